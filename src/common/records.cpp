@@ -1,0 +1,3 @@
+#include "records.h"
+
+ACC_INFO Acc_Info_Temp = {};

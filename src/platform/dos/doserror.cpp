@@ -1,0 +1,45 @@
+#include "doserror.h"
+
+#include <cerrno>
+
+APIRET DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP:
+      return ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EAGAIN:
+      return ERROR_SHARING_VIOLATION;
+    case EEXIST:
+      return ERROR_CANNOT_MAKE;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EBUSY:
+    case ETXTBSY:
+      return ERROR_DEVICE_IN_USE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EPIPE:
+      return ERROR_PIPE_BUSY;
+    default:
+      // EIO and anything unforeseen: a failure all the same.
+      return ERROR_OPEN_FAILED;
+  }
+}
