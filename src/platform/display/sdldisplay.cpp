@@ -1,0 +1,259 @@
+#include "sdldisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::display {
+
+namespace {
+
+int MapKey(SDL_Keycode k) {
+  if (k >= 32 && k < 127) return static_cast<int>(k);  // printable: its unshifted character
+  if (k >= SDLK_F1 && k <= SDLK_F12) return kKeyF1 + static_cast<int>(k - SDLK_F1);
+  switch (k) {
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_RETURN: return kKeyEnter;
+    case SDLK_KP_ENTER: return kKeyPadEnter;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_INSERT: return kKeyInsert;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kKeyCtrl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kKeyAlt;
+    case SDLK_CAPSLOCK: return kKeyCapsLock;
+    default: return kKeyNone;
+  }
+}
+
+unsigned MapMods(Uint16 m) {
+  unsigned mods = 0;
+  if (m & KMOD_SHIFT) mods |= kModShift;
+  if (m & KMOD_CTRL) mods |= kModCtrl;
+  if (m & KMOD_ALT) mods |= kModAlt;
+  return mods;
+}
+
+int MapButton(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return kButton1;
+    case SDL_BUTTON_RIGHT: return kButton2;
+    case SDL_BUTTON_MIDDLE: return kButton3;
+    default: return 0;
+  }
+}
+
+class SdlDisplay final : public Display {
+ public:
+  ~SdlDisplay() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool Open(LONG width, LONG height, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *error = std::string("No display could be opened: ") + SDL_GetError();
+      return false;
+    }
+    window_ = SDL_CreateWindow("CvL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      *error = std::string("No display could be opened: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      *error = std::string("No display could be opened: ") + SDL_GetError();
+      return false;
+    }
+    wake_event_ = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    desktop_ = gpi::Surface(width, height);
+    if (!MakeTexture(error)) return false;
+    Present(gpi::Region(desktop_.Bounds()));
+    return true;
+  }
+
+  gpi::Surface& Desktop() override { return desktop_; }
+
+  void Present(const gpi::Region& changed) override {
+    gpi::Region r = changed;
+    r.Intersect(desktop_.Bounds());
+    const LONG h = desktop_.Height();
+    for (const RECTL& rc : r.Rects()) {
+      SDL_Rect area{rc.xLeft, h - rc.yTop, rc.xRight - rc.xLeft, rc.yTop - rc.yBottom};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) continue;
+      for (int row = 0; row < area.h; ++row) {
+        const uint32_t* src = desktop_.Row(rc.yTop - 1 - row) + rc.xLeft;
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(row) * pitch);
+        for (int x = 0; x < area.w; ++x) dst[x] = 0xFF000000u | src[x];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    if (!r.IsEmpty()) Show();
+  }
+
+  bool PollEvent(RawEvent* event) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type != wake_event_ && Translate(e, event)) return true;
+    return false;
+  }
+
+  bool WaitEvent(RawEvent* event, int timeout_ms) override {
+    SDL_Event e;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+      int left = timeout_ms;
+      if (timeout_ms >= 0) {
+        const int spent = static_cast<int>(SDL_GetTicks() - start);
+        left = spent >= timeout_ms ? 0 : timeout_ms - spent;
+      }
+      const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, left);
+      if (!got) return false;
+      if (e.type == wake_event_) return false;  // Wake(): back to the caller without an event
+      if (Translate(e, event)) return true;
+      if (timeout_ms >= 0 && left == 0) return false;
+    }
+  }
+
+  void Wake() override {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = wake_event_;
+    SDL_PushEvent(&e);
+  }
+
+  const char* Name() const override { return "sdl2"; }
+
+ private:
+  bool MakeTexture(std::string* error) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 std::max<LONG>(desktop_.Width(), 1), std::max<LONG>(desktop_.Height(), 1));
+    if (!texture_ && error) *error = std::string("No display could be opened: ") + SDL_GetError();
+    return texture_ != nullptr;
+  }
+
+  void Show() {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  LONG FlipY(int y) const { return desktop_.Height() - 1 - y; }
+
+  bool Translate(const SDL_Event& e, RawEvent* out) {
+    RawEvent ev;
+    switch (e.type) {
+      case SDL_QUIT:
+        ev.type = RawEventType::Quit;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          const LONG w = std::max(1, e.window.data1), h = std::max(1, e.window.data2);
+          if (w == desktop_.Width() && h == desktop_.Height()) return false;
+          desktop_.Resize(w, h);
+          if (!MakeTexture(nullptr)) return false;
+          ev.type = RawEventType::Resize;
+          ev.width = w;
+          ev.height = h;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          Show();
+          return false;
+        } else {
+          return false;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        ev.type = RawEventType::MouseMove;
+        ev.x = e.motion.x;
+        ev.y = FlipY(e.motion.y);
+        ev.buttons = ((e.motion.state & SDL_BUTTON_LMASK) ? 1u : 0u) |
+                     ((e.motion.state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+                     ((e.motion.state & SDL_BUTTON_MMASK) ? 4u : 0u);
+        ev.modifiers = MapMods(SDL_GetModState());
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        ev.type = e.type == SDL_MOUSEBUTTONDOWN ? RawEventType::MouseDown : RawEventType::MouseUp;
+        ev.button = MapButton(e.button.button);
+        if (!ev.button) return false;
+        ev.x = e.button.x;
+        ev.y = FlipY(e.button.y);
+        ev.modifiers = MapMods(SDL_GetModState());
+        break;
+      case SDL_MOUSEWHEEL: {
+        ev.type = RawEventType::MouseWheel;
+        ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        ev.x = mx;
+        ev.y = FlipY(my);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        ev.type = e.type == SDL_KEYDOWN ? RawEventType::KeyDown : RawEventType::KeyUp;
+        ev.key = MapKey(e.key.keysym.sym);
+        ev.modifiers = MapMods(e.key.keysym.mod);
+        ev.repeat = e.key.repeat != 0;
+        if (e.type == SDL_KEYDOWN) {
+          // The text a key produces arrives as a separate event right behind it; join them.
+          SDL_PumpEvents();
+          SDL_Event t;
+          if (SDL_PeepEvents(&t, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+              t.type == SDL_TEXTINPUT) {
+            SDL_PeepEvents(&t, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            ev.text = t.text.text;
+          }
+        }
+        break;
+      case SDL_TEXTINPUT:  // text without a key of its own (input methods)
+        ev.type = RawEventType::KeyDown;
+        ev.key = kKeyNone;
+        ev.text = e.text.text;
+        ev.modifiers = MapMods(SDL_GetModState());
+        break;
+      default:
+        return false;
+    }
+    if (out) *out = std::move(ev);
+    return true;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Uint32 wake_event_ = 0;
+  gpi::Surface desktop_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenSdlDisplay(LONG width, LONG height, std::string* error) {
+  std::string local;
+  if (!error) error = &local;
+  auto d = std::make_unique<SdlDisplay>();
+  if (!d->Open(width, height, error)) return nullptr;
+  return d;
+}
+
+}  // namespace platform::display

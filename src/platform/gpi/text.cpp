@@ -1,0 +1,225 @@
+// Text: GpiCharStringAt, GpiCharString, GpiQueryTextBox and WinDrawText.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "psinternal.h"
+#include "windraw.h"
+
+using namespace platform::gpi;
+using platform::gpi::detail::Canvas;
+using platform::gpi::detail::FindPS;
+using platform::gpi::detail::PresentationSpace;
+using platform::gpi::detail::ResolveColor;
+
+namespace {
+
+struct TextStyle {
+  uint32_t fore = 0;
+  uint32_t back = 0xFFFFFF;
+  bool fill_back = false;   // cells behind the characters get `back`
+  bool underline = false;
+  bool strikeout = false;
+  bool halftone = false;
+  long mnemonic_byte = -1;  // byte offset of the character to underline, -1 none
+};
+
+LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Draws laid-out text with its baseline row at `baseline` and its start at x.
+void DrawLayout(Canvas& canvas, const TextLayout& layout, const FONTMETRICS& fm, LONG x,
+                LONG baseline, const TextStyle& style) {
+  if (style.fill_back)
+    canvas.Fill(RECTL{x, baseline - fm.lMaxDescender, x + layout.width, baseline + fm.lMaxAscender},
+                style.back, FM_OVERPAINT);
+  for (const PlacedGlyph& g : layout.glyphs) {
+    const GlyphImage& img = *g.image;
+    const LONG gx = x + g.x + img.left;
+    for (int r = 0; r < img.rows; ++r) {
+      const LONG y = baseline + img.top - 1 - r;
+      const uint8_t* cov = img.coverage.data() + static_cast<size_t>(r) * img.width;
+      for (int c = 0; c < img.width; ++c) {
+        if (!cov[c]) continue;
+        if (style.halftone && ((gx + c + y) & 1)) continue;
+        canvas.Blend(gx + c, y, style.fore, cov[c]);
+      }
+    }
+  }
+  const LONG thick = std::max<LONG>(1, fm.lEmHeight / 16);
+  // Clear of the baseline row and of round letters' overshoot just below it.
+  const LONG under_y = baseline - 1 - std::max<LONG>(1, fm.lMaxDescender / 4);
+  if (style.underline)
+    canvas.Fill(RECTL{x, under_y - thick + 1, x + layout.width, under_y + 1}, style.fore, FM_OVERPAINT);
+  if (style.strikeout) {
+    const LONG sy = baseline + std::max<LONG>(1, fm.lXHeight / 2);
+    canvas.Fill(RECTL{x, sy, x + layout.width, sy + thick}, style.fore, FM_OVERPAINT);
+  }
+  if (style.mnemonic_byte >= 0) {
+    for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+      if (static_cast<long>(layout.glyphs[i].byte_offset) != style.mnemonic_byte) continue;
+      const LONG x0 = x + layout.glyphs[i].x;
+      const LONG x1 = i + 1 < layout.glyphs.size() ? x + layout.glyphs[i + 1].x : x + layout.width;
+      canvas.Fill(RECTL{x0, under_y - thick + 1, std::max(x1, x0 + 1), under_y + 1}, style.fore,
+                  FM_OVERPAINT);
+    }
+  }
+}
+
+TextStyle PsStyle(const PresentationSpace& ps) {
+  TextStyle st;
+  ResolveColor(ps, ps.color, false, &st.fore);
+  ResolveColor(ps, ps.back_color, true, &st.back);
+  st.fill_back = ps.back_mix == BM_OVERPAINT;
+  const USHORT sel = detail::SelectedFontSelection(ps);
+  st.underline = sel & FATTR_SEL_UNDERSCORE;
+  st.strikeout = sel & FATTR_SEL_STRIKEOUT;
+  return st;
+}
+
+size_t BoundedLength(PCCH text, LONG count) {
+  if (!text || count <= 0) return 0;
+  return strnlen(text, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString) {
+  PresentationSpace* ps = FindPS(hps);
+  if (!ps || !pptlStart || lCount < 0 || (lCount > 0 && !pchString)) return GPI_ERROR;
+  const FontInstance font = detail::SelectedFont(*ps);
+  FONTMETRICS fm;
+  const size_t len = BoundedLength(pchString, lCount);
+  const TextLayout layout = LayoutText(font, pchString, len);
+  if (QueryInstanceMetrics(font, &fm)) {
+    Canvas canvas(*ps);
+    if (canvas.Valid()) DrawLayout(canvas, layout, fm, pptlStart->x, pptlStart->y, PsStyle(*ps));
+  }
+  ps->position = POINTL{pptlStart->x + layout.width, pptlStart->y};
+  return GPI_OK;
+}
+
+LONG GpiCharString(HPS hps, LONG lCount, PCCH pchString) {
+  PresentationSpace* ps = FindPS(hps);
+  if (!ps) return GPI_ERROR;
+  POINTL at = ps->position;
+  return GpiCharStringAt(hps, &at, lCount, pchString);
+}
+
+BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINTL aptlPoints) {
+  PresentationSpace* ps = FindPS(hps);
+  if (!ps || lCount1 < 0 || (lCount1 > 0 && !pchString) || lCount2 < 0 ||
+      (lCount2 > 0 && !aptlPoints))
+    return FALSE;
+  const FontInstance font = detail::SelectedFont(*ps);
+  FONTMETRICS fm;
+  if (!QueryInstanceMetrics(font, &fm)) std::memset(&fm, 0, sizeof fm);
+  const LONG w = LayoutText(font, pchString, BoundedLength(pchString, lCount1)).width;
+  const POINTL pts[TXTBOX_COUNT] = {{0, fm.lMaxAscender}, {0, -fm.lMaxDescender},
+                                    {w, fm.lMaxAscender}, {w, -fm.lMaxDescender}, {w, 0}};
+  for (LONG i = 0; i < std::min<LONG>(lCount2, TXTBOX_COUNT); ++i) aptlPoints[i] = pts[i];
+  return TRUE;
+}
+
+LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                 ULONG flCmd) {
+  PresentationSpace* ps = FindPS(hps);
+  if (!ps || !prcl || !lpchText) return 0;
+  const size_t total = cchText < 0 ? std::strlen(lpchText) : BoundedLength(lpchText, cchText);
+
+  // The first line and its line end.
+  size_t line_len = 0;
+  while (line_len < total && lpchText[line_len] != '\r' && lpchText[line_len] != '\n') ++line_len;
+  size_t end_len = 0;
+  if (line_len < total) {
+    end_len = 1;
+    if (lpchText[line_len] == '\r' && line_len + 1 < total && lpchText[line_len + 1] == '\n')
+      end_len = 2;
+  }
+
+  // The text as shown: with DT_MNEMONIC a '~' is dropped and marks the next character
+  // ("~~" shows one '~'). src_of maps each shown byte back to the caller's text.
+  std::string shown;
+  std::vector<size_t> src_of;
+  long mnemonic = -1;
+  for (size_t i = 0; i < line_len; ++i) {
+    if ((flCmd & DT_MNEMONIC) && lpchText[i] == '~') {
+      if (i + 1 < line_len && lpchText[i + 1] != '~' && mnemonic < 0)
+        mnemonic = static_cast<long>(shown.size());
+      if (i + 1 < line_len && lpchText[i + 1] == '~') ++i;
+      else continue;
+    }
+    shown.push_back(lpchText[i]);
+    src_of.push_back(i);
+  }
+  src_of.push_back(line_len);
+
+  const FontInstance font = detail::SelectedFont(*ps);
+  FONTMETRICS fm;
+  if (!QueryInstanceMetrics(font, &fm)) std::memset(&fm, 0, sizeof fm);
+  const LONG width = prcl->xRight - prcl->xLeft;
+
+  // How much of the line is drawn, and how much of the caller's text that uses up.
+  size_t draw_len = shown.size();
+  size_t consumed = line_len + end_len;
+  TextLayout layout = LayoutText(font, shown.data(), shown.size());
+  if ((flCmd & DT_WORDBREAK) && layout.width > width) {
+    // Ends of words: positions just before a blank that follows a non-blank.
+    size_t best = 0;
+    for (size_t i = 1; i <= shown.size(); ++i) {
+      const bool word_end = (i == shown.size() || shown[i] == ' ') && shown[i - 1] != ' ';
+      if (!word_end) continue;
+      if (LayoutText(font, shown.data(), i).width <= width) best = i;
+      else break;
+    }
+    if (best == 0) {  // not even the first word fits: draw it, clipped
+      size_t i = 0;
+      while (i < shown.size() && shown[i] == ' ') ++i;
+      while (i < shown.size() && shown[i] != ' ') ++i;
+      best = std::max<size_t>(i, shown.empty() ? 0 : 1);
+    }
+    size_t next = best;
+    while (next < shown.size() && shown[next] == ' ') ++next;
+    draw_len = best;
+    consumed = next == shown.size() ? line_len + end_len : src_of[next];
+    layout = LayoutText(font, shown.data(), draw_len);
+  }
+
+  LONG x = prcl->xLeft;
+  if (flCmd & DT_CENTER)
+    x = prcl->xLeft + FloorDiv(width - layout.width, 2);
+  else if (flCmd & DT_RIGHT)
+    x = prcl->xRight - layout.width;
+  LONG baseline;
+  const LONG height = prcl->yTop - prcl->yBottom;
+  if (flCmd & DT_VCENTER)  // also DT_VCENTER | DT_BOTTOM
+    baseline = prcl->yBottom + FloorDiv(height - fm.lMaxBaselineExt, 2) + fm.lMaxDescender;
+  else if (flCmd & DT_BOTTOM)
+    baseline = prcl->yBottom + fm.lMaxDescender;
+  else
+    baseline = prcl->yTop - fm.lMaxAscender -
+               ((flCmd & DT_EXTERNALLEADING) ? fm.lExternalLeading : 0);
+
+  if (flCmd & DT_QUERYEXTENT) {
+    *prcl = RECTL{x, baseline - fm.lMaxDescender, x + layout.width, baseline + fm.lMaxAscender};
+    return static_cast<LONG>(consumed);
+  }
+
+  TextStyle style = PsStyle(*ps);
+  if (!(flCmd & DT_TEXTATTRS)) {
+    if (!ResolveColor(*ps, clrFore, false, &style.fore)) style.fore = 0;
+    if (!ResolveColor(*ps, clrBack, true, &style.back)) style.back = 0xFFFFFF;
+  }
+  style.underline = style.underline || (flCmd & DT_UNDERSCORE);
+  style.strikeout = style.strikeout || (flCmd & DT_STRIKEOUT);
+  style.halftone = flCmd & DT_HALFTONE;
+  style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
+
+  Canvas canvas(*ps);
+  if (canvas.Valid()) {
+    canvas.ClipTo(*prcl);
+    if (flCmd & DT_ERASERECT) canvas.Fill(*prcl, style.back, FM_OVERPAINT);
+    DrawLayout(canvas, layout, fm, x, baseline, style);
+  }
+  return static_cast<LONG>(consumed);
+}
