@@ -1,0 +1,26 @@
+// The control-program layer's test interface: beeps and started programs are recorded
+// instead of being heard or run.
+//
+// Only tests use this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "os2types.h"
+
+namespace platform::dos::test {
+
+struct Beep {
+  ULONG frequency;
+  ULONG duration;
+  bool operator==(const Beep&) const = default;
+};
+
+// From now on programs are recorded and not started (tests); false starts them again.
+void RecordProgramsOnly(bool on);
+std::vector<Beep> Beeps();
+std::vector<std::vector<std::string>> StartedPrograms();
+void ClearRecords();
+
+}  // namespace platform::dos::test

@@ -1,0 +1,112 @@
+#include "prfprofile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool SameName(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The value of pszKey in section pszApp, read fresh from the file each time.
+std::optional<std::string> Lookup(HINI hini, PCSZ app, PCSZ key) {
+  if (app == nullptr || key == nullptr) return std::nullopt;
+  if (hini != HINI_PROFILE && hini != HINI_USERPROFILE && hini != HINI_SYSTEMPROFILE)
+    return std::nullopt;
+  std::string path = platform::prf::ProfilePath();
+  if (path.empty()) return std::nullopt;
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::string line;
+  bool inApp = false;
+  std::optional<std::string> found;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      inApp = SameName(Trim(t.substr(1, t.size() - 2)), app);
+      continue;
+    }
+    if (!inApp) continue;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    if (SameName(Trim(t.substr(0, eq)), key)) found = Trim(t.substr(eq + 1));
+  }
+  return found;
+}
+
+}  // namespace
+
+namespace platform::prf {
+
+std::string ProfilePath() {
+  const char* explicitPath = std::getenv("CVL_PROFILE");
+  if (explicitPath != nullptr && *explicitPath != '\0') return explicitPath;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg == '/') return std::string(xdg) + "/cvl/os2.ini";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return std::string(home) + "/.config/cvl/os2.ini";
+  return "";
+}
+
+}  // namespace platform::prf
+
+BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
+  if (pulReqLen == nullptr) return FALSE;
+  *pulReqLen = 0;
+  auto v = Lookup(hini, pszApp, pszKey);
+  if (!v) return FALSE;
+  *pulReqLen = static_cast<ULONG>(v->size() + 1);
+  return TRUE;
+}
+
+BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferMax) {
+  if (pulBufferMax == nullptr) return FALSE;
+  auto v = Lookup(hini, pszApp, pszKey);
+  if (!v || pBuffer == nullptr) {
+    *pulBufferMax = 0;
+    return FALSE;
+  }
+  size_t n = std::min<size_t>(v->size() + 1, *pulBufferMax);
+  std::memcpy(pBuffer, v->c_str(), n);
+  *pulBufferMax = static_cast<ULONG>(n);
+  return TRUE;
+}
+
+LONG PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault) {
+  auto v = Lookup(hini, pszApp, pszKey);
+  if (!v || v->empty()) return sDefault;
+  errno = 0;
+  char* end = nullptr;
+  long long n = std::strtoll(v->c_str(), &end, 10);
+  if (end == v->c_str() || errno == ERANGE) return sDefault;
+  return static_cast<LONG>(n);
+}
+
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
+                            ULONG ulBufferMax) {
+  if (pBuffer == nullptr || ulBufferMax == 0) return 0;
+  auto v = Lookup(hini, pszApp, pszKey);
+  std::string text = v ? *v : (pszDefault != nullptr ? pszDefault : "");
+  size_t n = std::min<size_t>(text.size(), ulBufferMax - 1);
+  std::memcpy(pBuffer, text.data(), n);
+  static_cast<char*>(pBuffer)[n] = '\0';
+  return static_cast<ULONG>(n + 1);
+}

@@ -1,0 +1,368 @@
+// Frame windows: border, title bar, system menu button, minimize and maximize buttons drawn
+// by the frame itself; the menu bar (FID_MENU) and the client (FID_CLIENT) are children laid
+// out inside. Commands that reach the frame (from its menu, its accelerators or posted to it)
+// go on to the client.
+#include <algorithm>
+
+#include "../gpi/windraw.h"
+#include "pmresources.h"
+#include "pmwin.h"
+#include "winstate.h"
+
+using namespace platform::pm::detail;
+
+namespace {
+
+constexpr LONG kTitleHeight = 22;
+constexpr LONG kMenuHeight = 22;
+
+enum FramePart { kNone = 0, kSysMenu, kTitle, kMinButton, kMaxButton, kBorder, kClientArea };
+
+constexpr LONG kFace = 0xC0C0C0;
+constexpr LONG kLight = 0xFFFFFF;
+constexpr LONG kDark = 0x808080;
+constexpr LONG kActiveTitle = 0x000080;
+constexpr LONG kInactiveTitle = 0x808080;
+
+LONG BorderWidth(ULONG flags) {
+  if (flags & FCF_SIZEBORDER) return 4;
+  if (flags & FCF_DLGBORDER) return 3;
+  if (flags & FCF_BORDER) return 1;
+  return 0;
+}
+
+struct Layout {
+  RECTL title{}, sysmenu{}, minButton{}, maxButton{}, menu{}, client{};
+  LONG border = 0;
+};
+
+Layout Compute(const Window* w) {
+  Layout l;
+  ULONG flags = w->frame ? w->frame->flags : 0;
+  l.border = BorderWidth(flags);
+  LONG left = l.border, right = w->cx - l.border, top = w->cy - l.border, bottom = l.border;
+  if (flags & FCF_TITLEBAR) {
+    l.title = RECTL{left, top - kTitleHeight, right, top};
+    if (flags & FCF_SYSMENU) {
+      l.sysmenu = RECTL{left, top - kTitleHeight, left + kTitleHeight, top};
+      l.title.xLeft += kTitleHeight;
+    }
+    LONG x = right;
+    if (flags & FCF_MAXBUTTON) {
+      l.maxButton = RECTL{x - kTitleHeight, top - kTitleHeight, x, top};
+      x -= kTitleHeight;
+    }
+    if (flags & FCF_MINBUTTON) {
+      l.minButton = RECTL{x - kTitleHeight, top - kTitleHeight, x, top};
+      x -= kTitleHeight;
+    }
+    l.title.xRight = x;
+    top -= kTitleHeight;
+  } else if (flags & FCF_SYSMENU) {
+    l.sysmenu = RECTL{left, top - kTitleHeight, left + kTitleHeight, top};
+    top -= kTitleHeight;
+  }
+  if (WinWindowFromID(w->hwnd, FID_MENU) != NULLHANDLE) {
+    l.menu = RECTL{left, top - kMenuHeight, right, top};
+    top -= kMenuHeight;
+  }
+  l.client = RECTL{left, bottom, right, std::max(top, bottom)};
+  return l;
+}
+
+bool In(const RECTL& r, LONG x, LONG y) {
+  return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
+
+FramePart HitTest(const Window* w, LONG x, LONG y) {
+  Layout l = Compute(w);
+  if (In(l.sysmenu, x, y)) return kSysMenu;
+  if (In(l.minButton, x, y)) return kMinButton;
+  if (In(l.maxButton, x, y)) return kMaxButton;
+  if (In(l.title, x, y)) return kTitle;
+  if (In(l.client, x, y)) return kClientArea;
+  if (w->frame && (w->frame->flags & FCF_SIZEBORDER)) return kBorder;
+  return kNone;
+}
+
+void Bevel(HPS hps, RECTL r, bool raised) {
+  LONG tl = raised ? kLight : kDark, br = raised ? kDark : kLight;
+  POINTL p{r.xLeft, r.yBottom};
+  GpiSetColor(hps, tl);
+  GpiMove(hps, &p);
+  p = POINTL{r.xLeft, r.yTop - 1};
+  GpiLine(hps, &p);
+  p = POINTL{r.xRight - 1, r.yTop - 1};
+  GpiLine(hps, &p);
+  GpiSetColor(hps, br);
+  p = POINTL{r.xRight - 1, r.yBottom};
+  GpiLine(hps, &p);
+  p = POINTL{r.xLeft, r.yBottom};
+  GpiLine(hps, &p);
+}
+
+void DrawButton(HPS hps, RECTL r, bool pressed, int glyph) {
+  if (r.xRight <= r.xLeft) return;
+  WinFillRect(hps, &r, kFace);
+  Bevel(hps, r, !pressed);
+  GpiSetColor(hps, 0x000000);
+  LONG cx = (r.xLeft + r.xRight) / 2, cy = (r.yBottom + r.yTop) / 2;
+  if (glyph == kSysMenu) {
+    RECTL bar{cx - 6, cy - 1, cx + 6, cy + 2};
+    WinFillRect(hps, &bar, 0x000000);
+  } else if (glyph == kMinButton) {
+    RECTL dot{cx - 2, cy - 2, cx + 2, cy + 2};
+    WinFillRect(hps, &dot, 0x000000);
+  } else if (glyph == kMaxButton) {
+    POINTL a{cx - 6, cy - 5}, b{cx + 5, cy + 5};
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
+    RECTL topBar{cx - 6, cy + 3, cx + 6, cy + 6};
+    WinFillRect(hps, &topBar, 0x000000);
+  }
+}
+
+void Paint(HWND hwnd, Window* w) {
+  RECTL upd;
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &upd);
+  if (hps == NULLHANDLE) return;
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  Layout l = Compute(w);
+  RECTL all{0, 0, w->cx, w->cy};
+  WinFillRect(hps, &all, kFace);
+  if (l.border > 1) Bevel(hps, all, true);
+  else if (l.border == 1) {
+    GpiSetColor(hps, 0x000000);
+    POINTL a{0, 0}, b{w->cx - 1, w->cy - 1};
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
+  }
+  bool active = S().active == hwnd;
+  int pressed = w->frame ? w->frame->pressed : 0;
+  if (l.title.xRight > l.title.xLeft) {
+    WinFillRect(hps, &l.title, active ? kActiveTitle : kInactiveTitle);
+    RECTL text = l.title;
+    WinDrawText(hps, -1, w->text.c_str(), &text, 0xFFFFFF, 0, DT_CENTER | DT_VCENTER);
+  }
+  DrawButton(hps, l.sysmenu, pressed == kSysMenu, kSysMenu);
+  DrawButton(hps, l.minButton, pressed == kMinButton, kMinButton);
+  DrawButton(hps, l.maxButton, pressed == kMaxButton, kMaxButton);
+  WinEndPaint(hps);
+}
+
+// The system menu: built on first use, owned by the frame.
+HWND SystemMenu(HWND frame) {
+  HWND existing = WinWindowFromID(frame, FID_SYSMENU);
+  if (existing != NULLHANDLE) return existing;
+  platform::pm::MenuTemplate t;
+  t.items = {{"~Restore", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"Mi~nimize", SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"Ma~ximize", SC_MAXIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
+             {nullptr, 0, MIS_SEPARATOR},
+             {"~Close", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND}};
+  HWND m = BuildMenu(t, frame, frame, false);
+  if (m != NULLHANDLE) WinSetWindowUShort(m, QWS_ID, FID_SYSMENU);
+  return m;
+}
+
+}  // namespace
+
+namespace platform::pm::detail {
+
+LONG TitleBarHeight() { return kTitleHeight; }
+LONG MenuBarHeight() { return kMenuHeight; }
+
+void FrameLayout(Window* w) {
+  Layout l = Compute(w);
+  HWND menu = WinWindowFromID(w->hwnd, FID_MENU);
+  HWND client = WinWindowFromID(w->hwnd, FID_CLIENT);
+  HWND self = w->hwnd;
+  if (menu != NULLHANDLE)
+    WinSetWindowPos(menu, NULLHANDLE, l.menu.xLeft, l.menu.yBottom, l.menu.xRight - l.menu.xLeft,
+                    l.menu.yTop - l.menu.yBottom, SWP_MOVE | SWP_SIZE);
+  if (Find(self) == nullptr) return;
+  if (client != NULLHANDLE)
+    WinSetWindowPos(client, NULLHANDLE, l.client.xLeft, l.client.yBottom,
+                    l.client.xRight - l.client.xLeft, l.client.yTop - l.client.yBottom,
+                    SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) return nullptr;
+  switch (msg) {
+    case WM_CREATE: {
+      w->frame = std::make_unique<FrameData>();
+      if (mp1 != nullptr) w->frame->flags = *static_cast<const ULONG*>(mp1);
+      return nullptr;
+    }
+    case WM_PAINT:
+      Paint(hwnd, w);
+      return nullptr;
+    case WM_COMMAND:
+    case WM_HELP: {
+      HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+      if (client != NULLHANDLE) return WinSendMsg(client, msg, mp1, mp2);
+      return nullptr;
+    }
+    case WM_CLOSE: {
+      HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+      if (client != NULLHANDLE) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case WM_SYSCOMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case SC_CLOSE:
+          WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+          return nullptr;
+        case SC_MAXIMIZE:
+          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+          return nullptr;
+        case SC_MINIMIZE:
+          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+          return nullptr;
+        case SC_RESTORE:
+          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+          return nullptr;
+        default:
+          return nullptr;
+      }
+    case WM_SETFOCUS:
+      if (SHORT1FROMMP(mp2)) {
+        HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+        if (client != NULLHANDLE) WinSetFocus(HWND_DESKTOP, client);
+      }
+      return nullptr;
+    case WM_BUTTON1DOWN: {
+      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+      FramePart part = HitTest(w, x, y);
+      FrameData& fd = *w->frame;
+      if (part == kSysMenu) {
+        HWND menu = SystemMenu(hwnd);
+        Layout l = Compute(w);
+        WinPopupMenu(hwnd, hwnd, menu, l.sysmenu.xLeft, l.sysmenu.yBottom, SC_CLOSE,
+                     PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+        return MRFROMLONG(TRUE);
+      }
+      if (part == kMinButton || part == kMaxButton) {
+        fd.pressed = part;
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(TRUE);
+      }
+      if ((part == kTitle || part == kBorder) && !fd.maximized) {
+        fd.pressed = part;
+        fd.dragStart = POINTL{S().mouse.x, S().mouse.y};
+        fd.dragRect = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+        return MRFROMLONG(TRUE);
+      }
+      return MRFROMLONG(TRUE);
+    }
+    case WM_MOUSEMOVE: {
+      FrameData& fd = *w->frame;
+      LONG dx = S().mouse.x - fd.dragStart.x, dy = S().mouse.y - fd.dragStart.y;
+      if (fd.pressed == kTitle && (S().mouse.buttons & 1)) {
+        WinSetWindowPos(hwnd, NULLHANDLE, fd.dragRect.xLeft + dx, fd.dragRect.yBottom + dy, 0, 0,
+                        SWP_MOVE);
+      } else if (fd.pressed == kBorder && (S().mouse.buttons & 1)) {
+        // the corner nearest the press follows the pointer
+        RECTL r = fd.dragRect;
+        LONG px = fd.dragStart.x - r.xLeft, py = fd.dragStart.y - r.yBottom;
+        LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+        if (px < cx / 2) r.xLeft += dx; else r.xRight += dx;
+        if (py < cy / 2) r.yBottom += dy; else r.yTop += dy;
+        LONG minW = 3 * kTitleHeight + 2 * BorderWidth(fd.flags) + 40;
+        LONG minH = kTitleHeight + 2 * BorderWidth(fd.flags) + 10;
+        if (r.xRight - r.xLeft >= minW && r.yTop - r.yBottom >= minH)
+          WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                          r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+      }
+      return MRFROMLONG(TRUE);
+    }
+    case WM_BUTTON1UP: {
+      FrameData& fd = *w->frame;
+      int part = fd.pressed;
+      fd.pressed = kNone;
+      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+      if ((part == kMinButton || part == kMaxButton)) {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        if (HitTest(w, x, y) == part) {
+          USHORT cmd = part == kMinButton ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
+                                          : (fd.maximized || fd.minimized ? SC_RESTORE
+                                                                          : SC_MAXIMIZE);
+          WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        }
+      }
+      return MRFROMLONG(TRUE);
+    }
+    case WM_BUTTON1DBLCLK: {
+      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+      if (HitTest(w, x, y) == kTitle && (w->frame->flags & FCF_MAXBUTTON)) {
+        USHORT cmd = w->frame->maximized || w->frame->minimized ? SC_RESTORE : SC_MAXIMIZE;
+        WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+      }
+      return MRFROMLONG(TRUE);
+    }
+    case WM_CHAR:
+      return MRFROMLONG(FALSE);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace platform::pm::detail
+
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
+                        PCSZ pszClientClass, PCSZ pszTitle, ULONG flClientStyle, HMODULE,
+                        ULONG idResources, HWND* phwndClient) {
+  State& s = S();
+  if (phwndClient != nullptr) *phwndClient = NULLHANDLE;
+  if (!s.initialized || Find(hwndParent) == nullptr) return NULLHANDLE;
+  ULONG flags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
+  const platform::pm::MenuTemplate* menuTemplate = nullptr;
+  if (flags & FCF_MENU) {
+    menuTemplate = platform::pm::FindMenu(idResources);
+    if (menuTemplate == nullptr) return NULLHANDLE;
+  }
+  ULONG frameStyle = (flStyle & ~WS_VISIBLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, frameStyle, 0, 0, 0, 0, NULLHANDLE,
+                               HWND_TOP, idResources, &flags, nullptr);
+  if (frame == NULLHANDLE) return NULLHANDLE;
+  if (menuTemplate != nullptr) {
+    HWND bar = BuildMenu(*menuTemplate, frame, frame, true);
+    if (bar == NULLHANDLE) {
+      WinDestroyWindow(frame);
+      return NULLHANDLE;
+    }
+    WinSetWindowUShort(bar, QWS_ID, FID_MENU);
+    WinShowWindow(bar, TRUE);
+  }
+  if (flags & FCF_ACCELTABLE) {
+    HACCEL acc = WinLoadAccelTable(s.hab, NULLHANDLE, idResources);
+    if (acc != NULLHANDLE) WinSetAccelTable(s.hab, acc, frame);
+  }
+  HWND client = NULLHANDLE;
+  if (pszClientClass != nullptr && *pszClientClass != '\0') {
+    client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0,
+                             0, frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+    if (client == NULLHANDLE) {
+      WinDestroyWindow(frame);
+      return NULLHANDLE;
+    }
+  }
+  if (Find(frame) == nullptr) return NULLHANDLE;
+  if (flags & FCF_SHELLPOSITION) {
+    int n = s.shellPositions++ % 6;
+    LONG cx = std::max<LONG>(200, s.desktop.cx * 3 / 4);
+    LONG cy = std::max<LONG>(150, s.desktop.cy * 3 / 4);
+    LONG x = std::max<LONG>(0, (s.desktop.cx - cx) / 2 - 48 + 24 * n);
+    LONG y = std::max<LONG>(0, (s.desktop.cy - cy) / 2 + 48 - 24 * n);
+    WinSetWindowPos(frame, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+  } else {
+    Window* fw = Find(frame);
+    if (fw != nullptr) FrameLayout(fw);
+  }
+  if (phwndClient != nullptr) *phwndClient = client;
+  if (flStyle & WS_VISIBLE)
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  return Find(frame) != nullptr ? frame : NULLHANDLE;
+}

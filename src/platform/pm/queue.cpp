@@ -1,0 +1,450 @@
+// The anchor block, the message queue, sending and posting, the default window procedure,
+// timers and the order in which the queue hands out messages: posted messages first (in the
+// order they were posted), then input, then WM_PAINT for invalid windows (parents before
+// children), then WM_TIMER for timers that are due (at most one waiting per timer).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <new>
+
+#include "../dos/dosclock.h"
+#include "../dos/dosprocess.h"
+#include "pmtest.h"
+#include "pmwin.h"
+#include "winstate.h"
+
+using namespace platform::pm::detail;
+
+namespace {
+
+constexpr HAB kHab = 0x00010001;
+constexpr HMQ kHmq = 0x00020001;
+
+// Test interface choice of back-end (pmtest.h).
+struct HeadlessChoice {
+  bool use = false;
+  LONG cx = 1024, cy = 768;
+};
+HeadlessChoice& Choice() {
+  static HeadlessChoice c;
+  return c;
+}
+
+// A real window needs a display server. Without one SDL would quietly pick an off-screen
+// driver and the program would run where nobody can see or end it.
+bool HostDisplayAvailable(std::string* why) {
+  const char* choice = std::getenv("CVL_DISPLAY");
+  if (choice != nullptr && std::strcmp(choice, "headless") == 0) return true;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0') return true;  // the user chose a driver
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
+  *why =
+      "No display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set. Start the "
+      "program inside a graphical session.";
+  return false;
+}
+
+bool Matches(const QMSG& m, HWND filt, ULONG first, ULONG last) {
+  if (filt != NULLHANDLE && m.hwnd != filt && !WinIsChild(m.hwnd, filt)) return false;
+  if (first == 0 && last == 0) return true;
+  if (first <= last) return m.msg >= first && m.msg <= last;
+  return m.msg >= first || m.msg <= last;  // a wrapped range excludes the middle
+}
+
+bool Deliverable(const QMSG& m) {
+  if (m.msg == WM_QUIT || m.hwnd == NULLHANDLE) return true;
+  Window* w = Find(m.hwnd);
+  return w != nullptr && !w->destroying;
+}
+
+QMSG Make(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  QMSG q{};
+  q.hwnd = hwnd;
+  q.msg = msg;
+  q.mp1 = mp1;
+  q.mp2 = mp2;
+  q.time = platform::clock::MillisecondCounter();
+  q.ptl = POINTL{S().mouse.x, S().mouse.y};
+  return q;
+}
+
+void PullRawEvents() {
+  State& s = S();
+  if (!s.display) return;
+  platform::display::RawEvent ev;
+  while (s.display->PollEvent(&ev))
+    s.rawInput.push_back(TimedEvent{ev, platform::clock::MillisecondCounter()});
+}
+
+// First window (pre-order: parents before children, lower siblings before upper ones) that
+// has something to paint.
+Window* FindInvalid(Window* w) {
+  if (!IsShown(w)) return nullptr;
+  if (!w->invalid.IsEmpty()) return w;
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+    Window* cw = Find(*it);
+    if (cw == nullptr) continue;
+    if (Window* found = FindInvalid(cw)) return found;
+  }
+  return nullptr;
+}
+
+bool TakePosted(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
+  auto& q = S().posted;
+  for (auto it = q.begin(); it != q.end();) {
+    if (!Deliverable(*it)) {
+      it = q.erase(it);
+      continue;
+    }
+    if (Matches(*it, filt, first, last)) {
+      *out = *it;
+      if (remove) q.erase(it);
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
+bool TakeInput(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
+  State& s = S();
+  PullRawEvents();
+  while (true) {
+    while (!s.input.empty() && !Deliverable(s.input.front())) s.input.pop_front();
+    if (!s.input.empty()) break;
+    if (!TranslateNextInput()) return false;
+  }
+  if (!Matches(s.input.front(), filt, first, last)) return false;
+  *out = s.input.front();
+  if (remove) s.input.pop_front();
+  return true;
+}
+
+bool TakePaint(QMSG* out, HWND filt, ULONG first, ULONG last) {
+  Window* w = FindInvalid(&S().desktop);
+  if (w == nullptr) return false;
+  QMSG m = Make(w->hwnd, WM_PAINT, nullptr, nullptr);
+  if (!Matches(m, filt, first, last)) return false;
+  *out = m;
+  return true;
+}
+
+bool TakeTimer(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
+  ULONG now = platform::clock::MillisecondCounter();
+  for (Timer& t : S().timers) {
+    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;  // an id reserved, never fires
+    if (now - t.last < std::max<ULONG>(t.interval, 1)) continue;  // at most once per ms
+    QMSG m = Make(t.hwnd, WM_TIMER, MPFROMSHORT(t.id), nullptr);
+    if (!Matches(m, filt, first, last)) continue;
+    *out = m;
+    if (remove) t.last = now;
+    return true;
+  }
+  return false;
+}
+
+// Shows what was drawn at most every 15 ms while messages keep coming (an animation runs
+// as a chain of posted messages and never lets the queue go idle).
+void PresentNowAndThen() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last;
+  if (S().changed.IsEmpty()) return;
+  Clock::time_point now = Clock::now();
+  if (now - last < std::chrono::milliseconds(15)) return;
+  last = now;
+  PresentChanges();
+}
+
+bool NextMessage(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
+  PresentNowAndThen();
+  return TakePosted(out, filt, first, last, remove) || TakeInput(out, filt, first, last, remove) ||
+         TakePaint(out, filt, first, last) || TakeTimer(out, filt, first, last, remove);
+}
+
+// Milliseconds until the next timer is due; -1 when none will ever be.
+long long NextTimerDelay() {
+  ULONG now = platform::clock::MillisecondCounter();
+  long long best = -1;
+  for (const Timer& t : S().timers) {
+    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;
+    ULONG elapsed = now - t.last;
+    ULONG interval = std::max<ULONG>(t.interval, 1);
+    long long wait = elapsed >= interval ? 0 : static_cast<long long>(interval - elapsed);
+    if (best < 0 || wait < best) best = wait;
+  }
+  return best;
+}
+
+// Waits until something may have arrived. False when nothing ever will (headless, idle).
+bool WaitForSomething() {
+  State& s = S();
+  PresentChanges();
+  if (s.headless != nullptr) {
+    if (s.idleHook && s.idleHook()) return true;
+    long long delay = NextTimerDelay();
+    if (delay >= 0 && delay < 0x7FFFFFFF && platform::clock::IsFixed()) {
+      platform::clock::Advance(static_cast<ULONG>(delay));
+      return true;
+    }
+    return false;
+  }
+  long long delay = NextTimerDelay();
+  int timeout = delay < 0 || delay > 1000 ? 1000 : static_cast<int>(delay);
+  platform::display::RawEvent ev;
+  if (s.display && s.display->WaitEvent(&ev, timeout))
+    s.rawInput.push_back(TimedEvent{ev, platform::clock::MillisecondCounter()});
+  return true;
+}
+
+}  // namespace
+
+namespace platform::pm::detail {
+
+void DropMessagesFor(HWND hwnd) {
+  State& s = S();
+  auto drop = [&](std::deque<QMSG>& q) {
+    q.erase(std::remove_if(q.begin(), q.end(),
+                           [&](const QMSG& m) { return m.hwnd == hwnd && m.msg != WM_QUIT; }),
+            q.end());
+  };
+  drop(s.posted);
+  drop(s.input);
+}
+
+void PresentChanges() {
+  State& s = S();
+  if (!s.display || s.changed.IsEmpty()) return;
+  s.display->Present(s.changed);
+  s.changed.Clear();
+}
+
+}  // namespace platform::pm::detail
+
+// ---- test interface: back-end choice -------------------------------------------------------
+
+namespace platform::pm::test {
+
+void UseHeadless(LONG cx, LONG cy) {
+  Choice().use = true;
+  Choice().cx = cx;
+  Choice().cy = cy;
+}
+
+}  // namespace platform::pm::test
+
+// ---- anchor block and queue ----------------------------------------------------------------
+
+void RegisterBuiltinClasses();  // builtins.cpp
+
+HAB WinInitialize(ULONG) {
+  State& s = S();
+  if (s.initialized) return s.hab;
+  std::string error;
+  LONG cx = Choice().cx, cy = Choice().cy;
+  auto backend = Choice().use ? platform::display::Backend::Headless
+                              : platform::display::Backend::Auto;
+  if (!Choice().use && !HostDisplayAvailable(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return NULLHANDLE;
+  }
+  s.display = platform::display::OpenDisplay(backend, cx, cy, &error);
+  if (!s.display) {
+    std::fprintf(stderr, "%s\n",
+                 error.empty() ? "No display could be opened for the window system."
+                               : error.c_str());
+    return NULLHANDLE;
+  }
+  ResetMenus();
+  ResetInput();
+  s.headless = dynamic_cast<platform::display::HeadlessDisplay*>(s.display.get());
+  auto& surface = s.display->Desktop();
+  s.desktop = Window{};
+  s.desktop.hwnd = HWND_DESKTOP;
+  s.desktop.className = WC_DESKTOP;
+  s.desktop.proc = DesktopProc;
+  s.desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
+  s.desktop.cx = surface.Width();
+  s.desktop.cy = surface.Height();
+  s.desktop.words.assign(8, 0);
+  s.object = Window{};
+  s.object.hwnd = HWND_OBJECT;
+  s.object.words.assign(8, 0);
+  s.hab = kHab;
+  s.initialized = true;
+  InitPainting();
+  RegisterBuiltinClasses();
+  platform::dos::SetSleepHook([] { PresentChanges(); });
+  StartSound();
+  s.desktop.invalid = platform::gpi::Region(RECTL{0, 0, s.desktop.cx, s.desktop.cy});
+  return s.hab;
+}
+
+BOOL WinTerminate(HAB hab) {
+  State& s = S();
+  if (!s.initialized || hab != s.hab) return FALSE;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<HWND> tops = s.desktop.children;
+    for (HWND h : tops) WinDestroyWindow(h);
+    std::vector<HWND> objs = s.object.children;
+    for (HWND h : objs) WinDestroyWindow(h);
+  }
+  platform::dos::SetSleepHook(nullptr);
+  StopSound();
+  ShutdownPainting();
+  PresentChanges();
+  ResetMenus();
+  ResetInput();
+  auto idle = std::move(s.idleHook);
+  s.display.reset();
+  s.~State();
+  new (&s) State();
+  s.idleHook = std::move(idle);
+  return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+  State& s = S();
+  if (!s.initialized || hab != s.hab) return NULLHANDLE;
+  s.hmq = kHmq;
+  return s.hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  State& s = S();
+  if (hmq == NULLHANDLE || hmq != s.hmq) return FALSE;
+  s.posted.clear();
+  s.input.clear();
+  s.hmq = NULLHANDLE;
+  return TRUE;
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
+  State& s = S();
+  if (pqmsg == nullptr || !s.initialized) return FALSE;
+  while (true) {
+    size_t postedBefore = s.posted.size();
+    if (NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, true)) return pqmsg->msg != WM_QUIT;
+    if (s.posted.size() > postedBefore) continue;  // input just turned into a posted message
+    if (!WaitForSomething()) {
+      std::fprintf(stderr, "window system: nothing left to wait for on the headless desktop\n");
+      *pqmsg = Make(NULLHANDLE, WM_QUIT, nullptr, nullptr);
+      return FALSE;
+    }
+  }
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
+  if (pqmsg == nullptr || !S().initialized) return FALSE;
+  return NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, (fl & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+  if (pqmsg == nullptr || pqmsg->hwnd == NULLHANDLE) return nullptr;
+  Window* w = Find(pqmsg->hwnd);
+  if (w == nullptr || w->destroying) return nullptr;
+  MRESULT r = w->proc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+  if (pqmsg->msg == WM_PAINT) {
+    // a procedure that ignored WM_PAINT must not make the queue hand it out forever
+    Window* again = Find(pqmsg->hwnd);
+    if (again != nullptr) again->invalid.Clear();
+  }
+  return r;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  State& s = S();
+  if (!s.initialized) return FALSE;
+  if (hwnd != NULLHANDLE) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || w->destroying) return FALSE;
+  }
+  s.posted.push_back(Make(hwnd, msg, mp1, mp2));
+  return TRUE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (hmq == NULLHANDLE || hmq != S().hmq) return FALSE;
+  return WinPostMsg(NULLHANDLE, msg, mp1, mp2);
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->proc == nullptr) return nullptr;
+  return w->proc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) return nullptr;
+  switch (msg) {
+    case WM_CLOSE:
+      WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+      return nullptr;
+    case WM_PAINT: {
+      RECTL r;
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+      WinEndPaint(hps);
+      return nullptr;
+    }
+    case WM_CHAR:
+      if (w->owner != NULLHANDLE) return WinSendMsg(w->owner, msg, mp1, mp2);
+      return MRFROMLONG(FALSE);
+    case WM_SYSCOMMAND: {
+      Window* f = FrameOf(w);
+      if (f != nullptr && f != w) return WinSendMsg(f->hwnd, msg, mp1, mp2);
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// ---- timers ------------------------------------------------------------------------------------
+
+ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
+  State& s = S();
+  if (!s.initialized) return 0;
+  if (hwnd != NULLHANDLE && Find(hwnd) == nullptr) return 0;
+  if (hwnd == NULLHANDLE) {
+    // a fresh id above the program's own range
+    for (int tries = 0; tries < 0x10000; ++tries) {
+      ULONG id = s.nextSystemTimer++;
+      if (s.nextSystemTimer > 0xFFFF) s.nextSystemTimer = TID_USERMAX + 1;
+      bool used = std::any_of(s.timers.begin(), s.timers.end(),
+                              [&](const Timer& t) { return t.id == id; });
+      if (!used) {
+        idTimer = id;
+        break;
+      }
+    }
+    if (idTimer <= TID_USERMAX) return 0;
+  } else if (idTimer == 0 || idTimer > 0xFFFF) {
+    return 0;
+  }
+  ULONG now = platform::clock::MillisecondCounter();
+  for (Timer& t : s.timers) {
+    if (t.hwnd == hwnd && t.id == idTimer) {
+      t.interval = dtTimeout;
+      t.last = now;
+      return idTimer;
+    }
+  }
+  s.timers.push_back(Timer{hwnd, idTimer, dtTimeout, now, false});
+  return idTimer;
+}
+
+BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
+  auto& t = S().timers;
+  auto it = std::find_if(t.begin(), t.end(),
+                         [&](const Timer& x) { return x.hwnd == hwnd && x.id == idTimer; });
+  if (it == t.end()) return FALSE;
+  t.erase(it);
+  return TRUE;
+}
+
+ULONG WinGetCurrentTime(HAB) { return platform::clock::MillisecondCounter(); }

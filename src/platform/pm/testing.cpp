@@ -1,0 +1,153 @@
+#include <algorithm>
+
+#include "../dos/dosclock.h"
+#include "../gpi/pngio.h"
+#include "pmtest.h"
+#include "pmwin.h"
+#include "winstate.h"
+
+using namespace platform::pm::detail;
+namespace display = platform::display;
+
+namespace platform::pm::test {
+
+namespace {
+void Push(display::RawEvent ev) {
+  S().rawInput.push_back(TimedEvent{std::move(ev), platform::clock::MillisecondCounter()});
+}
+unsigned held = 0;
+}  // namespace
+
+void MouseMove(LONG x, LONG y) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::MouseMove;
+  ev.x = x;
+  ev.y = y;
+  ev.buttons = held;
+  Push(ev);
+}
+
+void MouseDown(int button, LONG x, LONG y) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::MouseDown;
+  ev.x = x;
+  ev.y = y;
+  ev.button = button;
+  held |= 1u << (button - 1);
+  Push(ev);
+}
+
+void MouseUp(int button, LONG x, LONG y) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::MouseUp;
+  ev.x = x;
+  ev.y = y;
+  ev.button = button;
+  held &= ~(1u << (button - 1));
+  Push(ev);
+}
+
+void Click(int button, LONG x, LONG y) {
+  MouseMove(x, y);
+  MouseDown(button, x, y);
+  MouseUp(button, x, y);
+}
+
+void KeyDown(int key, unsigned modifiers, const std::string& text) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::KeyDown;
+  ev.key = key;
+  ev.modifiers = modifiers;
+  ev.text = text;
+  Push(ev);
+}
+
+void KeyUp(int key, unsigned modifiers) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::KeyUp;
+  ev.key = key;
+  ev.modifiers = modifiers;
+  Push(ev);
+}
+
+void Press(int key, unsigned modifiers, const std::string& text) {
+  KeyDown(key, modifiers, text);
+  KeyUp(key, modifiers);
+}
+
+void Type(const std::string& text) {
+  for (char c : text) {
+    bool upper = c >= 'A' && c <= 'Z';
+    int key = upper ? c - 'A' + 'a' : static_cast<unsigned char>(c);
+    Press(key, upper ? static_cast<unsigned>(display::kModShift) : 0u, std::string(1, c));
+  }
+}
+
+void Inject(const display::RawEvent& event) { Push(event); }
+
+void ResizeDesktop(LONG cx, LONG cy) {
+  State& s = S();
+  if (s.headless == nullptr) return;
+  s.headless->Resize(cx, cy);
+  display::RawEvent ev;
+  while (s.headless->PollEvent(&ev)) Push(ev);
+}
+
+bool PumpUntilIdle(int* dispatched, int limit) {
+  State& s = S();
+  int n = 0;
+  QMSG q;
+  bool quit = false;
+  while (n < limit && s.initialized && WinPeekMsg(s.hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+    if (q.msg == WM_QUIT) {
+      quit = true;
+      break;
+    }
+    WinDispatchMsg(s.hab, &q);
+    ++n;
+  }
+  PresentChanges();
+  if (dispatched != nullptr) *dispatched = n;
+  return quit;
+}
+
+bool PumpFor(ULONG total, ULONG step) {
+  if (step == 0) step = 1;
+  if (PumpUntilIdle()) return true;
+  for (ULONG done = 0; done < total;) {
+    ULONG d = std::min(step, total - done);
+    platform::clock::Advance(d);
+    done += d;
+    if (PumpUntilIdle()) return true;
+  }
+  return false;
+}
+
+const gpi::Surface& Picture() {
+  static const gpi::Surface empty;
+  State& s = S();
+  return s.display ? s.display->Desktop() : empty;
+}
+
+gpi::Region TakePresented() {
+  State& s = S();
+  return s.headless != nullptr ? s.headless->TakePresented() : gpi::Region();
+}
+
+bool WritePicture(const std::string& path, std::string* error) {
+  return gpi::WritePng(Picture(), path, error);
+}
+
+std::vector<ULONG> Alarms() { return S().records.alarms; }
+
+std::vector<SWCNTRL> SwitchEntries() {
+  std::vector<SWCNTRL> out;
+  for (auto& e : S().switchList) out.push_back(e.data);
+  return out;
+}
+
+void ClearRecords() { S().records = Records{}; }
+
+void SetIdleHook(std::function<bool()> hook) { S().idleHook = std::move(hook); }
+
+}  // namespace platform::pm::test

@@ -1,0 +1,641 @@
+// The runtime calls: statement frame, connection, units of work, static and dynamic
+// statements, cursors held per section.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostvars.h"
+#include "sqlfunctions.h"
+#include "sqlrt.h"
+
+namespace {
+
+struct Cursor {
+  bool open = false;
+  std::vector<std::vector<sqlite3_value*>> rows;
+  size_t next = 0;
+
+  void Clear() {
+    for (auto& row : rows) {
+      for (sqlite3_value* v : row) sqlite3_value_free(v);
+    }
+    rows.clear();
+    next = 0;
+    open = false;
+  }
+};
+
+using SectionKey = std::pair<const sqla_package*, uint16_t>;
+
+struct Runtime {
+  std::map<std::string, const sqla_package*> packages;  // by package name
+
+  sqlite3* db = nullptr;
+  std::map<SectionKey, sqlite3_stmt*> statements;  // prepared once per connection
+  std::map<SectionKey, Cursor> cursors;
+  sqlite3_stmt* begin = nullptr;  // BEGIN, prepared once per connection
+  bool work_lost = false;  // a failed statement made the database roll the unit of work back
+
+  // The statement being run, between sqlastrt and sqlastop.
+  sqlca* ca = nullptr;
+  const sqla_package* package = nullptr;
+  int32_t start_error = 0;  // identity or descriptor error found before sqlacall
+  std::vector<sqla_setd_list> da[2];  // input, output
+  std::string dynamic_text;  // from sqlastls
+  std::string prepared_dynamic;  // the dynamic section's text after PREPARE
+};
+
+Runtime& State() {
+  static Runtime rt;
+  return rt;
+}
+
+volatile sig_atomic_t g_running = 0;
+
+void OnInterrupt(int sig) {
+  sqlite3* db = State().db;
+  if (g_running && db != nullptr) {
+    sqlite3_interrupt(db);
+    return;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void SetMessage(sqlca& ca, const std::string& text) {
+  size_t n = std::min(text.size(), sizeof ca.sqlerrmc - 1);
+  std::memcpy(ca.sqlerrmc, text.data(), n);
+  ca.sqlerrmc[n] = '\0';
+  ca.sqlerrml = static_cast<int16_t>(n);
+}
+
+void ResetCa(sqlca& ca) {
+  std::memset(&ca, 0, sizeof ca);
+  std::memcpy(ca.sqlcaid, "SQLCA   ", 8);
+  ca.sqlcabc = sizeof ca;
+  std::memcpy(ca.sqlerrp, "SQLRT   ", 8);
+  std::memset(ca.sqlwarn, ' ', sizeof ca.sqlwarn);
+  std::memcpy(ca.sqlstate, "00000", 5);
+}
+
+// The SQL code of an SQLite failure. A message that starts with "SQLnnnn" (raised by the
+// schema's rules or the runtime's functions) carries its own code.
+int32_t MapError(sqlite3* db, int rc, sqlca& ca) {
+  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  SetMessage(ca, msg ? msg : "");
+  if (msg && std::strncmp(msg, "SQL", 3) == 0 && std::isdigit((unsigned char)msg[3]) &&
+      std::isdigit((unsigned char)msg[4]) && std::isdigit((unsigned char)msg[5]) &&
+      std::isdigit((unsigned char)msg[6])) {
+    return -std::atoi(std::string(msg + 3, 4).c_str());
+  }
+  int ext = db ? sqlite3_extended_errcode(db) : rc;
+  switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      return SQL_RC_DUPLICATE;
+    case SQLITE_CONSTRAINT_NOTNULL:
+      return SQL_RC_NOT_NULL;
+    case SQLITE_CONSTRAINT_CHECK:
+      return SQL_RC_CHECK;
+    case SQLITE_CONSTRAINT_TRIGGER:
+      return SQL_RC_RAISED;
+    default:
+      break;
+  }
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return SQL_RC_LOCKED;
+    case SQLITE_FULL:
+      return SQL_RC_FULL;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+      return SQL_RC_IO;
+    case SQLITE_INTERRUPT:
+      return -952;  // cancelled by an interrupt
+    default:
+      return SQL_RC_SYSTEM;
+  }
+}
+
+void CloseConnection(Runtime& rt) {
+  for (auto& [key, cursor] : rt.cursors) cursor.Clear();
+  rt.cursors.clear();
+  for (auto& [key, stmt] : rt.statements) sqlite3_finalize(stmt);
+  rt.statements.clear();
+  sqlite3_finalize(rt.begin);
+  rt.begin = nullptr;
+  rt.prepared_dynamic.clear();
+  rt.work_lost = false;
+  if (rt.db != nullptr) sqlite3_close_v2(rt.db);
+  rt.db = nullptr;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool ValidDatabaseName(const std::string& name) {
+  if (name.empty() || name.size() > 8 || !std::isalpha((unsigned char)name[0])) return false;
+  for (char c : name) {
+    if (!std::isalnum((unsigned char)c) && c != '_') return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper((unsigned char)c));
+  return s;
+}
+
+// Opens (creating when asked) the database file, sets its durability and brings the tables
+// of every bound package up to date. On success the connection is the runtime's.
+int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& ca) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    int32_t code = MapError(db, rc, ca);
+    sqlite3_close_v2(db);
+    return code;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  rc = sqlrt::RegisterSqlFunctions(db);
+  // Small pages keep the log written at each commit short; the exclusive lock, taken by the
+  // schema update below and held until the connection closes, spares a lock call per statement
+  // and keeps a second program from working on the same database at the same time.
+  const char* setup =
+      "PRAGMA page_size=1024; PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
+      "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    for (auto& [name, package] : rt.packages) {
+      if (package->schema == nullptr) continue;
+      rc = sqlite3_exec(db, package->schema, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    } else {
+      int32_t code = MapError(db, rc, ca);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close_v2(db);
+      return code;
+    }
+  }
+  if (rc != SQLITE_OK) {
+    int32_t code = MapError(db, rc, ca);
+    sqlite3_close_v2(db);
+    return code;
+  }
+  CloseConnection(rt);
+  rt.db = db;
+  return SQL_RC_OK;
+}
+
+std::string DatabaseDirectory() {
+  const char* dir = std::getenv("CVL_FINANCE_DIR");
+  return (dir != nullptr && *dir != '\0') ? std::string(dir) : std::string(".");
+}
+
+int32_t ConnectTo(Runtime& rt, const std::vector<sqla_setd_list>& in, sqlca& ca) {
+  if (in.size() != 1 || (in[0].sqltype != SQL_TYP_CSTR && in[0].sqltype != SQL_TYP_NCSTR) ||
+      in[0].sqldata == nullptr) {
+    return SQL_RC_DESCRIPTOR;
+  }
+  const char* text = static_cast<const char*>(in[0].sqldata);
+  std::string name = Upper(std::string(text, strnlen(text, in[0].sqllen)));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (!ValidDatabaseName(name)) {
+    SetMessage(ca, "invalid database name");
+    return -1001;
+  }
+  std::string dir = DatabaseDirectory();
+  if (!IsDirectory(dir)) {
+    SetMessage(ca, "database directory not found: " + dir);
+    return SQL_RC_NO_DIRECTORY;
+  }
+  if (rt.db != nullptr) {  // a new connection ends the old one as CONNECT RESET does
+    if (!sqlite3_get_autocommit(rt.db)) sqlite3_exec(rt.db, "COMMIT", nullptr, nullptr, nullptr);
+    CloseConnection(rt);
+  }
+  return OpenDatabase(rt, dir + "/" + name + ".db", true, ca);
+}
+
+int32_t ConnectReset(Runtime& rt, sqlca& ca) {
+  if (rt.db == nullptr) return SQL_RC_OK;
+  int32_t code = SQL_RC_OK;
+  if (rt.work_lost) {
+    SetMessage(ca, "the unit of work was rolled back after an error");
+    code = SQL_RC_ROLLED_BACK;
+  } else if (!sqlite3_get_autocommit(rt.db)) {
+    int rc = sqlite3_exec(rt.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) code = MapError(rt.db, rc, ca);
+  }
+  CloseConnection(rt);
+  return code;
+}
+
+// A statement failure after which the database has ended the unit of work by itself (a full
+// disk, an I/O error): the next COMMIT must not report the lost changes as made durable.
+int32_t StatementError(Runtime& rt, int rc, sqlca& ca) {
+  int32_t code = MapError(rt.db, rc, ca);
+  if (sqlite3_get_autocommit(rt.db)) rt.work_lost = true;
+  return code;
+}
+
+int32_t EndUnitOfWork(Runtime& rt, bool commit, sqlca& ca) {
+  if (rt.db == nullptr) return SQL_RC_NOT_CONNECTED;
+  if (rt.work_lost) {
+    rt.work_lost = false;
+    if (commit) {
+      SetMessage(ca, "the unit of work was rolled back after an error");
+      return SQL_RC_ROLLED_BACK;
+    }
+  }
+  if (sqlite3_get_autocommit(rt.db)) return SQL_RC_OK;
+  int rc = sqlite3_exec(rt.db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? SQL_RC_OK : MapError(rt.db, rc, ca);
+}
+
+int32_t BeginUnitOfWork(Runtime& rt, sqlca& ca) {
+  if (!sqlite3_get_autocommit(rt.db)) return SQL_RC_OK;
+  int rc = SQLITE_OK;
+  if (rt.begin == nullptr) {
+    rc = sqlite3_prepare_v3(rt.db, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &rt.begin, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(rt.begin);
+    sqlite3_reset(rt.begin);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  return rc == SQLITE_OK ? SQL_RC_OK : MapError(rt.db, rc, ca);
+}
+
+const sqla_section* FindSection(const sqla_package* package, uint16_t number) {
+  for (size_t i = 0; i < package->section_count; ++i) {
+    if (package->sections[i].number == number) return &package->sections[i];
+  }
+  return nullptr;
+}
+
+// The prepared statement of a static section, prepared on first use.
+int32_t Statement(Runtime& rt, const sqla_section& section, sqlite3_stmt** out, sqlca& ca) {
+  SectionKey key{rt.package, section.number};
+  auto it = rt.statements.find(key);
+  if (it != rt.statements.end()) {
+    *out = it->second;
+    return SQL_RC_OK;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(rt.db, section.text, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    int32_t code = MapError(rt.db, rc, ca);
+    sqlite3_finalize(stmt);
+    return code == SQL_RC_SYSTEM ? SQL_RC_SYNTAX : code;
+  }
+  rt.statements.emplace(key, stmt);
+  *out = stmt;
+  return SQL_RC_OK;
+}
+
+int32_t BindAll(sqlite3_stmt* stmt, const std::vector<sqla_setd_list>& in, sqlca& ca) {
+  if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(in.size())) {
+    SetMessage(ca, "input host variables do not match the statement");
+    return SQL_RC_DESCRIPTOR;
+  }
+  for (size_t i = 0; i < in.size(); ++i) {
+    int32_t code = sqlrt::BindInput(stmt, static_cast<int>(i + 1), in[i], ca);
+    if (code != SQL_RC_OK) return code;
+  }
+  return SQL_RC_OK;
+}
+
+int32_t StoreRow(sqlite3_value* const* values, int columns,
+                 const std::vector<sqla_setd_list>& out, sqlca& ca) {
+  if (static_cast<int>(out.size()) > columns) {
+    SetMessage(ca, "more output host variables than result columns");
+    return SQL_RC_DESCRIPTOR;
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    int32_t code = sqlrt::StoreOutput(values[i], static_cast<int>(i), out[i], ca);
+    if (code != SQL_RC_OK) return code;
+  }
+  return SQL_RC_OK;
+}
+
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+int32_t ExecuteStatic(Runtime& rt, const sqla_section& section,
+                      const std::vector<sqla_setd_list>& in,
+                      const std::vector<sqla_setd_list>& out, sqlca& ca) {
+  sqlite3_stmt* stmt = nullptr;
+  int32_t code = Statement(rt, section, &stmt, ca);
+  if (code != SQL_RC_OK) return code;
+  ResetOnExit reset{stmt};
+  if ((code = BindAll(stmt, in, ca)) != SQL_RC_OK) return code;
+  if ((code = BeginUnitOfWork(rt, ca)) != SQL_RC_OK) return code;
+  const int columns = sqlite3_column_count(stmt);
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    std::vector<sqlite3_value*> values(columns);
+    for (int c = 0; c < columns; ++c) values[c] = sqlite3_column_value(stmt, c);
+    code = StoreRow(values.data(), columns, out, ca);
+    if (code != SQL_RC_OK) return code;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      SetMessage(ca, "a single-row select found more than one row");
+      return SQL_RC_MORE_ROWS;
+    }
+    if (rc != SQLITE_DONE) return StatementError(rt, rc, ca);
+    ca.sqlerrd[2] = 1;
+    return SQL_RC_OK;
+  }
+  if (rc != SQLITE_DONE) return StatementError(rt, rc, ca);
+  if (columns > 0) return SQL_RC_NOT_FOUND;  // a select without a row
+  int changes = sqlite3_changes(rt.db);
+  ca.sqlerrd[2] = changes;
+  if (changes == 0 && !sqlite3_stmt_readonly(stmt)) return SQL_RC_NOT_FOUND;
+  return SQL_RC_OK;
+}
+
+int32_t OpenCursor(Runtime& rt, const sqla_section& section,
+                   const std::vector<sqla_setd_list>& in, sqlca& ca) {
+  Cursor& cursor = rt.cursors[{rt.package, section.number}];
+  if (cursor.open) return SQL_RC_CURSOR_OPEN;
+  sqlite3_stmt* stmt = nullptr;
+  int32_t code = Statement(rt, section, &stmt, ca);
+  if (code != SQL_RC_OK) return code;
+  ResetOnExit reset{stmt};
+  if ((code = BindAll(stmt, in, ca)) != SQL_RC_OK) return code;
+  if ((code = BeginUnitOfWork(rt, ca)) != SQL_RC_OK) return code;
+  const int columns = sqlite3_column_count(stmt);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<sqlite3_value*> row(columns);
+    for (int c = 0; c < columns; ++c) row[c] = sqlite3_value_dup(sqlite3_column_value(stmt, c));
+    cursor.rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    cursor.Clear();
+    return StatementError(rt, rc, ca);
+  }
+  cursor.open = true;
+  cursor.next = 0;
+  return SQL_RC_OK;
+}
+
+int32_t FetchCursor(Runtime& rt, const sqla_section& section,
+                    const std::vector<sqla_setd_list>& out, sqlca& ca) {
+  auto it = rt.cursors.find({rt.package, section.number});
+  if (it == rt.cursors.end() || !it->second.open) return SQL_RC_CURSOR_NOT_OPEN;
+  Cursor& cursor = it->second;
+  if (cursor.next >= cursor.rows.size()) return SQL_RC_NOT_FOUND;
+  const auto& row = cursor.rows[cursor.next++];
+  ca.sqlerrd[2] = static_cast<int32_t>(cursor.next);
+  return StoreRow(row.data(), static_cast<int>(row.size()), out, ca);
+}
+
+int32_t CloseCursor(Runtime& rt, const sqla_section& section) {
+  auto it = rt.cursors.find({rt.package, section.number});
+  if (it == rt.cursors.end() || !it->second.open) return SQL_RC_CURSOR_NOT_OPEN;
+  it->second.Clear();
+  return SQL_RC_OK;
+}
+
+// CREATE DATABASE <name> ON <directory>: creates <directory>/<name>.db with the tables of the
+// bound packages and connects to it.
+int32_t CreateDatabase(Runtime& rt, const std::smatch& m, sqlca& ca) {
+  std::string name = Upper(m[1].str());
+  std::string dir = m[2].str();
+  if (!ValidDatabaseName(name)) {
+    SetMessage(ca, "invalid database name");
+    return -1001;
+  }
+  if (!IsDirectory(dir)) {
+    SetMessage(ca, "not a directory: " + dir.substr(0, 50));
+    return SQL_RC_BAD_PATH;
+  }
+  std::string path = dir + "/" + name + ".db";
+  if (FileExists(path)) {
+    SetMessage(ca, "database exists: " + name);
+    return SQL_RC_DB_EXISTS;
+  }
+  if (rt.db != nullptr) {
+    int32_t code = ConnectReset(rt, ca);
+    if (code != SQL_RC_OK) return code;
+  }
+  return OpenDatabase(rt, path, true, ca);
+}
+
+const std::regex& CreateDatabasePattern() {
+  static const std::regex re(R"(^\s*CREATE\s+DATABASE\s+(\S+)\s+ON\s+(\S.*?)\s*$)",
+                             std::regex::icase);
+  return re;
+}
+
+int32_t Dispatch(Runtime& rt, uint16_t kind, uint16_t section_number,
+                 const std::vector<sqla_setd_list>& in, const std::vector<sqla_setd_list>& out,
+                 sqlca& ca) {
+  switch (kind) {
+    case SQLA_CONNECT:
+      if (section_number == SQLA_CONNECT_TO) return ConnectTo(rt, in, ca);
+      if (section_number == SQLA_CONNECT_RESET) return ConnectReset(rt, ca);
+      return SQL_RC_DESCRIPTOR;
+    case SQLA_COMMIT:
+      return EndUnitOfWork(rt, true, ca);
+    case SQLA_ROLLBACK:
+      return EndUnitOfWork(rt, false, ca);
+    default:
+      break;
+  }
+  const sqla_section* section = FindSection(rt.package, section_number);
+  if (section == nullptr || (!section->dynamic && section->text == nullptr)) {
+    SetMessage(ca, "section " + std::to_string(section_number) + " is not in the package");
+    return SQL_RC_NO_STATEMENT;
+  }
+  if (section->dynamic) {
+    std::smatch m;
+    if (kind == SQLA_PREPARE) {
+      if (!std::regex_match(rt.dynamic_text, m, CreateDatabasePattern())) {
+        SetMessage(ca, "unsupported dynamic statement");
+        return SQL_RC_SYNTAX;
+      }
+      rt.prepared_dynamic = rt.dynamic_text;
+      return SQL_RC_OK;
+    }
+    if (kind == SQLA_EXECUTE) {
+      const std::string text = rt.prepared_dynamic;  // CreateDatabase may reset the state
+      if (text.empty() || !std::regex_match(text, m, CreateDatabasePattern())) {
+        return SQL_RC_NO_STATEMENT;
+      }
+      rt.prepared_dynamic.clear();
+      return CreateDatabase(rt, m, ca);
+    }
+    return SQL_RC_NOT_CURSOR;
+  }
+  if (rt.db == nullptr) {
+    SetMessage(ca, "not connected");
+    return SQL_RC_NOT_CONNECTED;
+  }
+  switch (kind) {
+    case SQLA_EXECUTE:
+      if (section->cursor) return SQL_RC_NO_STATEMENT;
+      return ExecuteStatic(rt, *section, in, out, ca);
+    case SQLA_OPEN:
+    case SQLA_FETCH:
+    case SQLA_CLOSE:
+      if (!section->cursor) return SQL_RC_NOT_CURSOR;
+      if (kind == SQLA_OPEN) return OpenCursor(rt, *section, in, ca);
+      if (kind == SQLA_FETCH) return FetchCursor(rt, *section, out, ca);
+      return CloseCursor(rt, *section);
+    default:
+      return SQL_RC_DESCRIPTOR;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t sqlrt_bind_package(const sqla_package* package) {
+  if (package == nullptr || package->name == nullptr || package->token == nullptr) {
+    return SQL_RC_PACKAGE;
+  }
+  State().packages[package->name] = package;
+  return SQL_RC_OK;
+}
+
+int32_t sqleisig_api(struct sqlca* ca) {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  if (ca != nullptr) ResetCa(*ca);
+  return 0;
+}
+
+int32_t sqlastrt(const void* pid, const void* rtinfo, struct sqlca* ca) {
+  Runtime& rt = State();
+  rt.ca = ca;
+  rt.package = nullptr;
+  rt.start_error = 0;
+  rt.da[0].clear();
+  rt.da[1].clear();
+  if (ca == nullptr) return -1;
+  ResetCa(*ca);
+  const auto* info = static_cast<const sqla_runtime_info*>(rtinfo);
+  if (info == nullptr || std::memcmp(info->id, "SQLARTIN", 8) != 0) {
+    rt.start_error = SQL_RC_DESCRIPTOR;
+    return 0;
+  }
+  const auto* id = static_cast<const sqla_program_id*>(pid);
+  if (id == nullptr) {
+    rt.start_error = SQL_RC_PACKAGE;
+    return 0;
+  }
+  auto it = rt.packages.find(std::string(id->package, strnlen(id->package, sizeof id->package)));
+  if (it == rt.packages.end()) {
+    rt.start_error = SQL_RC_PACKAGE;
+    return 0;
+  }
+  if (std::strncmp(it->second->token, id->token, sizeof id->token) != 0) {
+    rt.start_error = SQL_RC_TOKEN;
+    return 0;
+  }
+  rt.package = it->second;
+  return 0;
+}
+
+int32_t sqlaaloc(uint16_t sqldaid, uint16_t count, uint16_t, void*) {
+  Runtime& rt = State();
+  if (sqldaid != SQLA_INPUT_DA && sqldaid != SQLA_OUTPUT_DA) {
+    rt.start_error = SQL_RC_DESCRIPTOR;
+    return 0;
+  }
+  rt.da[sqldaid - SQLA_INPUT_DA].assign(count, sqla_setd_list{});
+  return 0;
+}
+
+int32_t sqlasetda(uint16_t sqldaid, uint16_t first, uint16_t count, const sqla_setd_list* list,
+                  void*) {
+  Runtime& rt = State();
+  if ((sqldaid != SQLA_INPUT_DA && sqldaid != SQLA_OUTPUT_DA) || list == nullptr) {
+    rt.start_error = SQL_RC_DESCRIPTOR;
+    return 0;
+  }
+  auto& da = rt.da[sqldaid - SQLA_INPUT_DA];
+  if (size_t(first) + count > da.size()) {
+    rt.start_error = SQL_RC_DESCRIPTOR;
+    return 0;
+  }
+  for (uint16_t i = 0; i < count; ++i) da[first + i] = list[i];
+  return 0;
+}
+
+int32_t sqlastls(uint32_t length, const char* text, void*) {
+  State().dynamic_text = text ? std::string(text, strnlen(text, length)) : std::string();
+  return 0;
+}
+
+int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t output_da,
+                 void*) {
+  Runtime& rt = State();
+  if (rt.ca == nullptr) return -1;
+  sqlca& ca = *rt.ca;
+  int32_t code = rt.start_error;
+  if (code == 0 && rt.package == nullptr) code = SQL_RC_PACKAGE;
+  if (code == 0) {
+    static const std::vector<sqla_setd_list> kNone;
+    const auto& in = input_da == SQLA_INPUT_DA ? rt.da[0] : kNone;
+    const auto& out = output_da == SQLA_OUTPUT_DA ? rt.da[1] : kNone;
+    g_running = 1;
+    try {
+      code = Dispatch(rt, kind, section, in, out, ca);
+    } catch (...) {  // no exception leaves the runtime: out of memory and the like
+      SetMessage(ca, "internal error of the runtime");
+      code = SQL_RC_SYSTEM;
+    }
+    g_running = 0;
+  }
+  ca.sqlcode = code;
+  return 0;
+}
+
+int32_t sqlastop(void*) {
+  Runtime& rt = State();
+  rt.ca = nullptr;
+  rt.package = nullptr;
+  rt.start_error = 0;
+  rt.da[0].clear();
+  rt.da[1].clear();
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,119 @@
+// Connection, unit of work and the connected flag of the PostgreSQL store.
+#include <cstdlib>
+#include <string>
+
+#include "pgsession.h"
+#include "schema.h"
+#include "store.h"
+
+using namespace pelmont;
+
+namespace {
+
+// Server notices (such as a warning about a COMMIT outside a transaction) are not for the
+// user; the store reports through its results.
+void IgnoreNotice(void*, const char*) {}
+
+void ReleaseConnection() {
+  CloseAllCursors();
+  if (Conn()) PQfinish(Conn());
+  SetConn(nullptr);
+  ForgetPrepared();
+  sDBConnected = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+LONG DBStart(void) { return 0; }
+
+LONG DBMakeFinance(PSZ) { return 0; }
+
+LONG DBRollback(void) { return 0; }
+
+SHORT isDBConnected(void) { return sDBConnected; }
+
+// Connects to the database FINANCE on pszHost ("" = libpq's default: PGHOST or the local
+// socket) as libpq's default user (PGUSER), or as postgres when none is set. A password comes
+// only through libpq's own means (PGPASSWORD, the password file). Each connection reads
+// and writes texts as single-byte LATIN1, so every byte 1..255 passes unchanged, and sets the
+// date style to 'SQL, MDY', so dates come back as MM/DD/YYYY whatever the server's setting.
+LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
+  const std::size_t kErrorSize = 256;
+  if (pszErrorMsg) pszErrorMsg[0] = '\0';
+  ReleaseConnection();
+
+  std::string host = pszHost ? pszHost : "";
+  const char* pguser = std::getenv("PGUSER");
+  bool default_user = pguser && *pguser;
+
+  const char* keywords[6];
+  const char* values[6];
+  int n = 0;
+  keywords[n] = "dbname";
+  values[n++] = "FINANCE";
+  if (!host.empty()) {
+    keywords[n] = "host";
+    values[n++] = host.c_str();
+  }
+  if (!default_user) {
+    keywords[n] = "user";
+    values[n++] = "postgres";
+  }
+  keywords[n] = "client_encoding";
+  values[n++] = "LATIN1";
+  keywords[n] = nullptr;
+  values[n] = nullptr;
+
+  PGconn* conn = PQconnectdbParams(keywords, values, 0);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+    if (msg.empty()) msg = "could not connect to the database FINANCE";
+    CopyBounded(pszErrorMsg, kErrorSize, msg);
+    if (conn) PQfinish(conn);
+    return DB_NOT_FOUND;
+  }
+  PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+  SetConn(conn);
+
+  std::string error;
+  Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
+  if (!CommandOk(style.get())) {
+    error = ErrorText(style.get());
+  } else if (EnsureSchema(&error)) {
+    sDBConnected = 1;
+    return 0;
+  }
+  CopyBounded(pszErrorMsg, kErrorSize, error);
+  ReleaseConnection();
+  return DB_NOT_FOUND;
+}
+
+LONG DBDisconnect(void) {
+  ReleaseConnection();
+  return 0;
+}
+
+// Every store call completes its own work before it returns, so there is normally nothing
+// left to commit; a transaction block left open by anyone is committed here.
+LONG DBCommit(void) {
+  PGconn* conn = Conn();
+  if (!conn || PQstatus(conn) != CONNECTION_OK) return DB_NOT_FOUND;
+  switch (PQtransactionStatus(conn)) {
+    case PQTRANS_IDLE:
+      return 0;
+    case PQTRANS_INTRANS: {
+      Result r = ExecPlain("COMMIT");
+      return CommandOk(r.get()) ? 0 : DB_NOT_FOUND;
+    }
+    default: {
+      // A failed block cannot be committed: undo it and report the failure.
+      ExecPlain("ROLLBACK");
+      return DB_NOT_FOUND;
+    }
+  }
+}
+
+}  // extern "C"

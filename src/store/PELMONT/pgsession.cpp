@@ -1,0 +1,253 @@
+#include "pgsession.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace pelmont {
+
+namespace {
+
+PGconn* g_conn = nullptr;
+std::set<std::string> g_prepared;  // statements prepared on g_conn
+
+Cursor g_all_accounts, g_holders, g_names_by_holder, g_account_types, g_register, g_categories;
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool IsCalendarDate(int y, int m, int d) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  int last = kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
+  return d <= last;
+}
+
+// Reads a number from a fixed slice where blanks stand for leading zeros (" 5" is 5).
+bool SliceNumber(std::string_view s, int* out) {
+  int v = 0;
+  bool digit = false;
+  for (char c : s) {
+    if (c == ' ' && !digit) continue;
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    digit = true;
+  }
+  *out = v;
+  return digit;
+}
+
+std::string Iso(int y, int m, int d) {
+  char buf[40];  // room for any int, though callers pass calendar values
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+}  // namespace
+
+SHORT sDBConnected = 0;
+
+PGconn* Conn() { return g_conn; }
+void SetConn(PGconn* conn) { g_conn = conn; }
+
+Params& Params::Int(long long v) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  values_.emplace_back(std::string(buf, res.ptr));
+  return *this;
+}
+
+bool Params::Amount(double v) { return Decimal(v, 2); }
+
+bool Params::Decimal(double v, int places) {
+  if (!std::isfinite(v)) return false;
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+  if (res.ec != std::errc()) return false;
+  std::string s(buf, res.ptr);
+  values_.emplace_back(std::move(s));
+  return true;
+}
+
+Params& Params::DateText(std::string_view text) {
+  if (text.empty()) return Null();
+  values_.emplace_back(ToIsoDate(text));
+  return *this;
+}
+
+std::vector<const char*> Params::Pointers() const {
+  std::vector<const char*> p;
+  p.reserve(values_.size());
+  for (const auto& v : values_) p.push_back(v ? v->c_str() : nullptr);
+  return p;
+}
+
+Result Exec(const char* sql, const Params& params) {
+  if (!g_conn) return nullptr;
+  std::vector<const char*> values = params.Pointers();
+  return Result(PQexecParams(g_conn, sql, params.Count(), nullptr,
+                             values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
+}
+
+Result ExecPrepared(const char* name, const char* sql, const Params& params) {
+  if (!g_conn) return nullptr;
+  if (!g_prepared.count(name)) {
+    Result prepared(PQprepare(g_conn, name, sql, params.Count(), nullptr));
+    if (!CommandOk(prepared.get())) return prepared;
+    g_prepared.insert(name);
+  }
+  std::vector<const char*> values = params.Pointers();
+  return Result(PQexecPrepared(g_conn, name, params.Count(),
+                               values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
+}
+
+void ForgetPrepared() { g_prepared.clear(); }
+
+Result ExecPlain(const char* sql) {
+  if (!g_conn) return nullptr;
+  return Result(PQexec(g_conn, sql));
+}
+
+bool CommandOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_COMMAND_OK; }
+bool TuplesOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_TUPLES_OK; }
+
+bool RowsTouched(const PGresult* r) {
+  if (!CommandOk(r)) return false;
+  const char* n = PQcmdTuples(const_cast<PGresult*>(r));
+  return n && *n && std::strcmp(n, "0") != 0;
+}
+
+std::string ErrorText(const PGresult* r) {
+  const char* msg = r ? PQresultErrorMessage(r) : nullptr;
+  if ((!msg || !*msg) && g_conn) msg = PQerrorMessage(g_conn);
+  if (!msg || !*msg) msg = g_conn ? "statement failed" : "not connected to the database";
+  std::string s(msg);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+const char* GetText(const PGresult* r, int row, int col) {
+  if (!r || row < 0 || row >= PQntuples(r) || col < 0 || col >= PQnfields(r)) return "";
+  return PQgetvalue(r, row, col);
+}
+
+long long GetInt(const PGresult* r, int row, int col) {
+  const char* s = GetText(r, row, col);
+  long long v = 0;
+  std::from_chars(s, s + std::strlen(s), v);
+  return v;
+}
+
+double GetAmount(const PGresult* r, int row, int col) {
+  const char* s = GetText(r, row, col);
+  double v = 0.0;
+  std::from_chars(s, s + std::strlen(s), v);
+  return v;
+}
+
+void CopyBounded(char* buffer, std::size_t size, std::string_view text) {
+  if (!buffer || size == 0) return;
+  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+std::string ToIsoDate(std::string_view text) {
+  int y = 0, m = 0, d = 0;
+  if (text.size() == 10 && SliceNumber(text.substr(0, 2), &m) &&
+      SliceNumber(text.substr(3, 2), &d) && SliceNumber(text.substr(6, 4), &y) &&
+      IsCalendarDate(y, m, d)) {
+    return Iso(y, m, d);
+  }
+  // Month, day and year as runs of digits with anything else between them.
+  int parts[3] = {0, 0, 0};
+  int digits[3] = {0, 0, 0};
+  int count = 0;
+  bool in_number = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (!in_number) {
+        if (count == 3) return std::string(text);
+        ++count;
+        in_number = true;
+      }
+      if (++digits[count - 1] > 4) return std::string(text);
+      parts[count - 1] = parts[count - 1] * 10 + (c - '0');
+    } else {
+      in_number = false;
+    }
+  }
+  if (count == 3 && digits[2] == 4 && IsCalendarDate(parts[2], parts[0], parts[1])) {
+    return Iso(parts[2], parts[0], parts[1]);
+  }
+  return std::string(text);
+}
+
+Atomic::Atomic() {
+  if (!g_conn) return;
+  PGTransactionStatusType st = PQtransactionStatus(g_conn);
+  if (st == PQTRANS_IDLE) {
+    started_ = CommandOk(ExecPlain("BEGIN").get());
+  } else if (st == PQTRANS_INTRANS) {
+    savepoint_ = true;
+    started_ = CommandOk(ExecPlain("SAVEPOINT pelmont_call").get());
+  }
+}
+
+bool Atomic::Commit() {
+  if (!started_ || done_) return false;
+  Result r = ExecPlain(savepoint_ ? "RELEASE SAVEPOINT pelmont_call" : "COMMIT");
+  // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
+  bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
+  done_ = true;
+  if (!ok && savepoint_) {
+    ExecPlain("ROLLBACK TO SAVEPOINT pelmont_call");
+    ExecPlain("RELEASE SAVEPOINT pelmont_call");
+  }
+  return ok;
+}
+
+Atomic::~Atomic() {
+  if (!started_ || done_) return;
+  if (savepoint_) {
+    ExecPlain("ROLLBACK TO SAVEPOINT pelmont_call");
+    ExecPlain("RELEASE SAVEPOINT pelmont_call");
+  } else {
+    ExecPlain("ROLLBACK");
+  }
+}
+
+LONG OpenCursor(Cursor& cursor, const char* sql, const Params& params) {
+  cursor.rows.reset();
+  cursor.next = 0;
+  Result r = Exec(sql, params);
+  if (!TuplesOk(r.get())) return DB_NOT_FOUND;
+  cursor.rows = std::move(r);
+  return 0;
+}
+
+int NextRow(Cursor& cursor) {
+  if (!cursor.rows || cursor.next >= PQntuples(cursor.rows.get())) return -1;
+  return cursor.next++;
+}
+
+void CloseCursor(Cursor& cursor) {
+  cursor.rows.reset();
+  cursor.next = 0;
+}
+
+void CloseAllCursors() {
+  for (Cursor* c : {&g_all_accounts, &g_holders, &g_names_by_holder, &g_account_types,
+                    &g_register, &g_categories}) {
+    CloseCursor(*c);
+  }
+}
+
+Cursor& AllAccountsCursor() { return g_all_accounts; }
+Cursor& HolderCursor() { return g_holders; }
+Cursor& NameByHolderCursor() { return g_names_by_holder; }
+Cursor& AccountTypesCursor() { return g_account_types; }
+Cursor& RegisterCursor() { return g_register; }
+Cursor& CategoryCursor() { return g_categories; }
+
+}  // namespace pelmont

@@ -1,0 +1,244 @@
+// Register entries of the PostgreSQL store: insert with running balances, delete, read,
+// count, transfer links, and the register and transfer-accounts cursors.
+#include "pgsession.h"
+#include "register_ops.h"
+#include "store.h"
+
+namespace pelmont {
+
+namespace {
+
+// The columns of a register row: the thirteen of a fetch, the image count (of the first
+// entry of the pair for a mirror, which shows that entry's image), then the three that only
+// the store's own reads use (the ordinal is filled on every read). The image counts come
+// from one pass over CHECKIMG, not one per row.
+#define PELMONT_ENTRY_COLUMNS                                                                  \
+  "a.RECORD_NUMBER, a.ACCOUNT_REF, a.CROSSREC, a.CROSSACC, a.CROSSNUM, a.ACC_DATE, a.AMOUNT, " \
+  "a.BALANCE, a.CLEARED, a.CHK_NUM, a.PAYEE, a.MEMO, a.CATEGORY, COALESCE(c.n, 0), "           \
+  "a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
+#define PELMONT_ENTRY_FROM                                                                     \
+  " FROM ACC_INFO a LEFT JOIN (SELECT ACCOUNT_REF AS r, COUNT(*) AS n FROM CHECKIMG"           \
+  " GROUP BY ACCOUNT_REF) c ON c.r = CASE WHEN a.CROSSREC <> 0 AND a.CROSSNUM <> 0"            \
+  " THEN a.CROSSNUM ELSE a.RECORD_NUMBER END"
+
+void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
+  e->Record_Number = static_cast<ULONG>(GetInt(r, row, 0));
+  e->Account_Ref = static_cast<USHORT>(GetInt(r, row, 1));
+  e->CrossRec = static_cast<USHORT>(GetInt(r, row, 2));
+  e->CrossAcc = static_cast<USHORT>(GetInt(r, row, 3));
+  e->CrossNum = static_cast<ULONG>(GetInt(r, row, 4));
+  CopyText(e->Acc_Date, GetText(r, row, 5));
+  e->Amount = GetAmount(r, row, 6);
+  e->Balance = GetAmount(r, row, 7);
+  CopyText(e->Cleared, GetText(r, row, 8));
+  CopyText(e->Chk_Num, GetText(r, row, 9));
+  CopyText(e->Payee, GetText(r, row, 10));
+  CopyText(e->Memo, GetText(r, row, 11));
+  e->Category = static_cast<ULONG>(GetInt(r, row, 12));
+  long long images = GetInt(r, row, 13);
+  e->ChkImg = static_cast<USHORT>(images > 65535 ? 65535 : images);
+  e->Trans_Num = static_cast<USHORT>(GetInt(r, row, 14));
+  if (all_columns) {
+    e->CrossBalance = GetAmount(r, row, 15);
+    e->StmtBal = GetAmount(r, row, 16);
+  }
+}
+
+const char kInsertEntry[] =
+    "WITH num AS MATERIALIZED ("
+    "  SELECT CASE WHEN $1::boolean THEN GREATEST("
+    "    (SELECT COALESCE(MAX(RECORD_NUMBER), 0) FROM ACC_INFO),"
+    "    (SELECT COALESCE(MAX(ACCOUNT_REF), 0) FROM CHECKIMG),"
+    "    (SELECT COALESCE(MAX(ACCOUNT_REF), 0) FROM SPLITINFO WHERE MEMORIZED = 0),"
+    "    (SELECT COALESCE(MAX(INFO_REC_NUM), 0) FROM ACC_ADDRESS),"
+    "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO)) + 1"
+    "  ELSE $2::integer END AS n),"
+    " prev AS (SELECT BALANCE FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer"
+    "  AND ACC_DATE <= $7::date ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
+    " ord AS (SELECT COALESCE(MAX(TRANS_NUM), 0) + 1 AS t FROM ACC_INFO"
+    "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE = $7::date),"
+    " ins AS (INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM,"
+    "  ACC_DATE, TRANS_NUM, AMOUNT, BALANCE, CROSSBALANCE, CLEARED, CHK_NUM, PAYEE, MEMO,"
+    "  CATEGORY, STMTBAL)"
+    "  SELECT num.n, $3::integer, $4::integer, $5::integer, $6::integer, $7::date, ord.t,"
+    "  $8::numeric, COALESCE((SELECT BALANCE FROM prev), 0) + $8::numeric, $9::numeric,"
+    "  $10, $11, $12, $13, $14::integer, $15::numeric FROM num, ord"
+    "  WHERE num.n > 0 AND NOT EXISTS (SELECT 1 FROM ACC_INFO x WHERE x.RECORD_NUMBER = num.n)"
+    "  RETURNING RECORD_NUMBER, TRANS_NUM, BALANCE),"
+    " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = COALESCE(ACCOUNT_BALANCE, 0) + $8::numeric"
+    "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins)),"
+    " later AS (UPDATE ACC_INFO SET BALANCE = BALANCE + $8::numeric"
+    "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date AND EXISTS (SELECT 1 FROM ins))"
+    " SELECT RECORD_NUMBER, TRANS_NUM, BALANCE FROM ins";
+
+const char kDeleteEntry[] =
+    "WITH del AS (DELETE FROM ACC_INFO WHERE RECORD_NUMBER = $1::integer"
+    "  RETURNING ACCOUNT_REF, ACC_DATE, TRANS_NUM, AMOUNT),"
+    " later AS (UPDATE ACC_INFO a SET BALANCE = a.BALANCE - d.AMOUNT FROM del d"
+    "  WHERE a.ACCOUNT_REF = d.ACCOUNT_REF AND (a.ACC_DATE > d.ACC_DATE OR"
+    "  (a.ACC_DATE = d.ACC_DATE AND a.TRANS_NUM > d.TRANS_NUM))),"
+    " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE - d.AMOUNT FROM del d"
+    "  WHERE RECORD_NUMBER = d.ACCOUNT_REF)"
+    " SELECT ACCOUNT_REF, ACC_DATE, TRANS_NUM, AMOUNT FROM del";
+
+}  // namespace
+
+bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
+  Params p;
+  p.Str(number ? "true" : "false").Int(e->Record_Number).Int(e->Account_Ref).Int(e->CrossRec);
+  p.Int(e->CrossAcc).Int(e->CrossNum).Date(e->Acc_Date);
+  if (!p.Amount(e->Amount) || !p.Amount(e->CrossBalance)) {
+    *error = "The amount is not a number.";
+    return false;
+  }
+  p.Text(e->Cleared).Text(e->Chk_Num).Text(e->Payee).Text(e->Memo).Int(e->Category);
+  if (!p.Amount(e->StmtBal)) {
+    *error = "The statement balance is not a number.";
+    return false;
+  }
+  if (e->Acc_Date[0] == '\0') {
+    *error = "The entry has no date.";
+    return false;
+  }
+  Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry, p);
+  if (!TuplesOk(r.get())) {
+    *error = ErrorText(r.get());
+    return false;
+  }
+  if (PQntuples(r.get()) != 1) {
+    *error = "The entry number " + std::to_string(e->Record_Number) + " is already in use.";
+    return false;
+  }
+  if (number) e->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+  e->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 1));
+  e->Balance = GetAmount(r.get(), 0, 2);
+  return true;
+}
+
+LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
+  Params p;
+  p.Int(number);
+  Result r = Exec(kDeleteEntry, p);
+  if (failed) *failed = !TuplesOk(r.get());
+  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (deleted) {
+    deleted->Account_Ref = static_cast<USHORT>(GetInt(r.get(), 0, 0));
+    CopyText(deleted->Acc_Date, GetText(r.get(), 0, 1));
+    deleted->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 2));
+    deleted->Amount = GetAmount(r.get(), 0, 3);
+  }
+  return 0;
+}
+
+LONG ReadEntry(ULONG number, ACC_INFO* e, bool all_columns) {
+  Params p;
+  p.Int(number);
+  Result r = Exec("SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
+                  " WHERE a.RECORD_NUMBER = $1::integer LIMIT 1",
+                  p);
+  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  ReadRow(r.get(), 0, e, all_columns);
+  return 0;
+}
+
+bool SetCross(const ACC_INFO& e) {
+  Params p;
+  p.Int(e.CrossAcc).Int(e.CrossNum).Int(e.Record_Number);
+  Result r = Exec(
+      "UPDATE ACC_INFO SET CROSSACC = $1::integer, CROSSNUM = $2::integer "
+      "WHERE RECORD_NUMBER = $3::integer",
+      p);
+  return RowsTouched(r.get());
+}
+
+}  // namespace pelmont
+
+using namespace pelmont;
+
+extern "C" {
+
+// pszError is at least 512 bytes; it is set empty first and holds the reason on failure.
+LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
+  const std::size_t kErrorSize = 512;
+  if (pszError) pszError[0] = '\0';
+  std::string error;
+  if (!InsertEntry(Acc_Info, bUpdate == 1, &error)) {
+    CopyBounded(pszError, kErrorSize, error);
+    return DB_NOT_FOUND;
+  }
+  return 0;
+}
+
+LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
+  return SetCross(*Acc_Info) ? 0 : DB_NOT_FOUND;
+}
+
+LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
+  Params p;
+  p.Int(Acc_Info->Account_Ref);
+  Result r = Exec("SELECT COUNT(*) FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer", p);
+  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  Acc_Info->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+  return 0;
+}
+
+LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
+  return ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
+}
+
+LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
+  return DeleteEntry(Acc_Info->Record_Number, Acc_Info);
+}
+
+// Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
+// CrossBalance and StmtBal of the caller's record are not touched by a fetch.
+LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  Params p;
+  p.Int(Acc_Info->Account_Ref);
+  return OpenCursor(RegisterCursor(),
+                    "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
+                    " WHERE a.ACCOUNT_REF = $1::integer"
+                    " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
+                    p);
+}
+
+LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  Cursor& c = RegisterCursor();
+  int row = NextRow(c);
+  if (row < 0) return DB_NOT_FOUND;
+  if (PQnfields(c.rows.get()) < 14) return DB_NOT_FOUND;  // rows of the transfer cursor
+  ReadRow(c.rows.get(), row, Acc_Info, false);
+  return 0;
+}
+
+LONG DBCloseAccount_InfoCursor(void) {
+  CloseCursor(RegisterCursor());
+  return 0;
+}
+
+// Cursor: the accounts that the given account (CrossAcc) has transfer entries with; each
+// fetch puts one account number into CrossRec.
+LONG DBOpenCrossAccCursor(ACC_INFO* Acc_Info) {
+  Params p;
+  p.Int(Acc_Info->CrossAcc);
+  return OpenCursor(RegisterCursor(),
+                    "SELECT DISTINCT CROSSACC FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
+                    " AND CROSSACC <> 0 ORDER BY CROSSACC",
+                    p);
+}
+
+LONG DBFetchCrossAccCursor(ACC_INFO* Acc_Info) {
+  Cursor& c = RegisterCursor();
+  int row = NextRow(c);
+  if (row < 0) return DB_NOT_FOUND;
+  if (PQnfields(c.rows.get()) != 1) return DB_NOT_FOUND;  // rows of the register cursor
+  Acc_Info->CrossRec = static_cast<USHORT>(GetInt(c.rows.get(), row, 0));
+  return 0;
+}
+
+LONG DBCloseCrossAccCursor(void) {
+  CloseCursor(RegisterCursor());
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,147 @@
+#include "schema.h"
+
+#include <set>
+
+#include "pgsession.h"
+
+namespace pelmont {
+
+namespace {
+
+struct Object {
+  const char* name;  // as the server keeps an unquoted name: lower case
+  const char* create;
+};
+
+// Tables in creation order, each followed by its indexes.
+const Object kObjects[] = {
+    {"accounts",
+     "CREATE TABLE ACCOUNTS(BOOK_NUMBER INTEGER NOT NULL DEFAULT 0, RECORD_NUMBER INTEGER NOT NULL, "
+     "ACCOUNT_HOLDER CHAR(40), ACCOUNT_NAME CHAR(40), ACCOUNT_NUMBER CHAR(40), "
+     "ACCOUNT_BALANCE DECIMAL(9,2), ACCOUNT_LIMIT DECIMAL(9,2), ACCOUNT_TYPE INTEGER, "
+     "COMMENTS CHAR(100), ACTIVE_FROM DATE, ACTIVE_TO DATE, EXPIRED CHAR NOT NULL)"},
+    {"idxaccountsh", "CREATE INDEX IDXACCOUNTSH ON ACCOUNTS(ACCOUNT_HOLDER)"},
+    {"idxaccountshn", "CREATE INDEX IDXACCOUNTSHN ON ACCOUNTS(ACCOUNT_HOLDER, ACCOUNT_NAME)"},
+    {"idxaccountrec", "CREATE INDEX IDXACCOUNTREC ON ACCOUNTS(RECORD_NUMBER)"},
+    {"acc_info",
+     "CREATE TABLE ACC_INFO(RECORD_NUMBER INTEGER, ACCOUNT_REF INTEGER, CROSSREC INTEGER, "
+     "CROSSACC INTEGER, CROSSNUM INTEGER, ACC_DATE DATE, TRANS_NUM INTEGER NOT NULL DEFAULT 0, "
+     "AMOUNT DECIMAL(9,2), BALANCE DECIMAL(9,2) NOT NULL DEFAULT 0, "
+     "CROSSBALANCE DECIMAL(9,2) NOT NULL DEFAULT 0, CLEARED CHAR, CHK_NUM CHAR(20), "
+     "PAYEE CHAR(60), MEMO CHAR(60), CATEGORY INTEGER NOT NULL DEFAULT 0, "
+     "STMTBAL DECIMAL(9,2) NOT NULL DEFAULT 0)"},
+    {"idxdatetrans", "CREATE INDEX IDXDATETRANS ON ACC_INFO(ACCOUNT_REF, ACC_DATE, TRANS_NUM)"},
+    {"idxaccdate", "CREATE INDEX IDXACCDATE ON ACC_INFO(ACCOUNT_REF, ACC_DATE)"},
+    {"idxaccrec", "CREATE INDEX IDXACCREC ON ACC_INFO(RECORD_NUMBER)"},
+    {"acc_address",
+     "CREATE TABLE ACC_ADDRESS(INFO_REC_NUM INTEGER, RECORD_NUMBER INTEGER, INFO_ADDRESS CHAR(60))"},
+    {"account_types", "CREATE TABLE ACCOUNT_TYPES(RECORD_NUMBER INTEGER, DESCRIPTION CHAR(40))"},
+    {"catagory",
+     "CREATE TABLE CATAGORY(RECORD_NUMBER INTEGER, NAME CHAR(40), TYPE INTEGER, "
+     "DESCRIPTION CHAR(40), PARENT INTEGER)"},
+    {"cattype", "CREATE TABLE CATTYPE(RECORD_NUMBER INTEGER, NAME CHAR(10), DESCRIPTION CHAR(40))"},
+    {"importfile",
+     "CREATE TABLE IMPORTFILE(ACCOUNT_REF INTEGER, FILE_NAME VARCHAR(512), IMPORT_TIMESTAMP TIMESTAMP)"},
+    {"checkimg", "CREATE TABLE CHECKIMG(ACCOUNT_REF INTEGER, CHKIMG OID)"},
+    {"splitinfo",
+     "CREATE TABLE SPLITINFO(RECORD_NUMBER INTEGER, ACCOUNT_REF INTEGER, CATEGORY INTEGER, "
+     "MEMO CHAR(60), AMOUNT DECIMAL(9,2), MEMORIZED INTEGER)"},
+    {"idxsplinfo", "CREATE INDEX IDXSPLINFO ON SPLITINFO(RECORD_NUMBER)"},
+    {"taxforms", "CREATE TABLE TAXFORMS(ACCOUNT_REF INTEGER, FORM_NUM CHAR(20))"},
+    {"taxformdata",
+     "CREATE TABLE TAXFORMDATA(RECORD_NUM INTEGER, FORM_NUM CHAR(20), LINENUM INTEGER, "
+     "SUBCHAR CHAR NOT NULL DEFAULT ' ', DESCRIP CHAR(30))"},
+    {"acc_taxinfo", "CREATE TABLE ACC_TAXINFO(FORMDATA_NUM INTEGER, ACCINFO_NUM INTEGER)"},
+    {"category",
+     "CREATE TABLE CATEGORY(RECORD_NUMBER INTEGER, PARENT INTEGER, NAME CHAR(40), "
+     "DESCRIP CHAR(40), CAT_TYPE INTEGER, BUDGET INTEGER, TAX_SCHEDULE INTEGER)"},
+    {"idxcategorypname", "CREATE INDEX IDXCATEGORYPNAME ON CATEGORY(PARENT, NAME)"},
+    {"idxcategoryname", "CREATE INDEX IDXCATEGORYNAME ON CATEGORY(NAME)"},
+    {"idxcategoryrec", "CREATE INDEX IDXCATEGORYREC ON CATEGORY(RECORD_NUMBER)"},
+    {"budget",
+     "CREATE TABLE BUDGET(RECORD_NUMBER INTEGER, CATEGORY INTEGER, BEGIN_DATE DATE, "
+     "END_DATE DATE, MONTH INTEGER, AMOUNT DECIMAL(9,2))"},
+    {"idxbudgetcatmon", "CREATE INDEX IDXBUDGETCATMON ON BUDGET(CATEGORY, MONTH)"},
+    {"memorized",
+     "CREATE TABLE MEMORIZED(RECORD_NUMBER INTEGER, TRANS_TYPE INTEGER, AMOUNT DECIMAL(9,2), "
+     "CLEARED INTEGER, PAYEE CHAR(40), MEMO CHAR(40), ADDRESS INTEGER, CATEGORY INTEGER, "
+     "AMORT1PAYDATE DATE, AMORTYEARS INTEGER, AMORTNUMPAID INTEGER, AMORTNUMPER INTEGER, "
+     "AMORTINTEREST DECIMAL(6,4), AMORTBAL DECIMAL(9,2), AMORTORGAMT DECIMAL(9,2))"},
+    {"idxmemtypepay", "CREATE INDEX IDXMEMTYPEPAY ON MEMORIZED(TRANS_TYPE, PAYEE)"},
+    {"class", "CREATE TABLE CLASS(RECORD_NUMBER INTEGER, NAME CHAR(40), DESCRIP CHAR(40))"},
+    {"idxclassname", "CREATE INDEX IDXCLASSNAME ON CLASS(NAME)"},
+    {"gas_rec",
+     "CREATE TABLE GAS_REC(RECORD_NUMBER INTEGER, ACCOUNT_REF INTEGER, CAR_REF INTEGER, "
+     "ACC_DATE DATE, FUEL_TYPE INTEGER, FUEL_AMT DECIMAL(7,4), FUEL_PRICE DECIMAL(7,4), "
+     "COST DECIMAL(9,2), CLEARED CHAR, CATEGORY INTEGER NOT NULL, TRIP_ODO DECIMAL(6,2), "
+     "ODOMETER DECIMAL(8,1), FILL_UP CHAR)"},
+};
+
+static_assert(std::size(kObjects) == kTableCount + kIndexCount);
+
+// Adds each of the twelve types whose number has no row yet, in number order.
+const char kAccountTypes[] =
+    "INSERT INTO ACCOUNT_TYPES(RECORD_NUMBER, DESCRIPTION) "
+    "SELECT v.n, v.d FROM (VALUES (1, 'CHECKING'), (2, 'SAVINGS'), (3, 'CREDIT CARD'), "
+    "(4, 'CASH'), (5, 'MONEY MARKET'), (6, 'LIABILITY'), (7, 'ASSET'), (8, 'INVESTMENT'), "
+    "(9, 'SHARES'), (10, 'RETAIL STORE'), (11, 'GAS STATION'), (12, 'CAR')) AS v(n, d) "
+    "WHERE NOT EXISTS (SELECT 1 FROM ACCOUNT_TYPES t WHERE t.RECORD_NUMBER = v.n) ORDER BY v.n";
+
+const char kExisting[] =
+    "SELECT c.relname FROM pg_catalog.pg_class c "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'i')";
+
+const char kTypesComplete[] =
+    "SELECT COUNT(DISTINCT RECORD_NUMBER) FROM ACCOUNT_TYPES WHERE RECORD_NUMBER BETWEEN 1 AND 12";
+
+}  // namespace
+
+bool EnsureSchema(std::string* error) {
+  Atomic unit;
+  if (!unit.Started()) {
+    *error = ErrorText(nullptr);
+    return false;
+  }
+  Result existing = Exec(kExisting);
+  if (!TuplesOk(existing.get())) {
+    *error = ErrorText(existing.get());
+    return false;
+  }
+  std::set<std::string> have;
+  for (int i = 0; i < PQntuples(existing.get()); ++i) have.insert(GetText(existing.get(), i, 0));
+
+  bool created_types_table = false;
+  for (const Object& obj : kObjects) {
+    if (have.count(obj.name)) continue;
+    Result r = ExecPlain(obj.create);
+    if (!CommandOk(r.get())) {
+      *error = ErrorText(r.get());
+      return false;
+    }
+    if (std::string_view(obj.name) == "account_types") created_types_table = true;
+  }
+  bool need_types = true;
+  if (!created_types_table) {
+    Result count = Exec(kTypesComplete);
+    if (!TuplesOk(count.get())) {
+      *error = ErrorText(count.get());
+      return false;
+    }
+    need_types = GetInt(count.get(), 0, 0) != 12;
+  }
+  if (need_types) {
+    Result types = ExecPlain(kAccountTypes);
+    if (!CommandOk(types.get())) {
+      *error = ErrorText(types.get());
+      return false;
+    }
+  }
+  if (!unit.Commit()) {
+    *error = ErrorText(nullptr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pelmont

@@ -1,0 +1,69 @@
+// Connection functions: start, connect to FINANCE, create it, disconnect, commit, rollback.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "finsql_frame.h"
+#include "finsql_package.h"
+#include "store.h"
+
+using namespace finsql;
+
+namespace {
+
+CHAR DBStatement[128];
+CHAR DBName[9];
+CHAR DBDrive[255];
+
+}  // namespace
+
+extern "C" {
+
+LONG DBStart(void) {
+  sqlrt_bind_package(&kFinsqlPackage);
+  sqleisig_api(&finsql::sqlca);
+  return 0;
+}
+
+LONG DBConnectFinance(PSZ, PSZ pszErrorMsg) {
+  sqlrt_bind_package(&kFinsqlPackage);
+  CHAR szDatabase[8] = "FINANCE";
+  LONG rc = Exec(SQLA_CONNECT, SQLA_CONNECT_TO, 1, {Text(szDatabase)}, {});
+  if (rc != 0) {
+    if (pszErrorMsg != nullptr) std::snprintf(pszErrorMsg, 256, "DB2 error %d has occured\r\n", rc);
+  } else {
+    sDBConnected = 1;
+  }
+  return rc;
+}
+
+LONG DBMakeFinance(PSZ pszDrive) {
+  sqlrt_bind_package(&kFinsqlPackage);
+  CopyText(DBDrive, pszDrive);
+  CopyText(DBName, "FINANCE");
+  // The drive is cut so that the statement fits its 127 characters.
+  std::string statement = std::string("CREATE DATABASE ") + DBName + " ON " + DBDrive;
+  CopyText(DBStatement, statement.c_str());
+
+  sqlastrt(&kFinsqlProgramId, &kFinsqlRuntimeInfo, &finsql::sqlca);
+  sqlastls(static_cast<uint32_t>(std::strlen(DBStatement)), DBStatement, nullptr);
+  sqlacall(SQLA_PREPARE, 1, 0, 0, nullptr);
+  sqlastop(nullptr);
+  if (finsql::sqlca.sqlcode == 0) Exec(SQLA_EXECUTE, 1, 2, {}, {});
+  if (finsql::sqlca.sqlcode == 0) sDBConnected = 1;
+  return finsql::sqlca.sqlcode;
+}
+
+LONG DBDisconnect(void) {
+  LONG rc = Exec(SQLA_CONNECT, SQLA_CONNECT_RESET, 3, {}, {});
+  sDBConnected = 0;
+  return rc;
+}
+
+LONG DBCommit(void) { return Exec(SQLA_COMMIT, 0, 4, {}, {}); }
+
+LONG DBRollback(void) { return Exec(SQLA_ROLLBACK, 0, 5, {}, {}); }
+
+SHORT isDBConnected(void) { return sDBConnected; }
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+#include "finsql_frame.h"
+
+#include <cstring>
+#include <vector>
+
+#include "finsql_package.h"
+
+namespace finsql {
+
+struct sqlca sqlca;
+SHORT sDBConnected = 0;
+SHORT szNull1, szNull2, szNull3, szNull4, szNull5;
+SHORT sCount;
+sqla_blob_file BlobChkImg;
+LONG BlobAccountRef;
+SHORT lobind;
+
+LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
+          std::initializer_list<sqla_setd_list> out) {
+  sqlastrt(&kFinsqlProgramId, &kFinsqlRuntimeInfo, &sqlca);
+  if (in.size() > 0) {
+    sqlaaloc(SQLA_INPUT_DA, static_cast<uint16_t>(in.size()), stmt, nullptr);
+    sqlasetda(SQLA_INPUT_DA, 0, static_cast<uint16_t>(in.size()), in.begin(), nullptr);
+  }
+  if (out.size() > 0) {
+    sqlaaloc(SQLA_OUTPUT_DA, static_cast<uint16_t>(out.size()), stmt, nullptr);
+    sqlasetda(SQLA_OUTPUT_DA, 0, static_cast<uint16_t>(out.size()), out.begin(), nullptr);
+  }
+  sqlacall(kind, section, in.size() > 0 ? SQLA_INPUT_DA : 0, out.size() > 0 ? SQLA_OUTPUT_DA : 0,
+           nullptr);
+  sqlastop(nullptr);
+  return sqlca.sqlcode;
+}
+
+void CopyText(CHAR* dest, size_t size, const CHAR* src) {
+  if (size == 0) return;
+  size_t n = src ? strnlen(src, size - 1) : 0;
+  if (n > 0) std::memmove(dest, src, n);
+  dest[n] = '\0';
+}
+
+}  // namespace finsql

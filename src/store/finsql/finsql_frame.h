@@ -1,0 +1,61 @@
+// The store's module state and the frame every statement of the store runs through.
+//
+// Exec performs, for one statement, the runtime calls of a precompiled program: sqlastrt with
+// the program identity of FINSQL, sqlaaloc + sqlasetda for the input (descriptor 2) and output
+// (descriptor 3) host variables when there are any, sqlacall with the call kind and section,
+// and sqlastop; it returns sqlca.sqlcode. Host variables are described with the helpers
+// below, which take the record fields by address; each must stay valid during the call.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "os2types.h"
+#include "sqlrt.h"
+
+namespace finsql {
+
+// Module state shared by every store function (one program, one thread).
+extern struct sqlca sqlca;
+extern SHORT sDBConnected;
+extern SHORT szNull1, szNull2, szNull3, szNull4, szNull5;  // Active_From, Active_To, Contact,
+                                                           // Phone, Comments
+extern SHORT sCount;
+extern sqla_blob_file BlobChkImg;
+extern LONG BlobAccountRef;
+extern SHORT lobind;
+
+LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
+          std::initializer_list<sqla_setd_list> out);
+
+// A text field (the whole array, NUL included).
+template <size_t N>
+sqla_setd_list Text(CHAR (&field)[N]) {
+  return {SQL_TYP_CSTR, static_cast<uint32_t>(N), field, nullptr};
+}
+// A nullable text field with its indicator.
+template <size_t N>
+sqla_setd_list NText(CHAR (&field)[N], SHORT* ind) {
+  return {SQL_TYP_NCSTR, static_cast<uint32_t>(N), field, ind};
+}
+inline sqla_setd_list Small(SHORT* v) { return {SQL_TYP_SMALL, 2, v, nullptr}; }
+inline sqla_setd_list Small(USHORT* v) { return {SQL_TYP_SMALL, 2, v, nullptr}; }
+inline sqla_setd_list Int(LONG* v) { return {SQL_TYP_INTEGER, 4, v, nullptr}; }
+inline sqla_setd_list Int(ULONG* v) { return {SQL_TYP_INTEGER, 4, v, nullptr}; }
+inline sqla_setd_list Dbl(double* v) { return {SQL_TYP_FLOAT, 8, v, nullptr}; }
+inline sqla_setd_list Char1(CHAR* v) { return {SQL_TYP_CHAR, 1, v, nullptr}; }
+inline sqla_setd_list BlobFile(sqla_blob_file* v) {
+  return {SQL_TYP_BLOB_FILE, sizeof(sqla_blob_file), v, nullptr};
+}
+inline sqla_setd_list NBlobFile(sqla_blob_file* v, SHORT* ind) {
+  return {SQL_TYP_NBLOB_FILE, sizeof(sqla_blob_file), v, ind};
+}
+
+// Copies src into the text field dest, cut to fit, NUL-terminated.
+void CopyText(CHAR* dest, size_t size, const CHAR* src);
+template <size_t N>
+void CopyText(CHAR (&dest)[N], const CHAR* src) {
+  CopyText(dest, N, src);
+}
+
+}  // namespace finsql

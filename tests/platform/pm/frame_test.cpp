@@ -1,0 +1,397 @@
+// Frames, menu bars, pop-up menus and accelerators: commands reach the client through the
+// frame, from the mouse, the keyboard, accelerators, or posted to the frame.
+#include "pmfixture.h"
+
+namespace pmtest {
+namespace {
+
+namespace t = platform::pm::test;
+namespace d = platform::display;
+using platform::pm::MenuItemTemplate;
+using platform::pm::Separator;
+using platform::pm::Submenu;
+
+constexpr ULONG kFrameFlags = 0xC43F;
+
+class FrameTest : public PmTest {
+ protected:
+  void SetUp() override {
+    PmTest::SetUp();
+    platform::pm::RegisterMenu(
+        256, {{Submenu("~Files", {{"~Accounts...", 110},
+                                  Submenu("~Import", {{"~QIF Format...", 121},
+                                                      {"~CSV Comma delimited Format...", 132}}),
+                                  Separator(),
+                                  {"E~xit\tF3", 258}}),
+               {"~Edit", 130},
+               Submenu("~Help", {{"~About CvL", 265}})}});
+    platform::pm::RegisterAccelTable(256, {{AF_VIRTUALKEY, VK_F1, 262},
+                                           {AF_VIRTUALKEY, VK_F2, 100},
+                                           {AF_VIRTUALKEY, VK_F3, 258}});
+    platform::pm::RegisterMenu(401, {{{"~Add", 404}, {"~Delete", 405}, Separator(),
+                                      {"~Close", 406}}});
+    ULONG flags = kFrameFlags;
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE,
+                                256, &client_);
+    ASSERT_NE(frame_, NULLHANDLE);
+    ASSERT_NE(client_, NULLHANDLE);
+    WinSetWindowPos(frame_, HWND_TOP, 50, 50, 500, 350, SWP_MOVE | SWP_SIZE);
+    Pump();
+    Log().clear();
+  }
+
+  // Commands the client received: (id, source).
+  std::vector<std::pair<USHORT, USHORT>> Commands() {
+    std::vector<std::pair<USHORT, USHORT>> out;
+    for (auto& s : Log())
+      if (s.hwnd == client_ && s.msg == WM_COMMAND)
+        out.emplace_back(SHORT1FROMMP(s.mp1), SHORT1FROMMP(s.mp2));
+    return out;
+  }
+
+  RECTL ScreenRectOf(HWND h) {
+    SWP swp;
+    WinQueryWindowPos(h, &swp);
+    POINTL p{0, 0};
+    WinMapWindowPoints(h, HWND_DESKTOP, &p, 1);
+    return RECTL{p.x, p.y, p.x + swp.cx, p.y + swp.cy};
+  }
+
+  // The topmost window on the desktop: an open pop-up menu when one is showing.
+  HWND TopPopup() {
+    HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP);
+    char cls[8];
+    WinQueryClassName(h, sizeof cls, cls);
+    return std::string(cls) == "#4" && WinIsWindowVisible(h) ? h : NULLHANDLE;
+  }
+
+  // Centre of item `index` (text items 20 pels high from 2 pels below the top).
+  POINTL PopupItem(HWND popup, int index) {
+    RECTL r = ScreenRectOf(popup);
+    return POINTL{r.xLeft + 30, r.yTop - 2 - 20 * index - 10};
+  }
+
+  HWND frame_ = NULLHANDLE, client_ = NULLHANDLE;
+};
+
+TEST_F(FrameTest, StandardFrameHasItsPartsAndClientFillsTheRest) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_EQ(WinWindowFromID(frame_, FID_CLIENT), client_);
+  RECTL f = ScreenRectOf(frame_), m = ScreenRectOf(bar), c = ScreenRectOf(client_);
+  EXPECT_LT(m.yTop, f.yTop);      // below the title bar
+  EXPECT_EQ(c.yTop, m.yBottom);   // the client starts under the menu bar
+  EXPECT_GT(c.xLeft, f.xLeft);    // inside the sizing border
+  EXPECT_NE(WinQueryAccelTable(hab_, frame_), NULLHANDLE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+}
+
+TEST_F(FrameTest, BareFrameIsAllClient) {
+  ULONG flags = 0;
+  HWND client = NULLHANDLE;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0,
+                                  NULLHANDLE, 0, &client);
+  ASSERT_NE(frame, NULLHANDLE);
+  WinSetWindowPos(frame, HWND_TOP, 256, 192, 512, 384, SWP_MOVE | SWP_SIZE);
+  RECTL c = ScreenRectOf(client);
+  EXPECT_EQ(c.xLeft, 256);
+  EXPECT_EQ(c.yBottom, 192);
+  EXPECT_EQ(c.xRight - c.xLeft, 512);
+  EXPECT_EQ(c.yTop - c.yBottom, 384);
+  EXPECT_EQ(WinWindowFromID(frame, FID_MENU), NULLHANDLE);
+}
+
+TEST_F(FrameTest, FrameMadeWithCreateWindowDrawsTheRequestedParts) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+  HWND dlg = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "About", WS_VISIBLE, 300, 100, 200, 120,
+                             NULLHANDLE, HWND_TOP, 260, &flags, nullptr);
+  ASSERT_NE(dlg, NULLHANDLE);
+  Pump();
+  // the title bar (active or not) is drawn along the top, inside the 3-pel dialog border
+  uint32_t title = platform::pm::test::Picture().Pel(400, 100 + 120 - 3 - 5);
+  uint32_t body = platform::pm::test::Picture().Pel(400, 130);
+  EXPECT_NE(title, body);
+  RECTL f = ScreenRectOf(dlg);
+  t::Click(1, f.xLeft + 10, f.yTop - 10);  // its system menu opens
+  Pump();
+  EXPECT_NE(TopPopup(), NULLHANDLE);
+  t::Press(d::kKeyEscape);
+  Pump();
+}
+
+TEST_F(FrameTest, MissingMenuResourceFailsCreation) {
+  ULONG flags = kFrameFlags;
+  HWND client = NULLHANDLE;
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE,
+                               999, &client),
+            NULLHANDLE);
+  EXPECT_EQ(client, NULLHANDLE);
+}
+
+TEST_F(FrameTest, CommandsReachTheClient) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  RECTL barRect = ScreenRectOf(bar);
+  LONG barY = (barRect.yBottom + barRect.yTop) / 2;
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::pair<USHORT, USHORT>> want;
+  };
+  const Case cases[] = {
+      {"posted to the frame",
+       [&] { WinPostMsg(frame_, WM_COMMAND, MPFROMSHORT(110), MPFROM2SHORT(CMDSRC_OTHER, 0)); },
+       {{110, CMDSRC_OTHER}}},
+      {"accelerator F3", [] { t::Press(d::kKeyF1 + 2); }, {{258, CMDSRC_ACCELERATOR}}},
+      {"accelerator F2", [] { t::Press(d::kKeyF1 + 1); }, {{100, CMDSRC_ACCELERATOR}}},
+      {"mouse: Files, then Accounts",
+       [&] {
+         t::Click(1, barRect.xLeft + 12, barY);
+         Pump();
+         HWND popup = TopPopup();
+         ASSERT_NE(popup, NULLHANDLE);
+         POINTL p = PopupItem(popup, 0);
+         t::Click(1, p.x, p.y);
+       },
+       {{110, CMDSRC_MENU}}},
+      {"mouse: cascade Files, Import, CSV",
+       [&] {
+         t::Click(1, barRect.xLeft + 12, barY);
+         Pump();
+         POINTL p = PopupItem(TopPopup(), 1);
+         t::Click(1, p.x, p.y);
+         Pump();
+         HWND cascade = TopPopup();
+         ASSERT_NE(cascade, NULLHANDLE);
+         POINTL q = PopupItem(cascade, 1);
+         t::Click(1, q.x, q.y);
+       },
+       {{132, CMDSRC_MENU}}},
+      {"keyboard: Alt+F then x", [] {
+         t::Press('f', d::kModAlt, "f");
+         t::Press('x', 0, "x");
+       },
+       {{258, CMDSRC_MENU}}},
+      {"keyboard: F10, Down, Down, Right, Enter (Import, QIF)",
+       [] {
+         t::Press(d::kKeyF1 + 9);
+         t::Press(d::kKeyDown);  // opens Files on Accounts
+         t::Press(d::kKeyDown);  // Import
+         t::Press(d::kKeyRight);
+         t::Press(d::kKeyEnter);
+       },
+       {{121, CMDSRC_MENU}}},
+      {"keyboard: mnemonics through a cascade",
+       [] {
+         t::Press('f', d::kModAlt, "f");
+         t::Press('i', 0, "i");
+         t::Press('q', 0, "q");
+       },
+       {{121, CMDSRC_MENU}}},
+      {"keyboard: a bar item without a submenu", [] { t::Press('e', d::kModAlt, "e"); },
+       {{130, CMDSRC_MENU}}},
+      {"Escape leaves the menu without a command",
+       [] {
+         t::Press('f', d::kModAlt, "f");
+         t::Press(d::kKeyEscape);
+         t::Press(d::kKeyEscape);
+         t::Press('x', 0, "x");  // typed into the client now
+       },
+       {}},
+      {"a click outside closes the menu and is used up",
+       [&] {
+         t::Click(1, barRect.xLeft + 12, barY);
+         Pump();
+         t::Click(1, 600, 20);
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log().clear();
+    c.act();
+    Pump();
+    EXPECT_EQ(Commands(), c.want);
+    EXPECT_EQ(TopPopup(), NULLHANDLE);  // every menu is closed again
+  }
+}
+
+TEST_F(FrameTest, DisabledItemsSendNothing) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(258, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(258, TRUE),
+                                    MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  t::Press('f', d::kModAlt, "f");
+  t::Press('x', 0, "x");
+  t::Press(d::kKeyEscape);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(FrameTest, PopupMenuChoosesWithMouseAndKeyboard) {
+  HWND menu = WinLoadMenu(client_, NULLHANDLE, 401);
+  ASSERT_NE(menu, NULLHANDLE);
+  ULONG fs = PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
+  // the default item comes up under the pointer: a click right there chooses it
+  ASSERT_TRUE(WinPopupMenu(client_, client_, menu, 100, 100, 405, fs));
+  Pump();
+  POINTL at{100, 100};
+  WinMapWindowPoints(client_, HWND_DESKTOP, &at, 1);
+  t::Click(1, at.x, at.y);
+  Pump();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{405, CMDSRC_MENU}}));
+  // keyboard: Enter takes the preselected item, Down moves past the separator
+  Log().clear();
+  WinPopupMenu(client_, client_, menu, 100, 100, 405, fs);
+  t::Press(d::kKeyDown);
+  t::Press(d::kKeyEnter);
+  Pump();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{406, CMDSRC_MENU}}));
+  // Escape: nothing
+  Log().clear();
+  WinPopupMenu(client_, client_, menu, 100, 100, 404, fs);
+  t::Press(d::kKeyEscape);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(TopPopup(), NULLHANDLE);
+}
+
+TEST_F(FrameTest, PopupMenusGoWithTheirOwner) {
+  HWND menu = WinLoadMenu(client_, NULLHANDLE, 401);
+  WinPopupMenu(client_, client_, menu, 10, 10, 404, PU_KEYBOARD);
+  t::Press(d::kKeyEscape);
+  Pump();
+  EXPECT_TRUE(WinIsWindow(hab_, menu));
+  WinDestroyWindow(frame_);
+  EXPECT_FALSE(WinIsWindow(hab_, menu));
+}
+
+TEST_F(FrameTest, PopupMenuStaysOnTheDesktop) {
+  HWND menu = WinLoadMenu(client_, NULLHANDLE, 401);
+  POINTL corner{0, 0};
+  WinMapWindowPoints(HWND_DESKTOP, client_, &corner, 1);  // the desktop's bottom-left corner
+  ASSERT_TRUE(WinPopupMenu(client_, client_, menu, corner.x, corner.y, 406,
+                           PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN));
+  RECTL r = ScreenRectOf(menu);
+  EXPECT_GE(r.xLeft, 0);
+  EXPECT_GE(r.yBottom, 0);
+  t::Press(d::kKeyEscape);
+  Pump();
+}
+
+TEST_F(FrameTest, SystemMenuCloseEndsTheLoop) {
+  RECTL f = ScreenRectOf(frame_);
+  t::Click(1, f.xLeft + 8, f.yTop - 10);  // the system menu button
+  Pump();
+  HWND popup = TopPopup();
+  ASSERT_NE(popup, NULLHANDLE);
+  t::Press('c', 0, "c");  // "~Close"
+  bool quit = platform::pm::test::PumpUntilIdle();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(Messages({WM_CLOSE}, client_), std::vector<ULONG>{WM_CLOSE});
+}
+
+TEST_F(FrameTest, MaximizeAndRestore) {
+  RECTL before = ScreenRectOf(frame_);
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  RECTL max = ScreenRectOf(frame_);
+  EXPECT_EQ(max.xRight - max.xLeft, 640);
+  EXPECT_EQ(max.yTop - max.yBottom, 480);
+  EXPECT_FALSE(Messages({WM_SIZE}, client_).empty());
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), nullptr);
+  Pump();
+  RECTL after = ScreenRectOf(frame_);
+  EXPECT_EQ(after.xLeft, before.xLeft);
+  EXPECT_EQ(after.yTop, before.yTop);
+}
+
+TEST_F(FrameTest, TitleBarAndBorderDragsMoveAndSize) {
+  RECTL f = ScreenRectOf(frame_);
+  // drag the title bar 30 to the right and 20 down
+  LONG tx = (f.xLeft + f.xRight) / 2, ty = f.yTop - 10;
+  t::MouseMove(tx, ty);
+  t::MouseDown(1, tx, ty);
+  t::MouseMove(tx + 30, ty - 20);
+  t::MouseUp(1, tx + 30, ty - 20);
+  Pump();
+  RECTL moved = ScreenRectOf(frame_);
+  EXPECT_EQ(moved.xLeft, f.xLeft + 30);
+  EXPECT_EQ(moved.yBottom, f.yBottom - 20);
+  EXPECT_EQ(moved.xRight - moved.xLeft, f.xRight - f.xLeft);
+  // drag the bottom-right corner of the sizing border: the client is told its new size
+  Log().clear();
+  LONG bx = moved.xRight - 2, by = moved.yBottom + 2;
+  t::MouseMove(bx, by);
+  t::MouseDown(1, bx, by);
+  t::MouseMove(bx + 40, by - 10);
+  t::MouseUp(1, bx + 40, by - 10);
+  Pump();
+  RECTL sized = ScreenRectOf(frame_);
+  EXPECT_EQ(sized.xRight - sized.xLeft, moved.xRight - moved.xLeft + 40);
+  EXPECT_EQ(sized.yTop - sized.yBottom, moved.yTop - moved.yBottom + 10);
+  EXPECT_EQ(sized.yTop, moved.yTop);
+  EXPECT_FALSE(Messages({WM_SIZE}, client_).empty());
+  EXPECT_TRUE(Messages({WM_BUTTON1DOWN}, client_).empty());  // the frame kept the drag
+}
+
+TEST_F(FrameTest, ClickingAnotherFrameActivatesIt) {
+  ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+  HWND client2 = NULLHANDLE;
+  HWND frame2 = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "Second", 0,
+                                   NULLHANDLE, 0, &client2);
+  WinSetWindowPos(frame2, HWND_TOP, 400, 10, 200, 150, SWP_MOVE | SWP_SIZE);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame2);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client2);
+  Pump();
+  RECTL c = ScreenRectOf(client_);
+  t::Click(1, c.xLeft + 5, c.yBottom + 5);  // a part of the first frame not under the second
+  Pump();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+  EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), frame_);
+  EXPECT_EQ(Messages({WM_BUTTON1CLICK}, client_).size(), 1u);
+}
+
+TEST_F(FrameTest, HostResizeReachesTheDesktopAndMaximizedFrames) {
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  platform::pm::test::ResizeDesktop(800, 600);
+  Pump();
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 800);
+  RECTL r = ScreenRectOf(frame_);
+  EXPECT_EQ(r.xRight - r.xLeft, 800);
+  EXPECT_EQ(r.yTop - r.yBottom, 600);
+  EXPECT_EQ(platform::pm::test::Picture().Width(), 800);
+}
+
+TEST_F(FrameTest, ClosingTheHostWindowClosesTheActiveFrame) {
+  platform::display::RawEvent quit;
+  quit.type = platform::display::RawEventType::Quit;
+  platform::pm::test::Inject(quit);
+  QMSG q;
+  int n = 0;
+  while (WinGetMsg(hab_, &q, NULLHANDLE, 0, 0) && ++n < 1000) WinDispatchMsg(hab_, &q);
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_QUIT));
+  EXPECT_EQ(Messages({WM_CLOSE}, client_), std::vector<ULONG>{WM_CLOSE});
+}
+
+TEST_F(FrameTest, WindowListEntryAndTitle) {
+  WinSetWindowText(frame_, "Corvala Finances");
+  SWCNTRL sw{};
+  sw.hwnd = frame_;
+  sw.uchVisibility = SWL_VISIBLE;
+  sw.fbJump = SWL_JUMPABLE;
+  sw.bProgType = PROG_PM;
+  std::snprintf(sw.szSwtitle, sizeof sw.szSwtitle, "%s", "Corvala Finances");
+  EXPECT_NE(WinAddSwitchEntry(&sw), NULLHANDLE);
+  auto entries = platform::pm::test::SwitchEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_STREQ(entries[0].szSwtitle, "Corvala Finances");
+  EXPECT_EQ(entries[0].hwnd, frame_);
+  char title[61];
+  EXPECT_EQ(WinQueryWindowText(frame_, sizeof title, title), 16);
+}
+
+}  // namespace
+}  // namespace pmtest

@@ -1,0 +1,116 @@
+// Texts and amounts reach the database as values, never as statement text: any byte string
+// that fits its field comes back unchanged and the caller's record is left as it was.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "pelmont_fixture.h"
+
+namespace {
+
+std::string Trimmed(const char* text) {
+  std::string s(text);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
+  const std::string cases[] = {
+      "O'Brien's",
+      "back\\slash\\",
+      "'; DROP TABLE ACCOUNTS; --",
+      "%s%n%d $1 \"quoted\"",
+      "Caf\xE9 cr\xE8me",
+      "\x80\x81\x9F\xA0\xFF control\x01\x1F",
+      std::string(40, 'W'),  // the holder and name fields' full width
+      "trailing blanks   ",
+      " leading blank",
+  };
+  int i = 0;
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    char name[16];
+    std::snprintf(name, sizeof name, "Acct %d", i++);
+    ACCOUNT a = Account(text.c_str(), name);
+    std::snprintf(a.Comments, sizeof a.Comments, "%s", text.c_str());
+    ACCOUNT before = a;
+    ASSERT_EQ(DBInsertAccount(&a), 0);
+    EXPECT_TRUE(SameBytes(a, before)) << "DBInsertAccount changed the caller's record";
+
+    ACCOUNT found = Account(text.c_str(), name);
+    ASSERT_EQ(DBSelectAccountRecNum(&found), 0);
+    ACCOUNT back;
+    std::memset(&back, 0, sizeof back);
+    back.Record_Number = found.Record_Number;
+    ASSERT_EQ(DBSelectAccountFromNumber(&back), 0);
+    EXPECT_EQ(Trimmed(back.Account_Holder), Trimmed(text.c_str()));
+
+    std::string payee = text + text;  // up to the payee's width of 60
+    ACC_INFO e = Entry(found.Record_Number, "01-05-2024", -1.0, payee.c_str());
+    std::snprintf(e.Memo, sizeof e.Memo, "%s", text.c_str());
+    std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", text.c_str());
+    char error[512];
+    ASSERT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    ACC_INFO stored = Stored(e.Record_Number);
+    EXPECT_EQ(Trimmed(stored.Payee), Trimmed(e.Payee));
+    EXPECT_EQ(Trimmed(stored.Memo), Trimmed(e.Memo));
+    EXPECT_EQ(Trimmed(stored.Chk_Num), Trimmed(e.Chk_Num));
+  }
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACCOUNTS"), i);
+
+  // The holder cursor gives every hostile holder back as a holder.
+  ACCOUNT h;
+  std::memset(&h, 0, sizeof h);
+  ASSERT_EQ(DBOpenAccountHolderCursor(), 0);
+  int holders = 0;
+  while (DBFetchAccountHolderCursor(&h) == 0) ++holders;
+  DBCloseAccountHolderCursor();
+  EXPECT_EQ(holders, i);
+}
+
+TEST_F(PelmontTest, LookupKeysIgnoreTrailingBlanksAndTextsComePaddedToTheirColumn) {
+  USHORT acc = InsertAccount("Holder", "Checking");
+  ASSERT_EQ(acc, 1);
+  ACCOUNT a = Account("Holder   ", "Checking   ");
+  std::snprintf(a.Account_Number, sizeof a.Account_Number, "keep");
+  ASSERT_EQ(DBSelectAccount(&a), 0);
+  EXPECT_EQ(a.Record_Number, 1);
+  EXPECT_EQ(std::strlen(a.Account_Number), 40u);  // CHAR(40) comes back padded
+  EXPECT_EQ(Trimmed(a.Account_Number), "");
+  EXPECT_STREQ(a.Account_Holder, "Holder   ");  // the key stays as given
+}
+
+TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused) {
+  USHORT acc = InsertAccount("Holder", "Checking");
+  ASSERT_NE(acc, 0);
+  ULONG a = InsertEntry(acc, "01-05-2024", 12.346);
+  ULONG b = InsertEntry(acc, "01-06-2024", 7.5);
+  EXPECT_EQ(admin().Value("SELECT AMOUNT::text FROM ACC_INFO WHERE RECORD_NUMBER = " +
+                          std::to_string(a)),
+            "12.35");
+  EXPECT_EQ(admin().Value("SELECT BALANCE::text FROM ACC_INFO WHERE RECORD_NUMBER = " +
+                          std::to_string(b)),
+            "19.85");
+
+  ACC_INFO bad = Entry(acc, "01-07-2024", std::nan(""));
+  char error[512] = "x";
+  EXPECT_EQ(DBInsertAccountInfo(&bad, 1, error), 100);
+  EXPECT_GT(std::strlen(error), 0u);
+  ACC_INFO huge = Entry(acc, "01-07-2024", 1e12);  // beyond DECIMAL(9,2)
+  EXPECT_EQ(DBInsertAccountInfo(&huge, 1, error), 100);
+  EXPECT_GT(std::strlen(error), 0u);
+  EXPECT_LT(std::strlen(error), 512u);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);
+  EXPECT_DOUBLE_EQ(AccountBalance(acc), 19.85);
+
+  ACC_INFO nodate = Entry(acc, "13/45/2024", 1.0);
+  EXPECT_EQ(DBInsertAccountInfo(&nodate, 1, error), 100);
+  EXPECT_GT(std::strlen(error), 0u);
+}

@@ -1,0 +1,69 @@
+// The fixture and helpers every conformance case uses.
+//
+// StoreTest opens a fresh, empty, connected store before each case (skipping the case when
+// the store's hook cannot) and closes it afterwards. The helpers wrap the store calls a case
+// needs again and again and fail the case on an unexpected result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store.h"
+#include "store_traits.h"
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const StoreTraits& traits() const { return StoreTraitsOf(); }
+
+  // Disconnects and connects again on the same data (a restart of the program); skips the
+  // case when the store cannot.
+  void Reconnect();
+
+ private:
+  bool opened_ = false;
+};
+
+// A zero-filled account record with the given texts; Account_Type 1, Expired " ".
+ACCOUNT MakeAccount(const char* holder, const char* name, const char* number = "");
+
+// Inserts the account and answers its number as DBSelectAccountRecNum reads it (0 on failure,
+// with a test failure recorded).
+USHORT AddAccount(const char* holder, const char* name, const char* number = "",
+                  double balance = 0.0);
+
+// A zero-filled register entry.
+ACC_INFO MakeEntry(USHORT account, const char* date, double amount, const char* payee = "");
+
+// Inserts the entry with bUpdate 1 and answers its new number (0 on failure).
+ULONG AddEntry(USHORT account, const char* date, double amount, const char* payee = "");
+
+// The account's register through count + cursor, in register order; records a failure when
+// the count and the rows fetched disagree.
+std::vector<ACC_INFO> LoadRegister(USHORT account);
+
+// The account's stored balance (DBSelectAccountFromNumber).
+double AccountBalance(USHORT account);
+
+// Checks the register invariants of one account: order by date then rising Trans_Num within
+// a date, each Balance
+// the previous one plus its Amount, the last Balance the account's balance less
+// opening_balance, count = rows fetched. Uses a tolerance for floating-point drift.
+void ExpectRegisterConsistent(USHORT account, double opening_balance = 0.0);
+
+// The day number of a date text in the fixed positions, for order checks.
+long DayOf(const char* date);
+
+// A text the store read back, with the blanks a padding store (traits().pads_texts) adds
+// after it cut; other stores' texts are answered exactly as read.
+std::string Text(const char* field);
+
+// A zero-filled category record.
+CATEGORY MakeCategory(ULONG parent, const char* name, ULONG type = 1);
+
+// Inserts the category and answers its number as DBSelectCategoryName reads it back.
+ULONG AddCategory(ULONG parent, const char* name, ULONG type = 1);

@@ -1,0 +1,101 @@
+// The flat-file store's traits for the conformance suite: each test gets its own temporary
+// directory, made the current directory, in which the store creates FLATDB.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "store_traits.h"
+
+namespace {
+
+std::string g_dir;
+std::string g_home;
+
+}  // namespace
+
+const StoreTraits& StoreTraitsOf() {
+  static const StoreTraits t = [] {
+    StoreTraits s;
+    s.failures = FailureStyle::kOsCode;
+    s.commit_needed_for_durability = false;
+    s.rollback_undoes = false;
+    s.account_number_written_back = true;
+    s.category_number_written_back = true;
+    s.keeps_contact_phone = true;
+    s.all_accounts_fetch_whole_record = true;
+    s.update_account_rewrites_balance = true;
+    s.types_fetch_fills_record_number = true;
+    s.recnum_finds_expired = true;
+    s.store_keeps_balances = true;
+    s.first_trans_num = 0;
+    s.mirror_shows_first_entry_images = true;
+    s.max_images_counted = 1;
+    s.splits_read_back = false;
+    s.keeps_budget_year = true;
+    s.budget_rollup_to_parents = false;
+    s.category_count_answered = true;
+    s.deletes_category = false;
+    s.fixed_answers = {
+        {"DBOpenCrossAccCursor", 100},     {"DBFetchCrossAccCursor", 100},
+        {"DBCloseCrossAccCursor", 100},    {"DBInsertAcc_Address", 100},
+        {"DBInsertImportFile", 100},       {"DBSelectImportFile", 100},
+        {"DBDeleteChkImage", 100},         {"DBInsertTaxForm", 0},
+        {"DBOpenTaxFormsCursor", 0},       {"DBCloseTaxFormsCursor", 0},
+        {"DBFetchTaxFormsCursor", 100},    {"DBTaxFormDataCount", 100},
+        {"DBOpenTaxFormDataCursor", 0},    {"DBCloseTaxFormDataCursor", 0},
+        {"DBFetchTaxFormDataCursor", 100}, {"DBInsertAccTaxInfo", 0},
+        {"DBDeleteCategory", 0},           {"DBSelectClassName", 0},
+        {"DBInsertClass", 0},              {"DBInsertMemorized", 100},
+        {"DBSelectMemorized", 100},        {"DBOpenBudgetValuesCursor", 100},
+        {"DBFetchBudgetValuesCursor", 100}, {"DBCloseBudgetValuesCursor", 100},
+        {"DBInsertGas_Rec", 100},          {"DBBudgets", 100},
+        {"DBFetchBudgetDataCursor", 100},  {"DBCloseBudgetDataCursor", 100},
+        {"DBCategoryName", 100},           {"DBCategoryAllData", 100},
+        {"DBCategoryAllDataCursor", 100},  {"DBCloseCategoryAllDataCursor", 100},
+    };
+    return s;
+  }();
+  return t;
+}
+
+bool OpenFreshStore(std::string* why) {
+  std::string tmpl = ::testing::TempDir() + "cvl_findb_XXXXXX";
+  if (!mkdtemp(tmpl.data())) {
+    *why = "cannot make a temporary directory";
+    return false;
+  }
+  g_dir = tmpl;
+  g_home = std::filesystem::current_path().string();
+  if (chdir(g_dir.c_str()) != 0) {
+    *why = "cannot enter " + g_dir;
+    return false;
+  }
+  char err[256] = "";
+  if (DBStart() != 0 || DBConnectFinance(const_cast<char*>(""), err) != 0) {
+    *why = "DBConnectFinance failed";
+    return false;
+  }
+  return true;
+}
+
+bool ReconnectStore(std::string* why) {
+  DBDisconnect();
+  char err[256] = "";
+  if (DBConnectFinance(const_cast<char*>(""), err) != 0) {
+    *why = "DBConnectFinance failed on reconnect";
+    return false;
+  }
+  return true;
+}
+
+void CloseStore() {
+  DBDisconnect();
+  if (!g_home.empty() && chdir(g_home.c_str()) != 0) return;
+  std::error_code ec;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+  g_dir.clear();
+}

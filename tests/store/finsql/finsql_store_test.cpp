@@ -1,0 +1,459 @@
+// What the embedded-SQL store does beyond the shared conformance suite: SQL codes and error
+// texts, units of work, dates in every form, the budget roll-up and report, tax forms,
+// budgets by year, and the faults it refuses to repeat.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dosclock.h"
+#include "sqlca.h"
+#include "store.h"
+
+namespace {
+
+void Put(char* dst, size_t size, const char* src) {
+  std::strncpy(dst, src, size - 1);
+  dst[size - 1] = '\0';
+}
+#define PUT(field, text) Put(field, sizeof(field), text)
+
+class FinsqlStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "cvl_finsql_own_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
+    DBStart();
+    char error[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
+  }
+  void TearDown() override {
+    DBDisconnect();
+    platform::clock::UseSystem();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Reconnect() {
+    ASSERT_EQ(DBDisconnect(), 0);
+    char error[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
+  }
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+  USHORT AddAccount(const char* holder, const char* name) {
+    ACCOUNT a{};
+    PUT(a.Account_Holder, holder);
+    PUT(a.Account_Name, name);
+    PUT(a.Expired, " ");
+    a.Account_Type = 1;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
+    return a.Record_Number;
+  }
+  LONG AddEntry(USHORT account, const char* date, double amount, ULONG category, ACC_INFO* e,
+                char* error = nullptr) {
+    *e = ACC_INFO{};
+    e->Account_Ref = account;
+    PUT(e->Acc_Date, date);
+    e->Amount = amount;
+    e->Category = category;
+    char local[512];
+    return DBInsertAccountInfo(e, TRUE, error ? error : local);
+  }
+  std::vector<ACC_INFO> Register(USHORT account) {
+    std::vector<ACC_INFO> rows;
+    ACC_INFO e{};
+    e.Account_Ref = account;
+    EXPECT_EQ(DBOpenAccount_InfoCursor(&e), 0);
+    while (DBFetchAccount_InfoCursor(&e) == 0) rows.push_back(e);
+    EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
+    return rows;
+  }
+  ULONG AddCategory(ULONG parent, const char* name) {
+    CATEGORY c{};
+    c.Parent = parent;
+    PUT(c.Name, name);
+    EXPECT_EQ(DBInsertCategory(&c), 0);
+    EXPECT_EQ(DBSelectCategoryName(&c), 0);
+    return c.Record_Number;
+  }
+  void AddBudget(ULONG category, SHORT month, SHORT year, double amount) {
+    BUDGET b{};
+    b.Category = category;
+    b.Month = month;
+    b.Year = year;
+    b.Amount = amount;
+    EXPECT_EQ(DBInsertBudget(&b), 0);
+  }
+  double BudgetOf(ULONG category, SHORT month, SHORT year) {
+    double d = -1;
+    DBBudgetMonthYearAmount(static_cast<short>(category), month, year, &d);
+    return d;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FinsqlStoreTest, FailedConnectWritesTheCodeAndStaysDisconnected) {
+  ASSERT_EQ(DBDisconnect(), 0);
+  EXPECT_EQ(isDBConnected(), 0);
+  setenv("CVL_FINANCE_DIR", Path("missing").c_str(), 1);
+  char error[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>("any host"), error), SQL_RC_NO_DIRECTORY);
+  EXPECT_STREQ(error, "DB2 error -1031 has occured\r\n");
+  EXPECT_EQ(isDBConnected(), 0);
+  ULONG n = 0;
+  EXPECT_EQ(DBNumAccounts(&n), SQL_RC_NOT_CONNECTED);
+  EXPECT_EQ(DBDisconnect(), 0);
+  EXPECT_EQ(isDBConnected(), 0);
+  setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>("other host"), error), 0);
+  EXPECT_EQ(isDBConnected(), 1);
+}
+
+TEST_F(FinsqlStoreTest, UncommittedWorkSurvivesDisconnectAndRollbackDiscards) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
+  Reconnect();  // CONNECT RESET commits
+  EXPECT_EQ(Register(a).size(), 1u);
+
+  ASSERT_EQ(AddEntry(a, "01/03/2024", 5.0, 0, &e), 0);
+  ASSERT_EQ(DBRollback(), 0);
+  ASSERT_EQ(Register(a).size(), 1u);
+  ACCOUNT acc{};
+  acc.Record_Number = a;
+  ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
+  EXPECT_DOUBLE_EQ(acc.Account_Balance, 10.0);  // the trigger's work went with it
+}
+
+TEST_F(FinsqlStoreTest, DuplicateNumberIsRefusedWithItsText) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
+  ACC_INFO again = e;
+  char error[512] = "stale";
+  EXPECT_EQ(DBInsertAccountInfo(&again, FALSE, error), SQL_RC_DUPLICATE);
+  EXPECT_STREQ(error, "Opppss... DB/2 Error -803");
+  EXPECT_EQ(Register(a).size(), 1u);
+}
+
+TEST_F(FinsqlStoreTest, DatesInEveryFormSortAndComeBackAtFixedPositions) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "3/5/2024", 1.0, 0, &e), 0);
+  ASSERT_EQ(AddEntry(a, "03-04-2024", 2.0, 0, &e), 0);
+  ASSERT_EQ(AddEntry(a, "2024-3-6", 4.0, 0, &e), 0);
+  ASSERT_EQ(AddEntry(a, "12/31/2023", 8.0, 0, &e), 0);
+  std::vector<std::string> dates;
+  for (const ACC_INFO& r : Register(a)) dates.push_back(r.Acc_Date);
+  EXPECT_EQ(dates, (std::vector<std::string>{"12/31/2023", "03/04/2024", "03/05/2024",
+                                             "03/06/2024"}));
+  char error[512];
+  EXPECT_EQ(AddEntry(a, "02/30/2024", 1.0, 0, &e, error), SQL_RC_DATETIME);
+  EXPECT_STREQ(error, "Opppss... DB/2 Error -181");
+  EXPECT_EQ(Register(a).size(), 4u);
+}
+
+TEST_F(FinsqlStoreTest, DateEditToAnInvalidDateKeepsTheEntry) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
+  ASSERT_EQ(AddEntry(a, "01/05/2024", 5.0, 0, &e), 0);
+  ACC_INFO before = Register(a)[0];
+  ACC_INFO changed = before;
+  PUT(changed.Acc_Date, "13/45/2024");
+  EXPECT_EQ(DBUpdateAccountInfo(&before, &changed, const_cast<PSZ>("")), SQL_RC_DATETIME);
+  auto rows = Register(a);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[0].Acc_Date, "01/02/2024");
+  EXPECT_DOUBLE_EQ(rows[1].Balance, 15.0);
+}
+
+TEST_F(FinsqlStoreTest, NullAccountColumnsComeBackEmptyAndContactIsKept) {
+  ACCOUNT a{};
+  PUT(a.Account_Holder, "Pat");
+  PUT(a.Account_Name, "Cash");
+  PUT(a.Contact, "Lee");
+  PUT(a.Phone, "555-0100");
+  PUT(a.Comments, "notes");
+  PUT(a.Expired, " ");  // no active dates: stored as NULL
+  ASSERT_EQ(DBInsertAccount(&a), 0);
+  ACCOUNT f;
+  std::memset(&f, 'z', sizeof f);
+  f.Active_From[10] = f.Active_To[10] = '\0';
+  ASSERT_EQ(DBOpenAllAccountCursor(), 0);
+  ASSERT_EQ(DBFetchAllAccountsCursor(&f), 0);
+  EXPECT_EQ(DBFetchAllAccountsCursor(&f), 100);
+  ASSERT_EQ(DBCloseAllAccountCursor(), 0);
+  EXPECT_STREQ(f.Contact, "Lee");
+  EXPECT_STREQ(f.Phone, "555-0100");
+  EXPECT_STREQ(f.Comments, "notes");
+  EXPECT_STREQ(f.Active_From, "");
+  EXPECT_STREQ(f.Active_To, "");
+}
+
+TEST_F(FinsqlStoreTest, BudgetRollsUpToEveryAncestorWithARow) {
+  ULONG top = AddCategory(0, "Home");
+  ULONG mid = AddCategory(top, "Utilities");
+  ULONG leaf = AddCategory(mid, "Power");
+  ULONG other = AddCategory(0, "Car");
+  AddBudget(top, 3, 1995, 100.0);
+  AddBudget(mid, 3, 1995, 40.0);  // adds 40 to Home
+  EXPECT_DOUBLE_EQ(BudgetOf(top, 3, 1995), 140.0);
+  AddBudget(leaf, 3, 1995, 10.0);  // adds 10 to Utilities and Home
+  EXPECT_DOUBLE_EQ(BudgetOf(leaf, 3, 1995), 10.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(mid, 3, 1995), 50.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(top, 3, 1995), 150.0);
+  AddBudget(leaf, 4, 1995, 7.0);  // no parent rows for April: they are not made up
+  EXPECT_EQ(BudgetOf(mid, 4, 1995), 0.0);
+  double d = 1;
+  EXPECT_EQ(DBBudgetMonthYearAmount(static_cast<short>(mid), 4, 1995, &d), 100);
+  EXPECT_DOUBLE_EQ(BudgetOf(top, 3, 1996), 0.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(other, 3, 1995), 0.0);
+}
+
+TEST_F(FinsqlStoreTest, BudgetsByYear) {
+  ULONG c = AddCategory(0, "Food");
+  AddBudget(c, 1, 1995, 10.0);
+  AddBudget(c, 1, 1996, 20.0);
+  AddBudget(c, 2, 1996, 30.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(c, 1, 1995), 10.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(c, 1, 1996), 20.0);
+  BUDGET b{};
+  b.Category = c;
+  b.Month = 1;
+  b.Year = 1996;
+  b.Amount = 25.0;
+  EXPECT_EQ(DBBudgetUpdate(&b), 0);
+  EXPECT_DOUBLE_EQ(BudgetOf(c, 1, 1996), 25.0);
+  EXPECT_DOUBLE_EQ(BudgetOf(c, 1, 1995), 10.0);
+  b.Year = 1990;
+  EXPECT_EQ(DBBudgetUpdate(&b), 100);
+
+  for (int round = 0; round < 2; ++round) {
+    BUDGET y{};
+    y.Category = c;
+    ASSERT_EQ(DBBudgetAllYearOpen(&y), 0);
+    std::vector<int> years;
+    while (DBBudgetAllYearCursor(&y) == 0) years.push_back(y.Year);
+    EXPECT_EQ(DBBudgetAllYearClose(), 0);
+    EXPECT_EQ(years, (std::vector<int>{1995, 1996}));
+  }
+
+  BUDGET range{};
+  range.Category = c;
+  PUT(range.Begin_Date, "01/01/1996");
+  PUT(range.End_Date, "01-31-1996");
+  ASSERT_EQ(DBOpenBudgetValuesCursor(&range), 0);
+  BUDGET row{};
+  ASSERT_EQ(DBFetchBudgetValuesCursor(&row), 0);
+  EXPECT_EQ(row.Category, c);
+  EXPECT_EQ(row.Year, 1996);
+  EXPECT_EQ(row.Month, 1);
+  EXPECT_DOUBLE_EQ(row.Amount, 25.0);
+  EXPECT_EQ(DBFetchBudgetValuesCursor(&row), 100);
+  EXPECT_EQ(DBCloseBudgetValuesCursor(), 0);
+}
+
+TEST_F(FinsqlStoreTest, BudgetReportRowsOfTheDateRange) {
+  ULONG food = AddCategory(0, "Food");
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "02/28/1995", -1.0, food, &e), 0);
+  ASSERT_EQ(AddEntry(a, "03-01-1995", -2.0, food, &e), 0);
+  ASSERT_EQ(AddEntry(a, "3/31/1995", -4.0, 0, &e), 0);
+  ASSERT_EQ(AddEntry(a, "04/01/1995", -8.0, food, &e), 0);
+  // The report writes its range as year-month-day without leading zeros.
+  ASSERT_EQ(DBBudgets(const_cast<PSZ>("1995-3-1"), const_cast<PSZ>("1995-3-31")), 0);
+  char name[256] = "junk";
+  short cat = -1, parent = -1;
+  double amount = 0, total = 0;
+  int rows = 0;
+  while (DBFetchBudgetDataCursor(name, &cat, &amount, &parent) == 0) {
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(parent, 0);
+    EXPECT_TRUE(cat == 0 || cat == static_cast<short>(food));
+    total += amount;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_DOUBLE_EQ(total, -6.0);
+  EXPECT_EQ(cat, 0);
+  EXPECT_EQ(amount, 0.0);
+  EXPECT_EQ(DBCloseBudgetDataCursor(), 0);
+  EXPECT_EQ(DBFetchBudgetDataCursor(name, &cat, &amount, &parent), SQL_RC_CURSOR_NOT_OPEN);
+}
+
+TEST_F(FinsqlStoreTest, CategoryNamePrefixesUpTheChain) {
+  ULONG top = AddCategory(0, "Home   ");
+  ULONG mid = AddCategory(top, "Utilities");
+  ULONG leaf = AddCategory(mid, "Power");
+  char name[256] = "";
+  short next = static_cast<short>(leaf);
+  int calls = 0;
+  while (next > 0 && calls < 5) {
+    ASSERT_EQ(DBCategoryName(next, name, &next), 0);
+    ++calls;
+  }
+  EXPECT_EQ(calls, 3);
+  EXPECT_STREQ(name, "Home:Utilities:Power:");
+  EXPECT_EQ(DBCategoryName(999, name, &next), 100);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(next, 0);
+
+  short count = -1;
+  EXPECT_EQ(DBSelectCategoryCount(&count), 0);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(DBCategoryAllData(), 0);
+  CATEGORY c{};
+  ASSERT_EQ(DBCategoryAllDataCursor(&c), 0);
+  EXPECT_STREQ(c.Name, "Home");  // trailing blanks cut
+  EXPECT_EQ(DBCloseCategoryAllDataCursor(), 0);
+}
+
+TEST_F(FinsqlStoreTest, TaxFormsOfAnAccount) {
+  USHORT a = AddAccount("Pat", "Checking");
+  for (const char* form : {"1040", "Schedule C"}) {
+    TAXFORMS t{};
+    t.Account_Ref = a;
+    PUT(t.Form_Num, form);
+    EXPECT_EQ(DBInsertTaxForm(&t), 0);
+  }
+  TAXFORMS t{};
+  t.Account_Ref = a;
+  ASSERT_EQ(DBOpenTaxFormsCursor(&t), 0);
+  std::vector<std::string> forms;
+  while (DBFetchTaxFormsCursor(&t) == 0) forms.push_back(t.Form_Num);
+  EXPECT_EQ(DBCloseTaxFormsCursor(), 0);
+  EXPECT_EQ(forms, (std::vector<std::string>{"1040", "Schedule C"}));
+
+  TAXFORMDATA d{};
+  PUT(d.Form_Num, "1040");
+  d.LineNum = 9;
+  EXPECT_EQ(DBTaxFormDataCount(&d), 0);
+  EXPECT_EQ(d.LineNum, 0);  // the store has no lines of its own
+  ASSERT_EQ(DBOpenTaxFormDataCursor(&d), 0);
+  EXPECT_EQ(DBFetchTaxFormDataCursor(&d), 100);
+  EXPECT_EQ(DBCloseTaxFormDataCursor(), 0);
+  ACC_TAXINFO link{1, 1};
+  EXPECT_EQ(DBInsertAccTaxInfo(&link), 0);
+}
+
+TEST_F(FinsqlStoreTest, MemorizedDefaultDateAndNumbers) {
+  MEMORIZED m{};
+  m.Trans_Type = 2;
+  PUT(m.Payee, "Rent");
+  m.Amount = -500;
+  ASSERT_EQ(DBInsertMemorized(&m), 0);
+  EXPECT_EQ(m.Record_Number, 1u);
+  EXPECT_STREQ(m.Amort1PayDate, "01/01/1111");
+  MEMORIZED second{};
+  second.Trans_Type = 2;
+  PUT(second.Payee, "Gym");
+  PUT(second.Amort1PayDate, "2-3-2024");
+  ASSERT_EQ(DBInsertMemorized(&second), 0);
+  EXPECT_EQ(second.Record_Number, 2u);
+  MEMORIZED found{};
+  found.Trans_Type = 2;
+  PUT(found.Payee, "Gym");
+  ASSERT_EQ(DBSelectMemorized(&found), 0);
+  EXPECT_EQ(found.Record_Number, 2u);
+  EXPECT_STREQ(found.Amort1PayDate, "02/03/2024");
+}
+
+TEST_F(FinsqlStoreTest, ImportHistoryIsStampedByTheProgramClock) {
+  platform::clock::SetFixed(2024, 3, 5, 14, 30, 15);
+  IMPORTFILE f{};
+  f.Account_Ref = 3;
+  PUT(f.File_Name, "/home/pat/statement.qif");
+  ASSERT_EQ(DBInsertImportFile(&f), 0);
+  IMPORTFILE q{};
+  q.Account_Ref = 3;
+  PUT(q.File_Name, "/home/pat/statement.qif");
+  ASSERT_EQ(DBSelectImportFile(&q), 0);
+  EXPECT_STREQ(q.Import_Date, "03/05/2024");
+  EXPECT_STREQ(q.Import_Time, "14:30:15");
+  EXPECT_EQ(std::string(q.Import_Timestamp).substr(0, 19), "2024-03-05-14.30.15");
+  q.Account_Ref = 4;
+  EXPECT_EQ(DBSelectImportFile(&q), 100);
+}
+
+TEST_F(FinsqlStoreTest, UnreadableNewImageKeepsTheOldOne) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
+  std::ofstream(Path("old.jpg"), std::ios::binary) << "old image";
+  ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(Path("old.jpg").c_str()), 9, e.Record_Number), 0);
+  ACC_INFO loaded = Register(a)[0];
+  ASSERT_EQ(loaded.ChkImg, 1);
+  ACC_INFO changed = loaded;
+  DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>(Path("missing.jpg").c_str()));
+  ASSERT_EQ(DBGetChkImg(e.Record_Number, const_cast<PSZ>(Path("back.jpg").c_str())), 0);
+  std::ifstream in(Path("back.jpg"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old image");
+  // A path too long for the file reference is refused without a call.
+  std::string long_path(300, 'a');
+  EXPECT_EQ(DBInsertChkImg(long_path.data(), 1, e.Record_Number), SQL_RC_FILE);
+}
+
+TEST_F(FinsqlStoreTest, TransferPartnersAndFuelRecords) {
+  USHORT a = AddAccount("Pat", "Checking");
+  USHORT b = AddAccount("Pat", "Savings");
+  ACC_INFO first;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", -50.0, 0, &first), 0);
+  ACC_INFO mirror{};
+  mirror.Account_Ref = b;
+  mirror.CrossRec = 1;
+  mirror.CrossAcc = a;
+  mirror.CrossNum = first.Record_Number;
+  PUT(mirror.Acc_Date, "01/02/2024");
+  mirror.Amount = 50.0;
+  char error[512];
+  ASSERT_EQ(DBInsertAccountInfo(&mirror, TRUE, error), 0);
+  first.CrossAcc = b;
+  first.CrossNum = mirror.Record_Number;
+  ASSERT_EQ(DBUpdateAccountInfoCross(&first), 0);
+  ACC_INFO q{};
+  q.CrossAcc = a;
+  ASSERT_EQ(DBOpenCrossAccCursor(&q), 0);
+  ASSERT_EQ(DBFetchCrossAccCursor(&q), 0);
+  EXPECT_EQ(q.CrossRec, b);
+  EXPECT_EQ(DBFetchCrossAccCursor(&q), 100);
+  EXPECT_EQ(DBCloseCrossAccCursor(), 0);
+
+  GAS_REC g{};
+  g.Account_Ref = a;
+  PUT(g.Acc_Date, "01/02/2024");
+  g.Cleared = 'C';
+  g.Fill_UP = 'Y';
+  g.Fuel_Amt = 10.5;
+  EXPECT_EQ(DBInsertGas_Rec(&g), 0);
+}
+
+TEST(FinsqlMakeFinanceTest, CreatesTheDatabaseOnTheDriveGiven) {
+  std::string tmpl = ::testing::TempDir() + "cvl_finsql_make_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  DBStart();
+  EXPECT_EQ(DBMakeFinance(const_cast<PSZ>((tmpl + "/none").c_str())), SQL_RC_BAD_PATH);
+  EXPECT_EQ(isDBConnected(), 0);
+  ASSERT_EQ(DBMakeFinance(tmpl.data()), 0);
+  EXPECT_EQ(isDBConnected(), 1);
+  EXPECT_TRUE(std::filesystem::exists(tmpl + "/FINANCE.db"));
+  ULONG types = 0;
+  EXPECT_EQ(DBNumAccount_Type(&types), 0);
+  EXPECT_EQ(types, 12u);
+  EXPECT_EQ(DBMakeFinance(tmpl.data()), SQL_RC_DB_EXISTS);
+  DBDisconnect();
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+}
+
+}  // namespace

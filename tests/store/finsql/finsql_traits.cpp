@@ -1,0 +1,83 @@
+// The embedded-SQL store's traits for the store conformance suite: a fresh database FINANCE
+// in a temporary directory of its own per case, named through CVL_FINANCE_DIR.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "store_traits.h"
+
+namespace {
+
+std::string g_dir;
+
+bool Connect(std::string* why) {
+  char error[256] = "";
+  if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) {
+    *why = std::string("DBConnectFinance failed: ") + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const StoreTraits& StoreTraitsOf() {
+  static const StoreTraits traits = [] {
+    StoreTraits t;
+    t.failures = FailureStyle::kSqlCode;
+    t.commit_needed_for_durability = true;
+    t.rollback_undoes = true;
+    t.account_number_written_back = false;
+    t.category_number_written_back = false;
+    // Contact and Phone are kept, but only the all-accounts cursor reads them back.
+    t.keeps_contact_phone = false;
+    t.all_accounts_fetch_whole_record = true;
+    t.update_account_rewrites_balance = false;
+    t.types_fetch_fills_record_number = true;
+    t.recnum_finds_expired = true;
+    t.store_keeps_balances = true;
+    t.first_trans_num = 1;
+    t.mirror_shows_first_entry_images = true;
+    t.max_images_counted = 0;
+    t.splits_read_back = false;
+    t.keeps_memorized = true;
+    t.keeps_classes = true;
+    t.keeps_addresses = true;
+    t.keeps_import_history = true;
+    t.keeps_tax_forms = true;
+    t.keeps_budget_year = true;
+    t.budget_rollup_to_parents = true;
+    t.category_count_answered = true;
+    t.deletes_category = true;
+    t.pads_texts = false;
+    t.reuses_freed_highest_number = false;
+    return t;
+  }();
+  return traits;
+}
+
+bool OpenFreshStore(std::string* why) {
+  std::string tmpl = ::testing::TempDir() + "cvl_finsql_XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    *why = "cannot make a temporary directory";
+    return false;
+  }
+  g_dir = tmpl;
+  setenv("CVL_FINANCE_DIR", g_dir.c_str(), 1);
+  DBStart();
+  return Connect(why);
+}
+
+bool ReconnectStore(std::string* why) {
+  DBDisconnect();
+  return Connect(why);
+}
+
+void CloseStore() {
+  DBDisconnect();
+  std::error_code ec;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+  g_dir.clear();
+}
