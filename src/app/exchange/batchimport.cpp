@@ -1,0 +1,3 @@
+#include "batchimport.h"
+
+void RunBatchImport(PCSZ /*pszListFile*/) {}

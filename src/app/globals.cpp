@@ -1,0 +1,9 @@
+#include "globals.h"
+
+HAB hab = NULLHANDLE;
+HMQ hmq = NULLHANDLE;
+HWND hwndFrame = NULLHANDLE;
+HWND hwndClient = NULLHANDLE;
+CHAR szAppName[61] = "";
+LONG lDBConnected = -1;  // not connected until the store says so
+struct _MAINWINDOWDATA* MainWindowData = nullptr;

@@ -1,0 +1,16 @@
+// Process-wide state set at start-up and read by the main window, the import dialogs and the
+// importers. One thread uses all of it.
+#pragma once
+
+#include "os2types.h"
+#include "pmtypes.h"
+
+struct _MAINWINDOWDATA;
+
+extern HAB hab;  // the window system's anchor block, 0 before it starts
+extern HMQ hmq;  // the message queue
+extern HWND hwndFrame;  // the splash frame, then the main frame
+extern HWND hwndClient;  // the splash client, then the main client
+extern CHAR szAppName[61];  // the program's title, set once the main frame exists
+extern LONG lDBConnected;  // result of connecting the store: 0 connected; else skip the store
+extern struct _MAINWINDOWDATA* MainWindowData;  // the main window's state while it exists
