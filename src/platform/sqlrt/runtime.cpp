@@ -218,6 +218,8 @@ std::string DatabaseDirectory() {
   return (dir != nullptr && *dir != '\0') ? std::string(dir) : std::string(".");
 }
 
+int32_t ConnectReset(Runtime& rt, sqlca& ca);
+
 int32_t ConnectTo(Runtime& rt, const std::vector<sqla_setd_list>& in, sqlca& ca) {
   if (in.size() != 1 || (in[0].sqltype != SQL_TYP_CSTR && in[0].sqltype != SQL_TYP_NCSTR) ||
       in[0].sqldata == nullptr) {
@@ -236,8 +238,8 @@ int32_t ConnectTo(Runtime& rt, const std::vector<sqla_setd_list>& in, sqlca& ca)
     return SQL_RC_NO_DIRECTORY;
   }
   if (rt.db != nullptr) {  // a new connection ends the old one as CONNECT RESET does
-    if (!sqlite3_get_autocommit(rt.db)) sqlite3_exec(rt.db, "COMMIT", nullptr, nullptr, nullptr);
-    CloseConnection(rt);
+    int32_t code = ConnectReset(rt, ca);
+    if (code != SQL_RC_OK) return code;
   }
   return OpenDatabase(rt, dir + "/" + name + ".db", true, ca);
 }

@@ -438,6 +438,31 @@ TEST_F(FinsqlStoreTest, TransferPartnersAndFuelRecords) {
   EXPECT_EQ(DBInsertGas_Rec(&g), 0);
 }
 
+TEST_F(FinsqlStoreTest, AmountChangeAndRelinkCommitThemselves) {
+  USHORT a = AddAccount("Pat", "Checking");
+  USHORT b = AddAccount("Pat", "Savings");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
+  ASSERT_EQ(DBCommit(), 0);
+  ACC_INFO loaded = Register(a)[0];
+  ACC_INFO changed = loaded;
+  changed.Amount = -150.0;
+  PUT(changed.CrossHolder, "Pat");
+  PUT(changed.CrossName, "Savings");
+  ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
+  ASSERT_EQ(DBRollback(), 0);  // nothing left to undo: both steps committed
+  auto rows = Register(a);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(rows[0].Amount, -150.0);
+  EXPECT_EQ(rows[0].CrossAcc, b);
+  auto mirror = Register(b);
+  ASSERT_EQ(mirror.size(), 1u);
+  EXPECT_DOUBLE_EQ(mirror[0].Amount, 150.0);
+  EXPECT_EQ(mirror[0].CrossRec, 1);
+  EXPECT_EQ(mirror[0].CrossNum, rows[0].Record_Number);
+  EXPECT_EQ(rows[0].CrossNum, mirror[0].Record_Number);
+}
+
 TEST(FinsqlMakeFinanceTest, CreatesTheDatabaseOnTheDriveGiven) {
   std::string tmpl = ::testing::TempDir() + "cvl_finsql_make_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
