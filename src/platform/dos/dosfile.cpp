@@ -12,7 +12,16 @@
 
 namespace {
 
-int AsFd(HFILE h) { return h > static_cast<HFILE>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(h); }
+// A call the handle's access mode does not allow (writing a file opened for reading) fails
+// with EBADF although the handle is good: that is an access error, not a bad handle.
+APIRET IoError(int fd, int err) {
+  if (err == EBADF && ::fcntl(fd, F_GETFL) != -1) return ERROR_ACCESS_DENIED;
+  return DosErrorFromErrno(err);
+}
+
+int AsFd(HFILE h) {
+  return h > static_cast<HFILE>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(h);
+}
 
 void FillStatus(const struct stat& st, FILESTATUS3* out) {
   unsigned long long size = static_cast<unsigned long long>(st.st_size);
@@ -97,7 +106,7 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     ssize_t n = ::read(fd, p + done, cbRead - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return IoError(fd, errno);
     }
     if (n == 0) break;
     done += static_cast<ULONG>(n);
@@ -118,7 +127,7 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
     if (n < 0) {
       if (errno == EINTR) continue;
       if (pcbActual != nullptr) *pcbActual = done;
-      return DosErrorFromErrno(errno);
+      return IoError(fd, errno);
     }
     if (n == 0) {
       if (pcbActual != nullptr) *pcbActual = done;
@@ -133,8 +142,10 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
 APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
   int fd = AsFd(hFile);
   if (fd < 0) return ERROR_INVALID_HANDLE;
-  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR
-               : method == FILE_END ? SEEK_END : -1;
+  int whence = method == FILE_BEGIN     ? SEEK_SET
+               : method == FILE_CURRENT ? SEEK_CUR
+               : method == FILE_END     ? SEEK_END
+                                        : -1;
   if (whence < 0) return ERROR_INVALID_PARAMETER;
   off_t pos = ::lseek(fd, static_cast<off_t>(ib), whence);
   if (pos < 0) return errno == EINVAL ? ERROR_INVALID_PARAMETER : DosErrorFromErrno(errno);

@@ -93,8 +93,8 @@ APIRET DosBeep(ULONG frequency, ULONG duration) {
   return NO_ERROR;
 }
 
-APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArgs, PCSZ, PRESULTCODES pRes,
-                  PCSZ pszName) {
+APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArgs, PCSZ,
+                  PRESULTCODES pRes, PCSZ pszName) {
   if (pszName == nullptr || *pszName == '\0') return ERROR_INVALID_PARAMETER;
   std::vector<std::string> argv{pszName};
   if (pArgs != nullptr) {

@@ -13,7 +13,7 @@
 #include "os2types.h"
 
 typedef ULONG HINI;
-#define HINI_PROFILE ((HINI)0)           // user and system profile together
+#define HINI_PROFILE ((HINI)0)  // user and system profile together
 #define HINI_USERPROFILE ((HINI)-1)
 #define HINI_SYSTEMPROFILE ((HINI)-2)
 

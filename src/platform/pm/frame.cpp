@@ -130,7 +130,8 @@ void Paint(HWND hwnd, Window* w) {
   Layout l = Compute(w);
   RECTL all{0, 0, w->cx, w->cy};
   WinFillRect(hps, &all, kFace);
-  if (l.border > 1) Bevel(hps, all, true);
+  if (l.border > 1)
+    Bevel(hps, all, true);
   else if (l.border == 1) {
     GpiSetColor(hps, 0x000000);
     POINTL a{0, 0}, b{w->cx - 1, w->cy - 1};
@@ -268,8 +269,14 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         RECTL r = fd.dragRect;
         LONG px = fd.dragStart.x - r.xLeft, py = fd.dragStart.y - r.yBottom;
         LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
-        if (px < cx / 2) r.xLeft += dx; else r.xRight += dx;
-        if (py < cy / 2) r.yBottom += dy; else r.yTop += dy;
+        if (px < cx / 2)
+          r.xLeft += dx;
+        else
+          r.xRight += dx;
+        if (py < cy / 2)
+          r.yBottom += dy;
+        else
+          r.yTop += dy;
         LONG minW = 3 * kTitleHeight + 2 * BorderWidth(fd.flags) + 40;
         LONG minH = kTitleHeight + 2 * BorderWidth(fd.flags) + 10;
         if (r.xRight - r.xLeft >= minW && r.yTop - r.yBottom >= minH)
@@ -286,9 +293,9 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if ((part == kMinButton || part == kMaxButton)) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         if (HitTest(w, x, y) == part) {
-          USHORT cmd = part == kMinButton ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
-                                          : (fd.maximized || fd.minimized ? SC_RESTORE
-                                                                          : SC_MAXIMIZE);
+          USHORT cmd = part == kMinButton
+                           ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
+                           : (fd.maximized || fd.minimized ? SC_RESTORE : SC_MAXIMIZE);
           WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
         }
       }
@@ -311,9 +318,9 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace platform::pm::detail
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
-                        PCSZ pszClientClass, PCSZ pszTitle, ULONG flClientStyle, HMODULE,
-                        ULONG idResources, HWND* phwndClient) {
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE, ULONG idResources,
+                        HWND* phwndClient) {
   State& s = S();
   if (phwndClient != nullptr) *phwndClient = NULLHANDLE;
   if (!s.initialized || Find(hwndParent) == nullptr) return NULLHANDLE;
@@ -342,8 +349,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
   }
   HWND client = NULLHANDLE;
   if (pszClientClass != nullptr && *pszClientClass != '\0') {
-    client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0,
-                             0, frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+    client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0, 0,
+                             frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
     if (client == NULLHANDLE) {
       WinDestroyWindow(frame);
       return NULLHANDLE;

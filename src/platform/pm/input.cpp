@@ -283,9 +283,8 @@ void MouseMove(const display::RawEvent& ev) {
   State& s = S();
   MouseState& m = s.mouse;
   for (int b = 1; b <= 3; ++b) {
-    if (Find(m.downWindow[b]) != nullptr &&
-        (std::labs(m.x - m.downPos[b].x) > kClickDistance ||
-         std::labs(m.y - m.downPos[b].y) > kClickDistance))
+    if (Find(m.downWindow[b]) != nullptr && (std::labs(m.x - m.downPos[b].x) > kClickDistance ||
+                                             std::labs(m.y - m.downPos[b].y) > kClickDistance))
       m.moved[b] = true;
   }
   HWND target = MouseTarget(0);

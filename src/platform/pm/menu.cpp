@@ -28,10 +28,10 @@ constexpr LONG kHilite = 0x000080;
 
 struct Track {
   bool active = false;
-  HWND bar = NULLHANDLE;    // the menu bar taking part, 0 for a lone pop-up
-  std::vector<HWND> open;   // open pop-ups, outermost first
-  HWND notify = NULLHANDLE; // receives the command
-  HWND root = NULLHANDLE;   // lone pop-up given to WinPopupMenu
+  HWND bar = NULLHANDLE;     // the menu bar taking part, 0 for a lone pop-up
+  std::vector<HWND> open;    // open pop-ups, outermost first
+  HWND notify = NULLHANDLE;  // receives the command
+  HWND root = NULLHANDLE;    // lone pop-up given to WinPopupMenu
 };
 
 Track& T() {
@@ -73,9 +73,7 @@ LONG TextWidth(const std::string& s) {
   return pts[TXTBOX_CONCAT].x;
 }
 
-bool Selectable(const MenuItem& it) {
-  return !(it.style & MIS_SEPARATOR);
-}
+bool Selectable(const MenuItem& it) { return !(it.style & MIS_SEPARATOR); }
 
 // Places the items of a pop-up (top to bottom) and sizes it.
 void LayoutPopup(HWND h) {
@@ -110,8 +108,8 @@ void LayoutBar(HWND h) {
   if (w == nullptr || !w->menu) return;
   LONG x = 2;
   for (auto& it : w->menu->items) {
-    LONG width = (it.style & MIS_SEPARATOR) ? kBarPad : TextWidth(WithoutTilde(Label(it.text))) +
-                                                             2 * kBarPad;
+    LONG width = (it.style & MIS_SEPARATOR) ? kBarPad
+                                            : TextWidth(WithoutTilde(Label(it.text))) + 2 * kBarPad;
     it.rect = RECTL{x, 1, x + width, w->cy - 1};
     x += width;
   }
@@ -432,8 +430,8 @@ bool MenuMouse(const display::RawEvent& ev) {
     index = ItemAt(*it, ev.x, ev.y);
     if (index != -2) over = *it;
   }
-  if (index == -2 && t.root != NULLHANDLE && std::find(t.open.begin(), t.open.end(), t.root) ==
-                                                 t.open.end()) {
+  if (index == -2 && t.root != NULLHANDLE &&
+      std::find(t.open.begin(), t.open.end(), t.root) == t.open.end()) {
     index = ItemAt(t.root, ev.x, ev.y);
     if (index != -2) over = t.root;
   }
@@ -700,7 +698,8 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   MenuData& m = *mw->menu;
   int sel = -1;
   for (size_t i = 0; i < m.items.size(); ++i)
-    if (static_cast<LONG>(m.items[i].id) == idItem && Selectable(m.items[i])) sel = static_cast<int>(i);
+    if (static_cast<LONG>(m.items[i].id) == idItem && Selectable(m.items[i]))
+      sel = static_cast<int>(i);
   LONG mx = p.x, my = p.y;
   if ((fs & PU_POSITIONONITEM) && sel >= 0) {
     const RECTL& ir = m.items[sel].rect;

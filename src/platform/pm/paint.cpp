@@ -174,8 +174,8 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prcl) {
 
 BOOL WinEndPaint(HPS hps) {
   auto& v = Spaces();
-  auto it = std::find_if(v.begin(), v.end(),
-                         [&](const PsRecord& r) { return r.hps == hps && r.paint; });
+  auto it =
+      std::find_if(v.begin(), v.end(), [&](const PsRecord& r) { return r.hps == hps && r.paint; });
   if (it == v.end()) return FALSE;
   if (it->owned)
     gpi::DestroyPS(hps);
@@ -198,8 +198,8 @@ HPS WinGetPS(HWND hwnd) {
 
 BOOL WinReleasePS(HPS hps) {
   auto& v = Spaces();
-  auto it = std::find_if(v.begin(), v.end(),
-                         [&](const PsRecord& r) { return r.hps == hps && !r.paint; });
+  auto it =
+      std::find_if(v.begin(), v.end(), [&](const PsRecord& r) { return r.hps == hps && !r.paint; });
   if (it == v.end()) return FALSE;
   gpi::DestroyPS(hps);
   v.erase(it);

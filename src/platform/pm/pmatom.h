@@ -15,7 +15,7 @@ HATOMTBL WinQuerySystemAtomTable(VOID);
 // The atom of pszAtomName, added when new (0 for an empty or null name).
 ATOM WinAddAtom(HATOMTBL hAtomTbl, PCSZ pszAtomName);
 ATOM WinFindAtom(HATOMTBL hAtomTbl, PCSZ pszAtomName);  // 0 when absent
-ATOM WinDeleteAtom(HATOMTBL hAtomTbl, ATOM atom);  // 0 when done, else the atom
+ATOM WinDeleteAtom(HATOMTBL hAtomTbl, ATOM atom);       // 0 when done, else the atom
 // Length of the name without the NUL; 0 for an unknown atom.
 ULONG WinQueryAtomLength(HATOMTBL hAtomTbl, ATOM atom);
 // Copies at most cchBufferMax - 1 characters and a NUL; answers the number copied.

@@ -46,7 +46,7 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define WM_ENABLE 0x0004  // mp1 TRUE when enabled
 #define WM_SHOW 0x0005    // mp1 TRUE when shown
 #define WM_MOVE 0x0006
-#define WM_SIZE 0x0007    // mp1 old (cx, cy), mp2 new (cx, cy)
+#define WM_SIZE 0x0007      // mp1 old (cx, cy), mp2 new (cx, cy)
 #define WM_ACTIVATE 0x000D  // mp1 TRUE when activated, mp2 the window
 #define WM_SETFOCUS 0x000F  // mp1 the other window, mp2 TRUE when receiving the focus
 #define WM_COMMAND 0x0020   // mp1 command id, mp2 (CMDSRC_*, TRUE when from the pointer)
@@ -107,7 +107,7 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define KC_SHIFT 0x0008
 #define KC_CTRL 0x0010
 #define KC_ALT 0x0020
-#define KC_KEYUP 0x0040  // a release
+#define KC_KEYUP 0x0040     // a release
 #define KC_PREVDOWN 0x0080  // the key was already down (auto-repeat)
 #define KC_LONEKEY 0x0100   // a shift key released with no other key in between
 
@@ -395,8 +395,8 @@ typedef struct _CREATESTRUCT {
 
 // WinPopupMenu options
 #define PU_POSITIONONITEM 0x0001u  // the item given is placed under the pointer
-#define PU_HCONSTRAIN 0x0002u       // kept on the desktop horizontally
-#define PU_VCONSTRAIN 0x0004u       // and vertically
+#define PU_HCONSTRAIN 0x0002u      // kept on the desktop horizontally
+#define PU_VCONSTRAIN 0x0004u      // and vertically
 #define PU_NONE 0x0000u
 #define PU_MOUSEBUTTON1DOWN 0x0008u
 #define PU_MOUSEBUTTON2DOWN 0x0010u

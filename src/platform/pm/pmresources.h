@@ -67,8 +67,8 @@ struct DialogItemTemplate {
 struct DialogTemplate {
   const char* title = "";
   LONG x = 0, y = 0, cx = 0, cy = 0;  // frame position (relative to the parent) and size
-  ULONG style = 0;       // WS_* and FS_* of the dialog frame
-  ULONG frameFlags = 0;  // FCF_TITLEBAR, FCF_SYSMENU, FCF_DLGBORDER, ...
+  ULONG style = 0;                    // WS_* and FS_* of the dialog frame
+  ULONG frameFlags = 0;               // FCF_TITLEBAR, FCF_SYSMENU, FCF_DLGBORDER, ...
   std::vector<DialogItemTemplate> items;
 };
 

@@ -48,9 +48,9 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
 // A frame with the parts flCreateFlags asks for (FCF_*), and a client of pszClientClass when
 // that is not null. FCF_MENU and FCF_ACCELTABLE load resource idResources; a missing menu
 // resource makes the call fail. FCF_SHELLPOSITION gives the frame a default place and size.
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
-                        PCSZ pszClientClass, PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod,
-                        ULONG idResources, HWND* phwndClient);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
+                        HWND* phwndClient);
 // Sends WM_DESTROY to the window and then to its descendants and frees them all; queued
 // messages for them are dropped.
 BOOL WinDestroyWindow(HWND hwnd);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 
 #include "../dos/dosclock.h"
 #include "../dos/dosprocess.h"
@@ -82,14 +82,19 @@ void PullRawEvents() {
 }
 
 // First window (pre-order: parents before children, lower siblings before upper ones) that
-// has something to paint.
-Window* FindInvalid(Window* w) {
+// has something to paint and whose WM_PAINT the caller's filter takes.
+Window* FindInvalid(Window* w, HWND filt, ULONG first, ULONG last) {
   if (!IsShown(w)) return nullptr;
-  if (!w->invalid.IsEmpty()) return w;
+  if (!w->invalid.IsEmpty()) {
+    QMSG m{};
+    m.hwnd = w->hwnd;
+    m.msg = WM_PAINT;
+    if (Matches(m, filt, first, last)) return w;
+  }
   for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
     Window* cw = Find(*it);
     if (cw == nullptr) continue;
-    if (Window* found = FindInvalid(cw)) return found;
+    if (Window* found = FindInvalid(cw, filt, first, last)) return found;
   }
   return nullptr;
 }
@@ -126,18 +131,16 @@ bool TakeInput(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
 }
 
 bool TakePaint(QMSG* out, HWND filt, ULONG first, ULONG last) {
-  Window* w = FindInvalid(&S().desktop);
+  Window* w = FindInvalid(&S().desktop, filt, first, last);
   if (w == nullptr) return false;
-  QMSG m = Make(w->hwnd, WM_PAINT, nullptr, nullptr);
-  if (!Matches(m, filt, first, last)) return false;
-  *out = m;
+  *out = Make(w->hwnd, WM_PAINT, nullptr, nullptr);
   return true;
 }
 
 bool TakeTimer(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
   ULONG now = platform::clock::MillisecondCounter();
   for (Timer& t : S().timers) {
-    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;  // an id reserved, never fires
+    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;        // an id reserved, never fires
     if (now - t.last < std::max<ULONG>(t.interval, 1)) continue;  // at most once per ms
     QMSG m = Make(t.hwnd, WM_TIMER, MPFROMSHORT(t.id), nullptr);
     if (!Matches(m, filt, first, last)) continue;
@@ -246,17 +249,17 @@ HAB WinInitialize(ULONG) {
   if (s.initialized) return s.hab;
   std::string error;
   LONG cx = Choice().cx, cy = Choice().cy;
-  auto backend = Choice().use ? platform::display::Backend::Headless
-                              : platform::display::Backend::Auto;
+  auto backend =
+      Choice().use ? platform::display::Backend::Headless : platform::display::Backend::Auto;
   if (!Choice().use && !HostDisplayAvailable(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return NULLHANDLE;
   }
   s.display = platform::display::OpenDisplay(backend, cx, cy, &error);
   if (!s.display) {
-    std::fprintf(stderr, "%s\n",
-                 error.empty() ? "No display could be opened for the window system."
-                               : error.c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        error.empty() ? "No display could be opened for the window system." : error.c_str());
     return NULLHANDLE;
   }
   ResetMenus();
@@ -415,8 +418,8 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
     for (int tries = 0; tries < 0x10000; ++tries) {
       ULONG id = s.nextSystemTimer++;
       if (s.nextSystemTimer > 0xFFFF) s.nextSystemTimer = TID_USERMAX + 1;
-      bool used = std::any_of(s.timers.begin(), s.timers.end(),
-                              [&](const Timer& t) { return t.id == id; });
+      bool used =
+          std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.id == id; });
       if (!used) {
         idTimer = id;
         break;
@@ -434,7 +437,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
       return idTimer;
     }
   }
-  s.timers.push_back(Timer{hwnd, idTimer, dtTimeout, now, false});
+  s.timers.push_back(Timer{hwnd, idTimer, dtTimeout, now});
   return idTimer;
 }
 

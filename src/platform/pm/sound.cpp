@@ -1,7 +1,6 @@
 // Tones for DosBeep and WinAlarm on the host's sound device, when the program runs in a real
 // window and a device can be opened. The tone is queued and plays while the program goes on.
 #include <SDL2/SDL.h>
-
 #include <unistd.h>
 
 #include <cmath>

@@ -133,8 +133,7 @@ void DestroyTree(Window* w) {
 
 // ---- classes ---------------------------------------------------------------------------------
 
-BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG cbWindowData) {
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
   if (pszClassName == nullptr || *pszClassName == '\0' || pfnWndProc == nullptr) return FALSE;
   S().classes[pszClassName] = ClassInfo{pfnWndProc, flStyle, cbWindowData};
   return TRUE;
@@ -170,8 +169,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   if (h == NULLHANDLE) return NULLHANDLE;
   Link(w, parent, hwndInsertBehind == NULLHANDLE ? HWND_TOP : hwndInsertBehind);
 
-  CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, w->cy, w->cx,
-                  y, x, flStyle, pszName, pszClass, hwndParent};
+  CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, w->cy,     w->cx,
+                  y,           x,        flStyle, pszName,          pszClass,  hwndParent};
   if (Send(h, WM_CREATE, MPFROMP(pCtlData), MPFROMP(&cs)) != nullptr) {
     // creation refused: the window goes without ever having been shown
     Window* again = Find(h);
@@ -183,8 +182,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   }
   w = Find(h);
   if (w == nullptr) return NULLHANDLE;
-  if (w->cx != 0 || w->cy != 0)
-    Send(h, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(w->cx, w->cy));
+  if (w->cx != 0 || w->cy != 0) Send(h, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(w->cx, w->cy));
   w = Find(h);
   if (w != nullptr && IsShown(w)) ExposeScreenRect(ScreenRect(w));
   return w != nullptr ? h : NULLHANDLE;
@@ -271,6 +269,9 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
   Window* w = Find(hwnd);
   if (w == nullptr || (hwndNewOwner != NULLHANDLE && Find(hwndNewOwner) == nullptr)) return FALSE;
+  // no cycles: keys and notifications travel up the owner chain
+  for (Window* o = Find(hwndNewOwner); o != nullptr; o = Find(o->owner))
+    if (o->hwnd == hwnd) return FALSE;
   w->owner = hwndNewOwner;
   return TRUE;
 }
@@ -379,8 +380,7 @@ HAB WinQueryAnchorBlock(HWND hwnd) { return Find(hwnd) != nullptr ? S().hab : NU
 
 // ---- positions and visibility ----------------------------------------------------------------
 
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl) {
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   Window* w = Find(hwnd);
   if (w == nullptr || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT || w->destroying) return FALSE;
   bool wasShown = IsShown(w);
@@ -389,8 +389,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 
   if (w->frame && (fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE))) {
     FrameData& fd = *w->frame;
-    if (!fd.maximized && !fd.minimized)
-      fd.restore = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    if (!fd.maximized && !fd.minimized) fd.restore = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
     if (fl & SWP_MAXIMIZE) {
       Window* parent = Find(w->parent);
       x = 0;

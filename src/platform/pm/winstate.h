@@ -24,7 +24,7 @@ struct MenuItem {
   ULONG style = 0;   // MIS_*
   ULONG attr = 0;    // MIA_*
   HWND submenu = NULLHANDLE;
-  RECTL rect{};      // where the item is drawn, in the menu's coordinates
+  RECTL rect{};  // where the item is drawn, in the menu's coordinates
 };
 
 struct MenuData {
@@ -39,8 +39,8 @@ struct FrameData {
   HACCEL accel = NULLHANDLE;
   bool maximized = false;
   bool minimized = false;
-  RECTL restore{};  // position before maximizing/minimizing (x, y, x+cx, y+cy in parent)
-  int pressed = 0;  // frame part pressed with the mouse (FramePart), 0 none
+  RECTL restore{};     // position before maximizing/minimizing (x, y, x+cx, y+cy in parent)
+  int pressed = 0;     // frame part pressed with the mouse (FramePart), 0 none
   POINTL dragStart{};  // pointer (desktop) at the start of a move/size drag
   RECTL dragRect{};    // frame rectangle at the start of a drag
 };
@@ -74,19 +74,13 @@ struct Timer {
   HWND hwnd = NULLHANDLE;
   ULONG id = 0;
   ULONG interval = 0;
-  ULONG last = 0;      // counter value when it last fired or was started
-  bool pending = false;  // a WM_TIMER is waiting to be taken (only one at a time)
-};
-
-struct PaintPs {
-  HPS hps = NULLHANDLE;
-  HWND hwnd = NULLHANDLE;
-  bool fromBeginPaint = false;
+  ULONG last = 0;  // counter value when it last fired or was started; a timer that is due
+                   // gives one WM_TIMER however late it is taken
 };
 
 struct MouseState {
-  LONG x = 0, y = 0;  // desktop coordinates of the pointer
-  unsigned buttons = 0;  // bit b-1 for button b held
+  LONG x = 0, y = 0;        // desktop coordinates of the pointer
+  unsigned buttons = 0;     // bit b-1 for button b held
   HWND downWindow[4] = {};  // window that took the last DOWN of each button
   POINTL downPos[4] = {};   // desktop position of that DOWN
   bool moved[4] = {};       // the pointer left the click distance since that DOWN
@@ -118,7 +112,7 @@ struct State {
 
   std::unique_ptr<display::Display> display;
   display::HeadlessDisplay* headless = nullptr;  // when the display is headless
-  gpi::Region changed;  // desktop area drawn since the last present
+  gpi::Region changed;                           // desktop area drawn since the last present
 
   Window desktop;
   Window object;
@@ -130,7 +124,7 @@ struct State {
 
   std::deque<QMSG> posted;
   std::deque<TimedEvent> rawInput;  // raw input with the counter value it arrived at
-  std::deque<QMSG> input;  // input already turned into messages, not yet taken
+  std::deque<QMSG> input;           // input already turned into messages, not yet taken
 
   std::vector<Timer> timers;
   ULONG nextSystemTimer = TID_USERMAX + 1;
@@ -140,7 +134,6 @@ struct State {
   HWND capture = NULLHANDLE;
   MouseState mouse;
 
-  std::vector<PaintPs> ps;
   std::map<HACCEL, std::vector<ACCEL>> accelTables;
   HACCEL nextAccel = 0x100;
   HACCEL queueAccel = NULLHANDLE;
@@ -155,7 +148,7 @@ struct State {
 State& S();
 
 // ---- window table (wintable.cpp) ----
-Window* Find(HWND hwnd);  // null for 0, stale or unknown handles
+Window* Find(HWND hwnd);                    // null for 0, stale or unknown handles
 HWND NewHandle(std::unique_ptr<Window> w);  // stores w and gives it its handle
 void FreeHandle(HWND hwnd);
 // Every live window in the table (not the desktop or object roots).

@@ -38,8 +38,8 @@ TEST(DosOpen, ActionsAndResults) {
       {"fail if new", dir.File("nothing"), OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
        OPEN_ACCESS_READONLY, ERROR_OPEN_FAILED, 0, 0},
       {"missing directory", dir.File("no/such/file"),
-       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, kReadWrite, ERROR_FILE_NOT_FOUND,
-       0, 0},
+       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, kReadWrite, ERROR_FILE_NOT_FOUND, 0,
+       0},
       {"a directory", dir.Path(), OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY,
        ERROR_ACCESS_DENIED, 0, 0},
   };
@@ -102,7 +102,7 @@ TEST(DosFile, ReadOnlyFilesRefuseWritesAndPathCalls) {
                     OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr),
             NO_ERROR);
   ULONG done = 5;
-  EXPECT_EQ(DosWrite(hf, "x", 1, &done), ERROR_INVALID_HANDLE);  // EBADF: not open for writing
+  EXPECT_EQ(DosWrite(hf, "x", 1, &done), ERROR_ACCESS_DENIED);  // opened for reading only
   EXPECT_EQ(done, 0u);
   DosClose(hf);
   FILESTATUS3 st{};

@@ -7,6 +7,7 @@
 
 #include "dosclock.h"
 #include "doserror.h"
+#include "dossysinfo.h"
 #include "dostest.h"
 #include "tempdir.h"
 
@@ -25,6 +26,21 @@ TEST(DosSleep, MovesAFixedClockInsteadOfWaiting) {
   platform::clock::UseSystem();
 }
 
+TEST(DosQuerySysInfo, MillisecondCounterFollowsTheProgramsClock) {
+  platform::clock::SetFixed(2024, 3, 1, 8, 0, 0);
+  ULONG a = 0, b = 0;
+  ASSERT_EQ(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &a, sizeof a), NO_ERROR);
+  platform::clock::Advance(2500);
+  ASSERT_EQ(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &b, sizeof b), NO_ERROR);
+  EXPECT_EQ(b - a, 2500u);
+  ULONG both[2];
+  EXPECT_EQ(DosQuerySysInfo(QSV_MS_COUNT, QSV_TIME_LOW, both, sizeof both), NO_ERROR);
+  EXPECT_EQ(both[1], 1709280002u);  // 2024-03-01 08:00:02, counted as UTC
+  EXPECT_NE(DosQuerySysInfo(QSV_MS_COUNT, QSV_TIME_LOW, both, sizeof(ULONG)), NO_ERROR);
+  EXPECT_EQ(DosQuerySysInfo(99, 99, &a, sizeof a), ERROR_INVALID_PARAMETER);
+  platform::clock::UseSystem();
+}
+
 TEST(DosBeep, RecordedWithinTheAudibleRange) {
   platform::dos::test::ClearRecords();
   EXPECT_EQ(DosBeep(2000, 100), NO_ERROR);
@@ -36,7 +52,9 @@ TEST(DosBeep, RecordedWithinTheAudibleRange) {
 TEST(DosExecPgm, ArgumentBlockBecomesAnArgvWithoutAShell) {
   platform::dos::test::ClearRecords();
   platform::dos::test::RecordProgramsOnly(true);
-  const char args[] = "PV.EXE\0" "1234.jpg;rm -rf x\0";  // the OS's block: name, NUL, args, NUL NUL
+  const char args[] =
+      "PV.EXE\0"
+      "1234.jpg;rm -rf x\0";  // the OS's block: name, NUL, args, NUL NUL
   RESULTCODES rc{};
   char err[256];
   EXPECT_EQ(DosExecPgm(err, sizeof err, EXEC_ASYNCRESULT, args, nullptr, &rc, "xdg-open"),
@@ -68,9 +86,9 @@ TEST(DosExecPgm, RunsRealProgramsAndReportsMissingOnes) {
   }
   EXPECT_TRUE(std::filesystem::exists(odd));
   char err[64] = "";
-  EXPECT_EQ(DosExecPgm(err, sizeof err, EXEC_ASYNC, nullptr, nullptr, &rc,
-                       "cvl-no-such-program-here"),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(
+      DosExecPgm(err, sizeof err, EXEC_ASYNC, nullptr, nullptr, &rc, "cvl-no-such-program-here"),
+      ERROR_FILE_NOT_FOUND);
   EXPECT_STREQ(err, "cvl-no-such-program-here");
   EXPECT_EQ(platform::dos::StartProgram({}), ERROR_INVALID_PARAMETER);
 }

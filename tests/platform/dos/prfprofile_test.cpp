@@ -58,14 +58,14 @@ TEST_F(ProfileTest, LogoDisplayTimeAsTheProgramReadsIt) {
     ULONG len = sizeof buf;
     if (c.present) {
       EXPECT_EQ(size, std::strlen(c.text) + 1);
-      EXPECT_TRUE(PrfQueryProfileData(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", buf,
-                                      &len));
+      EXPECT_TRUE(
+          PrfQueryProfileData(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", buf, &len));
       EXPECT_STREQ(buf, c.text);
       EXPECT_EQ(len, size);
     } else {
       EXPECT_EQ(size, 0u);
-      EXPECT_FALSE(PrfQueryProfileData(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", buf,
-                                       &len));
+      EXPECT_FALSE(
+          PrfQueryProfileData(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", buf, &len));
       EXPECT_EQ(len, 0u);
     }
     EXPECT_EQ(PrfQueryProfileInt(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", 0),
@@ -81,9 +81,9 @@ TEST_F(ProfileTest, DataIsCutToTheCallersBuffer) {
   EXPECT_EQ(len, 10u);
   EXPECT_EQ(std::string(buf, 10), "1234567890");
   char text[6];
-  EXPECT_EQ(PrfQueryProfileString(HINI_PROFILE, "PM_ControlPanel", "Missing", "dflt", text,
-                                   sizeof text),
-            5u);
+  EXPECT_EQ(
+      PrfQueryProfileString(HINI_PROFILE, "PM_ControlPanel", "Missing", "dflt", text, sizeof text),
+      5u);
   EXPECT_STREQ(text, "dflt");
 }
 
@@ -97,8 +97,14 @@ TEST(ProfilePath, FollowsTheEnvironment) {
   EXPECT_EQ(platform::prf::ProfilePath(), "/tmp/cfg/cvl/os2.ini");
   setenv("CVL_PROFILE", "/x/y.ini", 1);
   EXPECT_EQ(platform::prf::ProfilePath(), "/x/y.ini");
-  if (old != nullptr) setenv("CVL_PROFILE", saved.c_str(), 1); else unsetenv("CVL_PROFILE");
-  if (oldXdg != nullptr) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  if (old != nullptr)
+    setenv("CVL_PROFILE", saved.c_str(), 1);
+  else
+    unsetenv("CVL_PROFILE");
+  if (oldXdg != nullptr)
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ class FrameTest : public PmTest {
                                   {"E~xit\tF3", 258}}),
                {"~Edit", 130},
                Submenu("~Help", {{"~About CvL", 265}})}});
-    platform::pm::RegisterAccelTable(256, {{AF_VIRTUALKEY, VK_F1, 262},
-                                           {AF_VIRTUALKEY, VK_F2, 100},
-                                           {AF_VIRTUALKEY, VK_F3, 258}});
-    platform::pm::RegisterMenu(401, {{{"~Add", 404}, {"~Delete", 405}, Separator(),
-                                      {"~Close", 406}}});
+    platform::pm::RegisterAccelTable(
+        256,
+        {{AF_VIRTUALKEY, VK_F1, 262}, {AF_VIRTUALKEY, VK_F2, 100}, {AF_VIRTUALKEY, VK_F3, 258}});
+    platform::pm::RegisterMenu(401,
+                               {{{"~Add", 404}, {"~Delete", 405}, Separator(), {"~Close", 406}}});
     ULONG flags = kFrameFlags;
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE,
                                 256, &client_);
@@ -79,9 +79,9 @@ TEST_F(FrameTest, StandardFrameHasItsPartsAndClientFillsTheRest) {
   ASSERT_NE(bar, NULLHANDLE);
   EXPECT_EQ(WinWindowFromID(frame_, FID_CLIENT), client_);
   RECTL f = ScreenRectOf(frame_), m = ScreenRectOf(bar), c = ScreenRectOf(client_);
-  EXPECT_LT(m.yTop, f.yTop);      // below the title bar
-  EXPECT_EQ(c.yTop, m.yBottom);   // the client starts under the menu bar
-  EXPECT_GT(c.xLeft, f.xLeft);    // inside the sizing border
+  EXPECT_LT(m.yTop, f.yTop);     // below the title bar
+  EXPECT_EQ(c.yTop, m.yBottom);  // the client starts under the menu bar
+  EXPECT_GT(c.xLeft, f.xLeft);   // inside the sizing border
   EXPECT_NE(WinQueryAccelTable(hab_, frame_), NULLHANDLE);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
 }
@@ -89,8 +89,8 @@ TEST_F(FrameTest, StandardFrameHasItsPartsAndClientFillsTheRest) {
 TEST_F(FrameTest, BareFrameIsAllClient) {
   ULONG flags = 0;
   HWND client = NULLHANDLE;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0,
-                                  NULLHANDLE, 0, &client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE,
+                                  0, &client);
   ASSERT_NE(frame, NULLHANDLE);
   WinSetWindowPos(frame, HWND_TOP, 256, 192, 512, 384, SWP_MOVE | SWP_SIZE);
   RECTL c = ScreenRectOf(client);
@@ -122,8 +122,8 @@ TEST_F(FrameTest, FrameMadeWithCreateWindowDrawsTheRequestedParts) {
 TEST_F(FrameTest, MissingMenuResourceFailsCreation) {
   ULONG flags = kFrameFlags;
   HWND client = NULLHANDLE;
-  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE,
-                               999, &client),
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, NULLHANDLE, 999,
+                               &client),
             NULLHANDLE);
   EXPECT_EQ(client, NULLHANDLE);
 }
@@ -166,7 +166,8 @@ TEST_F(FrameTest, CommandsReachTheClient) {
          t::Click(1, q.x, q.y);
        },
        {{132, CMDSRC_MENU}}},
-      {"keyboard: Alt+F then x", [] {
+      {"keyboard: Alt+F then x",
+       [] {
          t::Press('f', d::kModAlt, "f");
          t::Press('x', 0, "x");
        },
@@ -187,7 +188,8 @@ TEST_F(FrameTest, CommandsReachTheClient) {
          t::Press('q', 0, "q");
        },
        {{121, CMDSRC_MENU}}},
-      {"keyboard: a bar item without a submenu", [] { t::Press('e', d::kModAlt, "e"); },
+      {"keyboard: a bar item without a submenu",
+       [] { t::Press('e', d::kModAlt, "e"); },
        {{130, CMDSRC_MENU}}},
       {"Escape leaves the menu without a command",
        [] {
@@ -217,7 +219,8 @@ TEST_F(FrameTest, CommandsReachTheClient) {
 
 TEST_F(FrameTest, DisabledItemsSendNothing) {
   HWND bar = WinWindowFromID(frame_, FID_MENU);
-  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(258, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(258, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(258, TRUE),
                                     MPFROMSHORT(MIA_DISABLED))),
             MIA_DISABLED);
@@ -374,6 +377,28 @@ TEST_F(FrameTest, ClosingTheHostWindowClosesTheActiveFrame) {
   while (WinGetMsg(hab_, &q, NULLHANDLE, 0, 0) && ++n < 1000) WinDispatchMsg(hab_, &q);
   EXPECT_EQ(q.msg, static_cast<ULONG>(WM_QUIT));
   EXPECT_EQ(Messages({WM_CLOSE}, client_), std::vector<ULONG>{WM_CLOSE});
+}
+
+TEST_F(FrameTest, MaximizeButtonTogglesWithTheMouse) {
+  RECTL before = ScreenRectOf(frame_);
+  // the maximize button is the last square of the title bar, inside the sizing border
+  t::Click(1, before.xRight - 4 - 11, before.yTop - 4 - 11);
+  Pump();
+  RECTL max = ScreenRectOf(frame_);
+  EXPECT_EQ(max.xRight - max.xLeft, 640);
+  t::Click(1, max.xRight - 4 - 11, max.yTop - 4 - 11);
+  Pump();
+  RECTL after = ScreenRectOf(frame_);
+  EXPECT_EQ(after.xLeft, before.xLeft);
+  EXPECT_EQ(after.xRight, before.xRight);
+  // pressing the button and letting go elsewhere does nothing
+  t::MouseMove(after.xRight - 15, after.yTop - 15);
+  t::MouseDown(1, after.xRight - 15, after.yTop - 15);
+  t::MouseMove(after.xRight - 100, after.yTop - 15);
+  t::MouseUp(1, after.xRight - 100, after.yTop - 15);
+  Pump();
+  RECTL still = ScreenRectOf(frame_);
+  EXPECT_EQ(still.xRight - still.xLeft, after.xRight - after.xLeft);
 }
 
 TEST_F(FrameTest, WindowListEntryAndTitle) {

@@ -35,15 +35,15 @@ struct MouseCase {
 
 TEST_F(InputTest, MouseSequences) {
   const MouseCase cases[] = {
-      {"click", [] { t::Click(1, 150, 150); },
-       {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}, {}},
+      {"click", [] { t::Click(1, 150, 150); }, {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}, {}},
       {"double click",
        [] {
          t::Click(1, 150, 150);
          platform::clock::Advance(200);
          t::Click(1, 151, 150);
        },
-       {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK, WM_BUTTON1UP}, {}},
+       {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK, WM_BUTTON1UP},
+       {}},
       {"two clicks too slow for a double click",
        [] {
          t::Click(1, 150, 150);
@@ -60,10 +60,15 @@ TEST_F(InputTest, MouseSequences) {
          t::MouseMove(450, 150);  // over the other window
          t::MouseUp(1, 450, 150);
        },
-       {WM_BUTTON1DOWN, WM_BUTTON1UP}, {}},
-      {"button 2 click", [] { t::Click(2, 150, 150); },
-       {WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK}, {}},
-      {"click on the other window", [] { t::Click(1, 450, 150); }, {},
+       {WM_BUTTON1DOWN, WM_BUTTON1UP},
+       {}},
+      {"button 2 click",
+       [] { t::Click(2, 150, 150); },
+       {WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK},
+       {}},
+      {"click on the other window",
+       [] { t::Click(1, 450, 150); },
+       {},
        {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}},
   };
   for (const auto& c : cases) {
@@ -146,12 +151,21 @@ TEST_F(InputTest, KeysReachTheFocusWindowPressedAndReleased) {
     ASSERT_EQ(chars.size(), 2u);
     for (auto& s : chars) EXPECT_EQ(s.hwnd, w_);
     EXPECT_EQ(SHORT1FROMMP(chars[0].mp1), c.downFlags);
-    EXPECT_EQ(SHORT1FROMMP(chars[1].mp1),
-              static_cast<USHORT>((c.downFlags & ~KC_CHAR) | KC_KEYUP));
+    EXPECT_EQ(SHORT1FROMMP(chars[1].mp1), static_cast<USHORT>((c.downFlags & ~KC_CHAR) | KC_KEYUP));
     EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), c.ch);
     EXPECT_EQ(SHORT2FROMMP(chars[0].mp2), c.vk);
     EXPECT_EQ(SHORT2FROMMP(chars[1].mp2), c.vk);
   }
+}
+
+TEST_F(InputTest, TypedTextArrivesAsCharacters) {
+  t::Type("Ab1 ");
+  Pump();
+  std::string typed;
+  for (auto& s : Log())
+    if (s.msg == WM_CHAR && (SHORT1FROMMP(s.mp1) & KC_CHAR))
+      typed += static_cast<char>(SHORT1FROMMP(s.mp2));
+  EXPECT_EQ(typed, "Ab1 ");
 }
 
 TEST_F(InputTest, UnhandledKeysGoToTheOwner) {

@@ -28,17 +28,21 @@ void RegisterResources() {
   using platform::pm::Separator;
   using platform::pm::Submenu;
   platform::pm::RegisterMenu(
-      256, {{Submenu("~Files", {{"~Accounts...", 110},
-                                Submenu("~Import", {{"~QIF Format...", 121},
-                                                    {"~CSV Comma delimited Format...", 132}}),
-                                Separator(),
-                                {"E~xit\tF3", 258}}),
-             Submenu("~Lists", {{"~Category/Transfers", 151}, {"C~lass", 152, MIS_TEXT,
-                                                               MIA_DISABLED}}),
-             Submenu("~Help", {{"~About", 265}})}});
+      256,
+      {{Submenu("~Files", {{"~Accounts...", 110},
+                           Submenu("~Import", {{"~QIF Format...", 121},
+                                               {"~CSV Comma delimited Format...", 132}}),
+                           Separator(),
+                           {"E~xit\tF3", 258}}),
+        Submenu("~Lists", {{"~Category/Transfers", 151}, {"C~lass", 152, MIS_TEXT, MIA_DISABLED}}),
+        Submenu("~Help", {{"~About", 265}})}});
   platform::pm::RegisterAccelTable(256, {{AF_VIRTUALKEY, VK_F3, 258}});
-  platform::pm::RegisterMenu(401, {{{"~Add", 404}, {"~Delete", 405}, Separator(),
-                                    {"~Font...", 402}, Separator(), {"~Close", 406}}});
+  platform::pm::RegisterMenu(401, {{{"~Add", 404},
+                                    {"~Delete", 405},
+                                    Separator(),
+                                    {"~Font...", 402},
+                                    Separator(),
+                                    {"~Close", 406}}});
   platform::pm::RegisterString(0, "Window System Demo");
 }
 
@@ -69,10 +73,10 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON2CLICK: {
       HWND menu = WinLoadMenu(hwnd, NULLHANDLE, 401);
-      WinPopupMenu(hwnd, hwnd, menu, static_cast<SHORT>(SHORT1FROMMP(mp1)),
-                   static_cast<SHORT>(SHORT2FROMMP(mp1)), 404,
-                   PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 |
-                       PU_KEYBOARD);
+      WinPopupMenu(
+          hwnd, hwnd, menu, static_cast<SHORT>(SHORT1FROMMP(mp1)),
+          static_cast<SHORT>(SHORT2FROMMP(mp1)), 404,
+          PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
       return nullptr;
     }
     case WM_COMMAND:

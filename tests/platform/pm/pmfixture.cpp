@@ -65,8 +65,8 @@ void PmTest::TearDown() {
 }
 
 HWND PmTest::TopWindow(LONG x, LONG y, LONG cx, LONG cy, ULONG style) {
-  return WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE | style, x, y, cx, cy,
-                         NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  return WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE | style, x, y, cx, cy, NULLHANDLE,
+                         HWND_TOP, 1, nullptr, nullptr);
 }
 
 }  // namespace pmtest

@@ -18,8 +18,8 @@ TEST_F(QueueTest, PostedThenInputThenPaintThenTimer) {
   WinPostMsg(w, WM_USER + 1, nullptr, nullptr);
   WinPostMsg(w, WM_USER + 2, nullptr, nullptr);
   Pump();
-  std::vector<ULONG> want = {WM_USER + 1, WM_USER + 2, WM_BUTTON1DOWN, WM_BUTTON1UP,
-                             WM_BUTTON1CLICK, WM_PAINT, WM_TIMER};
+  std::vector<ULONG> want = {WM_USER + 1,     WM_USER + 2, WM_BUTTON1DOWN, WM_BUTTON1UP,
+                             WM_BUTTON1CLICK, WM_PAINT,    WM_TIMER};
   EXPECT_EQ(Messages({WM_USER + 1, WM_USER + 2, WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK,
                       WM_PAINT, WM_TIMER},
                      w),
@@ -41,6 +41,30 @@ TEST_F(QueueTest, QuitEndsTheLoopAfterEarlierMessages) {
   // WM_QUIT was posted behind WM_USER + 7, so that one was handled first
   EXPECT_EQ(Messages({WM_USER, WM_CLOSE, WM_USER + 7}, w),
             (std::vector<ULONG>{WM_USER, WM_CLOSE, WM_USER + 7}));
+}
+
+TEST_F(QueueTest, FiltersTakeOnlyWhatTheyName) {
+  HWND a = TopWindow(0, 0, 50, 50);
+  HWND b = TopWindow(60, 0, 50, 50);
+  Pump();
+  WinPostMsg(a, WM_USER, nullptr, nullptr);
+  WinPostMsg(b, WM_USER + 1, nullptr, nullptr);
+  WinPostMsg(a, WM_USER + 2, nullptr, nullptr);
+  WinInvalidateRect(a, nullptr, FALSE);
+  WinInvalidateRect(b, nullptr, FALSE);
+  QMSG q;
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.hwnd, b);
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER + 1));
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_PAINT));  // b's paint, although a's comes first
+  EXPECT_EQ(q.hwnd, b);
+  WinDispatchMsg(hab_, &q);
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, NULLHANDLE, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER + 2));
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER));  // nothing was taken out of order
+  EXPECT_FALSE(WinPeekMsg(hab_, &q, b, 0, 0, PM_REMOVE));
 }
 
 TEST_F(QueueTest, ModalLoopStillDispatchesOtherWindowsMessages) {
@@ -79,7 +103,9 @@ TEST_F(QueueTest, SentMessagesRunAtOnceAndReenter) {
       return true;
     }
     if (hwnd == b && msg == WM_USER + 1) {
-      *r = MRFROMLONG(LONGFROMMP(mp1) == 0 ? 10 : 20 + LONGFROMMR(WinSendMsg(a, WM_USER + 2, nullptr, nullptr)));
+      *r = MRFROMLONG(LONGFROMMP(mp1) == 0
+                          ? 10
+                          : 20 + LONGFROMMR(WinSendMsg(a, WM_USER + 2, nullptr, nullptr)));
       return true;
     }
     if (hwnd == a && msg == WM_USER + 2) {
@@ -116,8 +142,8 @@ TEST_F(QueueTest, MessagesToADestroyedWindowAreDropped) {
 
 TEST_F(QueueTest, DestroySendsWmDestroyParentFirst) {
   HWND a = TopWindow(0, 0, 50, 50);
-  HWND child = WinCreateWindow(a, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, a, HWND_TOP, 5,
-                               nullptr, nullptr);
+  HWND child = WinCreateWindow(a, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, a, HWND_TOP, 5, nullptr,
+                               nullptr);
   Log().clear();
   WinDestroyWindow(a);
   ASSERT_EQ(Log().size(), 2u);

@@ -2,6 +2,7 @@
 // state, the string table and system values.
 #include <cstring>
 
+#include "pmatom.h"
 #include "pmfixture.h"
 
 namespace pmtest {
@@ -25,7 +26,7 @@ TEST_F(WindowTest, WindowWordsHoldValuesAndPointersAndRefuseOutOfRange) {
   int target = 0;
   EXPECT_TRUE(WinSetWindowPtr(w, QWP_USER, &target));
   EXPECT_EQ(WinQueryWindowPtr(w, QWP_USER), &target);
-  EXPECT_TRUE(WinSetWindowULong(w, 12, 7));  // the class reserved 16 bytes
+  EXPECT_TRUE(WinSetWindowULong(w, 12, 7));   // the class reserved 16 bytes
   EXPECT_FALSE(WinSetWindowULong(w, 14, 7));  // would end past them
   EXPECT_FALSE(WinSetWindowULong(w, 1000, 7));
   EXPECT_EQ(WinQueryWindowULong(w, 1000), 0u);
@@ -63,10 +64,10 @@ TEST_F(WindowTest, SubclassingSeesMessagesFirstAndPassesThemOn) {
 
 TEST_F(WindowTest, TreeQueriesAndStaleHandles) {
   HWND parent = TopWindow(0, 0, 100, 100);
-  HWND a = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP,
-                           1, nullptr, nullptr);
-  HWND b = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP,
-                           2, nullptr, nullptr);
+  HWND a = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP, 1,
+                           nullptr, nullptr);
+  HWND b = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, HWND_TOP, 2,
+                           nullptr, nullptr);
   EXPECT_EQ(WinQueryWindow(a, QW_PARENT), parent);
   EXPECT_EQ(WinQueryWindow(a, QW_OWNER), parent);
   EXPECT_EQ(WinQueryWindow(parent, QW_TOP), b);  // the newest is on top
@@ -74,6 +75,8 @@ TEST_F(WindowTest, TreeQueriesAndStaleHandles) {
   EXPECT_TRUE(WinIsChild(a, parent));
   EXPECT_FALSE(WinIsChild(parent, a));
   EXPECT_FALSE(WinSetParent(parent, a, FALSE));  // no cycles
+  EXPECT_FALSE(WinSetOwner(parent, a));           // a is owned by parent already
+  EXPECT_TRUE(WinSetOwner(b, a));
   EXPECT_EQ(WinCreateWindow(parent, "NoSuchClass", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 3,
                             nullptr, nullptr),
             NULLHANDLE);
@@ -85,6 +88,19 @@ TEST_F(WindowTest, TreeQueriesAndStaleHandles) {
     EXPECT_EQ(WinQueryWindow(h, QW_PARENT), NULLHANDLE);
   }
   EXPECT_FALSE(WinDestroyWindow(parent));
+}
+
+TEST_F(WindowTest, WindowsCreatedAtTheBottomKeepTheirCreationOrder) {
+  HWND parent = TopWindow(0, 0, 100, 100);
+  std::vector<HWND> made;
+  for (ULONG id = 1; id <= 3; ++id)
+    made.push_back(WinCreateWindow(parent, "Recorder", "", WS_VISIBLE | WS_TABSTOP, 0, 0, 5, 5,
+                                   parent, HWND_BOTTOM, id, nullptr, nullptr));
+  std::vector<HWND> walked;
+  for (HWND h = WinQueryWindow(parent, QW_TOP); h != NULLHANDLE; h = WinQueryWindow(h, QW_NEXT))
+    walked.push_back(h);
+  EXPECT_EQ(walked, made);
+  EXPECT_TRUE(WinQueryWindowULong(made[0], QWL_STYLE) & WS_TABSTOP);
 }
 
 TEST_F(WindowTest, CreationRefusedByTheProcedureLeavesNoWindow) {
@@ -99,8 +115,8 @@ TEST_F(WindowTest, CreationRefusedByTheProcedureLeavesNoWindow) {
 
 TEST_F(WindowTest, CreateSendsCreateThenSizeWithTheCreationData) {
   int data = 5;
-  HWND w = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 30, 20, NULLHANDLE, HWND_TOP,
-                           1, &data, nullptr);
+  HWND w = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 30, 20, NULLHANDLE, HWND_TOP, 1,
+                           &data, nullptr);
   ASSERT_GE(Log().size(), 2u);
   EXPECT_EQ(Log()[0].msg, static_cast<ULONG>(WM_CREATE));
   EXPECT_EQ(Log()[0].mp1, &data);
@@ -111,8 +127,8 @@ TEST_F(WindowTest, CreateSendsCreateThenSizeWithTheCreationData) {
 }
 
 TEST_F(WindowTest, StringTableSystemValuesAndAlarms) {
-  platform::pm::RegisterStringTable({{0, "Corvala Finances"},
-                                     {1, "Window class could not be registered."}});
+  platform::pm::RegisterStringTable(
+      {{0, "Corvala Finances"}, {1, "Window class could not be registered."}});
   char buf[61];
   EXPECT_EQ(WinLoadString(hab_, NULLHANDLE, 0, sizeof buf, buf), 16);
   EXPECT_STREQ(buf, "Corvala Finances");
@@ -134,14 +150,14 @@ BOOL RegisterLateClass(HAB hab) { return WinRegisterClass(hab, "LateClass", Reco
 
 TEST_F(WindowTest, ClassRegistrarsRunAtOnceAndAtEveryStart) {
   platform::pm::AddClassRegistrar(RegisterLateClass);
-  EXPECT_NE(WinCreateWindow(HWND_DESKTOP, "LateClass", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP,
-                            1, nullptr, nullptr),
+  EXPECT_NE(WinCreateWindow(HWND_DESKTOP, "LateClass", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1,
+                            nullptr, nullptr),
             NULLHANDLE);
   WinTerminate(hab_);
   hab_ = WinInitialize(0);
   hmq_ = WinCreateMsgQueue(hab_, 0);
-  EXPECT_NE(WinCreateWindow(HWND_DESKTOP, "LateClass", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP,
-                            1, nullptr, nullptr),
+  EXPECT_NE(WinCreateWindow(HWND_DESKTOP, "LateClass", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1,
+                            nullptr, nullptr),
             NULLHANDLE);
 }
 
@@ -157,8 +173,6 @@ TEST_F(WindowTest, EnableStateIsReportedAndTold) {
 
 }  // namespace
 }  // namespace pmtest
-
-#include "pmatom.h"
 
 namespace pmtest {
 namespace {
