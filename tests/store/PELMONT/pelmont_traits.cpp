@@ -11,6 +11,7 @@ const StoreTraits& StoreTraitsOf() {
     t.failures = FailureStyle::kAlways100;
     t.commit_needed_for_durability = false;  // every call takes effect by itself
     t.rollback_undoes = false;
+    t.make_finance_creates_database = false;
     t.account_number_written_back = false;
     t.category_number_written_back = true;
     t.keeps_contact_phone = false;

@@ -152,3 +152,46 @@ ULONG AddCategory(ULONG parent, const char* name, ULONG type) {
   EXPECT_EQ(DBSelectCategoryName(&k), 0) << name;
   return k.Record_Number;
 }
+
+ULONG AddCategorizedEntry(USHORT account, const char* date, double amount, ULONG category) {
+  ACC_INFO e = MakeEntry(account, date, amount);
+  e.Category = category;
+  char err[512] = "";
+  EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << date << " " << amount;
+  EXPECT_STREQ(err, "");
+  return e.Record_Number;
+}
+
+void AddBudget(ULONG category, short month, short year, double amount) {
+  BUDGET b;
+  std::memset(&b, 0, sizeof b);
+  b.Category = category;
+  b.Month = month;
+  b.Year = year;
+  b.Amount = amount;
+  EXPECT_EQ(DBInsertBudget(&b), 0) << "budget " << category << " " << month << "/" << year;
+}
+
+bool Supported(const char* function) {
+  return StoreTraitsOf().fixed_answers.count(function) == 0;
+}
+
+LONG FixedAnswer(const char* function) {
+  auto it = StoreTraitsOf().fixed_answers.find(function);
+  EXPECT_NE(it, StoreTraitsOf().fixed_answers.end()) << function << " has no fixed answer";
+  return it == StoreTraitsOf().fixed_answers.end() ? -1 : it->second;
+}
+
+void ExpectFailure(LONG rc, const char* what) {
+  switch (StoreTraitsOf().failures) {
+    case FailureStyle::kOsCode:
+      EXPECT_TRUE(rc != 0 && rc != 100) << what << " answered " << rc;
+      break;
+    case FailureStyle::kAlways100:
+      EXPECT_EQ(rc, 100) << what;
+      break;
+    case FailureStyle::kSqlCode:
+      EXPECT_LT(rc, 0) << what;
+      break;
+  }
+}

@@ -67,3 +67,18 @@ CATEGORY MakeCategory(ULONG parent, const char* name, ULONG type = 1);
 
 // Inserts the category and answers its number as DBSelectCategoryName reads it back.
 ULONG AddCategory(ULONG parent, const char* name, ULONG type = 1);
+
+// Inserts a register entry (bUpdate 1) with a category and answers its new number.
+ULONG AddCategorizedEntry(USHORT account, const char* date, double amount, ULONG category);
+
+// Inserts a budget row (query bounds left empty); records a failure when the store refuses.
+void AddBudget(ULONG category, short month, short year, double amount);
+
+// Whether the linked store supports the function (it has no fixed answer in the traits),
+// and the fixed answer of one it does not support.
+bool Supported(const char* function);
+LONG FixedAnswer(const char* function);
+
+// Checks that rc is a failure in the store's style: an operating-system code (neither 0
+// nor 100), 100, or a negative SQL code.
+void ExpectFailure(LONG rc, const char* what);

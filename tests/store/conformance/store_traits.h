@@ -35,6 +35,10 @@ struct StoreTraits {
   // A store whose writes are durable at once has both false (they do nothing and answer 0).
   bool commit_needed_for_durability = false;
   bool rollback_undoes = false;
+  // DBMakeFinance creates the database FINANCE in the directory given and leaves the store
+  // connected to it, empty; it fails for a directory that does not exist or that already
+  // holds the database. A store without it does nothing there and answers 0.
+  bool make_finance_creates_database = false;
 
   // Record numbers written back into the caller's record by the inserts.
   bool account_number_written_back = true;  // DBInsertAccount
@@ -63,6 +67,8 @@ struct StoreTraits {
 
   // Categories and budgets.
   bool keeps_budget_year = true;
+  // DBInsertBudget also adds the amount to the budget row of every ancestor category for the
+  // same month and year; an ancestor without such a row gets none, and the walk goes on up.
   bool budget_rollup_to_parents = false;
   bool category_count_answered = true;  // DBSelectCategoryCount
   bool deletes_category = false;  // DBDeleteCategory removes the category

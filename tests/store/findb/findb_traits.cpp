@@ -23,6 +23,7 @@ const StoreTraits& StoreTraitsOf() {
     s.failures = FailureStyle::kOsCode;
     s.commit_needed_for_durability = false;
     s.rollback_undoes = false;
+    s.make_finance_creates_database = false;
     s.account_number_written_back = true;
     s.category_number_written_back = true;
     s.keeps_contact_phone = true;

@@ -29,6 +29,7 @@ const StoreTraits& StoreTraitsOf() {
     t.failures = FailureStyle::kSqlCode;
     t.commit_needed_for_durability = true;
     t.rollback_undoes = true;
+    t.make_finance_creates_database = true;
     t.account_number_written_back = false;
     t.category_number_written_back = false;
     // Contact and Phone are kept, but only the all-accounts cursor reads them back.
