@@ -1,0 +1,12 @@
+// A flat-file store in a private temporary directory for the fuzz targets, started afresh
+// every few hundred inputs so that it stays small.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Makes the temporary directory current and (re)connects the store as needed.
+void FuzzStoreReady();
+// Writes the input into the named file of that directory.
+void FuzzWriteFile(const char* name, const uint8_t* data, size_t size);

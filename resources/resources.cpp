@@ -1,0 +1,8 @@
+#include "resources.h"
+
+void RegisterProgramResources() {
+  RegisterProgramMenus();
+  RegisterProgramStrings();
+  RegisterProgramDialogs();
+  RegisterProgramBitmaps();
+}

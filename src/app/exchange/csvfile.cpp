@@ -1,0 +1,226 @@
+#include "csvfile.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csvtokens.h"
+#include "datehelpers.h"
+#include "dosclock.h"
+#include "doserror.h"
+#include "fieldtext.h"
+#include "globals.h"
+#include "importui.h"
+#include "store.h"
+#include "textfile.h"
+
+namespace {
+
+using exchange::CopyField;
+
+struct CsvReader {
+  ACCOUNT Account;  // the account the key lines describe
+  ACC_INFO Acc_Info;
+  USHORT usAccountRef = 0;  // the account the data lines go to
+  bool bAccountChange = false;
+  ULONG ulTotRecords = 0;
+  USHORT* usDeposits;
+  USHORT* usWithdrawals;
+  HWND hWnd;
+  SHORT sID;
+
+  // A key line; false when the line is a data line.
+  bool KeyLine(std::string_view line) {
+    size_t colon = line.find(':');
+    size_t comma = line.find(',');
+    if (colon == std::string_view::npos || (comma != std::string_view::npos && comma < colon))
+      return false;
+    std::string_view key = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && value[0] == ' ') value.remove_prefix(1);
+    if (exchange::EqualsNoCase(key, "Account Holder")) {
+      CopyField(Account.Account_Holder, value);
+    } else if (exchange::EqualsNoCase(key, "Account Name")) {
+      CopyField(Account.Account_Name, value);
+      Account.Account_Number[0] = '\0';
+      Account.Account_Type = 0;
+    } else if (exchange::EqualsNoCase(key, "Account Number")) {
+      CopyField(Account.Account_Number, value);
+    } else if (exchange::EqualsNoCase(key, "Account Type")) {
+      ACCOUNT_TYPES t;
+      std::memset(&t, 0, sizeof t);
+      CopyField(t.Description, value);
+      if (DBSelectAccount_TypeByDescrip(&t) == 0) Account.Account_Type = USHORT(t.Record_Number);
+    } else {
+      return false;
+    }
+    bAccountChange = true;
+    return true;
+  }
+
+  // The account the key lines named: by number, else by holder and name, else a new one.
+  void SwitchAccount() {
+    bAccountChange = false;
+    ACCOUNT found = Account;
+    if (Account.Account_Number[0] && DBSelectAccountNumber(&found) == 0) {
+      usAccountRef = found.Record_Number;
+      return;
+    }
+    found = Account;
+    if (DBSelectAccount(&found) == 0) {
+      usAccountRef = found.Record_Number;
+      return;
+    }
+    ACCOUNT created = Account;
+    created.Account_Balance = 0;
+    if (created.Account_Type == 0) created.Account_Type = 6;
+    CopyField(created.Active_From, GetCurrentDate());
+    CopyField(created.Active_To, "01/01/2100");
+    CopyField(created.Comments, "Auto Imported");
+    DBInsertAccount(&created);
+    found = Account;
+    if (DBSelectAccount(&found) == 0) usAccountRef = found.Record_Number;
+  }
+
+  void DataLine(std::string_view line) {
+    std::memset(&Acc_Info, 0, sizeof Acc_Info);
+    std::vector<std::string> fields;
+    size_t colon = line.find(':');
+    size_t comma = line.find(',');
+    if (colon != std::string_view::npos && (comma == std::string_view::npos || colon < comma)) {
+      // An unknown key: its text is the first field, the rest up to the comma is skipped.
+      fields = exchange::CsvFields(comma == std::string_view::npos ? std::string_view()
+                                                                   : line.substr(comma + 1));
+      if (comma == std::string_view::npos) fields.clear();
+      fields.insert(fields.begin(), std::string(line.substr(0, colon)));
+    } else {
+      fields = exchange::CsvFields(line);
+    }
+
+    char szDate[64] = "";
+    CopyField(szDate, 11, fields[0]);
+    char btrv[16], name[16];
+    if (DateFix(szDate, btrv, 0, name) < DATE_INVALID) {
+      CopyField(Acc_Info.Acc_Date, szDate);
+    } else {
+      DATETIME dt;
+      std::memset(&dt, 0, sizeof dt);
+      DosGetDateTime(&dt);
+      std::snprintf(szDate, sizeof szDate, "%2d/%2d/%4d", dt.month, dt.day, dt.year);
+      CopyField(Acc_Info.Acc_Date, szDate);
+    }
+    if (fields.size() > 1) CopyField(Acc_Info.Payee, fields[1]);
+    if (fields.size() > 2) CopyField(Acc_Info.Memo, fields[2]);
+    if (fields.size() > 3) Acc_Info.Amount = 0.0 - exchange::LeadingNumber(fields[3]);  // no negative zero
+    if (Acc_Info.Amount > 0) ++*usDeposits;
+    if (Acc_Info.Amount < 0) ++*usWithdrawals;
+
+    if (bAccountChange) SwitchAccount();
+    Acc_Info.Account_Ref = usAccountRef;
+    char szError[512] = "";
+    DBInsertAccountInfo(&Acc_Info, 1, szError);  // an entry the store refuses is skipped
+    ++ulTotRecords;
+    exchange::ShowRecordCount(hWnd, sID, ulTotRecords);
+  }
+};
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  return std::string(exchange::TrimRight(s));
+}
+
+template <size_t N>
+std::string Trimmed(const char (&field)[N]) {
+  return Trimmed(field, N);
+}
+
+std::string Quoted(const std::string& text) {
+  return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
+}
+
+}  // namespace
+
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+               USHORT* /*usChkImgs*/, HWND hWnd, SHORT sID, SHORT /*sCrossPost*/) {
+  try {
+    if (lDBConnected != 0 || !Account) return 0;
+    if (DBSelectAccountRecNum(Account) != 0) return 0;
+    std::string text;
+    APIRET rc = exchange::ReadTextFile(pszFileName, &text);
+    if (rc) return -LONG(rc);
+    std::vector<std::string_view> lines = exchange::CsvLines(text);
+    if (lines.empty() || text.find('\0') != std::string::npos) return -LONG(ERROR_OPEN_FAILED);
+
+    USHORT usDummy[2] = {0, 0};
+    CsvReader r;
+    r.Account = *Account;
+    r.usAccountRef = Account->Record_Number;
+    r.usDeposits = usDeposits ? usDeposits : &usDummy[0];
+    r.usWithdrawals = usWithdrawals ? usWithdrawals : &usDummy[1];
+    *r.usDeposits = 0;
+    *r.usWithdrawals = 0;
+    r.hWnd = hWnd;
+    r.sID = sID;
+    for (std::string_view line : lines)
+      if (!r.KeyLine(line)) r.DataLine(line);
+    return 0;
+  } catch (...) {
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+LONG ExportCSV(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
+  if (!pszFileName || !Account) return 0;
+  std::FILE* f = std::fopen(pszFileName, "wb");
+  if (!f) return 0;
+  try {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    a.Record_Number = Account->Record_Number;
+    if (DBSelectAccountFromNumber(&a) != 0) {
+      std::fclose(f);
+      return 0;
+    }
+    *Account = a;
+    ACCOUNT_TYPES t;
+    std::memset(&t, 0, sizeof t);
+    t.Record_Number = a.Account_Type;
+    if (DBSelectAccount_Type(&t) != 0) t.Description[0] = '\0';
+
+    std::string out;
+    out += "Account Holder: " + Trimmed(a.Account_Holder) + "\r\n";
+    out += "Account Name: " + Trimmed(a.Account_Name) + "\r\n";
+    out += "Account Number: " + Trimmed(a.Account_Number) + "\r\n";
+    out += "Account Type: " + Trimmed(t.Description) + "\r\n";
+
+    const bool bRange = pszStart && pszStart[0];
+    const LONG lStart = bRange ? NumberDate(pszStart) : 0;
+    const LONG lEnd = bRange && pszEnd ? NumberDate(pszEnd) : 0;
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = a.Record_Number;
+    if (DBOpenAccount_InfoCursor(&e) == 0) {
+      while (DBFetchAccount_InfoCursor(&e) == 0) {
+        e.Acc_Date[sizeof e.Acc_Date - 1] = '\0';
+        if (bRange) {
+          LONG day = NumberDate(e.Acc_Date);
+          if (day < lStart || day > lEnd) continue;
+        }
+        char amount[512];
+        auto res = std::to_chars(amount, amount + sizeof amount - 1, double(e.Amount),
+                                 std::chars_format::fixed, 2);
+        *res.ptr = '\0';
+        out += Trimmed(e.Acc_Date) + "," + Quoted(Trimmed(e.Payee)) + "," +
+               Quoted(Trimmed(e.Memo)) + "," + amount + "\r\n";
+      }
+      DBCloseAccount_InfoCursor();
+    }
+    std::fwrite(out.data(), 1, out.size(), f);
+  } catch (...) {
+  }
+  std::fclose(f);
+  return 0;
+}

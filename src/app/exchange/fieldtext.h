@@ -1,0 +1,37 @@
+// Small text tools of the readers: bounded copies into fixed fields, numbers read in the C
+// locale, comparisons without regard to case.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "os2types.h"
+
+namespace exchange {
+
+// Copies at most size - 1 characters of value into the field of size bytes and ends it
+// with a NUL. Text from a file may hold a NUL of its own: the copy stops there.
+void CopyField(char* field, size_t size, std::string_view value);
+template <size_t N>
+void CopyField(char (&field)[N], std::string_view value) {
+  CopyField(field, N, value);
+}
+
+// The longest leading decimal number of text (leading blanks skipped, optional sign, digits,
+// decimal point, optional exponent), read in the C locale; 0 when there is none or it is out
+// of range.
+double LeadingNumber(std::string_view text);
+
+// The leading integer of text as atoi reads it (leading white space, optional sign, digits),
+// kept within the range of a 32-bit value.
+LONG LeadingInteger(std::string_view text);
+
+// Whether text begins with prefix, ignoring the case of ASCII letters.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// Whether both texts are equal, ignoring the case of ASCII letters.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The text without the blanks at its end.
+std::string_view TrimRight(std::string_view text);
+
+}  // namespace exchange

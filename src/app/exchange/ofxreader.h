@@ -1,0 +1,45 @@
+// The OFX/QFX reader: an OFX 1 (SGML) or OFX 2 (XML) statement file into the statement tree
+// of ofxrecords.h.
+//
+// The reader looks members up by the literal text of their tags inside the text of their
+// parent aggregate, so a value ended by the end of its line, by its end tag or by the next
+// tag reads alike. Tags are case-sensitive. What is missing or malformed leaves that part of
+// the tree empty; no value exceeds its field. The store is never called.
+#pragma once
+
+#include "ofxrecords.h"
+#include "os2types.h"
+
+// Reads pszFileName into *OFX_File (which the caller hands over empty). Returns 0 when the
+// file holds "<OFX>" (the tree is filled as far as the file allows), the negated
+// operating-system code when it cannot be read, and -ERROR_OPEN_FAILED when it holds no
+// "<OFX>" (the tree stays empty).
+LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File);
+
+// Releases the transaction lists and the credit-card array of a statement and clears the
+// whole record.
+void FreeOFXStatement(OFX_FILE_STRUCT* OFX_File);
+
+// The first position within the iDataLen bytes at pszData where pszSearch begins, or null.
+// A match needs only its first character inside the region; the text after the region must
+// end with a NUL (the comparison stops at the first differing byte). pszResult is unused.
+PSZ SearchFor(PCSZ pszSearch, PCSZ pszData, LONG iDataLen, PSZ pszResult);
+
+// The block readers: each fills its record from the region of lDataLen bytes at pszData.
+// All return 0.
+LONG GetOFXHeader(PCSZ pszData, LONG lDataLen, OFX_FILE_STRUCT* OFX_File);
+LONG GetOFXSignonMsgSrsv1(PCSZ pszData, LONG lDataLen, SIGNONMSGSRSV1_STRUCT* SignOnMsg);
+LONG GetOFXSONRS(PCSZ pszData, LONG lDataLen, SIGNONMSGSRSV1_STRUCT* SignOnMsg);
+LONG GetOFXSONRSStruct(PCSZ pszData, LONG lDataLen, SONRS_STRUCT* SONRS);
+LONG GetSONRSStatus(PCSZ pszData, LONG lDataLen, STATUS_STRUCT* Status);
+LONG GetSONRSFI(PCSZ pszData, LONG lDataLen, FI_STRUCT* FI);
+LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1, SHORT* psCount);
+LONG GetBankMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT* BankMsgSrSV1);
+LONG GetCCSTMTTrnRS(PCSZ pszData, LONG lDataLen, STMTTRNRS_STRUCT* StmtTrnRS);
+LONG GetBankSTMTTrnRS(PCSZ pszData, LONG lDataLen, STMTTRNRS_STRUCT* StmtTrnRS);
+LONG GetCCSTMTRS(PCSZ pszData, LONG lDataLen, STMTRS_STRUCT* StmTRS);
+LONG GetBankSTMTRS(PCSZ pszData, LONG lDataLen, STMTRS_STRUCT* StmTRS);
+LONG GetBankAcctFrom(PCSZ pszData, LONG lDataLen, BANKACCTFROM_STRUCT* BankAcctFrom);
+LONG GetBankTranList(PCSZ pszData, LONG lDataLen, BANKTRANLIST_STRUCT* BankTranList);
+LONG GetStmtTrn(PCSZ pszData, LONG lDataLen, STMTTRN_STRUCT* StmtTrn);
+LONG GetLedgerBal(PCSZ pszData, LONG lDataLen, LEDGERBAL_STRUCT* LedgerBal);

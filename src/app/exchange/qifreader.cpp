@@ -1,0 +1,679 @@
+#include "qifreader.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datehelpers.h"
+#include "dosclock.h"
+#include "doserror.h"
+#include "fieldtext.h"
+#include "globals.h"
+#include "importui.h"
+#include "pmdlg.h"
+#include "qifdate.h"
+#include "store.h"
+#include "textfile.h"
+
+namespace {
+
+using exchange::CopyField;
+using exchange::EqualsNoCase;
+using exchange::LeadingNumber;
+using exchange::StartsWithNoCase;
+
+// Sections of a QIF file.
+enum : SHORT {
+  kNone = 0,
+  kRegister = 1,
+  kCategories = 2,
+  kAccountList = 3,
+  kAccountHeader = 4,
+  kMemorized = 6,
+  kClasses = 7,
+};
+
+constexpr ULONG kMaxImageSize = 64u * 1024u * 1024u;
+constexpr size_t kMaxImagePath = 255;
+
+// Every character of text but those in drop.
+std::string Without(std::string_view text, std::string_view drop) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (drop.find(c) == std::string_view::npos) out.push_back(c);
+  return out;
+}
+
+// The pieces of text between the separators sep.
+std::vector<std::string_view> Pieces(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = text.find(sep, start);
+    if (p == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
+void TodayPadded(char* field, size_t size) {
+  DATETIME dt;
+  std::memset(&dt, 0, sizeof dt);
+  DosGetDateTime(&dt);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.month, dt.day, dt.year);
+  CopyField(field, size, buf);
+}
+
+struct QifReader {
+  // Inputs.
+  ACCOUNT Target;  // the account the register entries go to
+  USHORT* usDeposits;
+  USHORT* usWithdrawals;
+  USHORT* usChkImgs;
+  HWND hWnd;
+  SHORT sID;
+  SHORT sCrossPost;
+  SHORT sIgnoreDeposits;
+
+  // Working records.
+  ACC_INFO Acc_Info;
+  ACCOUNT Account1;
+  CATEGORY Category;
+  MEMORIZED Memorized;
+  CLASS Class;
+  ACCOUNT_TYPES QIFAccount_Types;
+  bool bTypeFound = false;
+
+  // Lists of the record being read.
+  std::vector<std::string> Addresses;
+  std::vector<SPLIT_INFO> Splits;
+  bool bImageSeen = false;  // only the first I line of an entry counts
+  bool bImage = false;
+  std::string szImage;
+  ULONG ulImageSize = 0;
+  std::vector<BUDGET> Budgets;
+
+  // Reader state.
+  SHORT QIFType = kNone;
+  bool BankCCType = false;
+  bool bOption = false;
+  ULONG ulTotRecords = 0;
+  bool bRecognised = false;  // a section header or a record end was seen
+  bool bStop = false;
+  LONG lResult = 0;
+
+  // Category numbers already looked up or created in this file, by parent and name.
+  std::map<std::pair<ULONG, std::string>, ULONG> CategoryCache;
+
+  void ClearEntry() {
+    std::memset(&Acc_Info, 0, sizeof Acc_Info);
+    Acc_Info.Account_Ref = Target.Record_Number;
+    Addresses.clear();
+    Splits.clear();
+    bImageSeen = bImage = false;
+    szImage.clear();
+    ulImageSize = 0;
+  }
+
+  // The number of category name under parent, or 0 when the store has none.
+  ULONG FindCategory(ULONG parent, std::string_view name) {
+    CATEGORY c;
+    std::memset(&c, 0, sizeof c);
+    c.Parent = parent;
+    CopyField(c.Name, name);
+    auto key = std::make_pair(parent, std::string(c.Name));
+    auto it = CategoryCache.find(key);
+    if (it != CategoryCache.end()) return it->second;
+    if (DBSelectCategoryName(&c) != 0 || c.Record_Number == 0) return 0;
+    CategoryCache.emplace(std::move(key), c.Record_Number);
+    return c.Record_Number;
+  }
+
+  // Creates category name under parent and answers its number, or 0 when it cannot.
+  ULONG AddCategory(ULONG parent, std::string_view name, ULONG catType, PCSZ pszFailure) {
+    CATEGORY c;
+    std::memset(&c, 0, sizeof c);
+    c.Parent = parent;
+    CopyField(c.Name, name);
+    CopyField(c.Descrip, "QIF Added");
+    c.Cat_Type = catType;
+    if (DBInsertCategory(&c) != 0) {
+      char szText[128];
+      std::snprintf(szText, sizeof szText, pszFailure, c.Name);
+      exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+      return 0;
+    }
+    return FindCategory(parent, name);
+  }
+
+  // L line of a register entry naming a category path: every missing level is created and
+  // the entry gets the deepest level.
+  void RegisterCategory(std::string_view value) {
+    ULONG parent = 0;
+    for (std::string_view part : Pieces(value, ':')) {
+      if (part.empty()) continue;
+      ULONG number = FindCategory(parent, part);
+      if (!number)
+        number = AddCategory(parent, part, Acc_Info.Amount < 0 ? 1 : 0,
+                             "Error inserting category %s");
+      if (number) {
+        Acc_Info.Category = number;
+        parent = number;
+      }
+    }
+  }
+
+  // Looks up holder and name into Account1; creates the account when it is missing.
+  // Returns false when it can be neither found nor created.
+  bool FindOrCreateAccount(std::string_view holder, std::string_view name) {
+    ACCOUNT wanted = Account1;
+    CopyField(wanted.Account_Holder, holder);
+    CopyField(wanted.Account_Name, name);
+    ACCOUNT found = wanted;
+    if (DBSelectAccount(&found) == 0) {
+      Account1 = found;
+      return true;
+    }
+    wanted.Account_Balance = 0;
+    CopyField(wanted.Active_From, GetCurrentDate());
+    CopyField(wanted.Active_To, "01/01/2100");
+    CopyField(wanted.Comments, "Auto Imported");
+    DBInsertAccount(&wanted);
+    found = wanted;
+    if (DBSelectAccount(&found) != 0) return false;
+    Account1 = found;
+    return true;
+  }
+
+  // L line of a register entry naming a transfer "[holder:name]".
+  void Transfer(std::string_view value) {
+    std::string_view inner = value.substr(1);
+    if (!inner.empty()) inner.remove_suffix(1);
+    auto parts = Pieces(inner, ':');
+    std::string_view holder = parts[0];
+    std::string_view name = parts.size() > 1 ? parts[1] : std::string_view();
+    if (sCrossPost != 0) {
+      Acc_Info.CrossAcc = 0;
+      return;
+    }
+    std::memset(&Account1, 0, sizeof Account1);
+    if (!FindOrCreateAccount(holder, name)) {
+      lResult = 100;
+      bStop = true;
+      return;
+    }
+    Acc_Info.CrossAcc = Account1.Record_Number == Target.Record_Number ? 0 : Account1.Record_Number;
+    std::memset(&Account1, 0, sizeof Account1);
+  }
+
+  // S line: a new split whose category is found or created.
+  void OpenSplit(std::string_view value) {
+    SPLIT_INFO s;
+    std::memset(&s, 0, sizeof s);
+    ULONG parent = 0;
+    std::string_view name = value;
+    size_t colon = value.find(':');
+    if (colon != std::string_view::npos) {
+      parent = FindCategory(0, value.substr(0, colon));
+      name = value.substr(colon + 1);
+    }
+    if (!name.empty()) {
+      ULONG number = FindCategory(parent, name);
+      if (!number)
+        number = AddCategory(parent, name, Acc_Info.Amount < 0.01 ? 1 : 0,
+                             "Error inserting Category %s");
+      s.Category = number;
+    }
+    Splits.push_back(s);
+  }
+
+  // I line: the check image of the entry.
+  void Image(std::string_view value) {
+    if (bImageSeen) return;
+    bImageSeen = true;
+    if (value.size() > kMaxImagePath) {
+      exchange::ShowImportMessage(
+          "Import of Image failed.\r\nREASON: File name greater than 256 characters.",
+          "Import File Error", MB_CANCEL | MB_INFORMATION);
+      return;
+    }
+    std::string path(value);
+    struct stat st;
+    if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || st.st_size > off_t(kMaxImageSize)) {
+        exchange::ShowImportMessage(
+            "Import of Image failed.\r\nREASON: Not a regular file of at most 64 MB.",
+            "Import File Error", MB_CANCEL | MB_INFORMATION);
+        return;
+      }
+      ulImageSize = ULONG(st.st_size);
+    }
+    szImage = std::move(path);
+    bImage = true;
+  }
+
+  void CountAmount(double amount) {
+    if (amount > 0) ++*usDeposits;
+    if (amount < 0) ++*usWithdrawals;
+  }
+
+  // The register type of the file differs from the target's: the stored account is read
+  // again and only its type changes.
+  void UpdateTargetType() {
+    if (!bTypeFound || USHORT(QIFAccount_Types.Record_Number) == Target.Account_Type) return;
+    Target.Account_Type = USHORT(QIFAccount_Types.Record_Number);
+    ACCOUNT stored;
+    std::memset(&stored, 0, sizeof stored);
+    stored.Record_Number = Target.Record_Number;
+    if (DBSelectAccountFromNumber(&stored) != 0) return;
+    stored.Account_Type = Target.Account_Type;
+    DBUpdateAccount(&stored);
+  }
+
+  void ShowStoreError(PCSZ pszError, PCSZ pszFallback) {
+    exchange::ShowImportMessage(pszError[0] ? pszError : pszFallback, "Database Error",
+                                MB_CANCEL | MB_INFORMATION);
+  }
+
+  void EndRegisterEntry() {
+    ACC_INFO Acc_Info1 = Acc_Info;
+    UpdateTargetType();
+    bool bStore = !(sIgnoreDeposits == 1 && !BankCCType && Acc_Info.Amount > 0);
+    if (bStore) StoreEntry(Acc_Info1);
+    ClearEntry();
+    ++ulTotRecords;
+    exchange::ShowRecordCount(hWnd, sID, ulTotRecords);
+  }
+
+  void StoreEntry(ACC_INFO& Acc_Info1) {
+    char szError[512] = "";
+    if (DBInsertAccountInfo(&Acc_Info, 1, szError) != 0) {
+      szError[sizeof szError - 1] = '\0';
+      if (szError[0]) ShowStoreError(szError, "");
+      bStop = true;
+      return;
+    }
+    if (Acc_Info.CrossAcc != 0 && sCrossPost == 0) StoreMirror(Acc_Info1);
+
+    if (!Addresses.empty()) {
+      for (const std::string& line : Addresses) {
+        ACC_ADDRESS a;
+        std::memset(&a, 0, sizeof a);
+        a.Info_Rec_Num = Acc_Info.Record_Number;
+        CopyField(a.Info_Address, line);
+        DBInsertAcc_Address(&a);
+      }
+      DBCommit();
+    }
+    if (bImage) {
+      if (DBInsertChkImg(szImage.data(), ulImageSize, Acc_Info.Record_Number) == 0) ++*usChkImgs;
+      DBCommit();
+    }
+    for (SPLIT_INFO& s : Splits) {
+      s.Account_Ref = Acc_Info.Record_Number;
+      DBInsertSplitInfo(&s);
+    }
+    DBCommit();
+  }
+
+  // The mirror of a transfer in the other account, linked both ways. A pair that cannot be
+  // completed is undone back to a plain entry, reported, and the reading stops.
+  void StoreMirror(ACC_INFO& mirror) {
+    char szError[512] = "";
+    mirror.Account_Ref = Acc_Info.CrossAcc;
+    mirror.CrossAcc = Target.Record_Number;
+    mirror.CrossNum = Acc_Info.Record_Number;
+    mirror.Amount = -mirror.Amount;
+    mirror.CrossRec = 1;
+    bool bMirror = DBInsertAccountInfo(&mirror, 1, szError) == 0;
+    if (bMirror) {
+      Acc_Info.CrossNum = mirror.Record_Number;
+      if (DBUpdateAccountInfoCross(&Acc_Info) == 0) {
+        DBCommit();
+        return;
+      }
+      DBDeleteAccountInfo(&mirror);
+    }
+    szError[sizeof szError - 1] = '\0';
+    Acc_Info.CrossAcc = 0;
+    Acc_Info.CrossNum = 0;
+    DBUpdateAccountInfoCross(&Acc_Info);
+    DBCommit();
+    char szText[256];
+    std::snprintf(szText, sizeof szText,
+                  "The transfer of the entry of %s for %s could not be stored; the entry was "
+                  "kept without its transfer.",
+                  Acc_Info.Acc_Date, Acc_Info.Payee);
+    ShowStoreError(szError, szText);
+    bStop = true;
+  }
+
+  void EndCategory() {
+    bool bInserted = false;
+    ULONG number = FindCategory(Category.Parent, Category.Name);
+    if (!number) {
+      CATEGORY c = Category;
+      if (DBInsertCategory(&c) == 0) bInserted = true;
+      number = FindCategory(Category.Parent, Category.Name);
+    }
+    if (number && bInserted) {
+      SHORT month = 0;
+      for (BUDGET& b : Budgets) {
+        b.Month = ++month;
+        b.Category = number;
+        DBInsertBudget(&b);
+      }
+    }
+    DBCommit();
+    std::memset(&Category, 0, sizeof Category);
+    Budgets.clear();
+  }
+
+  void CategoryPath(std::string_view value) {
+    auto parts = Pieces(value, ':');
+    ULONG parent = 0;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      ULONG number = FindCategory(parent, parts[i]);
+      if (number) parent = number;
+    }
+    Category.Parent = parent;
+    CopyField(Category.Name, parts.back());
+  }
+
+  void EndAccountList() {
+    ACCOUNT found = Account1;
+    if (DBSelectAccount(&found) != 0) {
+      Account1.Account_Balance = 0;
+      TodayPadded(Account1.Active_From, sizeof Account1.Active_From);
+      CopyField(Account1.Active_To, "01/01/2100");
+      CopyField(Account1.Comments, "Auto Imported");
+      DBInsertAccount(&Account1);
+    }
+    DBCommit();
+    std::memset(&Account1, 0, sizeof Account1);
+  }
+
+  void EndAccountHeader() {
+    std::string holder = Account1.Account_Holder, name = Account1.Account_Name;
+    if (FindOrCreateAccount(holder, name)) {
+      Target = Account1;
+      Acc_Info.Account_Ref = Target.Record_Number;
+    }
+    DBCommit();
+    std::memset(&Account1, 0, sizeof Account1);
+  }
+
+  void EndMemorized() {
+    MEMORIZED found = Memorized;
+    if (DBSelectMemorized(&found) != 0 && DBInsertMemorized(&Memorized) == 0) {
+      for (SPLIT_INFO& s : Splits) {
+        s.Account_Ref = Memorized.Record_Number;
+        s.Memorized = 1;
+        DBInsertSplitInfo(&s);
+      }
+    }
+    DBCommit();
+    std::memset(&Memorized, 0, sizeof Memorized);
+    Splits.clear();
+    Addresses.clear();
+  }
+
+  void EndClass() {
+    CLASS found = Class;
+    if (DBSelectClassName(&found) != 0) DBInsertClass(&Class);
+    DBCommit();
+    std::memset(&Class, 0, sizeof Class);
+  }
+
+  void Header(std::string_view h) {
+    QIFType = kNone;
+    PCSZ pszType = "";
+    if (StartsWithNoCase(h, "Type:Bank")) {
+      QIFType = kRegister, pszType = "CHECKING", BankCCType = true;
+    } else if (StartsWithNoCase(h, "Type:Cash")) {
+      QIFType = kRegister, pszType = "CASH";
+    } else if (StartsWithNoCase(h, "Type:Invst")) {
+      QIFType = kRegister, pszType = "INVESTMENT";
+    } else if (StartsWithNoCase(h, "Type:Oth A")) {
+      QIFType = kRegister, pszType = "ASSET";
+    } else if (StartsWithNoCase(h, "Type:Oth L")) {
+      QIFType = kRegister, pszType = "LIABILITY";
+    } else if (StartsWithNoCase(h, "Type:CCard")) {
+      QIFType = kRegister, pszType = "LIABILITY", BankCCType = true;
+    } else if (StartsWithNoCase(h, "Type:Cat")) {
+      QIFType = kCategories;
+    } else if (StartsWithNoCase(h, "Option:")) {
+      if (StartsWithNoCase(h.substr(7), "AutoSwitch")) bOption = true;
+    } else if (StartsWithNoCase(h, "Clear:")) {
+      if (StartsWithNoCase(h.substr(6), "AutoSwitch")) bOption = false;
+    } else if (StartsWithNoCase(h, "Account")) {
+      QIFType = bOption ? kAccountList : kAccountHeader;
+    } else if (StartsWithNoCase(h, "Type:Memorized")) {
+      QIFType = kMemorized;
+    } else if (StartsWithNoCase(h, "Type:Class")) {
+      QIFType = kClasses;
+    } else {
+      return;
+    }
+    bRecognised = true;
+    if (QIFType == kRegister) {
+      std::memset(&QIFAccount_Types, 0, sizeof QIFAccount_Types);
+      CopyField(QIFAccount_Types.Description, pszType);
+      bTypeFound = DBSelectAccount_TypeByDescrip(&QIFAccount_Types) == 0;
+    }
+  }
+
+  static USHORT AccountTypeWord(std::string_view word, USHORT current) {
+    static const struct {
+      const char* word;
+      USHORT type;
+    } kWords[] = {{"Bank", 1}, {"CCard", 3}, {"Cash", 4}, {"Oth L", 6}, {"Oth A", 7}, {"Invst", 8}};
+    for (const auto& w : kWords)
+      if (EqualsNoCase(word, w.word)) return w.type;
+    return current;
+  }
+
+  static void HolderAndName(std::string_view value, ACCOUNT* a) {
+    size_t colon = value.find(':');
+    if (colon == std::string_view::npos) {
+      CopyField(a->Account_Holder, value);
+      a->Account_Name[0] = '\0';
+      return;
+    }
+    CopyField(a->Account_Holder, value.substr(0, colon));
+    std::string_view rest = value.substr(colon + 1);
+    CopyField(a->Account_Name, rest.substr(0, rest.find(':')));
+  }
+
+  void RegisterLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'D': CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v)); break;
+      case 'T':
+        Acc_Info.Amount = LeadingNumber(Without(v, ","));
+        CountAmount(Acc_Info.Amount);
+        break;
+      case 'C': CopyField(Acc_Info.Cleared, v.substr(0, 1)); break;
+      case 'N': CopyField(Acc_Info.Chk_Num, v); break;
+      case 'P': CopyField(Acc_Info.Payee, v); break;
+      case 'M': CopyField(Acc_Info.Memo, v); break;
+      case 'L':
+        if (!v.empty() && v[0] == '[')
+          Transfer(v);
+        else
+          RegisterCategory(v);
+        break;
+      case 'A': Addresses.emplace_back(v.substr(0, 60)); break;
+      case 'I': Image(v); break;
+      case 'S': OpenSplit(v); break;
+      case 'E':
+        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
+        break;
+      case '$':
+        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
+        break;
+      case '^': EndRegisterEntry(); break;
+      default: break;
+    }
+  }
+
+  void CategoryLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'D': CopyField(Category.Descrip, v); break;
+      case 'N': CategoryPath(v); break;
+      case 'I': Category.Cat_Type = 0; break;
+      case 'E': Category.Cat_Type = 1; break;
+      case 'B': {
+        BUDGET b;
+        std::memset(&b, 0, sizeof b);
+        b.Amount = LeadingNumber(Without(v, ", "));
+        Budgets.push_back(b);
+        Category.Budget = 1;
+        break;
+      }
+      case '^': EndCategory(); break;
+      default: break;
+    }
+  }
+
+  void AccountLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'D': CopyField(Account1.Comments, exchange::TrimRight(v)); break;
+      case 'T': Account1.Account_Type = AccountTypeWord(v, Account1.Account_Type); break;
+      case 'N': HolderAndName(v, &Account1); break;
+      case 'L':
+        if (QIFType == kAccountList) Account1.Account_Limit = LeadingNumber(Without(v, ","));
+        break;
+      case '^':
+        if (QIFType == kAccountList)
+          EndAccountList();
+        else
+          EndAccountHeader();
+        break;
+      default: break;
+    }
+  }
+
+  void MemorizedCategory(std::string_view v) {
+    ULONG parent = 0;
+    std::string_view name = v;
+    size_t colon = v.find(':');
+    if (colon != std::string_view::npos) {
+      parent = FindCategory(0, v.substr(0, colon));
+      name = v.substr(colon + 1);
+    }
+    ULONG number = FindCategory(parent, name);
+    if (number) Memorized.Category = number;
+  }
+
+  void MemorizedLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'T': Memorized.Amount = LeadingNumber(Without(v, ",")); break;
+      case 'P': CopyField(Memorized.Payee, v); break;
+      case 'M': CopyField(Memorized.Memo, v); break;
+      case 'L': MemorizedCategory(v); break;
+      case 'A': Addresses.emplace_back(v.substr(0, 60)); break;
+      case 'S': OpenSplit(v); break;
+      case 'E':
+        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
+        break;
+      case '$':
+        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
+        break;
+      case 'K': {
+        static const char kTypes[] = "CDEIP";
+        const char* p = v.empty() ? nullptr : std::strchr(kTypes, v[0]);
+        if (p && *p) Memorized.Trans_Type = USHORT(p - kTypes + 1);
+        break;
+      }
+      case '^': EndMemorized(); break;
+      default: break;
+    }
+  }
+
+  void ClassLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'D': CopyField(Class.Descrip, v); break;
+      case 'N': CopyField(Class.Name, v); break;
+      case '^': EndClass(); break;
+      default: break;
+    }
+  }
+
+  void Line(std::string_view line) {
+    if (line.empty()) return;
+    char letter = line[0];
+    std::string_view v = line.substr(1);
+    if (letter == '!') {
+      Header(v);
+      return;
+    }
+    if (letter == '^' && QIFType != kNone) bRecognised = true;
+    switch (QIFType) {
+      case kRegister: RegisterLine(letter, v); break;
+      case kCategories: CategoryLine(letter, v); break;
+      case kAccountList:
+      case kAccountHeader: AccountLine(letter, v); break;
+      case kMemorized: MemorizedLine(letter, v); break;
+      case kClasses: ClassLine(letter, v); break;
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+               USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
+               SHORT sIgnoreDeposits) {
+  try {
+    if (lDBConnected != 0 || !Account) return 0;
+    if (DBSelectAccountRecNum(Account) != 0) return 0;
+    std::string text;
+    APIRET rc = exchange::ReadTextFile(pszFileName, &text);
+    if (rc) return -LONG(rc);
+
+    USHORT usDummy[3] = {0, 0, 0};
+    auto reader = std::make_unique<QifReader>();
+    QifReader& r = *reader;
+    r.Target = *Account;
+    r.usDeposits = usDeposits ? usDeposits : &usDummy[0];
+    r.usWithdrawals = usWithdrawals ? usWithdrawals : &usDummy[1];
+    r.usChkImgs = usChkImgs ? usChkImgs : &usDummy[2];
+    r.hWnd = hWnd;
+    r.sID = sID;
+    r.sCrossPost = sCrossPost;
+    r.sIgnoreDeposits = sIgnoreDeposits;
+    std::memset(&r.Account1, 0, sizeof r.Account1);
+    std::memset(&r.Category, 0, sizeof r.Category);
+    std::memset(&r.Memorized, 0, sizeof r.Memorized);
+    std::memset(&r.Class, 0, sizeof r.Class);
+    std::memset(&r.QIFAccount_Types, 0, sizeof r.QIFAccount_Types);
+    r.ClearEntry();
+    *r.usDeposits = 0;
+    *r.usWithdrawals = 0;
+
+    exchange::LineReader lines(text);
+    std::string_view line;
+    while (!r.bStop && lines.Next(&line)) r.Line(line);
+
+    // The caller's account keeps its own record; a change of its type is passed back.
+    if (r.Target.Record_Number == Account->Record_Number) *Account = r.Target;
+    if (r.lResult) return r.lResult;
+    if (!r.bRecognised) return -LONG(ERROR_OPEN_FAILED);
+    return 0;
+  } catch (...) {
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}

@@ -1,0 +1,29 @@
+// The QIF reader: one QIF file into the store for a target account.
+//
+// Reads register entries (check number, payee, memo, cleared mark, category, splits, address
+// lines, check image), transfers to other accounts with a mirror entry there, categories with
+// their budgets, account lists and account headers, memorized transactions and classes.
+// Missing accounts and categories are created on the way, and the store is committed after
+// each group of records.
+#pragma once
+
+#include "os2types.h"
+#include "pmtypes.h"
+#include "records.h"
+
+// Reads the QIF file pszFileName into the store.
+//   Account: the target account chosen by the caller (holder and name); its Record_Number
+//     and Account_Type are brought up to date. An account header in the file redirects the
+//     entries after it for the rest of this file only: the caller's record keeps its account.
+//   usDeposits, usWithdrawals: set to 0, then counted from the amounts of register entries.
+//   usChkImgs: only incremented, once per image stored.
+//   hWnd, sID: the dialog item that shows "Records = n"; a null hWnd shows nothing.
+//   sCrossPost: not 0 turns transfers into plain entries without a mirror.
+//   sIgnoreDeposits: 1 skips deposits unless a bank or credit-card register came before.
+// Returns 0 when the file was read (also when the store is not connected or the target
+// account does not exist: nothing is read then), the negated operating-system code when the
+// file cannot be read or holds nothing a QIF file holds, 100 when the account of a transfer
+// cannot be created.
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+               USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
+               SHORT sIgnoreDeposits);

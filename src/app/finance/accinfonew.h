@@ -1,0 +1,11 @@
+// ACC_INFONEW: the add and edit entry forms' record (views 6 and 7). The entry forms
+// complete it.
+#pragma once
+
+#include "pmtypes.h"
+#include "records.h"
+
+typedef struct _ACC_INFONEW {
+  RECTL rWindow;                   // the form rectangle
+  ACC_INFO Acc_Info;               // the entry being typed
+} ACC_INFONEW;

@@ -1,0 +1,62 @@
+// ACCOUNT_DATA: the accounts list's state inside the main window (accounts and account types,
+// the display list and its total, the panel's geometry, the slide animation).
+#pragma once
+
+#include "fontrecords.h"
+#include "records.h"
+
+typedef struct _ACCOUNT_DATA {
+  ACCOUNT* pAccount;               // every account of the store, ulNumAcct slots
+  ACCOUNT** pAccountDisp;          // the accounts of the selected tab, ulDisplayCount used
+  double dTotalBalance;            // sum of Account_Balance over the display list
+  ULONG ulNumAcct;
+  ACCOUNT_TYPES* pAccount_Types;   // element 0 "All Accounts", then the store's types
+  ULONG ulNumTypes;
+  USHORT MaxLines;
+  USHORT MaxLinesOld;
+  RECTL rWindow;                   // the panel; moves during the slide
+  RECTL rWindowMove;               // the panel's resting rectangle during the slide
+  RECTL rAccount;                  // the list area
+  USHORT usSlideRings;
+  LONG lcxBorder, lcyBorder;
+  RECTL rTab;                      // the tab strip
+  RECTL rScroll;                   // scroll bar: x, y, width, height
+  HWND hwndScroll;                 // scroll bar 150
+  USHORT usScrollSet;
+  SIZEF sfAccountTabs;
+  SIZEF sfAccountHeading;          // character box of the heading font
+  USHORT usNeedsUpdate;            // 1: the next paint is partial (no background)
+  USHORT usAnimate;
+  RECTL rWrite;
+  ULONG ulTextRegColor;
+  double dHeight;
+  USHORT usSetPoints[10];
+  USHORT usNumSetPoints;
+  double dSetPointsRatio[10];
+  BOOL bLineValid;
+  USHORT pLine;
+  USHORT usLinePos, usOldLinePos;
+  BOOL bSliderUpdate;              // the next paint is a list-only update
+  SHORT InflateX, InflateY;        // -25, -25: the panel's border bands
+  USHORT usShadowMask;
+  USHORT usShadowX, usShadowY;
+  USHORT usTabSize;                // width of one tab
+  USHORT usTabSelected;
+  ULONG ulDisplayCount;
+  BOOL bAccountSelected;
+  USHORT usAccountSelected;
+  ULONG ulScrollPos;
+  ULONG ulRecord_Num;
+  ULONG ulListNum;                 // index of the selected account in the display list
+  BOOL bButton1Click;
+  BOOL bOnTheMove;                 // the slide animation runs
+  ULONG ulPostMsg;
+  BOOL bDrawBackGround;
+  ULONG ulMSCount;
+  double dMoveSeconds;
+  USHORT usTabStart;
+  USHORT usXval;                   // close box: 1 normal, 2 pressed
+  SIZEF sfAccount;
+  USHORT usCancelSel;
+  USHORT usSaveSel;                // pressed state of the wizard's button
+} ACCOUNT_DATA;

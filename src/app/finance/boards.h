@@ -1,0 +1,39 @@
+// The background boards: a map of randomly chosen plank bitmaps (150 x 30 pels) covering the
+// client, each row shifted left by its own offset, built once per window.
+#pragma once
+
+#include <functional>
+
+#include "mainwindowdata.h"
+
+#define BOARD_CX 150
+#define BOARD_CY 30
+#define BOARD_BITMAPS 31
+
+// The 31 background bitmaps, index = board number; 0 where not loaded.
+extern HBITMAP hbBackground[BOARD_BITMAPS];
+
+// Sets BoardsX = cx / 150 + 1 and BoardsY = cy / 30 + 1 and builds the map from Rand15:
+// per row an offset 0-150, per cell (BoardsX + 1 of them) a board number 0-30. Answers FALSE
+// (and leaves no map) when memory runs out.
+BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy);
+// Frees the map (each row's cells, then the rows).
+void FreeBoardMap(MAINWINDOWDATA* pmwd);
+
+// Loads bitmaps 1-31 into hbBackground, each 150 x 30 pels; deletes them again.
+void LoadBackgroundBitmaps(HPS hps);
+void DeleteBackgroundBitmaps();
+
+// Calls visit(row, column, x, y) for every cell of the map that meets rcl (right and top
+// exclusive): row r covers y = 30r .. 30r + 30, its cell c x = 150c - usOffset .. + 150.
+void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
+                      const std::function<void(USHORT, USHORT, LONG, LONG)>& visit);
+
+// Whether a view asked for a repaint of its list area only (the boards stay as they are).
+BOOL ListOnlyUpdate(const MAINWINDOWDATA* pmwd);
+
+// The background part of WM_PAINT on hps with the paint's update rectangle: nothing behind a
+// partial accounts-list update, only the strip the sliding accounts panel left, nothing for a
+// list-only update, else every cell meeting the update rectangle. Clears the register's and
+// the accounts list's list-only flags afterwards.
+void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate);

@@ -1,0 +1,156 @@
+#include "splash.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "featuretext.h"
+#include "globals.h"
+#include "searchfont.h"
+
+HPS hPSSplash = NULLHANDLE;
+ULONG ulSplashTimerInterval = 0;
+
+namespace {
+
+constexpr ULONG kPanelGreen = 0x42BF42;  // (66, 191, 66)
+constexpr ULONG kBevelLight = 0x82FF82;  // (130, 255, 130)
+constexpr ULONG kBevelDark = 0x007D00;   // (0, 125, 0)
+constexpr ULONG kTitleOrange = 0xFFAF32; // (255, 175, 50)
+
+ULONG ulSplashTimer = 0;   // id of the running display timer, 0 when none
+BOOL bSplashClosing = FALSE;
+
+void Line(HPS hps, LONG x, LONG y, ULONG color) {
+  GpiSetColor(hps, LONG(color));
+  POINTL p{x, y};
+  GpiLine(hps, &p);
+}
+
+void PaintBevels(HPS hps, const RECTL& r) {
+  POINTL start{r.xLeft, r.yBottom};
+  GpiMove(hps, &start);
+  Line(hps, r.xLeft, r.yTop - 1, kBevelLight);
+  Line(hps, r.xRight - 1, r.yTop - 1, kBevelLight);
+  Line(hps, r.xRight - 1, r.yBottom, kBevelDark);
+  Line(hps, r.xLeft, r.yBottom, kBevelDark);
+  POINTL inner{r.xLeft + 2, r.yBottom + 2};
+  GpiMove(hps, &inner);
+  Line(hps, r.xLeft + 2, r.yTop - 3, kBevelDark);
+  Line(hps, r.xRight - 3, r.yTop - 3, kBevelDark);
+  Line(hps, r.xRight - 3, r.yBottom + 2, kBevelLight);
+  Line(hps, r.xLeft + 2, r.yBottom + 2, kBevelLight);
+}
+
+void PaintTexts(HWND hwnd) {
+  if (hPSSplash == NULLHANDLE) return;
+  HPS hps = hPSSplash;
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  FONTMETRICS fm{};
+  Search_Font(hps, "Times New Roman", &fm);
+  FATTRS fat{};
+  fat.usRecordLength = sizeof(FATTRS);
+  std::snprintf(fat.szFacename, sizeof fat.szFacename, "%s", "Times New Roman");
+  fat.fsSelection = fm.fsSelection;
+  fat.lMatch = fm.lMatch;
+  fat.idRegistry = fm.idRegistry;
+  fat.usCodePage = fm.usCodePage;
+  fat.lMaxBaselineExt = fm.lMaxBaselineExt;
+  fat.lAveCharWidth = fm.lAveCharWidth;
+  fat.fsType = fm.fsType;
+  fat.fsFontUse = 0;
+  GpiCreateLogFont(hps, nullptr, 1, &fat);
+  GpiSetCharSet(hps, 1);
+
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+  const LONG cx = client.xRight - client.xLeft;
+  const LONG cy = client.yTop - client.yBottom;
+  SIZEF box{MAKEFIXED(cx / 20, 0), MAKEFIXED(cy / 8, 0)};
+  GpiSetCharBox(hps, &box);
+  const LONG u = cy / 8;
+
+  char version[40];
+  std::snprintf(version, sizeof version, "Version %d.%02d%s", 1, 15, "-201904");
+  struct Item {
+    const char* text;
+    LONG x, row;
+  } items[] = {{"Corvala", 20, 6}, {"Finances", 50, 5}, {"Exclusively for OS/2", 20, 3},
+               {version, cx / 2 + 50, 1}};
+  for (const Item& item : items) {
+    RECTL r{item.x, item.row * u, cx, (item.row + 1) * u};
+    DrawFeatureText1(r, item.text, &hps, DT_LEFT | DT_VCENTER, FEATURE_RAISED, 0, kTitleOrange, 55,
+                     kTitleOrange);
+  }
+}
+
+void Paint(HWND hwnd) {
+  RECTL update{};
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(hps, &update, LONG(kPanelGreen));
+  RECTL r{};
+  WinQueryWindowRect(hwnd, &r);
+  PaintBevels(hps, r);
+  WinEndPaint(hps);
+  PaintTexts(hwnd);
+}
+
+void StartDisplayTimer(HWND hwnd, ULONG ulLogoTime) {
+  const ULONG id = WinStartTimer(hab, NULLHANDLE, 0, 0);
+  if (id != 0 && ulLogoTime != 0 && WinStartTimer(hab, hwnd, id, ulLogoTime) != 0) {
+    ulSplashTimer = id;
+    ulSplashTimerInterval = ulLogoTime;
+  }
+}
+
+}  // namespace
+
+MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE: {
+      bSplashClosing = FALSE;
+      ulSplashTimer = 0;
+      ulSplashTimerInterval = 0;
+      HDC hdc = WinQueryWindowDC(hwnd);
+      if (hdc == NULLHANDLE) hdc = WinOpenWindowDC(hwnd);
+      SIZEL size{0, 0};
+      hPSSplash = GpiCreatePS(hab, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+      return 0;
+    }
+    case WM_SPLASH_START:
+      StartDisplayTimer(hwnd, LONGFROMMP(mp1));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_TIMER:
+      WinStopTimer(hab, hwnd, LONGFROMMP(mp1));
+      if (LONGFROMMP(mp1) == ulSplashTimer) ulSplashTimer = 0;
+      WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+      return 0;
+    case WM_CHAR:
+      WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+      return 0;
+    case WM_CLOSE:
+      // The timer and a key may both ask to close; only the first request ends the splash,
+      // so the main window's message loop does not meet a second WM_QUIT.
+      if (bSplashClosing) return 0;
+      bSplashClosing = TRUE;
+      if (ulSplashTimer != 0) {
+        WinStopTimer(hab, hwnd, ulSplashTimer);
+        ulSplashTimer = 0;
+      }
+      if (hPSSplash != NULLHANDLE) {
+        GpiDestroyPS(hPSSplash);
+        hPSSplash = NULLHANDLE;
+      }
+      WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+      return 0;
+    case WM_COMMAND:
+    case WM_CONTROL:
+    case WM_HELP:
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

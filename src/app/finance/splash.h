@@ -1,0 +1,19 @@
+// The splash window: a borderless green panel with the product's name and version in
+// embossed text, shown before the main window for the profile's logo time.
+#pragma once
+
+#include "pmwin.h"
+
+#define SPLASH_CLASS "Splash_Screen"
+#define WM_SPLASH_START (WM_USER + 1)  // mp1: the display time in ms; starts the timer
+
+extern HPS hPSSplash;  // the splash client's own presentation space while it exists
+
+// The splash client's window procedure. The timer, or any key (press or release), closes
+// the splash: its presentation space goes and WM_QUIT ends the splash's message loop. A
+// second close request (timer and key together) is ignored. Clicks do nothing.
+MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The interval the splash's display timer was last started with, 0 when none was started
+// since the last splash was created (for tests).
+extern ULONG ulSplashTimerInterval;

@@ -1,0 +1,176 @@
+#include "startup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "batchimport.h"
+#include "clientwindow.h"
+#include "globals.h"
+#include "pmdlg.h"
+#include "prfprofile.h"
+#include "resources.h"
+#include "screenshothook.h"
+#include "splash.h"
+#include "store.h"
+
+namespace {
+
+constexpr ULONG kMainFrameFlags = 0xC43F;  // title bar, system menu, menu, sizing border,
+                                           // min/max, shell position, icon, accelerators
+
+// The rest of arg after a prefix that matches without regard to case, or null.
+const char* AfterPrefix(const char* arg, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return strncasecmp(arg, prefix, n) == 0 ? arg + n : nullptr;
+}
+
+void CopyOption(CHAR* dest, const char* value) {
+  std::strncpy(dest, value, OPTION_TEXT_SIZE - 1);
+  dest[OPTION_TEXT_SIZE - 1] = '\0';
+}
+
+int MessageLoop() {
+  QMSG qmsg{};
+  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  return 0;
+}
+
+// The splash: its own frame and message loop, then destroyed. Answers whether a loop ran.
+bool ShowSplash(LONG ulLogoTime) {
+  if (!WinRegisterClass(hab, SPLASH_CLASS, SplashWindowProc, CS_SIZEREDRAW, 0)) {
+    DisplayMessage(hab, 1);
+    return false;
+  }
+  if (ulLogoTime == 0) return false;
+  ULONG flCreate = 0;
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, SPLASH_CLASS, "", 0, 0, 0,
+                                 &hwndClient);
+  if (hwndFrame == NULLHANDLE) {
+    DisplayMessage(hab, 2);
+    return false;
+  }
+  WinPostMsg(hwndClient, WM_SPLASH_START, MPFROMLONG(ulLogoTime), MPVOID);
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  WinSetWindowPos(hwndFrame, HWND_TOP, cx / 4, cy / 4, 2 * (cx / 4), 2 * (cy / 4),
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  MessageLoop();
+  WinDestroyWindow(hwndFrame);
+  hwndFrame = NULLHANDLE;
+  hwndClient = NULLHANDLE;
+  return true;
+}
+
+int Shutdown(int exitCode) {
+  DBDisconnect();
+  if (hwndFrame != NULLHANDLE) WinDestroyWindow(hwndFrame);
+  hwndFrame = NULLHANDLE;
+  hwndClient = NULLHANDLE;
+  if (hmq != NULLHANDLE) WinDestroyMsgQueue(hmq);
+  hmq = NULLHANDLE;
+  if (hab != NULLHANDLE) WinTerminate(hab);
+  hab = NULLHANDLE;
+  return exitCode;
+}
+
+}  // namespace
+
+void ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
+                 CHAR szImport[OPTION_TEXT_SIZE]) {
+  szHost[0] = '\0';
+  szImport[0] = '\0';
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr) continue;
+    const char* value = nullptr;
+    if ((value = AfterPrefix(arg, "/HOST=")) || (value = AfterPrefix(arg, "-HOST=")))
+      CopyOption(szHost, value);
+    if ((value = AfterPrefix(arg, "/IMPORT=")) || (value = AfterPrefix(arg, "-IMPORT=")))
+      CopyOption(szImport, value);
+  }
+}
+
+LONG ReadLogoTime(CHAR szLogoTime[10]) {
+  std::memset(szLogoTime, 0, 10);
+  ULONG size = 0;
+  if (PrfQueryProfileSize(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", &size) && size > 0) {
+    ULONG cb = size < 10 ? size : 10;
+    if (!PrfQueryProfileData(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", szLogoTime, &cb))
+      szLogoTime[0] = '\0';
+  }
+  szLogoTime[9] = '\0';
+  return LONG(std::atol(szLogoTime));
+}
+
+ULONG InitTitle(HAB habAnchor, HWND hwnd, PSZ szTitle) {
+  WinLoadString(habAnchor, 0, 0, 60, szTitle);
+  WinSetWindowText(hwnd, szTitle);
+  SWCNTRL entry{};
+  entry.hwnd = hwnd;
+  entry.uchVisibility = SWL_VISIBLE;
+  entry.fbJump = SWL_JUMPABLE;
+  entry.bProgType = PROG_PM;
+  std::strncpy(entry.szSwtitle, szTitle, MAXNAMEL);
+  entry.szSwtitle[MAXNAMEL] = '\0';
+  return ULONG(WinAddSwitchEntry(&entry));
+}
+
+ULONG DisplayMessage(HAB habAnchor, ULONG ulStringNum) {
+  CHAR szText[128] = "";
+  WinLoadString(habAnchor, 0, ulStringNum, sizeof szText, szText);
+  WinAlarm(HWND_DESKTOP, WA_ERROR);
+  return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szText, szAppName, 256,
+                       MB_OK | MB_ERROR | MB_SYSTEMMODAL);
+}
+
+int RunProgram(int argc, char** argv) {
+  RegisterProgramResources();
+  szAppName[0] = '\0';
+
+  CHAR szLogoTime[10];
+  const LONG ulLogoTime = ReadLogoTime(szLogoTime);
+
+  CHAR szHost[OPTION_TEXT_SIZE];
+  CHAR szImport[OPTION_TEXT_SIZE];
+  ScanOptions(argc, argv, szHost, szImport);
+
+  CHAR szErrorMsg[256] = "";
+  DBStart();
+  lDBConnected = DBConnectFinance(szHost, szErrorMsg);
+  szErrorMsg[sizeof szErrorMsg - 1] = '\0';
+
+  if (szImport[0] != '\0' && lDBConnected == 0) RunBatchImport(szImport);
+
+  hab = WinInitialize(0);
+  if (hab == NULLHANDLE) return Shutdown(1);
+  hmq = WinCreateMsgQueue(hab, 0);
+  if (hmq == NULLHANDLE) return Shutdown(1);
+  // The views build their scroll bars, lists and entry fields from the control classes.
+  RegisterControlClasses(hab);
+
+  const bool loopRan = ShowSplash(ulLogoTime);
+
+  if (!WinRegisterClass(hab, MAIN_CLASS, ClientWindowProc, CS_SIZEREDRAW, 0)) {
+    DisplayMessage(hab, 1);
+    return Shutdown(loopRan ? 0 : 1);
+  }
+  ULONG flCreate = kMainFrameFlags;
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, MAIN_CLASS, "", 0, 0,
+                                 ID_MAINWINDOW, &hwndClient);
+  if (hwndFrame == NULLHANDLE) {
+    DisplayMessage(hab, 2);
+    return Shutdown(loopRan ? 0 : 1);
+  }
+  InitTitle(hab, hwndFrame, szAppName);
+
+  if (lDBConnected != 0) {
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szErrorMsg, "Database Error", 0, MB_CANCEL);
+    WinPostMsg(hwndFrame, WM_QUIT, MPVOID, MPVOID);
+  } else {
+    StartScreenshotHook(hwndClient);
+  }
+
+  MessageLoop();
+  return Shutdown(0);
+}

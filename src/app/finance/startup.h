@@ -1,0 +1,34 @@
+// Start-up and shutdown of every edition: the profile's logo time, the command-line options,
+// the store connection, the batch import, the splash, the main window and its message loop,
+// then the shutdown in order.
+#pragma once
+
+#include "os2types.h"
+#include "pmtypes.h"
+
+#define OPTION_TEXT_SIZE 100  // 99 characters and a NUL
+
+// Scans argv[1..argc-1] for "/HOST=", "-HOST=", "/IMPORT=" and "-IMPORT=" (prefixes compared
+// without regard to case); the rest of the argument, cut to 99 characters, goes to szHost or
+// szImport; the last of each wins; other arguments are ignored. Both start empty.
+void ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
+                 CHAR szImport[OPTION_TEXT_SIZE]);
+
+// The splash display time: "LogoDisplayTime" of "PM_ControlPanel" in the profile, as text of
+// at most 10 bytes (the last one always NUL) into szLogoTime, converted with atol; 0 when
+// missing or unreadable.
+LONG ReadLogoTime(CHAR szLogoTime[10]);
+
+// Loads string 0 (the title) into szTitle (60 bytes with the NUL), makes it hwnd's window text
+// and adds a visible, jumpable window-list entry for hwnd with that title. Answers the
+// window-list call's result.
+ULONG InitTitle(HAB hab, HWND hwnd, PSZ szTitle);
+
+// Loads string ulStringNum (at most 128 bytes with the NUL), sounds the error alarm and shows
+// it in a system-modal message box of the desktop titled szAppName, with OK and the error
+// icon. Answers the box's result.
+ULONG DisplayMessage(HAB hab, ULONG ulStringNum);
+
+// The whole program: what main runs. Answers the exit code: 0 once a message loop ran to its
+// end, 1 when the window system or the main window could not be started.
+int RunProgram(int argc, char** argv);

@@ -1,0 +1,360 @@
+// Entry fields: one line of text, at most the text limit long (32 characters until
+// EM_SETTEXTLIMIT sets another), with a selection and a cursor, scrolled to keep the cursor
+// in view, aligned by ES_LEFT / ES_CENTER / ES_RIGHT.
+//
+// The owner gets WM_CONTROL with EN_SETFOCUS and EN_KILLFOCUS at once when the focus comes
+// and goes (whether the user or the program moves it), EN_CHANGE after each change the user
+// makes, and EN_OVERFLOW when a typed character does not fit. The text is the window text; a
+// text the program sets longer than the limit is cut to the limit the next time the field
+// handles a message.
+#include <algorithm>
+
+#include "controls.h"
+
+namespace platform::pm::controls {
+
+namespace {
+
+struct FieldState {
+  size_t limit = ENTRYFIELD_DEFAULT_LIMIT;
+  size_t anchor = 0;  // the selection runs from anchor to cursor
+  size_t cursor = 0;
+  size_t first = 0;   // first character shown
+  bool changed = false;
+  bool readOnly = false;
+  bool insert = true;
+  bool selecting = false;  // button 1 is down and drags the selection
+  std::string seen;        // the text as the field last saw it
+};
+
+StateTable<FieldState>& Fields() {
+  static StateTable<FieldState> table;
+  return table;
+}
+
+std::string& Clipboard() {
+  static std::string clip;
+  return clip;
+}
+
+constexpr LONG kMargin = 3;
+
+// Catches up with a text the program set: cut to the limit, selection kept inside.
+std::string Sync(HWND hwnd, FieldState& f) {
+  std::string text = WindowText(hwnd);
+  if (text.size() > f.limit) {
+    text.resize(f.limit);
+    WinSetWindowText(hwnd, text.c_str());
+  }
+  if (text != f.seen) {
+    f.seen = text;
+    f.changed = true;
+  }
+  f.anchor = std::min(f.anchor, text.size());
+  f.cursor = std::min(f.cursor, text.size());
+  f.first = std::min(f.first, text.size());
+  return text;
+}
+
+std::string Shown(HWND hwnd, const std::string& text) {
+  return (Style(hwnd) & ES_UNREADABLE) ? std::string(text.size(), '*') : text;
+}
+
+RECTL TextArea(HWND hwnd) {
+  RECTL r;
+  WinQueryWindowRect(hwnd, &r);
+  return RECTL{r.xLeft + kMargin, r.yBottom + 2, r.xRight - kMargin, r.yTop - 2};
+}
+
+// Moves `first` so that the cursor is in view.
+void ScrollToCursor(HWND hwnd, FieldState& f, const std::string& text) {
+  MeasureSpace space(hwnd);
+  HPS hps = space.hps();
+  if (hps == NULLHANDLE) return;
+  std::string shown = Shown(hwnd, text);
+  RECTL area = TextArea(hwnd);
+  LONG width = std::max<LONG>(1, area.xRight - area.xLeft);
+  if (f.cursor < f.first) f.first = f.cursor;
+  while (f.first < f.cursor &&
+         TextWidth(hps, shown.substr(f.first, f.cursor - f.first)) > width)
+    ++f.first;
+  // nothing hidden to the left when everything fits
+  if (TextWidth(hps, shown) <= width) f.first = 0;
+}
+
+// Left edge of the drawn text in window coordinates.
+LONG TextOrigin(HWND hwnd, HPS hps, const FieldState& f, const std::string& shown) {
+  RECTL area = TextArea(hwnd);
+  LONG width = area.xRight - area.xLeft;
+  LONG total = TextWidth(hps, shown.substr(f.first));
+  ULONG align = Style(hwnd) & (ES_CENTER | ES_RIGHT);
+  if (f.first == 0 && total <= width) {
+    if (align == ES_RIGHT) return area.xRight - total;
+    if (align == ES_CENTER) return area.xLeft + (width - total) / 2;
+  }
+  return area.xLeft;
+}
+
+size_t PositionAt(HWND hwnd, FieldState& f, const std::string& text, LONG x) {
+  MeasureSpace space(hwnd);
+  HPS hps = space.hps();
+  if (hps == NULLHANDLE) return text.size();
+  std::string shown = Shown(hwnd, text);
+  LONG origin = TextOrigin(hwnd, hps, f, shown);
+  size_t best = f.first;
+  for (size_t i = f.first; i <= shown.size(); ++i) {
+    LONG w = origin + TextWidth(hps, shown.substr(f.first, i - f.first));
+    LONG next = i < shown.size() ? origin + TextWidth(hps, shown.substr(f.first, i + 1 - f.first))
+                                 : w;
+    best = i;
+    if (x < (w + next) / 2 || i == shown.size()) break;
+  }
+  return best;
+}
+
+void SetText(HWND hwnd, FieldState& f, const std::string& text, bool notify) {
+  WinSetWindowText(hwnd, text.c_str());
+  f.seen = text;
+  f.changed = true;
+  ScrollToCursor(hwnd, f, text);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  if (notify) Notify(hwnd, EN_CHANGE);
+}
+
+// Replaces the selection with `insert`; false (and EN_OVERFLOW) when it would not fit.
+bool ReplaceSelection(HWND hwnd, FieldState& f, std::string text, const std::string& insert,
+                      bool notify) {
+  size_t a = std::min(f.anchor, f.cursor), b = std::max(f.anchor, f.cursor);
+  if (!f.insert && a == b && insert.size() == 1 && b < text.size()) b = a + 1;  // overtype
+  if (text.size() - (b - a) + insert.size() > f.limit) {
+    Notify(hwnd, EN_OVERFLOW);
+    return false;
+  }
+  text.replace(a, b - a, insert);
+  f.anchor = f.cursor = a + insert.size();
+  SetText(hwnd, f, text, notify);
+  return true;
+}
+
+void DrawField(HWND hwnd, FieldState& f) {
+  std::string text = Sync(hwnd, f);
+  controls::Paint p(hwnd);
+  HPS hps = p.hps();
+  RECTL r = p.rect();
+  bool enabled = WinIsWindowEnabled(hwnd);
+  Fill(hps, r, enabled && !f.readOnly ? kWindow : kFace);
+  Bevel(hps, r, false);
+  if (Style(hwnd) & ES_MARGIN)
+    Frame(hps, RECTL{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1}, kDarkShadow);
+  std::string shown = Shown(hwnd, text);
+  RECTL area = TextArea(hwnd);
+  LONG x = TextOrigin(hwnd, hps, f, shown);
+  std::string visible = shown.substr(f.first);
+  RECTL tr{x, area.yBottom, area.xRight, area.yTop};
+  Text(hps, tr, visible, enabled ? kText : kDisabledText, DT_LEFT | DT_VCENTER);
+  bool focus = HasFocus(hwnd);
+  size_t a = std::min(f.anchor, f.cursor), b = std::max(f.anchor, f.cursor);
+  if (focus && a != b) {
+    size_t s0 = std::max(a, f.first);
+    if (b > s0) {
+      LONG left = x + TextWidth(hps, shown.substr(f.first, s0 - f.first));
+      LONG right = x + TextWidth(hps, shown.substr(f.first, b - f.first));
+      RECTL sel{left, area.yBottom, std::min(right, area.xRight), area.yTop};
+      Fill(hps, sel, kSelection);
+      RECTL st{left, area.yBottom, area.xRight, area.yTop};
+      Text(hps, st, shown.substr(s0, b - s0), kSelectionText, DT_LEFT | DT_VCENTER);
+    }
+  }
+  if (focus && f.cursor >= f.first) {
+    LONG cx = x + TextWidth(hps, shown.substr(f.first, f.cursor - f.first));
+    if (cx < area.xRight) Fill(hps, RECTL{cx, area.yBottom + 1, cx + 1, area.yTop - 1}, kText);
+  }
+}
+
+bool Key(HWND hwnd, FieldState& f, USHORT fs, USHORT ch, USHORT vk) {
+  std::string text = Sync(hwnd, f);
+  bool shift = fs & KC_SHIFT;
+  auto move = [&](size_t to) {
+    f.cursor = to;
+    if (!shift) f.anchor = to;
+    ScrollToCursor(hwnd, f, text);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return true;
+  };
+  if (fs & KC_VIRTUALKEY) {
+    switch (vk) {
+      case VK_LEFT:
+        if (!shift && f.anchor != f.cursor) return move(std::min(f.anchor, f.cursor));
+        return move(f.cursor > 0 ? f.cursor - 1 : 0);
+      case VK_RIGHT:
+        if (!shift && f.anchor != f.cursor) return move(std::max(f.anchor, f.cursor));
+        return move(std::min(f.cursor + 1, text.size()));
+      case VK_HOME:
+        return move(0);
+      case VK_END:
+        return move(text.size());
+      case VK_INSERT:
+        f.insert = !f.insert;
+        return true;
+      case VK_BACKSPACE:
+        if (f.readOnly) return true;
+        if (f.anchor == f.cursor) {
+          if (f.cursor == 0) return true;
+          f.anchor = f.cursor - 1;
+        }
+        ReplaceSelection(hwnd, f, text, "", true);
+        return true;
+      case VK_DELETE:
+        if (f.readOnly) return true;
+        if (f.anchor == f.cursor) {
+          if (f.cursor >= text.size()) return true;
+          f.anchor = f.cursor + 1;
+        }
+        ReplaceSelection(hwnd, f, text, "", true);
+        return true;
+      default:
+        break;
+    }
+  }
+  if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT)) && ch >= 0x20 && ch != 0x7F) {
+    if (f.readOnly) return true;
+    ReplaceSelection(hwnd, f, text, std::string(1, static_cast<char>(ch)), true);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  FieldState* f = Fields().Get(hwnd);
+  if (msg == WM_CREATE) {
+    f = Fields().Create(hwnd);
+    f->readOnly = Style(hwnd) & ES_READONLY;
+    Sync(hwnd, *f);
+    f->changed = false;
+    return nullptr;
+  }
+  if (f == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_DESTROY:
+      Fields().Drop(hwnd);
+      DropPresParams(hwnd);
+      return nullptr;
+    case WM_PAINT:
+      DrawField(hwnd, *f);
+      return nullptr;
+    case WM_SETFOCUS: {
+      bool gaining = SHORT1FROMMP(mp2) != 0;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      Notify(hwnd, gaining ? EN_SETFOCUS : EN_KILLFOCUS);
+      return nullptr;
+    }
+    case WM_ENABLE:
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return nullptr;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK: {
+      if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+      if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
+      if ((f = Fields().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
+      std::string text = Sync(hwnd, *f);
+      if (msg == WM_BUTTON1DBLCLK) {
+        f->anchor = 0;
+        f->cursor = text.size();
+      } else {
+        f->anchor = f->cursor =
+            PositionAt(hwnd, *f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
+        f->selecting = true;
+        WinSetCapture(HWND_DESKTOP, hwnd);
+      }
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case WM_MOUSEMOVE:
+      if (f->selecting) {
+        std::string text = Sync(hwnd, *f);
+        f->cursor = PositionAt(hwnd, *f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
+        ScrollToCursor(hwnd, *f, text);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+      if (f->selecting) {
+        f->selecting = false;
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+      }
+      return MRFROMLONG(TRUE);
+    case WM_CHAR:
+      if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+      if (Key(hwnd, *f, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+        return MRFROMLONG(TRUE);
+      return ToOwner(hwnd, mp1, mp2);
+    case EM_SETTEXTLIMIT: {
+      f->limit = SHORT1FROMMP(mp1);
+      Sync(hwnd, *f);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case EM_QUERYTEXTLIMIT:
+      return MRFROMLONG(f->limit);
+    case EM_QUERYSEL: {
+      Sync(hwnd, *f);
+      return MRFROM2SHORT(std::min(f->anchor, f->cursor), std::max(f->anchor, f->cursor));
+    }
+    case EM_SETSEL: {
+      std::string text = Sync(hwnd, *f);
+      size_t a = SHORT1FROMMP(mp1), b = SHORT2FROMMP(mp1);
+      f->anchor = std::min(a, text.size());
+      f->cursor = std::min(b, text.size());
+      ScrollToCursor(hwnd, *f, text);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case EM_QUERYCHANGED: {
+      Sync(hwnd, *f);
+      bool was = f->changed;
+      f->changed = false;
+      return MRFROMLONG(was ? TRUE : FALSE);
+    }
+    case EM_COPY:
+    case EM_CUT:
+    case EM_CLEAR: {
+      std::string text = Sync(hwnd, *f);
+      size_t a = std::min(f->anchor, f->cursor), b = std::max(f->anchor, f->cursor);
+      if (msg != EM_CLEAR && b > a) Clipboard() = text.substr(a, b - a);
+      if (msg != EM_COPY && b > a && !f->readOnly) ReplaceSelection(hwnd, *f, text, "", true);
+      return MRFROMLONG(TRUE);
+    }
+    case EM_PASTE: {
+      std::string text = Sync(hwnd, *f);
+      if (f->readOnly) return MRFROMLONG(FALSE);
+      return MRFROMLONG(ReplaceSelection(hwnd, *f, text, Clipboard(), true) ? TRUE : FALSE);
+    }
+    case EM_QUERYFIRSTCHAR:
+      return MRFROMSHORT(f->first);
+    case EM_SETFIRSTCHAR: {
+      std::string text = Sync(hwnd, *f);
+      f->first = std::min<size_t>(SHORT1FROMMP(mp1), text.size());
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case EM_QUERYREADONLY:
+      return MRFROMLONG(f->readOnly ? TRUE : FALSE);
+    case EM_SETREADONLY: {
+      bool was = f->readOnly;
+      f->readOnly = SHORT1FROMMP(mp1) != 0;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(was ? TRUE : FALSE);
+    }
+    case EM_SETINSERTMODE: {
+      bool was = f->insert;
+      f->insert = SHORT1FROMMP(mp1) != 0;
+      return MRFROMLONG(was ? TRUE : FALSE);
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace platform::pm::controls

@@ -1,0 +1,188 @@
+// Message boxes: a dialog built for the text, an icon and the buttons the style names.
+#include <algorithm>
+#include <cstdio>
+
+#include "controls.h"
+#include "dialogrecords.h"
+#include "pmdlg.h"
+
+namespace platform::pm::controls {
+
+namespace {
+
+constexpr PCSZ kIconClass = "#MessageBoxIcon";
+constexpr USHORT kIconId = 0x7FE0;
+constexpr LONG kIconSize = 32;
+constexpr LONG kButtonWidth = 80;
+constexpr LONG kButtonHeight = 26;
+constexpr LONG kMargin = 12;
+
+struct ButtonInfo {
+  const char* text;
+  USHORT id;
+};
+
+std::vector<ButtonInfo> ButtonsFor(ULONG style) {
+  switch (style & 0x000F) {
+    case MB_OKCANCEL: return {{"~OK", MBID_OK}, {"Cancel", MBID_CANCEL}};
+    case MB_RETRYCANCEL: return {{"~Retry", MBID_RETRY}, {"Cancel", MBID_CANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{"~Abort", MBID_ABORT}, {"~Retry", MBID_RETRY}, {"~Ignore", MBID_IGNORE}};
+    case MB_YESNO: return {{"~Yes", MBID_YES}, {"~No", MBID_NO}};
+    case MB_YESNOCANCEL: return {{"~Yes", MBID_YES}, {"~No", MBID_NO}, {"Cancel", MBID_CANCEL}};
+    case MB_CANCEL: return {{"Cancel", MBID_CANCEL}};
+    case MB_ENTER: return {{"~Enter", MBID_ENTER}};
+    case MB_ENTERCANCEL: return {{"~Enter", MBID_ENTER}, {"Cancel", MBID_CANCEL}};
+    default: return {{"~OK", MBID_OK}};
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  out.push_back(line);
+  return out;
+}
+
+MRESULT IconProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Paint p(hwnd);
+  HPS hps = p.hps();
+  RECTL r = p.rect();
+  Fill(hps, r, kFace);
+  ULONG icon = WinQueryWindowULong(hwnd, QWL_STYLE) & 0x00F0;
+  LONG color = icon == MB_ICONHAND ? 0xC00000 : icon == MB_ICONEXCLAMATION ? 0xE0B000 : 0x0040C0;
+  const char* glyph = icon == MB_ICONHAND ? "X" : icon == MB_ICONEXCLAMATION ? "!"
+                    : icon == MB_ICONQUESTION ? "?" : "i";
+  GpiSetColor(hps, color);
+  POINTL a{r.xLeft, r.yBottom}, b{r.xRight - 1, r.yTop - 1};
+  GpiMove(hps, &a);
+  GpiBox(hps, DRO_FILL, &b, r.xRight, r.yTop);
+  Text(hps, r, glyph, 0xFFFFFF, DT_CENTER | DT_VCENTER);
+  return nullptr;
+}
+
+MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    USHORT id = SHORT1FROMMP(mp1);
+    if (id == DID_CANCEL && WinWindowFromID(hwnd, DID_CANCEL) == NULLHANDLE) {
+      // Esc: the only button answers when there is no Cancel
+      std::vector<HWND> buttons;
+      for (HWND h : Children(hwnd))
+        if (IsPushButton(h)) buttons.push_back(h);
+      if (buttons.size() != 1) return nullptr;
+      id = ControlId(buttons.front());
+    }
+    WinDismissDlg(hwnd, id);
+    return nullptr;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG FirstAnswer(ULONG style) { return ButtonsFor(style).front().id; }
+
+}  // namespace
+
+}  // namespace platform::pm::controls
+
+using namespace platform::pm::controls;
+
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                    ULONG idWindow, ULONG flStyle) {
+  std::string text = pszText != nullptr ? pszText : "";
+  std::string title = pszCaption != nullptr ? pszCaption : "";
+  HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+  if (!RegisterControlClasses(hab)) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    return FirstAnswer(flStyle);
+  }
+  platform::pm::test::MessageBoxRecord record{text, title, flStyle, hwndParent, hwndOwner,
+                                              idWindow, 0};
+  if (auto scripted = TakeAnswer(Records().messageBoxAnswers)) {
+    record.answer = *scripted;
+    Records().messageBoxes.push_back(record);
+    return *scripted;
+  }
+  WinRegisterClass(hab, kIconClass, IconProc, 0, 8);
+
+  // measure the text
+  std::vector<std::string> lines = Lines(text);
+  LONG textWidth = 0;
+  HPS hps = WinGetPS(HWND_DESKTOP);
+  for (const auto& l : lines) textWidth = std::max(textWidth, TextWidth(hps, l));
+  WinReleasePS(hps);
+  LONG lineHeight = LineHeight();
+  std::vector<ButtonInfo> buttons = ButtonsFor(flStyle);
+  bool icon = (flStyle & 0x00F0) != 0;
+  LONG screenW = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG buttonsWidth = static_cast<LONG>(buttons.size()) * (kButtonWidth + 8) - 8;
+  LONG textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
+  LONG innerW = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
+  innerW = std::min(std::max<LONG>(innerW, 200), std::max<LONG>(200, screenW - 20));
+  LONG textH = std::max<LONG>(static_cast<LONG>(lines.size()) * lineHeight, icon ? kIconSize : 0);
+  LONG innerH = kMargin + kButtonHeight + kMargin + textH + kMargin;
+  constexpr LONG kBorder = 3;
+  LONG cx = innerW + 2 * kBorder;
+  LONG cy = innerH + 2 * kBorder + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+
+  platform::pm::DialogTemplate tmpl;
+  tmpl.title = title.c_str();
+  tmpl.x = std::max<LONG>(0, (screenW - cx) / 2);
+  tmpl.y = std::max<LONG>(0, (screenH - cy) / 2);
+  tmpl.cx = cx;
+  tmpl.cy = cy;
+  tmpl.frameFlags = FCF_TITLEBAR | FCF_DLGBORDER;
+  tmpl.style = FS_DLGBORDER;
+  if (icon)
+    tmpl.items.push_back({kIconClass, "", kIconId, kMargin, innerH - kMargin - kIconSize, kIconSize,
+                          kIconSize, WS_VISIBLE | (flStyle & 0x00F0), nullptr});
+  LONG y = innerH - kMargin - lineHeight;
+  for (size_t i = 0; i < lines.size(); ++i, y -= lineHeight)
+    tmpl.items.push_back({WC_STATIC, lines[i].c_str(), static_cast<USHORT>(0x7FE1 + i), textLeft, y,
+                          innerW - textLeft - kMargin, lineHeight, WS_VISIBLE | SS_TEXT | DT_LEFT,
+                          nullptr});
+  size_t def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
+  def = std::min(def, buttons.size() - 1);
+  LONG bx = (innerW - buttonsWidth) / 2;
+  for (size_t i = 0; i < buttons.size(); ++i, bx += kButtonWidth + 8)
+    tmpl.items.push_back({WC_BUTTON, buttons[i].text, buttons[i].id, bx, kMargin, kButtonWidth,
+                          kButtonHeight,
+                          WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                              (i == def ? BS_DEFAULT : 0),
+                          nullptr});
+
+  HWND owner = hwndOwner;
+  std::vector<HWND> blocked;
+  HWND dlg = platform::pm::CreateDialog(HWND_DESKTOP, owner == HWND_DESKTOP ? NULLHANDLE : owner,
+                                        BoxProc, tmpl, nullptr);
+  if (dlg == NULLHANDLE) {
+    record.answer = MBID_ERROR;
+    Records().messageBoxes.push_back(record);
+    return MBID_ERROR;
+  }
+  if (HWND b = WinWindowFromID(dlg, buttons[def].id)) WinSetFocus(HWND_DESKTOP, b);
+  if (flStyle & MB_SYSTEMMODAL) {
+    for (HWND h : Children(HWND_DESKTOP))
+      if (h != dlg && WinIsWindowEnabled(h)) {
+        WinEnableWindow(h, FALSE);
+        blocked.push_back(h);
+      }
+  }
+  ULONG result = WinProcessDlg(dlg);
+  for (HWND h : blocked) WinEnableWindow(h, TRUE);
+  WinDestroyWindow(dlg);
+  record.answer = result == DID_ERROR ? MBID_ERROR : result;
+  Records().messageBoxes.push_back(record);
+  return record.answer;
+}

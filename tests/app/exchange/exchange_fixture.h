@@ -1,0 +1,112 @@
+// A fresh flat-file store in a temporary directory of its own, made the current directory,
+// and a record of the store calls the flat-file store does not keep (memorized transactions,
+// classes, addresses), of splits, budgets and commits. Calls can be made to fail.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "globals.h"
+#include "store.h"
+
+struct StoreRecorder {
+  std::vector<MEMORIZED> memorized;
+  std::vector<CLASS> classes;
+  std::vector<ACC_ADDRESS> addresses;
+  std::vector<SPLIT_INFO> splits;
+  std::vector<BUDGET> budgets;
+  int commits = 0;
+  int entryInserts = 0;
+  int failEntryInsertAt = 0;  // the n-th DBInsertAccountInfo (from 1) fails; 0 none
+  bool failCrossLink = false;  // DBUpdateAccountInfoCross fails when it sets a link
+  bool memorizedFound = false;  // DBSelectMemorized answers 0
+  bool failAccountInsert = false;  // DBInsertAccount fails
+  void Reset() { *this = StoreRecorder(); }
+};
+extern StoreRecorder g_rec;
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_rec.Reset();
+    std::string tmpl = ::testing::TempDir() + "cvl_exchange_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    home_ = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    char err[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0);
+    lDBConnected = 0;
+  }
+  void TearDown() override {
+    lDBConnected = -1;
+    DBDisconnect();
+    if (chdir(home_.c_str()) != 0) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    g_rec.Reset();
+  }
+
+  static void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream f(name, std::ios::binary);
+    f << content;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  // Lines joined with CR LF, each ended by CR LF.
+  static std::string CrLf(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) out += std::string(l) + "\r\n";
+    return out;
+  }
+
+  static ACCOUNT MakeAccount(const char* holder, const char* name) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    DBCommit();
+    return a;
+  }
+  static ACCOUNT Named(const char* holder, const char* name) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    return a;
+  }
+  static bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
+    *out = Named(holder, name);
+    return DBSelectAccount(out) == 0;
+  }
+  static std::vector<ACC_INFO> Register(USHORT account) {
+    std::vector<ACC_INFO> rows;
+    ACC_INFO a;
+    std::memset(&a, 0, sizeof a);
+    a.Account_Ref = account;
+    if (DBOpenAccount_InfoCursor(&a) != 0) return rows;
+    while (DBFetchAccount_InfoCursor(&a) == 0) rows.push_back(a);
+    DBCloseAccount_InfoCursor();
+    return rows;
+  }
+  static ULONG CategoryNumber(ULONG parent, const char* name, CATEGORY* out = nullptr) {
+    CATEGORY c;
+    std::memset(&c, 0, sizeof c);
+    c.Parent = parent;
+    std::strcpy(c.Name, name);
+    if (DBSelectCategoryName(&c) != 0) return 0;
+    if (out) *out = c;
+    return c.Record_Number;
+  }
+
+  std::string dir_, home_;
+};

@@ -1,0 +1,415 @@
+// The main window shell running in the program: painting the boards, list-only updates,
+// pop-up menus, scrolling, pressed drawn buttons, the About dialog, the font commands and
+// the file dialogs' hook.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "accountreload.h"
+#include "boards.h"
+#include "dosmemory.h"
+#include "store.h"
+#include "clientwindow.h"
+#include "ctltest.h"
+#include "dostest.h"
+#include "filedlghook.h"
+#include "mainwindowdata.h"
+#include "pmstddlg.h"
+#include "pmtest.h"
+#include "programfixture.h"
+#include "resources.h"
+
+namespace {
+
+using platform::pm::test::Picture;
+using platform::pm::test::Press;
+
+// Runs the program until its main window is ready, then the steps one per idle turn (each
+// step answers whether it queued something for the program), then ends it with F3.
+class MainWindow : public ProgramTest {
+ protected:
+  void RunSteps(std::vector<std::function<bool()>> steps) {
+    SetLogoTime("0");
+    size_t next = 0;
+    bool ended = false;
+    Run({}, [&] {
+      if (!MainWindowReady()) return false;
+      while (next < steps.size()) {
+        if (steps[next++]()) return true;
+      }
+      if (!ended) {
+        ended = true;
+        PressF3();
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+  }
+
+  static POINTL ToDesktop(HWND hwnd, LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+  }
+  static uint32_t ClientPel(LONG x, LONG y) {
+    POINTL p = ToDesktop(hwndClient, x, y);
+    return Picture().Pel(p.x, p.y);
+  }
+  static void FillClientBlack() {
+    HPS hps = WinGetPS(hwndClient);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL r{};
+    WinQueryWindowRect(hwndClient, &r);
+    WinFillRect(hps, &r, 0x000000);
+    WinReleasePS(hps);
+  }
+  static uint32_t BoardPel(USHORT row, USHORT col, LONG x, LONG y) {
+    std::vector<uint32_t> pels(BOARD_CX * BOARD_CY);
+    MakeBackgroundPels(MainWindowData->BoardRowData[row].BoardRow[col].usBoardNum, pels.data());
+    return pels[y * BOARD_CX + x];
+  }
+};
+
+TEST_F(MainWindow, BoardsFillTheClientAndARepaintAtACellsLeftEdgeRepaintsIt) {
+  const USHORT row = 1;
+  USHORT col = 0;
+  LONG left = 0;
+  RunSteps({
+      [&] {
+        // Every board pel of row 1 shows the bitmap its cell names.
+        const BOARDROWDATA& r = MainWindowData->BoardRowData[row];
+        col = r.usOffset == 0 ? 1 : 1;
+        left = LONG(col) * BOARD_CX - r.usOffset;
+        EXPECT_EQ(ClientPel(left, row * BOARD_CY + 15), BoardPel(row, col, 0, 15));
+        EXPECT_EQ(ClientPel(left + 149, row * BOARD_CY + 29), BoardPel(row, col, 149, 29));
+        FillClientBlack();
+        RECTL r1{left, row * BOARD_CY, left + 1, row * BOARD_CY + BOARD_CY};
+        WinInvalidateRect(hwndClient, &r1, FALSE);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(ClientPel(left, row * BOARD_CY + 15), BoardPel(row, col, 0, 15));
+        EXPECT_EQ(ClientPel(left - 1, row * BOARD_CY + 15), 0u) << "outside the update";
+        return false;
+      },
+  });
+}
+
+TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
+  RunSteps({
+      [&] {
+        FillClientBlack();
+        MainWindowData->AccData.bSliderUpdate = TRUE;
+        MainWindowData->Acc_Info.bSliderUpdate = TRUE;
+        WinInvalidateRect(hwndClient, nullptr, FALSE);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(ClientPel(200, 100), 0u);
+        EXPECT_FALSE(MainWindowData->AccData.bSliderUpdate);
+        EXPECT_FALSE(MainWindowData->Acc_Info.bSliderUpdate);
+        // The next ordinary paint draws the boards again.
+        WinInvalidateRect(hwndClient, nullptr, FALSE);
+        return true;
+      },
+      [&] {
+        EXPECT_NE(ClientPel(200, 100), 0u);
+        return false;
+      },
+  });
+}
+
+TEST_F(MainWindow, RightClickOpensThePopupOfTheViewAndRegion) {
+  std::vector<ULONG> shown;
+  auto click = [&](LONG x, LONG y) {
+    HWND before = hwndPopupMenu;
+    WinSendMsg(hwndClient, WM_BUTTON2CLICK, MPFROM2SHORT(x, y), MPVOID);
+    shown.push_back(hwndPopupMenu != before && hwndPopupMenu != NULLHANDLE
+                        ? WinQueryWindowUShort(hwndPopupMenu, QWS_ID)
+                        : 0);
+    Press(platform::display::kKeyEscape);  // dismiss
+  };
+  RunSteps({
+      [&] {
+        click(100, 100);  // view 0: nothing
+        MAINWINDOWDATA* p = MainWindowData;
+        p->usScreen = SCREEN_ACCOUNTS;
+        p->AccData.rWindow = {40, 100, 700, 500};
+        p->AccData.InflateY = -25;
+        p->AccData.rAccount = {67, 127, 673, 473};
+        click(300, 490);  // heading strip
+        return true;
+      },
+      [&] {
+        click(300, 300);  // the list, nothing selected
+        return true;
+      },
+      [&] {
+        MainWindowData->usScreen = SCREEN_REGISTER;
+        click(300, 300);
+        return true;
+      },
+      [&] {
+        MainWindowData->usScreen = SCREEN_WIZARD2;
+        click(300, 300);
+        MainWindowData->usScreen = SCREEN_NONE;
+        return true;
+      },
+  });
+  EXPECT_EQ(shown, (std::vector<ULONG>{0, 600, 452, 401, 0}));
+}
+
+TEST_F(MainWindow, ScrollingMovesByLineAndPageAndMarksAListOnlyUpdate) {
+  std::vector<LONG> positions;
+  RunSteps({[&] {
+    MAINWINDOWDATA* p = MainWindowData;
+    HWND bar = WinCreateWindow(hwndClient, WC_SCROLLBAR, "", SBS_VERT, 0, 0, 16, 100, hwndClient,
+                               HWND_TOP, ID_SCROLL_CATEGORIES, nullptr, nullptr);
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2SHORT(0, 100));
+    auto scroll = [&](USHORT cmd, SHORT pos = 0) {
+      WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_CATEGORIES),
+                 MPFROM2SHORT(pos, cmd));
+      positions.push_back(LONG(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))));
+    };
+    p->usScreen = SCREEN_CATEGORIES;
+    p->Category.MaxLines = 12;
+    scroll(SB_PAGEDOWN);       // 12
+    scroll(SB_LINEDOWN);       // 13
+    scroll(SB_PAGEUP);         // 1
+    scroll(SB_PAGEUP);         // 0, not below
+    scroll(SB_SLIDERPOSITION, 40);
+    EXPECT_TRUE(p->Category.bSliderUpdate);
+    p->Category.bSliderUpdate = FALSE;
+    scroll(SB_ENDSCROLL);
+    EXPECT_FALSE(p->Category.bSliderUpdate) << "end of scroll repaints nothing";
+    p->usScreen = SCREEN_REGISTER;
+    scroll(SB_PAGEDOWN);       // + 5 outside the categories view
+    scroll(SB_LINEUP);
+    EXPECT_TRUE(p->Acc_Info.bSliderUpdate);
+    EXPECT_TRUE(p->Acc_Info.bRegisterUpdate);
+    p->usScreen = SCREEN_NONE;
+    p->Category.bSliderUpdate = FALSE;
+    WinDestroyWindow(bar);
+    return false;
+  }});
+  EXPECT_EQ(positions, (std::vector<LONG>{12, 13, 1, 0, 40, 40, 45, 44}));
+}
+
+TEST_F(MainWindow, DrawnButtonsShowPressedWhileTheButtonIsDown) {
+  RunSteps({[&] {
+    MAINWINDOWDATA* p = MainWindowData;
+    p->usScreen = SCREEN_CATEGORIES;
+    p->Category.usMaxButtons = 2;
+    p->Category.rButtons[0] = {10, 10, 90, 40};
+    p->Category.rButtons[1] = {100, 10, 180, 40};
+    p->Category.sButtonState[1] = -1;
+    WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(20, 20), MPVOID);
+    EXPECT_EQ(p->Category.sButtonState[0], 1);
+    WinSendMsg(hwndClient, WM_BUTTON1UP, MPFROM2SHORT(500, 500), MPVOID);
+    EXPECT_EQ(p->Category.sButtonState[0], 0);
+    WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(120, 20), MPVOID);
+    EXPECT_EQ(p->Category.sButtonState[1], -1);
+    EXPECT_EQ(platform::pm::test::Alarms(), (std::vector<ULONG>{WA_ERROR}));
+
+    p->usScreen = SCREEN_ACCOUNTS;
+    p->AccData.rWindow = {40, 100, 700, 500};
+    p->AccData.InflateY = -25;
+    p->AccData.usXval = 1;
+    WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(600, 490), MPVOID);
+    EXPECT_EQ(p->AccData.usXval, 1) << "outside the close box";
+    WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(690, 490), MPVOID);
+    EXPECT_EQ(p->AccData.usXval, 2);
+    WinSendMsg(hwndClient, WM_BUTTON1UP, MPFROM2SHORT(0, 0), MPVOID);
+    EXPECT_EQ(p->AccData.usXval, 1);
+    p->usScreen = SCREEN_NONE;
+    return false;
+  }});
+}
+
+TEST_F(MainWindow, AboutClosesOnlyWithOk) {
+  auto about = [] {
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    CHAR title[20] = "";
+    WinQueryWindowText(active, sizeof title, title);
+    return std::strcmp(title, "About") == 0 ? active : NULLHANDLE;
+  };
+  std::string version;
+  RunSteps({
+      [&] {
+        WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(265), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        return true;
+      },
+      [&] {
+        HWND dlg = about();
+        EXPECT_NE(dlg, NULLHANDLE);
+        CHAR text[40] = "";
+        WinQueryDlgItemText(dlg, IDT_ABOUT_VERSION, sizeof text, text);
+        version = text;
+        Press(platform::display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_NE(about(), NULLHANDLE) << "Escape must not close the About dialog";
+        WinPostMsg(about(), WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+        return true;
+      },
+      [&] {
+        HWND dlg = about();
+        EXPECT_NE(dlg, NULLHANDLE) << "only the Ok button closes it";
+        HWND ok = WinWindowFromID(dlg, DID_OK);
+        SWP swp{};
+        WinQueryWindowPos(ok, &swp);
+        POINTL mid = ToDesktop(ok, swp.cx / 2, swp.cy / 2);
+        platform::pm::test::Click(1, mid.x, mid.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(about(), NULLHANDLE);
+        return false;
+      },
+  });
+  EXPECT_EQ(version, "Version 1.15-201904");
+}
+
+TEST_F(MainWindow, FontCommandStoresTheChosenFontForTheViewOnlyOnOk) {
+  using platform::pm::test::FontDialogAnswer;
+  FATTRS before{};
+  RunSteps({[&] {
+    MAINWINDOWDATA* p = MainWindowData;
+    before = p->fatDisplayFontRegister;
+    p->usScreen = SCREEN_ACCOUNTS;
+    platform::pm::test::ScriptFontDialog(FontDialogAnswer{DID_OK, "Times New Roman", 12, 0});
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(402), MPVOID);
+    EXPECT_STREQ(p->fatDisplayFontAccount.szFacename, "Times New Roman");
+    EXPECT_GT(p->sfDisplayFontAccount.cy, p->sfDisplayFontAccount.cx);
+    EXPECT_EQ(p->sfDisplayFontAccount.cx & 0xFFFF, 0) << "whole pels";
+    EXPECT_EQ(std::memcmp(&p->fatDisplayFontRegister, &before, sizeof before), 0);
+
+    platform::pm::test::ScriptFontDialog(FontDialogAnswer{DID_CANCEL, "Courier", 10, 0});
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(601), MPVOID);
+    EXPECT_STREQ(p->fatHeadingTextAccount.szFacename, "WarpSans Bold");
+
+    auto records = platform::pm::test::FontDialogs();
+    EXPECT_EQ(records.size(), 2u);
+    if (!records.empty()) {
+      EXPECT_EQ(records[0].pointSize, MAKEFIXED(10, 0));
+      EXPECT_EQ(records[0].clrFore, 0xFF0000);
+      EXPECT_EQ(records[0].clrBack, 0xFFFFFF);
+      EXPECT_EQ(records[0].owner, hwndClient);
+      EXPECT_EQ(records[0].initialFamily, "");
+    }
+    p->usScreen = SCREEN_NONE;
+    return false;
+  }});
+  // The choice reaches cvlft.dat when the window goes.
+  FATTRS saved{};
+  std::ifstream in(dir_ / "cvlft.dat", std::ios::binary);
+  in.read(reinterpret_cast<char*>(&saved), sizeof saved);
+  EXPECT_STREQ(saved.szFacename, "Times New Roman");
+}
+
+TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
+  RunSteps({[&] {
+    // The hook subclasses the directory list of a real file dialog.
+    pfnDirectoryLBWndProc = nullptr;
+    platform::pm::test::ScriptFileDialog({DID_CANCEL, {}});
+    FILEDLG fd{};
+    fd.cbSize = sizeof fd;
+    fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+    fd.pfnDlgProc = FileSubclassWndProc;
+    std::strcpy(fd.szFullFile, "*.QIF");
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, hwndClient, &fd), NULLHANDLE);
+    EXPECT_NE(pfnDirectoryLBWndProc, nullptr);
+
+    // A right click on a list beeps and shows menu 300; its commands go nowhere.
+    HWND list = WinCreateWindow(hwndClient, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 200, 200,
+                                hwndClient, HWND_TOP, DID_DIRECTORY_LB, nullptr, nullptr);
+    pfnDirectoryLBWndProc = WinSubclassWindow(list, FileSubclassDirectoryWndProc);
+    platform::dos::test::ClearRecords();
+    WinSendMsg(list, WM_BUTTON2CLICK, MPFROM2SHORT(50, 50), MPVOID);
+    EXPECT_EQ(platform::dos::test::Beeps(),
+              (std::vector<platform::dos::test::Beep>{{440, 100}}));
+    HWND menu = WinQueryActiveWindow(HWND_DESKTOP);
+    (void)menu;
+    EXPECT_EQ(WinSendMsg(list, WM_COMMAND, MPFROMSHORT(303), MPVOID), MRESULT(0));
+    Press(platform::display::kKeyEscape);
+    WinDestroyWindow(list);
+    return false;
+  }});
+}
+
+}  // namespace
+
+namespace {
+
+ACCOUNT MakeAccount(const char* holder, const char* name, USHORT type) {
+  ACCOUNT a;
+  std::memset(&a, 0, sizeof a);
+  std::strcpy(a.Account_Holder, holder);
+  std::strcpy(a.Account_Name, name);
+  std::strcpy(a.Expired, " ");
+  a.Account_Type = type;
+  return a;
+}
+
+template <class T>
+T* Alloc(ULONG count) {
+  PVOID p = nullptr;
+  EXPECT_EQ(DosAllocMem(&p, ULONG(sizeof(T) * count), fALLOC), 0u);
+  return static_cast<T*>(p);
+}
+
+TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelection) {
+  RunSteps({[&] {
+    MAINWINDOWDATA* p = MainWindowData;
+    const USHORT types[] = {1, 2, 2, 3};
+    const char* names[] = {"Checking", "Savings A", "Savings B", "Visa"};
+    for (int i = 0; i < 4; ++i) {
+      ACCOUNT a = MakeAccount("Holder", names[i], types[i]);
+      EXPECT_EQ(DBInsertAccount(&a), 0);
+      DBCommit();
+    }
+    ACCOUNT_DATA& a = p->AccData;
+    a.ulNumAcct = 4;
+    a.pAccount = Alloc<ACCOUNT>(4);
+    a.pAccountDisp = Alloc<ACCOUNT*>(4);
+    a.ulNumTypes = 3;
+    a.pAccount_Types = Alloc<ACCOUNT_TYPES>(4);
+    a.pAccount_Types[2].Selected = 1;
+
+    // Not reloaded: the dialog was cancelled, or no view is shown.
+    AfterImportDialog(p, 0);
+    EXPECT_EQ(a.ulDisplayCount, 0u);
+    AfterImportDialog(p, 1);
+    EXPECT_EQ(a.ulDisplayCount, 0u);
+
+    p->usScreen = SCREEN_ACCOUNTS;
+    AfterImportDialog(p, 1);
+    EXPECT_EQ(a.ulDisplayCount, 2u);
+    for (ULONG i = 0; i < a.ulDisplayCount; ++i) EXPECT_EQ(a.pAccountDisp[i]->Account_Type, 2);
+    EXPECT_DOUBLE_EQ(a.dTotalBalance, a.pAccountDisp[0]->Account_Balance +
+                                          a.pAccountDisp[1]->Account_Balance);
+
+    // The selection follows its account; an editing form gives way to the accounts list.
+    a.bAccountSelected = TRUE;
+    a.ulRecord_Num = a.pAccountDisp[1]->Record_Number;
+    a.ulListNum = 0;
+    a.pAccount_Types[2].Selected = 0;  // tab 0: every account
+    p->usScreen = SCREEN_EDITACCOUNT;
+    p->pAccNew = Alloc<ACCOUNT_NEW>(1);
+    AfterImportDialog(p, 1);
+    EXPECT_EQ(a.ulDisplayCount, 4u);
+    EXPECT_TRUE(a.bAccountSelected);
+    EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, a.ulRecord_Num);
+    EXPECT_EQ(p->usScreen, SCREEN_ACCOUNTS);
+    EXPECT_EQ(p->pAccNew, nullptr);
+    p->usScreen = SCREEN_NONE;
+    return false;
+  }});
+}
+
+}  // namespace

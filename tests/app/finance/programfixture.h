@@ -1,0 +1,33 @@
+// Runs the whole program (RunProgram) on a headless desktop in a fresh current directory with
+// its own profile file, the clock fixed, and a test-supplied idle hook that looks at the
+// program's state and feeds it input whenever its queue runs dry.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the profile with "LogoDisplayTime" set to value; null: no value at all.
+  void SetLogoTime(const char* value);
+  // Runs the program with the arguments after the program name. hook is called whenever
+  // the queue is empty; it answers true when it queued something (input, messages).
+  int Run(std::vector<std::string> args, std::function<bool()> hook);
+
+  // The main window exists and its initialisation (fonts, boards, bitmaps) has run.
+  static bool MainWindowReady();
+  // Presses a key on the headless display (F3 ends the program).
+  static void PressF3();
+
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path oldCwd_;
+};

@@ -1,0 +1,183 @@
+// List boxes and combination boxes: items, handles, selection and what the owner hears.
+#include "ctlfixture.h"
+#include "display.h"
+
+namespace ctltest {
+namespace {
+
+namespace display = platform::display;
+
+SHORT Short(MRESULT r) { return static_cast<SHORT>(SHORT1FROMMR(r)); }
+
+std::string ItemText(HWND list, SHORT i) {
+  char buf[64];
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), buf);
+  return buf;
+}
+
+class ListBoxTest : public CtlTest {
+ protected:
+  HWND List(ULONG style = 0, USHORT id = 104) {
+    return Make(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | style, 20, 300, 200, 150, id);
+  }
+  void Add(HWND list, std::initializer_list<const char*> items, SHORT where = LIT_END) {
+    for (const char* t : items) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(t));
+  }
+  // Row r (0 = top) of a list 150 high with its default line height.
+  LONG RowY(HWND list, int r) {
+    RECTL rc;
+    WinQueryWindowRect(list, &rc);
+    LONG h = LineHeightForTest();
+    return rc.yTop - 2 - h * r - h / 2;
+  }
+  LONG LineHeightForTest() {
+    // the list box's line: the default font's height and two pels
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    FONTMETRICS fm{};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    return fm.lMaxBaselineExt + 2;
+  }
+};
+
+TEST_F(ListBoxTest, InsertsAtPositionsAndKeepsHandlesWithTheirItems) {
+  HWND list = List();
+  struct Step {
+    SHORT where;
+    const char* text;
+    SHORT expectedIndex;
+  };
+  const Step steps[] = {{LIT_SORTASCENDING, "Carol", 0}, {LIT_SORTASCENDING, "alice", 0},
+                        {LIT_SORTASCENDING, "Bob", 1},   {LIT_END, "Zed", 3},
+                        {1, "Dave", 1},                  {-7, "bad", LIT_ERROR}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.text);
+    EXPECT_EQ(Short(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(s.where), MPFROMP(s.text))),
+              s.expectedIndex);
+  }
+  ASSERT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)), 5u);
+  EXPECT_EQ(ItemText(list, 1), "Dave");
+  EXPECT_EQ(ItemText(list, 2), "Bob");
+  int payload = 42;
+  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(3), MPFROMP(&payload));
+  WinSendMsg(list, LM_DELETEITEM, MPFROMSHORT(0), nullptr);  // everything moves up
+  EXPECT_EQ(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(2), nullptr), &payload);
+  EXPECT_EQ(ItemText(list, 2), "Carol");
+  // out-of-range indexes answer safely
+  EXPECT_EQ(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(9), nullptr), nullptr);
+  EXPECT_EQ(ItemText(list, 9), "");
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(9), nullptr)), LIT_ERROR);
+  EXPECT_EQ(Short(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST),
+                             MPFROMP("da"))), 0);
+  // a truncated copy stays terminated
+  char small[4];
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(2, sizeof small), small);
+  EXPECT_STREQ(small, "Car");
+}
+
+TEST_F(ListBoxTest, SingleAndMultipleSelection) {
+  struct Case {
+    ULONG style;
+    std::vector<SHORT> select;
+    std::vector<SHORT> expected;
+  };
+  const Case cases[] = {
+      {0, {1, 3}, {3}},
+      {LS_MULTIPLESEL, {1, 3}, {1, 3}},
+      {LS_MULTIPLESEL, {0, LIT_NONE, 2}, {2}},
+  };
+  for (const auto& c : cases) {
+    HWND list = List(c.style);
+    Add(list, {"a", "b", "c", "d"});
+    Log().clear();
+    for (SHORT i : c.select)
+      WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(i == LIT_NONE ? FALSE : TRUE));
+    std::vector<SHORT> got;
+    for (SHORT i = LIT_FIRST;;) {
+      i = Short(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(i), nullptr));
+      if (i == LIT_NONE) break;
+      got.push_back(i);
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(Notifications(104), std::vector<USHORT>(c.select.size(), LN_SELECT));
+    WinDestroyWindow(list);
+  }
+}
+
+TEST_F(ListBoxTest, ClickSelectsDoubleClickAndEnterSendEnter) {
+  HWND list = List();
+  Add(list, {"Holder A", "Holder B", "Holder C"});
+  Pump();
+  ClickAt(list, 50, RowY(list, 1));
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list);
+  EXPECT_EQ(Notifications(104), (std::vector<USHORT>{LN_SETFOCUS, LN_SELECT}));
+  Log().clear();
+  ClickAt(list, 50, RowY(list, 2), true);
+  EXPECT_EQ(Notifications(104), (std::vector<USHORT>{LN_SELECT, LN_ENTER}));
+  EXPECT_EQ(LN_ENTER, 5);
+  Log().clear();
+  Key(display::kKeyUp);
+  Key(display::kKeyEnter);
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+  EXPECT_EQ(Notifications(104), (std::vector<USHORT>{LN_SELECT, LN_ENTER}));
+  // Enter is the list's own; Tab still goes to the owner
+  Log().clear();
+  Key(display::kKeyTab);
+  int chars = 0;
+  for (const auto& s : Log()) chars += s.msg == WM_CHAR;
+  EXPECT_EQ(chars, 2);
+}
+
+class ComboBoxTest : public ListBoxTest {};
+
+TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
+  HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
+                    102, 220);
+  SWP swp;
+  WinQueryWindowPos(combo, &swp);
+  EXPECT_EQ(swp.y + swp.cy, 402);  // the top stays where the program put it
+  LONG closed = swp.cy;
+  EXPECT_LT(closed, 102);
+  Add(combo, {"Checking", "Savings", "Visa"});
+  EXPECT_EQ(TextOf(combo), "");
+  WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  EXPECT_EQ(TextOf(combo), "Savings");
+  EXPECT_EQ(Short(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+  EXPECT_EQ(Notifications(220), std::vector<USHORT>{CBN_LBSELECT});
+
+  // a click drops the list; the box has the focus and is as high as created
+  ClickAt(combo, 100, closed / 2);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
+  EXPECT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+  WinQueryWindowPos(combo, &swp);
+  EXPECT_EQ(swp.cy, 102);
+  EXPECT_EQ(swp.y, 300);
+  // choosing an item in the list closes it and shows the item
+  LONG h = LineHeightForTest();
+  ClickAt(combo, 50, 102 - closed - 2 - h * 2 - h / 2);
+  EXPECT_EQ(TextOf(combo), "Visa");
+  EXPECT_FALSE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
+  // arrows step through the items
+  Key(display::kKeyUp);
+  EXPECT_EQ(TextOf(combo), "Savings");
+  // the program's own text is what it shows, whatever is selected
+  WinSetWindowText(combo, "Other");
+  EXPECT_EQ(TextOf(combo), "Other");
+  EXPECT_EQ(Short(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+}
+
+TEST_F(ComboBoxTest, DropDownAcceptsTyping) {
+  HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | CBS_DROPDOWN, 20, 300, 200, 102, 109);
+  Add(combo, {"Food", "Fuel"});
+  WinSetFocus(HWND_DESKTOP, combo);
+  Type("Gas");
+  EXPECT_EQ(TextOf(combo), "Gas");
+  EXPECT_EQ(Notifications(109), (std::vector<USHORT>{CBN_EFCHANGE, CBN_EFCHANGE, CBN_EFCHANGE}));
+  Key(display::kKeyBackspace);
+  EXPECT_EQ(TextOf(combo), "Ga");
+}
+
+}  // namespace
+}  // namespace ctltest
