@@ -7,6 +7,10 @@ SECONDS_EACH=${1:-60}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${BUILD:-$ROOT/build/fuzz-exchange}
 OUT=${OUT:-$BUILD/fuzz-out}
+# The targets work in a temporary directory of their own: every path handed to them is absolute.
+mkdir -p "$BUILD" "$OUT"
+BUILD=$(cd "$BUILD" && pwd)
+OUT=$(cd "$OUT" && pwd)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCVL_SANITIZE=ON -DCVL_BENCH=ON -DCVL_FUZZ=ON -DCVL_TESTS=OFF >/dev/null
