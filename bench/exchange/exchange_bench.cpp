@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "globals.h"
 #include "ofxreader.h"
 #include "qifreader.h"
@@ -28,21 +29,6 @@ constexpr int kQifEntries = 100000;
 constexpr int kOfxTransactions = 20000;
 const char* const kCategories[] = {"Food", "Auto:Fuel", "House:Rent", "Salary", "Leisure"};
 
-struct TempDir {
-  std::string path, home;
-  TempDir() {
-    home = std::filesystem::current_path().string();
-    std::string t = std::filesystem::temp_directory_path().string() + "/cvl_xbench_XXXXXX";
-    path = mkdtemp(t.data());
-    if (chdir(path.c_str()) != 0) std::abort();
-  }
-  ~TempDir() {
-    if (chdir(home.c_str()) != 0) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 struct Entry {
   char date[40];
   double amount;
@@ -52,23 +38,15 @@ struct Entry {
 
 // Entries in date order, a few on each day from 1990 on.
 std::vector<Entry> Entries() {
+  std::vector<std::string> dates = Dates(kQifEntries, 4, '/');
   std::vector<Entry> out;
-  int y = 1990, m = 1, d = 1, i = 0;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  while (int(out.size()) < kQifEntries) {
-    for (int k = 0; k < 4 && int(out.size()) < kQifEntries; ++k, ++i) {
-      Entry e;
-      std::snprintf(e.date, sizeof e.date, "%02d/%02d/%04d", m, d, y);
-      e.amount = (i % 7 == 0) ? 1234.5 + i % 100 : -(12.34 + i % 1000);
-      e.category = i % 5;
-      e.n = i;
-      out.push_back(e);
-    }
-    int last = kDays[m - 1] + (m == 2 && y % 4 == 0 ? 1 : 0);
-    if (++d > last) {
-      d = 1;
-      if (++m > 12) m = 1, ++y;
-    }
+  for (int i = 0; i < kQifEntries; ++i) {
+    Entry e;
+    std::snprintf(e.date, sizeof e.date, "%s", dates[size_t(i)].c_str());
+    e.amount = (i % 7 == 0) ? 1234.5 + i % 100 : -(12.34 + i % 1000);
+    e.category = i % 5;
+    e.n = i;
+    out.push_back(e);
   }
   return out;
 }

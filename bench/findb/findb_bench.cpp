@@ -15,43 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "store.h"
 
 namespace {
-
-// A fresh current directory for one run.
-struct TempDir {
-  std::string path, home;
-  TempDir() {
-    home = std::filesystem::current_path().string();
-    std::string t = std::filesystem::temp_directory_path().string() + "/cvl_bench_XXXXXX";
-    path = mkdtemp(t.data());
-    if (chdir(path.c_str()) != 0) std::abort();
-  }
-  ~TempDir() {
-    if (chdir(home.c_str()) != 0) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-// Dates from 1990 on, `per_day` entries on each day, oldest first.
-std::vector<std::string> Dates(int n, int per_day) {
-  std::vector<std::string> out;
-  int y = 1990, m = 1, d = 1;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  while (int(out.size()) < n) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
-    for (int i = 0; i < per_day && int(out.size()) < n; ++i) out.push_back(buf);
-    int last = kDays[m - 1] + (m == 2 && y % 4 == 0 ? 1 : 0);
-    if (++d > last) {
-      d = 1;
-      if (++m > 12) m = 1, ++y;
-    }
-  }
-  return out;
-}
 
 void ConnectFresh() {
   char err[256] = "";

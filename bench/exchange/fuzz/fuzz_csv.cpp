@@ -1,16 +1,11 @@
 // Any bytes as a CSV file.
-#include <cstring>
-
 #include "csvfile.h"
 #include "fuzz_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzStoreReady();
   FuzzWriteFile("in.csv", data, size);
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Fuzz");
-  std::strcpy(a.Account_Name, "Target");
+  ACCOUNT a = FuzzTarget();
   USHORT d = 0, w = 0, i = 0;
   ImportCSV("in.csv", &a, &d, &w, &i, NULLHANDLE, 0, 0);
   return 0;

@@ -1,16 +1,11 @@
 // Any bytes as a QIF file, imported with each flag combination.
-#include <cstring>
-
 #include "fuzz_store.h"
 #include "qifreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzStoreReady();
   FuzzWriteFile("in.qif", data, size);
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Fuzz");
-  std::strcpy(a.Account_Name, "Target");
+  ACCOUNT a = FuzzTarget();
   USHORT d = 0, w = 0, i = 0;
   SHORT flags = size ? SHORT(data[0] & 3) : 0;
   ImportQIF("in.qif", &a, &d, &w, &i, NULLHANDLE, 0, SHORT(flags & 1), SHORT(flags >> 1));

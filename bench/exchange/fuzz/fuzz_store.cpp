@@ -15,6 +15,14 @@ int g_runs = 0;
 bool g_connected = false;
 }  // namespace
 
+ACCOUNT FuzzTarget() {
+  ACCOUNT a;
+  std::memset(&a, 0, sizeof a);
+  std::strcpy(a.Account_Holder, "Fuzz");
+  std::strcpy(a.Account_Name, "Target");
+  return a;
+}
+
 void FuzzStoreReady() {
   static std::string dir = [] {
     std::string t = std::filesystem::temp_directory_path().string() + "/cvl_fuzz_XXXXXX";
@@ -30,10 +38,7 @@ void FuzzStoreReady() {
   if (DBConnectFinance(const_cast<char*>(""), err) != 0) std::abort();
   lDBConnected = 0;
   g_connected = true;
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Fuzz");
-  std::strcpy(a.Account_Name, "Target");
+  ACCOUNT a = FuzzTarget();
   DBInsertAccount(&a);
   DBCommit();
 }

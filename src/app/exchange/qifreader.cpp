@@ -497,7 +497,24 @@ struct QifReader {
     CopyField(a->Account_Name, rest.substr(0, rest.find(':')));
   }
 
+  // The address (A) and split (S, E, $) lines a register entry and a memorized transaction
+  // share: false for any other letter.
+  bool AddressOrSplitLine(char letter, std::string_view v) {
+    switch (letter) {
+      case 'A': Addresses.emplace_back(v.substr(0, 60)); return true;
+      case 'S': OpenSplit(v); return true;
+      case 'E':
+        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
+        return true;
+      case '$':
+        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
+        return true;
+      default: return false;
+    }
+  }
+
   void RegisterLine(char letter, std::string_view v) {
+    if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
       case 'D': CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v)); break;
       case 'T':
@@ -514,15 +531,7 @@ struct QifReader {
         else
           RegisterCategory(v);
         break;
-      case 'A': Addresses.emplace_back(v.substr(0, 60)); break;
       case 'I': Image(v); break;
-      case 'S': OpenSplit(v); break;
-      case 'E':
-        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
-        break;
-      case '$':
-        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
-        break;
       case '^': EndRegisterEntry(); break;
       default: break;
     }
@@ -578,19 +587,12 @@ struct QifReader {
   }
 
   void MemorizedLine(char letter, std::string_view v) {
+    if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
       case 'T': Memorized.Amount = LeadingNumber(Without(v, ",")); break;
       case 'P': CopyField(Memorized.Payee, v); break;
       case 'M': CopyField(Memorized.Memo, v); break;
       case 'L': MemorizedCategory(v); break;
-      case 'A': Addresses.emplace_back(v.substr(0, 60)); break;
-      case 'S': OpenSplit(v); break;
-      case 'E':
-        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
-        break;
-      case '$':
-        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
-        break;
       case 'K': {
         static const char kTypes[] = "CDEIP";
         const char* p = v.empty() ? nullptr : std::strchr(kTypes, v[0]);

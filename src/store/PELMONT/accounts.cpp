@@ -28,7 +28,7 @@ void ReadAccount(const PGresult* r, int row, ACCOUNT* a, bool with_number, bool 
 // A lookup of one account: 0 with the first row read, 100 when none or on failure.
 LONG SelectOne(const char* sql, const Params& p, ACCOUNT* a, bool with_number, bool with_names) {
   Result r = Exec(sql, p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   ReadAccount(r.get(), 0, a, with_number, with_names);
   return 0;
 }
@@ -39,7 +39,7 @@ extern "C" {
 
 LONG DBNumAccounts(ULONG* ulCount) {
   Result r = Exec("SELECT COUNT(*) FROM ACCOUNTS");
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   *ulCount = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -82,7 +82,7 @@ LONG DBSelectAccountNumber(ACCOUNT* Account) {
       "ACCOUNT_LIMIT, ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, EXPIRED FROM ACCOUNTS "
       "WHERE ACCOUNT_NUMBER = $1 ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   // The account number itself is the key and stays as the caller gave it.
   CHAR number[sizeof Account->Account_Number];
   std::memcpy(number, Account->Account_Number, sizeof number);
@@ -132,7 +132,7 @@ LONG DBSelectAccountRecNum(ACCOUNT* Account) {
       "SELECT RECORD_NUMBER FROM ACCOUNTS WHERE ACCOUNT_HOLDER = $1 AND ACCOUNT_NAME = $2 "
       "AND EXPIRED <> 'Y' ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Account->Record_Number = static_cast<USHORT>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -142,14 +142,14 @@ LONG DBSelectAccount_Type(ACCOUNT_TYPES* Account_Types) {
   p.Int(Account_Types->Record_Number);
   Result r = Exec(
       "SELECT DESCRIPTION FROM ACCOUNT_TYPES WHERE RECORD_NUMBER = $1::integer LIMIT 1", p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   CopyText(Account_Types->Description, GetText(r.get(), 0, 0));
   return 0;
 }
 
 LONG DBNumAccount_Type(ULONG* ulCount) {
   Result r = Exec("SELECT COUNT(*) FROM ACCOUNT_TYPES");
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) {
+  if (!HasRow(r.get())) {
     *ulCount = 0;
     return DB_NOT_FOUND;
   }
@@ -164,7 +164,7 @@ LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
       "SELECT RECORD_NUMBER FROM ACCOUNT_TYPES WHERE DESCRIPTION = $1 "
       "ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Account_Types->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }

@@ -17,7 +17,7 @@ LONG DBInsertBudget(BUDGET* Budget) {
       " SELECT COALESCE(MAX(RECORD_NUMBER), 0) + 1, $1::integer, DATE '1990-01-01',"
       " DATE '1990-01-01', $2::integer, $3::numeric FROM BUDGET RETURNING RECORD_NUMBER",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) != 1) return DB_NOT_FOUND;
+  if (!OneRow(r.get())) return DB_NOT_FOUND;
   Budget->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -30,7 +30,7 @@ LONG DBSelectBudget(BUDGET* Budget) {
       "SELECT RECORD_NUMBER, AMOUNT FROM BUDGET WHERE CATEGORY = $1::integer"
       " AND MONTH = $2::integer ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Budget->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   Budget->Amount = GetAmount(r.get(), 0, 1);
   return 0;

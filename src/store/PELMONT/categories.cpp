@@ -41,7 +41,7 @@ LONG DBSelectCategoryName(CATEGORY* Category) {
       "SELECT RECORD_NUMBER, PARENT, NAME, DESCRIP, CAT_TYPE, BUDGET, TAX_SCHEDULE FROM CATEGORY"
       " WHERE PARENT = $1::integer AND NAME = $2 ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   CHAR name[sizeof Category->Name];
   std::memcpy(name, Category->Name, sizeof name);
   ReadCategory(r.get(), 0, Category);
@@ -56,7 +56,7 @@ LONG DBSelectCategory(CATEGORY* Category) {
       "SELECT RECORD_NUMBER, PARENT, NAME, DESCRIP, CAT_TYPE, BUDGET, TAX_SCHEDULE FROM CATEGORY"
       " WHERE RECORD_NUMBER = $1::integer LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   ReadCategory(r.get(), 0, Category);
   return 0;
 }
@@ -79,7 +79,7 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
       "  WHERE up.parent <> 0 AND up.depth < 1000)"
       " SELECT n, parent, name FROM up ORDER BY depth",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   std::string full;
   std::vector<ULONG> seen;
   int last = 0;
@@ -119,7 +119,7 @@ LONG DBInsertCategory(CATEGORY* Category) {
       " $1::integer, $2, $3, $4::integer, $5::integer, $6::integer"
       " RETURNING RECORD_NUMBER",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) != 1) return DB_NOT_FOUND;
+  if (!OneRow(r.get())) return DB_NOT_FOUND;
   Category->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -128,7 +128,7 @@ LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp) {
   Params p;
   p.Int(Category->Record_Number);
   Result r = Exec("SELECT COUNT(*) FROM CATEGORY WHERE PARENT = $1::integer", p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   *ulTemp = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }

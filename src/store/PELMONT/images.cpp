@@ -43,7 +43,7 @@ long DeleteImages(ULONG entry) {
       "  AND c.ACCOUNT_REF <> $1::integer))"
       " SELECT (SELECT COUNT(*) FROM gone), (SELECT COUNT(*) FROM unlinked)",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) != 1) return -1;
+  if (!OneRow(r.get())) return -1;
   return static_cast<long>(GetInt(r.get(), 0, 0));
 }
 
@@ -72,7 +72,7 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   p.Int(Account_Ref);
   Result r = Exec(
       "SELECT CHKIMG FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1", p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Oid oid = static_cast<Oid>(GetInt(r.get(), 0, 0));
   if (oid == InvalidOid || lo_export(Conn(), oid, pszFileName) != 1) return DB_NOT_FOUND;
   return unit.Commit() ? 0 : DB_NOT_FOUND;
@@ -82,7 +82,7 @@ LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
   Params p;
   p.Int(Account_Ref);
   Result r = Exec("SELECT COUNT(*) FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer", p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   long long n = GetInt(r.get(), 0, 0);
   *usCount = static_cast<USHORT>(n > 65535 ? 65535 : n);
   return 0;

@@ -111,6 +111,10 @@ Result ExecPlain(const char* sql) {
 bool CommandOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_COMMAND_OK; }
 bool TuplesOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_TUPLES_OK; }
 
+bool HasRow(const PGresult* r) { return TuplesOk(r) && PQntuples(r) > 0; }
+
+bool OneRow(const PGresult* r) { return TuplesOk(r) && PQntuples(r) == 1; }
+
 bool RowsTouched(const PGresult* r) {
   if (!CommandOk(r)) return false;
   const char* n = PQcmdTuples(const_cast<PGresult*>(r));

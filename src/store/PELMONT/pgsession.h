@@ -93,6 +93,10 @@ Result ExecPlain(const char* sql);
 bool CommandOk(const PGresult* r);
 // True when the result holds rows (possibly none) of a query.
 bool TuplesOk(const PGresult* r);
+// True when the result of a query holds at least one row.
+bool HasRow(const PGresult* r);
+// True when the result of a query holds exactly one row.
+bool OneRow(const PGresult* r);
 // True when a completed command changed at least one row.
 bool RowsTouched(const PGresult* r);
 // The server's message for a failed statement (or the connection's, when there is no result).

@@ -9,8 +9,6 @@ namespace {
 
 const char kDefaultPayDate[] = "1-1-1990";
 
-bool OneRow(const Result& r) { return TuplesOk(r.get()) && PQntuples(r.get()) == 1; }
-
 }  // namespace
 
 extern "C" {
@@ -26,7 +24,7 @@ LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
       " SELECT COALESCE(MAX(RECORD_NUMBER), 0) + 1, $1::integer, $2::integer, $3, $4::numeric,"
       " $5::integer FROM SPLITINFO RETURNING RECORD_NUMBER",
       p);
-  if (!OneRow(r)) return DB_NOT_FOUND;
+  if (!OneRow(r.get())) return DB_NOT_FOUND;
   Split_Info->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -62,7 +60,7 @@ LONG DBSelectImportFile(IMPORTFILE* ImportFile) {
       "SELECT IMPORT_TIMESTAMP, DATE(IMPORT_TIMESTAMP) FROM IMPORTFILE"
       " WHERE ACCOUNT_REF = $1::integer AND FILE_NAME = $2 ORDER BY IMPORT_TIMESTAMP LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   const char* stamp = GetText(r.get(), 0, 0);
   CopyText(ImportFile->Import_Timestamp, stamp);
   CopyText(ImportFile->Import_Date, GetText(r.get(), 0, 1));
@@ -91,7 +89,7 @@ LONG DBInsertMemorized(MEMORIZED* Memorized) {
       " $5, $6::integer, $7::integer, $8::date, $9::integer, $10::integer, $11::integer,"
       " $12::numeric, $13::numeric, $14::numeric FROM MEMORIZED RETURNING RECORD_NUMBER",
       p);
-  if (!OneRow(r)) return DB_NOT_FOUND;
+  if (!OneRow(r.get())) return DB_NOT_FOUND;
   Memorized->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
@@ -105,7 +103,7 @@ LONG DBSelectMemorized(MEMORIZED* Memorized) {
       " FROM MEMORIZED WHERE TRANS_TYPE = $1::integer AND PAYEE = $2"
       " ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   const PGresult* res = r.get();
   Memorized->Record_Number = static_cast<ULONG>(GetInt(res, 0, 0));
   Memorized->Amount = GetAmount(res, 0, 1);
@@ -129,7 +127,7 @@ LONG DBSelectClassName(CLASS* Class) {
   Result r = Exec(
       "SELECT RECORD_NUMBER, DESCRIP FROM CLASS WHERE NAME = $1 ORDER BY RECORD_NUMBER LIMIT 1",
       p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Class->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   CopyText(Class->Descrip, GetText(r.get(), 0, 1));
   return 0;
@@ -143,7 +141,7 @@ LONG DBInsertClass(CLASS* Class) {
       "INSERT INTO CLASS(RECORD_NUMBER, NAME, DESCRIP)"
       " SELECT COALESCE(MAX(RECORD_NUMBER), 0) + 1, $1, $2 FROM CLASS RETURNING RECORD_NUMBER",
       p);
-  if (!OneRow(r)) return DB_NOT_FOUND;
+  if (!OneRow(r.get())) return DB_NOT_FOUND;
   Class->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }

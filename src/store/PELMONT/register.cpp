@@ -120,7 +120,7 @@ LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
   p.Int(number);
   Result r = Exec(kDeleteEntry, p);
   if (failed) *failed = !TuplesOk(r.get());
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   if (deleted) {
     deleted->Account_Ref = static_cast<USHORT>(GetInt(r.get(), 0, 0));
     CopyText(deleted->Acc_Date, GetText(r.get(), 0, 1));
@@ -136,7 +136,7 @@ LONG ReadEntry(ULONG number, ACC_INFO* e, bool all_columns) {
   Result r = Exec("SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
                   " WHERE a.RECORD_NUMBER = $1::integer LIMIT 1",
                   p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   ReadRow(r.get(), 0, e, all_columns);
   return 0;
 }
@@ -177,7 +177,7 @@ LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
   Params p;
   p.Int(Acc_Info->Account_Ref);
   Result r = Exec("SELECT COUNT(*) FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer", p);
-  if (!TuplesOk(r.get()) || PQntuples(r.get()) == 0) return DB_NOT_FOUND;
+  if (!HasRow(r.get())) return DB_NOT_FOUND;
   Acc_Info->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }

@@ -30,6 +30,17 @@ int CompareAccounts(const ACCOUNT_IDX& a, const ACCOUNT_IDX& b) {
   return ByteSign(ka.b, kb.b, 82);
 }
 
+// The probe search of Accounts.idx (n >= 1 entries) for key k over the first len bytes of
+// the Holder + Name keys.
+Probe ProbeHolderName(const IndexView<ACCOUNT_IDX>& v, const HolderName& k, size_t len,
+                      size_t start) {
+  return ProbeSearch(v.size(), start, [&](size_t i) {
+    ACCOUNT_IDX e = v.at(i);
+    HolderName ke = KeyOf(e.Holder, e.Name);
+    return ByteSign(k.b, ke.b, len);
+  });
+}
+
 int CompareNumbers(const ACCOUNTNUMBER_IDX& a, const ACCOUNTNUMBER_IDX& b) {
   char x[41], y[41];
   std::memcpy(x, a.Account_Number, 41);
@@ -48,6 +59,24 @@ std::vector<ULONG> g_slot_of;  // index: account number; 0xFFFFFFFF none
 bool g_slots_valid = false;
 
 APIRET ReadAccount(ULONG slot, ACCOUNT* a) { return DataRead(slot, a, sizeof *a); }
+
+// Reads the account at slot onto the end of rows.
+APIRET ReadAccountOnto(ULONG slot, std::vector<ACCOUNT>* rows) {
+  ACCOUNT a;
+  APIRET rc = ReadAccount(slot, &a);
+  if (rc) return rc;
+  rows->push_back(a);
+  return NO_ERROR;
+}
+
+// Reads the account at slot into *Account through a copy: a failed read leaves it untouched.
+APIRET ReadAccountInto(ULONG slot, ACCOUNT* Account) {
+  ACCOUNT found;
+  APIRET rc = ReadAccount(slot, &found);
+  if (rc) return rc;
+  *Account = found;
+  return NO_ERROR;
+}
 
 ACCOUNT_IDX IndexEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno) {
   ACCOUNT_IDX e;
@@ -136,6 +165,14 @@ using namespace findb;
 
 namespace {
 
+// Empties the account cursor and loads Accounts.idx for the next one.
+APIRET StartCursor(IndexView<ACCOUNT_IDX>* v) {
+  g_rows.clear();
+  g_pos = 0;
+  if (!Connected()) return ERROR_INVALID_HANDLE;
+  return LoadIndex(kAccountsIdx, v);
+}
+
 // Selects through Accounts.idx with the bytes compare over the first `len` bytes of the key.
 LONG SelectByHolderName(ACCOUNT* Account, size_t len, size_t start_kind) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
@@ -146,17 +183,9 @@ LONG SelectByHolderName(ACCOUNT* Account, size_t len, size_t start_kind) {
   if (n == 0) return 100;
   HolderName k = KeyOf(Account->Account_Holder, Account->Account_Name);
   size_t start = start_kind == 1 ? (n - 1) / 2 : n / 2;
-  Probe p = ProbeSearch(n, start, [&](size_t i) {
-    ACCOUNT_IDX e = v.at(i);
-    HolderName ke = KeyOf(e.Holder, e.Name);
-    return ByteSign(k.b, ke.b, len);
-  });
+  Probe p = ProbeHolderName(v, k, len, start);
   if (p.r != 0) return 100;
-  ACCOUNT found;
-  rc = ReadAccount(v.at(p.probe).ulAccts, &found);
-  if (rc) return LONG(rc);
-  *Account = found;
-  return 0;
+  return LONG(ReadAccountInto(v.at(p.probe).ulAccts, Account));
 }
 
 }  // namespace
@@ -164,11 +193,8 @@ LONG SelectByHolderName(ACCOUNT* Account, size_t len, size_t start_kind) {
 extern "C" {
 
 LONG DBOpenAllAccountCursor(void) {
-  g_rows.clear();
-  g_pos = 0;
-  if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<ACCOUNT_IDX> v;
-  APIRET rc = LoadIndex(kAccountsIdx, &v);
+  APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
   std::vector<ACCOUNT> rows(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
@@ -193,11 +219,8 @@ LONG DBCloseAllAccountCursor(void) {
 }
 
 LONG DBOpenAccountHolderCursor(void) {
-  g_rows.clear();
-  g_pos = 0;
-  if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<ACCOUNT_IDX> v;
-  APIRET rc = LoadIndex(kAccountsIdx, &v);
+  APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
   std::vector<ACCOUNT> rows;
   char last[41] = "";
@@ -206,10 +229,8 @@ LONG DBOpenAccountHolderCursor(void) {
     if (FieldCompare(e.Holder, 41, last, 41) == 0) continue;
     std::memcpy(last, e.Holder, 41);
     last[40] = '\0';
-    ACCOUNT a;
-    rc = ReadAccount(e.ulAccts, &a);
+    rc = ReadAccountOnto(e.ulAccts, &rows);
     if (rc) return LONG(rc);
-    rows.push_back(a);
   }
   g_rows = std::move(rows);
   return 0;
@@ -219,30 +240,21 @@ LONG DBFetchAccountHolderCursor(ACCOUNT* Account) { return DBFetchAllAccountsCur
 LONG DBCloseAccountHolderCursor(void) { return DBCloseAllAccountCursor(); }
 
 LONG DBOpenAccountNameByHolderCursor(ACCOUNT* Account) {
-  g_rows.clear();
-  g_pos = 0;
-  if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<ACCOUNT_IDX> v;
-  APIRET rc = LoadIndex(kAccountsIdx, &v);
+  APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
   size_t n = v.size();
   if (n == 0) return 0;
   char empty[41] = {};
   HolderName k = KeyOf(Account->Account_Holder, empty);
-  Probe p = ProbeSearch(n, n / 2, [&](size_t i) {
-    ACCOUNT_IDX e = v.at(i);
-    HolderName ke = KeyOf(e.Holder, e.Name);
-    return ByteSign(k.b, ke.b, 82);
-  });
+  Probe p = ProbeHolderName(v, k, 82, n / 2);
   std::vector<ACCOUNT> rows;
   for (size_t i = p.probe; i < n; ++i) {
     ACCOUNT_IDX e = v.at(i);
     HolderName ke = KeyOf(e.Holder, e.Name);
     if (std::memcmp(ke.b, k.b, 41) != 0) break;
-    ACCOUNT a;
-    rc = ReadAccount(e.ulAccts, &a);
+    rc = ReadAccountOnto(e.ulAccts, &rows);
     if (rc) return LONG(rc);
-    rows.push_back(a);
   }
   g_rows = std::move(rows);
   return 0;
@@ -289,11 +301,7 @@ LONG DBSelectAccountNumber(ACCOUNT* Account) {
   ACCOUNTNUMBER_IDX k = NumberEntryOf(*Account, 0, 0);
   Probe p = ProbeSearch(n, n / 2, [&](size_t i) { return CompareNumbers(k, v.at(i)); });
   if (p.r != 0) return 100;
-  ACCOUNT found;
-  rc = ReadAccount(v.at(p.probe).ulAccts, &found);
-  if (rc) return LONG(rc);
-  *Account = found;
-  return 0;
+  return LONG(ReadAccountInto(v.at(p.probe).ulAccts, Account));
 }
 
 LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
@@ -301,11 +309,7 @@ LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
   ACCOUNT_IDX e;
   APIRET rc = WalkForNumber(Account->Record_Number, &e);
   if (rc) return LONG(rc);
-  ACCOUNT found;
-  rc = ReadAccount(e.ulAccts, &found);
-  if (rc) return LONG(rc);
-  *Account = found;
-  return 0;
+  return LONG(ReadAccountInto(e.ulAccts, Account));
 }
 
 LONG DBSelectAccountRecNum(ACCOUNT* Account) {

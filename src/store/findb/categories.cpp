@@ -37,6 +37,13 @@ CATPNAME_IDX EntryOf(ULONG slot, ULONG recno, ULONG key, const char* name) {
   return e;
 }
 
+// Moves a category's entry in one of the two name indexes from its old key to its new key.
+APIRET Rekey(FileId idx, const CATPNAME_IDX& old, const CATPNAME_IDX& now) {
+  APIRET rc = SortedRemove(idx, old, EntryCompare, RecNumOf);
+  if (rc == 0) rc = SortedInsert(idx, now, EntryCompare);
+  return rc;
+}
+
 // The first CatName.idx entry with that category number.
 APIRET FindCategory(ULONG number, CATPNAME_IDX* found) {
   IndexView<CATPNAME_IDX> v;
@@ -143,13 +150,10 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
 LONG DBInsertCategory(CATEGORY* Category) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
+  CATEGORY rec;
   ULONG number;
-  APIRET rc = NextOwnCounter(kCatRecNo, &number);
-  if (rc) return LONG(call.Fail(rc));
-  CATEGORY rec = *Category;
-  rec.Record_Number = number;
   uint64_t slot;
-  rc = DataAppend(&rec, sizeof rec, &slot);
+  APIRET rc = AppendNumbered(kCatRecNo, *Category, &rec, &number, &slot);
   if (rc) return LONG(call.Fail(rc));
   rc = SortedInsert(kCatNameIdx, EntryOf(ULONG(slot), number, rec.Parent, rec.Name), EntryCompare);
   if (rc) return LONG(call.Fail(rc));
@@ -166,11 +170,8 @@ LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp) {
   APIRET rc = LoadIndex(kCatNameIdx, &v);
   if (rc) return LONG(rc);
   // The children of one parent are adjacent; count them from the first.
-  size_t lo = 0, hi = v.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (v.at(mid).ulParent < Category->Record_Number) lo = mid + 1; else hi = mid;
-  }
+  size_t lo = LowerBound(v.size(), Category->Record_Number,
+                         [&](size_t i) { return v.at(i).ulParent; });
   ULONG n = 0;
   while (lo < v.size() && v.at(lo).ulParent == Category->Record_Number) ++lo, ++n;
   *ulTemp = n;
@@ -236,18 +237,14 @@ LONG DBChangeCategory(CATEGORY* Category) {
   const ULONG slot = at.ulAccts;
   if (Category->Parent != stored.Parent ||
       FieldCompare(Category->Name, 41, stored.Name, 41) != 0) {
-    rc = SortedRemove(kCatNameIdx, EntryOf(slot, number, stored.Parent, stored.Name),
-                      EntryCompare, RecNumOf);
-    if (rc == 0) rc = SortedInsert(kCatNameIdx, EntryOf(slot, number, Category->Parent,
-                                                        Category->Name), EntryCompare);
+    rc = Rekey(kCatNameIdx, EntryOf(slot, number, stored.Parent, stored.Name),
+               EntryOf(slot, number, Category->Parent, Category->Name));
     if (rc) return LONG(call.Fail(rc == 100 ? ERROR_INVALID_ACCESS : rc));
   }
   if (Category->Cat_Type != stored.Cat_Type ||
       FieldCompare(Category->Name, 41, stored.Name, 41) != 0) {
-    rc = SortedRemove(kCatTNameIdx, EntryOf(slot, number, stored.Cat_Type, stored.Name),
-                      EntryCompare, RecNumOf);
-    if (rc == 0) rc = SortedInsert(kCatTNameIdx, EntryOf(slot, number, Category->Cat_Type,
-                                                         Category->Name), EntryCompare);
+    rc = Rekey(kCatTNameIdx, EntryOf(slot, number, stored.Cat_Type, stored.Name),
+               EntryOf(slot, number, Category->Cat_Type, Category->Name));
     if (rc) return LONG(call.Fail(rc == 100 ? ERROR_INVALID_ACCESS : rc));
   }
   rc = DataWrite(slot, Category, sizeof *Category);

@@ -121,6 +121,17 @@ Probe ProbeSearch(size_t n, size_t start, Compare compare) {
   }
   return {probe, r};
 }
+// The first of n positions whose key_at(i) (ascending) is not below key; n when there is none.
+template <typename KeyAt>
+size_t LowerBound(size_t n, ULONG key, KeyAt key_at) {
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (key_at(mid) < key) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
 // The insert position of a sorted insert after a probe search.
 inline size_t InsertPosition(const Probe& p) { return p.r > 0 ? p.probe + 1 : p.probe; }
 
@@ -148,6 +159,17 @@ APIRET DBNumBudgetNew(ULONG* value);
 APIRET NextOwnCounter(FileId id, ULONG* value);  // CatRecNo.idx, SplRecNo.idx
 APIRET DBGetDelRec(FileId stack, ULONG* slot);  // pops a freed slot, or the end of CvLDB.dat
 APIRET PushDelRec(FileId stack, ULONG slot);
+
+// Appends a copy of record to CvLDB.dat under the next number of its own counter file
+// (CatRecNo.idx, SplRecNo.idx): answers the copy as written, its number and its slot.
+template <typename T>
+APIRET AppendNumbered(FileId counter, const T& record, T* rec, ULONG* number, uint64_t* slot) {
+  APIRET rc = NextOwnCounter(counter, number);
+  if (rc) return rc;
+  *rec = record;
+  rec->Record_Number = *number;
+  return DataAppend(rec, sizeof *rec, slot);
+}
 
 // Accounts.
 APIRET AddAccountIndex(const ACCOUNT_IDX* entry);

@@ -138,13 +138,10 @@ LONG DBDeleteChkImage(ULONG /*Account_Ref*/) { return 100; }
 LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
+  SPLIT_INFO rec;
   ULONG number;
-  APIRET rc = NextOwnCounter(kSplRecNo, &number);
-  if (rc) return LONG(call.Fail(rc));
-  SPLIT_INFO rec = *Split_Info;
-  rec.Record_Number = number;
   uint64_t slot;
-  rc = DataAppend(&rec, sizeof rec, &slot);
+  APIRET rc = AppendNumbered(kSplRecNo, *Split_Info, &rec, &number, &slot);
   if (rc) return LONG(call.Fail(rc));
   IndexView<SPLITINFO_IDX> v;
   rc = LoadIndex(kSplInfoIdx, &v);

@@ -23,12 +23,7 @@ int NumberCompare(ULONG k, ULONG e) { return k < e ? -1 : k > e ? 1 : 0; }
 
 // The first index position of the account's run (the position where it would start).
 size_t RunStart(const IndexView<ACCINFOREFDT_IDX>& v, USHORT account) {
-  size_t lo = 0, hi = v.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (v.at(mid).ulAccRef < account) lo = mid + 1; else hi = mid;
-  }
-  return lo;
+  return LowerBound(v.size(), account, [&](size_t i) { return v.at(i).ulAccRef; });
 }
 
 // The register cursor.
@@ -49,11 +44,7 @@ APIRET FindEntrySlot(ULONG number, ULONG* slot) {
   APIRET rc = LoadIndex(kAccInfoIdx, &v);
   if (rc) return rc;
   // AccInfo.idx is ascending by number and numbers are unique.
-  size_t lo = 0, hi = v.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (v.at(mid).ulRecNum < number) lo = mid + 1; else hi = mid;
-  }
+  size_t lo = LowerBound(v.size(), number, [&](size_t i) { return v.at(i).ulRecNum; });
   if (lo == v.size() || v.at(lo).ulRecNum != number) return 100;
   *slot = v.at(lo).ulAccts;
   return NO_ERROR;
@@ -183,16 +174,14 @@ APIRET HasImage(ULONG number, bool* has) {
   IndexView<CHKIMG_IDX> v;
   APIRET rc = LoadIndex(kChkImgIdx, &v);
   if (rc) return rc;
-  size_t lo = 0, hi = v.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
+  // Only the leading Account_Ref of each 312-byte entry is read.
+  auto ref_at = [&](size_t i) {
     ULONG ref;
-    std::memcpy(&ref, v.bytes->data() + mid * sizeof(CHKIMG_IDX), 4);
-    if (ref < number) lo = mid + 1; else hi = mid;
-  }
-  ULONG ref = 0;
-  if (lo < v.size()) std::memcpy(&ref, v.bytes->data() + lo * sizeof(CHKIMG_IDX), 4);
-  *has = lo < v.size() && ref == number;
+    std::memcpy(&ref, v.bytes->data() + i * sizeof(CHKIMG_IDX), 4);
+    return ref;
+  };
+  size_t lo = LowerBound(v.size(), number, ref_at);
+  *has = lo < v.size() && ref_at(lo) == number;
   return NO_ERROR;
 }
 

@@ -21,11 +21,7 @@ void EmptyNulls(ACCOUNT* a, bool contact_phone_comments) {
 
 extern "C" {
 
-LONG DBNumAccounts(ULONG* ulCount) {
-  LONG rc = Exec(SQLA_EXECUTE, 2, 6, {}, {Small(&sCount)});
-  if (rc == 0) *ulCount = static_cast<ULONG>(sCount);
-  return rc;
-}
+LONG DBNumAccounts(ULONG* ulCount) { return ExecCount(2, 6, {}, ulCount); }
 
 LONG DBOpenAllAccountCursor(void) { return Exec(SQLA_OPEN, 3, 7, {}, {}); }
 
@@ -135,11 +131,7 @@ LONG DBSelectAccount_Type(ACCOUNT_TYPES* t) {
   return Exec(SQLA_EXECUTE, 12, 28, {Int(&t->Record_Number)}, {Text(t->Description)});
 }
 
-LONG DBNumAccount_Type(ULONG* ulCount) {
-  LONG rc = Exec(SQLA_EXECUTE, 13, 30, {}, {Small(&sCount)});
-  if (rc == 0) *ulCount = static_cast<ULONG>(sCount);
-  return rc;
-}
+LONG DBNumAccount_Type(ULONG* ulCount) { return ExecCount(13, 30, {}, ulCount); }
 
 LONG DBOpenAccount_TypesCursor(void) { return Exec(SQLA_OPEN, 14, 31, {}, {}); }
 

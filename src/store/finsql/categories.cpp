@@ -76,9 +76,7 @@ LONG DBInsertCategory(CATEGORY* c) {
 }
 
 LONG DBSelectNumCategory(CATEGORY* c, ULONG* ulTemp) {
-  LONG rc = Exec(SQLA_EXECUTE, 65, 92, {Int(&c->Record_Number)}, {Small(&sCount)});
-  if (rc == 0) *ulTemp = static_cast<ULONG>(sCount);
-  return rc;
+  return ExecCount(65, 92, {Int(&c->Record_Number)}, ulTemp);
 }
 
 LONG DBOpenCategoryCursor(CATEGORY* c) {

@@ -32,6 +32,13 @@ LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_s
   return sqlca.sqlcode;
 }
 
+LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
+               ULONG* count) {
+  LONG rc = Exec(SQLA_EXECUTE, section, stmt, in, {Small(&sCount)});
+  if (rc == 0) *count = static_cast<ULONG>(sCount);
+  return rc;
+}
+
 void CopyText(CHAR* dest, size_t size, const CHAR* src) {
   if (size == 0) return;
   size_t n = src ? strnlen(src, size - 1) : 0;

@@ -27,6 +27,10 @@ extern SHORT lobind;
 
 LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
           std::initializer_list<sqla_setd_list> out);
+// Executes a COUNT statement into sCount and, on success, writes it to *count; answers the
+// statement's code (a failure leaves *count as it was).
+LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
+               ULONG* count);
 
 // A text field (the whole array, NUL included).
 template <size_t N>

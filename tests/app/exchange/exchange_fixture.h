@@ -69,10 +69,7 @@ class ExchangeTest : public ::testing::Test {
   }
 
   static ACCOUNT MakeAccount(const char* holder, const char* name) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
+    ACCOUNT a = Named(holder, name);
     EXPECT_EQ(DBInsertAccount(&a), 0);
     DBCommit();
     return a;

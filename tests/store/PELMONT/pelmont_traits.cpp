@@ -56,12 +56,7 @@ namespace {
 
 bool ConnectStore(std::string* why) {
   DBStart();
-  char error[256] = "";
-  if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) {
-    *why = std::string("DBConnectFinance failed: ") + error;
-    return false;
-  }
-  return true;
+  return ConnectFinance(why);
 }
 
 }  // namespace

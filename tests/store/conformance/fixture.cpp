@@ -1,8 +1,29 @@
 #include "fixture.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+bool ConnectFinance(std::string* why) {
+  char error[256] = "";
+  if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) {
+    *why = std::string("DBConnectFinance failed: ") + error;
+    return false;
+  }
+  return true;
+}
+
+bool MakeTempDir(const char* prefix, std::string* dir, std::string* why) {
+  std::string tmpl = ::testing::TempDir() + prefix + "XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    *why = "cannot make a temporary directory";
+    return false;
+  }
+  *dir = tmpl;
+  return true;
+}
 
 void StoreTest::SetUp() {
   std::string why;

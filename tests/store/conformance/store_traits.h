@@ -92,3 +92,10 @@ const StoreTraits& StoreTraitsOf();
 bool OpenFreshStore(std::string* why);
 bool ReconnectStore(std::string* why);
 void CloseStore();
+
+// For the hooks: DBConnectFinance with the default name; false with *why holding the
+// store's error text when it fails.
+bool ConnectFinance(std::string* why);
+// For the hooks: makes a new directory of this process's own under the test temporary
+// directory, its name starting with prefix, into *dir; false with *why set when it cannot.
+bool MakeTempDir(const char* prefix, std::string* dir, std::string* why);

@@ -16,15 +16,6 @@ namespace {
 
 const USHORT kAccounts = 3;
 
-ACC_INFO Entry(USHORT account, const char* date, double amount) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
-  e.Amount = amount;
-  return e;
-}
-
 LONG Insert(ACC_INFO* e) {
   char err[512] = "";
   return DBInsertAccountInfo(e, 1, err);

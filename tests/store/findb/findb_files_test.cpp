@@ -21,15 +21,6 @@ ACCOUNT Account(const char* holder, const char* name, const char* number) {
   return a;
 }
 
-ACC_INFO Entry(USHORT account, const char* date, double amount) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::strcpy(e.Acc_Date, date);
-  e.Amount = amount;
-  return e;
-}
-
 ULONG Insert(ACC_INFO e) {
   char err[512] = "";
   EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,22 @@
 #include <vector>
 
 #include "store.h"
+
+// The whole of one file of FLATDB in the current directory (empty when it is missing).
+inline std::string ReadDbFile(const char* name) {
+  std::ifstream f(std::string("FLATDB/") + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A register entry of account on date with amount, the rest zero.
+inline ACC_INFO Entry(USHORT account, const char* date, double amount) {
+  ACC_INFO e;
+  std::memset(&e, 0, sizeof e);
+  e.Account_Ref = account;
+  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
+  e.Amount = amount;
+  return e;
+}
 
 class FlatDbTest : public ::testing::Test {
  protected:
@@ -54,18 +71,10 @@ class FlatDbTest : public ::testing::Test {
   static bool Exists(const char* name) {
     return std::filesystem::exists(std::string("FLATDB/") + name);
   }
-  static std::string Read(const char* name) {
-    std::ifstream f(std::string("FLATDB/") + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  static std::string Read(const char* name) { return ReadDbFile(name); }
 
   std::string dir_, home_;
 };
-
-inline std::string ReadDbFile(const char* name) {
-  std::ifstream f(std::string("FLATDB/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // Little-endian byte building at explicit offsets.
 struct Bytes {

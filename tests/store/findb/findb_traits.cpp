@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "store_traits.h"
 
 namespace {
@@ -64,33 +62,22 @@ const StoreTraits& StoreTraitsOf() {
 }
 
 bool OpenFreshStore(std::string* why) {
-  std::string tmpl = ::testing::TempDir() + "cvl_findb_XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    *why = "cannot make a temporary directory";
-    return false;
-  }
-  g_dir = tmpl;
+  if (!MakeTempDir("cvl_findb_", &g_dir, why)) return false;
   g_home = std::filesystem::current_path().string();
   if (chdir(g_dir.c_str()) != 0) {
     *why = "cannot enter " + g_dir;
     return false;
   }
-  char err[256] = "";
-  if (DBStart() != 0 || DBConnectFinance(const_cast<char*>(""), err) != 0) {
-    *why = "DBConnectFinance failed";
+  if (DBStart() != 0) {
+    *why = "DBStart failed";
     return false;
   }
-  return true;
+  return ConnectFinance(why);
 }
 
 bool ReconnectStore(std::string* why) {
   DBDisconnect();
-  char err[256] = "";
-  if (DBConnectFinance(const_cast<char*>(""), err) != 0) {
-    *why = "DBConnectFinance failed on reconnect";
-    return false;
-  }
-  return true;
+  return ConnectFinance(why);
 }
 
 void CloseStore() {

@@ -1,6 +1,5 @@
 // The embedded-SQL store's traits for the store conformance suite: a fresh database FINANCE
 // in a temporary directory of its own per case, named through CVL_FINANCE_DIR.
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,15 +10,6 @@
 namespace {
 
 std::string g_dir;
-
-bool Connect(std::string* why) {
-  char error[256] = "";
-  if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) {
-    *why = std::string("DBConnectFinance failed: ") + error;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -60,20 +50,15 @@ const StoreTraits& StoreTraitsOf() {
 }
 
 bool OpenFreshStore(std::string* why) {
-  std::string tmpl = ::testing::TempDir() + "cvl_finsql_XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    *why = "cannot make a temporary directory";
-    return false;
-  }
-  g_dir = tmpl;
+  if (!MakeTempDir("cvl_finsql_", &g_dir, why)) return false;
   setenv("CVL_FINANCE_DIR", g_dir.c_str(), 1);
   DBStart();
-  return Connect(why);
+  return ConnectFinance(why);
 }
 
 bool ReconnectStore(std::string* why) {
   DBDisconnect();
-  return Connect(why);
+  return ConnectFinance(why);
 }
 
 void CloseStore() {
