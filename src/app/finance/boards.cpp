@@ -1,5 +1,7 @@
 #include "boards.h"
 
+#include <algorithm>
+
 #include "dosmemory.h"
 #include "rand15.h"
 #include "windraw.h"
@@ -30,6 +32,50 @@ BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
       row.BoardRow[c].usBoardNum = num;
     }
   }
+  return TRUE;
+}
+
+BOOL GrowBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
+  if (pmwd->BoardRowData == nullptr) return TRUE;
+  const LONG wantX = (cx < 0 ? 0 : cx) / BOARD_CX + 1;
+  const LONG wantY = (cy < 0 ? 0 : cy) / BOARD_CY + 1;
+  const USHORT newX = USHORT(std::min<LONG>(std::max<LONG>(wantX, pmwd->BoardsX), 0xFFFE));
+  const USHORT newY = USHORT(std::min<LONG>(std::max<LONG>(wantY, pmwd->BoardsY), 0xFFFF));
+  if (newX == pmwd->BoardsX && newY == pmwd->BoardsY) return TRUE;
+  // Build the whole new map first, so that running out of memory leaves the old one intact.
+  PVOID rows = nullptr;
+  if (DosAllocMem(&rows, ULONG(newY * sizeof(BOARDROWDATA)), fALLOC) != 0) return FALSE;
+  auto* grown = static_cast<BOARDROWDATA*>(rows);
+  for (USHORT r = 0; r < newY; ++r) {
+    PVOID cells = nullptr;
+    if (DosAllocMem(&cells, ULONG((newX + 1) * sizeof(BOARDROW)), fALLOC) != 0) {
+      for (USHORT k = 0; k < r; ++k) DosFreeMem(grown[k].BoardRow);
+      DosFreeMem(grown);
+      return FALSE;
+    }
+    grown[r].BoardRow = static_cast<BOARDROW*>(cells);
+  }
+  for (USHORT r = 0; r < newY; ++r) {
+    BOARDROWDATA& row = grown[r];
+    USHORT first = 0;  // the first cell that is new
+    if (r < pmwd->BoardsY) {
+      const BOARDROWDATA& old = pmwd->BoardRowData[r];
+      row.usOffset = old.usOffset;
+      for (USHORT c = 0; c <= pmwd->BoardsX; ++c) row.BoardRow[c] = old.BoardRow[c];
+      first = USHORT(pmwd->BoardsX + 1);
+    } else {
+      row.usOffset = USHORT(double(Rand15()) / RAND15_MAX * BOARD_CX);
+    }
+    for (USHORT c = first; c <= newX; ++c) {
+      USHORT num = USHORT(double(Rand15()) / RAND15_MAX * BOARD_BITMAPS);
+      if (num >= BOARD_BITMAPS) num = BOARD_BITMAPS - 1;
+      row.BoardRow[c].usBoardNum = num;
+    }
+  }
+  FreeBoardMap(pmwd);
+  pmwd->BoardRowData = grown;
+  pmwd->BoardsX = newX;
+  pmwd->BoardsY = newY;
   return TRUE;
 }
 

@@ -17,6 +17,12 @@ extern HBITMAP hbBackground[BOARD_BITMAPS];
 // per row an offset 0-150, per cell (BoardsX + 1 of them) a board number 0-30. Answers FALSE
 // (and leaves no map) when memory runs out.
 BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy);
+// The desktop can grow while the window lives (the display's host window is resized): makes
+// the map cover a desktop of cx by cy by adding rows and cells, drawn from Rand15 like the
+// first ones, to those that are there, which keep their offsets and boards. A map that already
+// covers cx by cy, or none at all, is left as it is. Answers FALSE (the map unchanged) when
+// memory runs out.
+BOOL GrowBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy);
 // Frees the map (each row's cells, then the rows).
 void FreeBoardMap(MAINWINDOWDATA* pmwd);
 

@@ -1,5 +1,7 @@
 #include "clientwindow.h"
 
+#include <algorithm>
+
 #include "aboutdlg.h"
 #include "boards.h"
 #include "dosmemory.h"
@@ -82,11 +84,15 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void Size(HWND hwnd, MAINWINDOWDATA* p) {
-  if (p == nullptr || p->usScreen == SCREEN_NONE) return;
+  if (p == nullptr) return;
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
   const LONG cx = client.xRight - client.xLeft;
   const LONG cy = client.yTop - client.yBottom;
+  // The desktop may have grown since the boards were laid out: they cover it all again.
+  GrowBoardMap(p, std::max<LONG>(cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN)),
+               std::max<LONG>(cy, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)));
+  if (p->usScreen == SCREEN_NONE) return;
   RECTL& r = p->AccData.rWindow;
   r.xLeft = SHORT(LONG(0.05 * cx));
   r.yBottom = SHORT(LONG(0.2 * cy));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../gpi/windraw.h"
+#include "bevel.h"
 #include "pmresources.h"
 #include "pmwin.h"
 #include "winstate.h"
@@ -17,10 +18,10 @@ constexpr LONG kTitleHeight = 22;
 constexpr LONG kMenuHeight = 22;
 
 enum FramePart { kNone = 0, kSysMenu, kTitle, kMinButton, kMaxButton, kBorder, kClientArea };
+// The picture of a minimize or maximize button whose click restores the frame.
+constexpr int kRestoreGlyph = 100;
 
 constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kLight = 0xFFFFFF;
-constexpr LONG kDark = 0x808080;
 constexpr LONG kActiveTitle = 0x000080;
 constexpr LONG kInactiveTitle = 0x808080;
 
@@ -85,21 +86,7 @@ FramePart HitTest(const Window* w, LONG x, LONG y) {
   return kNone;
 }
 
-void Bevel(HPS hps, RECTL r, bool raised) {
-  LONG tl = raised ? kLight : kDark, br = raised ? kDark : kLight;
-  POINTL p{r.xLeft, r.yBottom};
-  GpiSetColor(hps, tl);
-  GpiMove(hps, &p);
-  p = POINTL{r.xLeft, r.yTop - 1};
-  GpiLine(hps, &p);
-  p = POINTL{r.xRight - 1, r.yTop - 1};
-  GpiLine(hps, &p);
-  GpiSetColor(hps, br);
-  p = POINTL{r.xRight - 1, r.yBottom};
-  GpiLine(hps, &p);
-  p = POINTL{r.xLeft, r.yBottom};
-  GpiLine(hps, &p);
-}
+void Bevel(HPS hps, RECTL r, bool raised) { platform::pm::DrawBevel(hps, r, raised); }
 
 void DrawButton(HPS hps, RECTL r, bool pressed, int glyph) {
   if (r.xRight <= r.xLeft) return;
@@ -119,6 +106,17 @@ void DrawButton(HPS hps, RECTL r, bool pressed, int glyph) {
     GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
     RECTL topBar{cx - 6, cy + 3, cx + 6, cy + 6};
     WinFillRect(hps, &topBar, 0x000000);
+  } else if (glyph == kRestoreGlyph) {
+    // two overlapping windows: the button gives the frame back its normal size
+    for (LONG d : {3L, 0L}) {
+      RECTL back{cx - 5 + d, cy - 5 + d, cx + 3 + d, cy + 3 + d};
+      WinFillRect(hps, &back, kFace);
+      POINTL a{back.xLeft, back.yBottom}, b{back.xRight - 1, back.yTop - 1};
+      GpiMove(hps, &a);
+      GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
+      RECTL bar{back.xLeft, back.yTop - 3, back.xRight, back.yTop};
+      WinFillRect(hps, &bar, 0x000000);
+    }
   }
 }
 
@@ -143,18 +141,33 @@ void Paint(HWND hwnd, Window* w) {
   if (l.title.xRight > l.title.xLeft) {
     WinFillRect(hps, &l.title, active ? kActiveTitle : kInactiveTitle);
     RECTL text = l.title;
-    WinDrawText(hps, -1, w->text.c_str(), &text, 0xFFFFFF, 0, DT_CENTER | DT_VCENTER);
+    // a title wider than the bar keeps its beginning rather than losing both ends
+    POINTL box[TXTBOX_COUNT];
+    ULONG align = DT_CENTER;
+    if (GpiQueryTextBox(hps, static_cast<LONG>(w->text.size()), w->text.c_str(), TXTBOX_COUNT,
+                        box) &&
+        box[TXTBOX_CONCAT].x > text.xRight - text.xLeft - 4) {
+      align = DT_LEFT;
+      text.xLeft += 2;
+    }
+    WinDrawText(hps, -1, w->text.c_str(), &text, 0xFFFFFF, 0, align | DT_VCENTER);
   }
+  bool minimized = w->frame && w->frame->minimized;
+  bool maximized = w->frame && w->frame->maximized;
   DrawButton(hps, l.sysmenu, pressed == kSysMenu, kSysMenu);
-  DrawButton(hps, l.minButton, pressed == kMinButton, kMinButton);
-  DrawButton(hps, l.maxButton, pressed == kMaxButton, kMaxButton);
+  DrawButton(hps, l.minButton, pressed == kMinButton, minimized ? kRestoreGlyph : kMinButton);
+  DrawButton(hps, l.maxButton, pressed == kMaxButton,
+             maximized || minimized ? kRestoreGlyph : kMaxButton);
   WinEndPaint(hps);
 }
 
-// The system menu: built on first use, owned by the frame.
+// The system menu: built on first use, owned by the frame and kept in its data (a pop-up
+// menu lives on the desktop while it shows, so it is not found among the frame's children).
 HWND SystemMenu(HWND frame) {
-  HWND existing = WinWindowFromID(frame, FID_SYSMENU);
-  if (existing != NULLHANDLE) return existing;
+  Window* w = Find(frame);
+  if (w == nullptr || !w->frame) return NULLHANDLE;
+  if (w->frame->sysMenu != NULLHANDLE && Find(w->frame->sysMenu) != nullptr)
+    return w->frame->sysMenu;
   platform::pm::MenuTemplate t;
   t.items = {{"~Restore", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND},
              {"Mi~nimize", SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
@@ -163,6 +176,8 @@ HWND SystemMenu(HWND frame) {
              {"~Close", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND}};
   HWND m = BuildMenu(t, frame, frame, false);
   if (m != NULLHANDLE) WinSetWindowUShort(m, QWS_ID, FID_SYSMENU);
+  w = Find(frame);
+  if (w != nullptr && w->frame) w->frame->sysMenu = m;
   return m;
 }
 
@@ -200,6 +215,11 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
       Paint(hwnd, w);
       return nullptr;
+    case WM_DESTROY: {
+      HWND menu = w->frame ? w->frame->sysMenu : NULLHANDLE;
+      if (menu != NULLHANDLE && Find(menu) != nullptr) WinDestroyWindow(menu);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case WM_COMMAND:
     case WM_HELP: {
       HWND client = WinWindowFromID(hwnd, FID_CLIENT);
@@ -240,9 +260,24 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       FrameData& fd = *w->frame;
       if (part == kSysMenu) {
         HWND menu = SystemMenu(hwnd);
+        // only the size changes the frame can make from where it is are offered
+        auto enable = [menu](USHORT id, bool on) {
+          WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE),
+                     MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+        };
+        enable(SC_RESTORE, fd.maximized || fd.minimized);
+        enable(SC_MINIMIZE, !fd.minimized && (fd.flags & FCF_MINBUTTON));
+        enable(SC_MAXIMIZE, !fd.maximized && (fd.flags & FCF_MAXBUTTON));
         Layout l = Compute(w);
         WinPopupMenu(hwnd, hwnd, menu, l.sysmenu.xLeft, l.sysmenu.yBottom, SC_CLOSE,
                      PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+        // Without room below the button (a frame at the desktop's bottom edge) the menu opens
+        // above it: over the button, the release of this very press would choose an item.
+        SWP swp{};
+        POINTL top{l.sysmenu.xLeft, l.sysmenu.yTop};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &top, 1);
+        if (WinQueryWindowPos(menu, &swp) && swp.y + swp.cy > top.y - kTitleHeight)
+          WinSetWindowPos(menu, HWND_TOP, swp.x, top.y, 0, 0, SWP_MOVE);
         return MRFROMLONG(TRUE);
       }
       if (part == kMinButton || part == kMaxButton) {
@@ -262,8 +297,16 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       FrameData& fd = *w->frame;
       LONG dx = S().mouse.x - fd.dragStart.x, dy = S().mouse.y - fd.dragStart.y;
       if (fd.pressed == kTitle && (S().mouse.buttons & 1)) {
-        WinSetWindowPos(hwnd, NULLHANDLE, fd.dragRect.xLeft + dx, fd.dragRect.yBottom + dy, 0, 0,
-                        SWP_MOVE);
+        // The title bar stays where the pointer can reach it: not above the desktop's top
+        // edge, not below its bottom edge, and a few buttons' width of it on the desktop.
+        const LONG cx = fd.dragRect.xRight - fd.dragRect.xLeft;
+        const LONG cy = fd.dragRect.yTop - fd.dragRect.yBottom;
+        const LONG keep = 3 * kTitleHeight;
+        const SIZEL desk{S().desktop.cx, S().desktop.cy};
+        LONG x = std::clamp(fd.dragRect.xLeft + dx, keep - cx, std::max(keep - cx, desk.cx - keep));
+        LONG lowest = kTitleHeight + BorderWidth(fd.flags) - cy;
+        LONG y = std::clamp(fd.dragRect.yBottom + dy, lowest, std::max(lowest, desk.cy - cy));
+        WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
       } else if (fd.pressed == kBorder && (S().mouse.buttons & 1)) {
         // the corner nearest the press follows the pointer
         RECTL r = fd.dragRect;
@@ -276,7 +319,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (py < cy / 2)
           r.yBottom += dy;
         else
-          r.yTop += dy;
+          r.yTop = std::min(r.yTop + dy, std::max(r.yTop, S().desktop.cy));  // title stays in reach
         LONG minW = 3 * kTitleHeight + 2 * BorderWidth(fd.flags) + 40;
         LONG minH = kTitleHeight + 2 * BorderWidth(fd.flags) + 10;
         if (r.xRight - r.xLeft >= minW && r.yTop - r.yBottom >= minH)

@@ -43,6 +43,7 @@ struct FrameData {
   int pressed = 0;     // frame part pressed with the mouse (FramePart), 0 none
   POINTL dragStart{};  // pointer (desktop) at the start of a move/size drag
   RECTL dragRect{};    // frame rectangle at the start of a drag
+  HWND sysMenu = NULLHANDLE;  // the system menu, built on first use, destroyed with the frame
 };
 
 struct Window {

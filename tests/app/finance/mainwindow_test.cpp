@@ -99,6 +99,45 @@ TEST_F(MainWindow, BoardsFillTheClientAndARepaintAtACellsLeftEdgeRepaintsIt) {
   });
 }
 
+TEST_F(MainWindow, BoardsCoverTheDesktopAfterItGrows) {
+  std::vector<BOARDROW> firstRow;
+  USHORT firstOffset = 0;
+  RunSteps({
+      [&] {
+        const BOARDROWDATA& r = MainWindowData->BoardRowData[0];
+        firstOffset = r.usOffset;
+        firstRow.assign(r.BoardRow, r.BoardRow + MainWindowData->BoardsX + 1);
+        // The user makes the host window larger and maximizes the main window over it.
+        platform::pm::test::ResizeDesktop(1600, 1200);
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->BoardsX, 1600 / BOARD_CX + 1);
+        EXPECT_EQ(MainWindowData->BoardsY, 1200 / BOARD_CY + 1);
+        // the boards that were there keep their place and bitmap
+        const BOARDROWDATA& r = MainWindowData->BoardRowData[0];
+        EXPECT_EQ(r.usOffset, firstOffset);
+        for (size_t c = 0; c < firstRow.size(); ++c)
+          EXPECT_EQ(r.BoardRow[c].usBoardNum, firstRow[c].usBoardNum) << c;
+        // the far corner of the client shows the bitmap of the cell that covers it
+        RECTL client{};
+        WinQueryWindowRect(hwndClient, &client);
+        const LONG x = client.xRight - 1, y = client.yTop - 1;
+        const USHORT row = USHORT(y / BOARD_CY);
+        if (row >= MainWindowData->BoardsY) {
+          ADD_FAILURE() << "no board row covers y = " << y;
+          return false;
+        }
+        const BOARDROWDATA& top = MainWindowData->BoardRowData[row];
+        const USHORT col = USHORT((x + top.usOffset) / BOARD_CX);
+        EXPECT_EQ(ClientPel(x, y),
+                  BoardPel(row, col, (x + top.usOffset) % BOARD_CX, y % BOARD_CY));
+        return false;
+      },
+  });
+}
+
 TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
   RunSteps({
       [&] {

@@ -77,6 +77,43 @@ TEST(BoardMap, SizesAndValuesStayInRangeForManyDesktops) {
   }
 }
 
+TEST(BoardMap, GrowingKeepsTheBoardsThereAndCoversTheLargerDesktop) {
+  WindowData w;
+  ASSERT_TRUE(BuildBoardMap(&w.data, 1024, 768));
+  std::vector<std::vector<USHORT>> before;
+  std::vector<USHORT> offsets;
+  for (USHORT r = 0; r < w.data.BoardsY; ++r) {
+    offsets.push_back(w.data.BoardRowData[r].usOffset);
+    before.emplace_back();
+    for (USHORT c = 0; c <= w.data.BoardsX; ++c)
+      before.back().push_back(w.data.BoardRowData[r].BoardRow[c].usBoardNum);
+  }
+  // smaller or equal: nothing changes
+  ASSERT_TRUE(GrowBoardMap(&w.data, 800, 600));
+  EXPECT_EQ(w.data.BoardsX, 7);
+  EXPECT_EQ(w.data.BoardsY, 26);
+  ASSERT_TRUE(GrowBoardMap(&w.data, 2000, 1500));
+  ASSERT_EQ(w.data.BoardsX, 2000 / 150 + 1);
+  ASSERT_EQ(w.data.BoardsY, 1500 / 30 + 1);
+  for (USHORT r = 0; r < w.data.BoardsY; ++r) {
+    const BOARDROWDATA& row = w.data.BoardRowData[r];
+    EXPECT_LE(row.usOffset, 150);
+    if (r < offsets.size()) EXPECT_EQ(row.usOffset, offsets[r]);
+    for (USHORT c = 0; c <= w.data.BoardsX; ++c) {
+      EXPECT_LE(row.BoardRow[c].usBoardNum, 30);
+      if (r < before.size() && c < before[r].size())
+        EXPECT_EQ(row.BoardRow[c].usBoardNum, before[r][c]) << r << "," << c;
+    }
+  }
+  for (LONG x : {LONG(0), LONG(1023), LONG(1999)})
+    for (LONG y : {LONG(0), LONG(767), LONG(1499)}) {
+      int hits = 0;
+      ForEachBoardCell(&w.data, RECTL{x, y, x + 1, y + 1},
+                       [&](USHORT, USHORT, LONG, LONG) { ++hits; });
+      EXPECT_EQ(hits, 1) << x << "," << y;
+    }
+}
+
 TEST(BoardMap, Desktop1024HasSevenColumnsAndEightCells) {
   WindowData w;
   ASSERT_TRUE(BuildBoardMap(&w.data, 1024, 768));

@@ -1,5 +1,7 @@
 // Dialogs from templates: WM_INITDLG, tab order and groups, Enter and Esc, item calls, the
 // modal loop; message boxes.
+#include <algorithm>
+
 #include "ctlfixture.h"
 #include "display.h"
 
@@ -271,6 +273,50 @@ TEST_F(MessageBoxTest, BoxOwnedByAClientBlocksItsFrameUntilAnswered) {
   EXPECT_TRUE(otherEnabled);  // only the owner chain waits
   EXPECT_TRUE(WinIsWindowEnabled(frame));
   EXPECT_EQ(platform::pm::test::MessageBoxes().at(0).owner, client);
+}
+
+TEST_F(MessageBoxTest, TabsBecomeSpacesAndLongLinesWrapInsideTheBox) {
+  // A server's error text: a tab-indented second line, then one line far wider than the desktop.
+  std::string longLine;
+  for (int i = 0; i < 60; ++i) longLine += "word" + std::to_string(i) + " ";
+  const std::string text =
+      "connection refused\n\tIs the server running on that host?\n" + longLine;
+  std::vector<std::pair<LONG, std::string>> lines;  // (bottom edge, text)
+  bool allFit = true;
+  LONG boxWidth = 0;
+  Script({[&] {
+    HWND box = WinQueryActiveWindow(HWND_DESKTOP);
+    SWP swp{};
+    WinQueryWindowPos(box, &swp);
+    boxWidth = swp.cx;
+    HPS hps = WinGetPS(box);
+    for (HWND h = WinQueryWindow(box, QW_TOP); h != NULLHANDLE; h = WinQueryWindow(h, QW_NEXT)) {
+      char cls[32] = {};
+      WinQueryClassName(h, sizeof cls, cls);
+      if (std::string(cls) != WC_STATIC) continue;
+      std::string line = TextOf(h);
+      if (line.empty()) continue;
+      WinQueryWindowPos(h, &swp);
+      lines.emplace_back(swp.y, line);
+      POINTL pts[TXTBOX_COUNT];
+      GpiQueryTextBox(hps, static_cast<LONG>(line.size()), line.data(), TXTBOX_COUNT, pts);
+      if (pts[TXTBOX_CONCAT].x > swp.cx) allFit = false;
+    }
+    WinReleasePS(hps);
+    platform::pm::test::Press(display::kKeyEscape);
+  }});
+  WinMessageBox(HWND_DESKTOP, owner_, text.c_str(), "Database Error", 0, MB_CANCEL | MB_ERROR);
+  ASSERT_GE(lines.size(), 4u);  // the long line takes more than one line
+  std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::string words;
+  for (const auto& [y, line] : lines) {
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    words += line + " ";
+  }
+  EXPECT_NE(words.find("        Is the server running"), std::string::npos) << words;
+  EXPECT_NE(words.find(longLine), std::string::npos) << "every word, in order, once";
+  EXPECT_TRUE(allFit);
+  EXPECT_LE(boxWidth, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
 }
 
 TEST(MessageBoxWithoutWindowSystem, PrintsTitleAndTextAndAnswersAtOnce) {

@@ -338,6 +338,50 @@ TEST_F(FrameTest, TitleBarAndBorderDragsMoveAndSize) {
   EXPECT_TRUE(Messages({WM_BUTTON1DOWN}, client_).empty());  // the frame kept the drag
 }
 
+TEST_F(FrameTest, DraggedTitleBarStaysOnTheDesktop) {
+  // Frame 500 x 350 at (50, 50) on a 640 x 480 desktop. Each drag starts in the title bar and
+  // ends far outside the desktop; the title bar must stay where the pointer can reach it.
+  struct Case {
+    LONG dx, dy;
+  };
+  const Case cases[] = {{0, 900}, {0, -900}, {-900, 0}, {900, 0}, {-900, 900}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    WinSetWindowPos(frame_, NULLHANDLE, 50, 50, 500, 350, SWP_MOVE | SWP_SIZE);
+    Pump();
+    RECTL f = ScreenRectOf(frame_);
+    LONG tx = (f.xLeft + f.xRight) / 2, ty = f.yTop - 10;
+    t::MouseMove(tx, ty);
+    t::MouseDown(1, tx, ty);
+    t::MouseMove(tx + c.dx, ty + c.dy);
+    t::MouseUp(1, tx + c.dx, ty + c.dy);
+    Pump();
+    RECTL moved = ScreenRectOf(frame_);
+    EXPECT_EQ(moved.xRight - moved.xLeft, 500);
+    EXPECT_LE(moved.yTop, 480) << "title bar above the desktop";
+    EXPECT_GE(moved.yTop, 4 + 22) << "title bar below the desktop";
+    EXPECT_GE(moved.xRight, 3 * 22);
+    EXPECT_LE(moved.xLeft, 640 - 3 * 22);
+  }
+  // a small drag inside the desktop still moves by the pointer's distance
+  WinSetWindowPos(frame_, NULLHANDLE, 50, 50, 500, 350, SWP_MOVE | SWP_SIZE);
+  Pump();
+  t::MouseMove(300, 390);
+  t::MouseDown(1, 300, 390);
+  t::MouseMove(310, 420);
+  t::MouseUp(1, 310, 420);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).xLeft, 60);
+  EXPECT_EQ(ScreenRectOf(frame_).yBottom, 80);
+  // sizing by the top edge stops at the desktop's top
+  t::MouseMove(300, 80 + 350 - 2);
+  t::MouseDown(1, 300, 80 + 350 - 2);
+  t::MouseMove(300, 900);
+  t::MouseUp(1, 300, 900);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).yTop, 480);
+}
+
 TEST_F(FrameTest, ClickingAnotherFrameActivatesIt) {
   ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
   HWND client2 = NULLHANDLE;
@@ -399,6 +443,83 @@ TEST_F(FrameTest, MaximizeButtonTogglesWithTheMouse) {
   Pump();
   RECTL still = ScreenRectOf(frame_);
   EXPECT_EQ(still.xRight - still.xLeft, after.xRight - after.xLeft);
+}
+
+TEST_F(FrameTest, SystemMenuOffersOnlyTheSizeChangesThatApply) {
+  auto disabled = [](HWND menu, USHORT id) {
+    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE),
+                                   MPFROMSHORT(MIA_DISABLED))) != 0;
+  };
+  auto openSystemMenu = [&] {
+    RECTL f = ScreenRectOf(frame_);
+    t::Click(1, f.xLeft + 8, f.yTop - 10);
+    Pump();
+    return TopPopup();
+  };
+  struct Case {
+    USHORT command;  // posted first; 0: the frame as created
+    bool restore, minimize, maximize;  // disabled
+  };
+  const Case cases[] = {
+      {0, true, false, false},
+      {SC_MAXIMIZE, false, false, true},
+      {SC_MINIMIZE, false, true, false},
+      {SC_RESTORE, true, false, false},
+  };
+  HWND first = NULLHANDLE;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.command != 0) WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(c.command), nullptr);
+    Pump();
+    // minimized, the frame sits on the desktop's bottom edge: the menu opens above its
+    // button and stays open after the click
+    HWND menu = openSystemMenu();
+    ASSERT_NE(menu, NULLHANDLE);
+    if (first == NULLHANDLE) first = menu;
+    EXPECT_EQ(menu, first) << "one system menu per frame, not one per click";
+    EXPECT_TRUE(Messages({WM_CLOSE}, client_).empty());
+    EXPECT_EQ(disabled(menu, SC_RESTORE), c.restore);
+    EXPECT_EQ(disabled(menu, SC_MINIMIZE), c.minimize);
+    EXPECT_EQ(disabled(menu, SC_MAXIMIZE), c.maximize);
+    EXPECT_FALSE(disabled(menu, SC_CLOSE));
+    t::Press(d::kKeyEscape);
+    Pump();
+  }
+  // a disabled item chosen by its letter does nothing: "Ma~ximize" while maximized
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  RECTL max = ScreenRectOf(frame_);
+  ASSERT_NE(openSystemMenu(), NULLHANDLE);
+  t::Press('x', 0, "x");
+  Pump();
+  RECTL still = ScreenRectOf(frame_);
+  EXPECT_EQ(still.xRight - still.xLeft, max.xRight - max.xLeft);
+  t::Press(d::kKeyEscape);
+  Pump();
+  // the menu goes with its frame
+  ASSERT_TRUE(WinIsWindow(hab_, first));
+  WinDestroyWindow(frame_);
+  frame_ = NULLHANDLE;
+  EXPECT_FALSE(WinIsWindow(hab_, first));
+}
+
+TEST_F(FrameTest, MaximizeButtonShowsRestoreWhileMaximized) {
+  // the pels of the last button of the title bar, inside the 4-pel sizing border
+  auto buttonPels = [&] {
+    RECTL f = ScreenRectOf(frame_);
+    std::vector<uint32_t> pels;
+    for (LONG y = f.yTop - 4 - 22; y < f.yTop - 4; ++y)
+      for (LONG x = f.xRight - 4 - 22; x < f.xRight - 4; ++x)
+        pels.push_back(platform::pm::test::Picture().Pel(x, y));
+    return pels;
+  };
+  const auto normal = buttonPels();
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  EXPECT_NE(buttonPels(), normal);
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), nullptr);
+  Pump();
+  EXPECT_EQ(buttonPels(), normal);
 }
 
 TEST_F(FrameTest, WindowListEntryAndTitle) {

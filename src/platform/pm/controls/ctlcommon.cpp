@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bevel.h"
+
 namespace platform::pm::controls {
 
 MRESULT Notify(HWND hwnd, USHORT code, MPARAM data) {
@@ -71,22 +73,7 @@ void Frame(HPS hps, RECTL r, LONG color) {
   GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
 }
 
-void Bevel(HPS hps, RECTL r, bool raised) {
-  if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
-  LONG tl = raised ? kLight : kShadow, br = raised ? kShadow : kLight;
-  POINTL p{r.xLeft, r.yBottom};
-  GpiSetColor(hps, tl);
-  GpiMove(hps, &p);
-  p = POINTL{r.xLeft, r.yTop - 1};
-  GpiLine(hps, &p);
-  p = POINTL{r.xRight - 1, r.yTop - 1};
-  GpiLine(hps, &p);
-  GpiSetColor(hps, br);
-  p = POINTL{r.xRight - 1, r.yBottom};
-  GpiLine(hps, &p);
-  p = POINTL{r.xLeft, r.yBottom};
-  GpiLine(hps, &p);
-}
+void Bevel(HPS hps, RECTL r, bool raised) { platform::pm::DrawBevel(hps, r, raised); }
 
 void Text(HPS hps, RECTL r, const std::string& text, LONG color, ULONG flags) {
   if (text.empty() || r.xRight <= r.xLeft) return;

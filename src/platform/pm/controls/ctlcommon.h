@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bevel.h"
 #include "gpi.h"
 #include "pmctl.h"
 #include "pmwin.h"
@@ -15,8 +16,8 @@ namespace platform::pm::controls {
 
 // Colours (0xRRGGBB) of the controls.
 constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kLight = 0xFFFFFF;
-constexpr LONG kShadow = 0x808080;
+constexpr LONG kLight = platform::pm::kBevelLight;
+constexpr LONG kShadow = platform::pm::kBevelDark;
 constexpr LONG kDarkShadow = 0x404040;
 constexpr LONG kText = 0x000000;
 constexpr LONG kDisabledText = 0x808080;

@@ -13,6 +13,7 @@
 #include "controls.h"
 #include "dialogrecords.h"
 #include "pmstddlg.h"
+#include "stddialog.h"
 
 namespace fs = std::filesystem;
 
@@ -157,39 +158,21 @@ void Accept(HWND dlg, FileDlgState& s) {
   Finish(dlg, s.fd, paths);
 }
 
+void InitFileDialog(HWND hwnd, FileDlgState& s) {
+  WinSendDlgItemMsg(hwnd, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1), nullptr);
+  WinSetDlgItemText(hwnd, DID_FILENAME_ED, s.name.c_str());
+  Fill(hwnd, s);
+}
+
 // Runs every message of the dialog through the hook, after setting up at WM_INITDLG.
 MRESULT FileDlgFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  FileDlgState* s = FileDialogs().Get(hwnd);
-  if (msg == WM_INITDLG && s == nullptr && g_pending != nullptr) {
-    s = FileDialogs().Create(hwnd);
-    *s = *g_pending;
-    WinSetWindowPtr(hwnd, QWP_USER, s->fd);
-    WinSendDlgItemMsg(hwnd, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1), nullptr);
-    WinSetDlgItemText(hwnd, DID_FILENAME_ED, s->name.c_str());
-    Fill(hwnd, *s);
-    mp2 = MPFROMP(s->fd);
-  }
-  PFNWP proc = s != nullptr && s->hook != nullptr ? s->hook : WinDefFileDlgProc;
-  MRESULT r = proc(hwnd, msg, mp1, mp2);
-  if (msg == WM_DESTROY) FileDialogs().Drop(hwnd);
-  return r;
+  return StdDialogFrameProc(FileDialogs(), g_pending, InitFileDialog, WinDefFileDlgProc, hwnd,
+                            msg, mp1, mp2);
 }
 
 platform::pm::DialogTemplate Layout(const FILEDLG& fd, const std::string& title) {
-  platform::pm::DialogTemplate t;
-  t.title = title.c_str();
-  t.cx = 440;
-  t.cy = 380;
-  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  if ((fd.fl & FDS_CENTER) || (fd.x == 0 && fd.y == 0)) {
-    t.x = std::max<LONG>(0, (sw - t.cx) / 2);
-    t.y = std::max<LONG>(0, (sh - t.cy) / 2);
-  } else {
-    t.x = fd.x;
-    t.y = fd.y;
-  }
-  t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
-  t.style = FS_DLGBORDER;
+  platform::pm::DialogTemplate t =
+      StdDialogFrame(title, 440, 380, (fd.fl & FDS_CENTER) != 0, fd.x, fd.y);
   ULONG vis = WS_VISIBLE;
   ULONG multi = (fd.fl & FDS_MULTIPLESEL) ? LS_MULTIPLESEL : 0;
   t.items = {
@@ -255,8 +238,7 @@ MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           Accept(hwnd, *s);
           return nullptr;
         case DID_CANCEL:
-          s->fd->lReturn = DID_CANCEL;
-          WinDismissDlg(hwnd, DID_CANCEL);
+          CancelStdDialog(hwnd, &s->fd->lReturn);
           return nullptr;
         default:
           return nullptr;
@@ -310,11 +292,10 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
       Finish(NULLHANDLE, pfild, scripted->files);
     else
       pfild->lReturn = scripted->lReturn;
+    WinDestroyWindow(dlg);
   } else {
-    ULONG result = WinProcessDlg(dlg);
-    if (pfild->lReturn == 0) pfild->lReturn = result == DID_ERROR ? DID_CANCEL : static_cast<LONG>(result);
+    RunStdDialog(dlg, &pfild->lReturn);
   }
-  WinDestroyWindow(dlg);
   record.lReturn = pfild->lReturn;
   Records().fileDialogs.push_back(record);
   return dlg;

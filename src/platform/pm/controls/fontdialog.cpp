@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "dialogrecords.h"
 #include "pmstddlg.h"
+#include "stddialog.h"
 
 namespace platform::pm::controls {
 
@@ -179,35 +180,13 @@ void Init(HWND dlg, FontDlgState& s) {
 }
 
 MRESULT FontDlgFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  FontDlgState* s = FontDialogs().Get(hwnd);
-  if (msg == WM_INITDLG && s == nullptr && g_pending != nullptr) {
-    s = FontDialogs().Create(hwnd);
-    *s = *g_pending;
-    WinSetWindowPtr(hwnd, QWP_USER, s->fd);
-    Init(hwnd, *s);
-    mp2 = MPFROMP(s->fd);
-  }
-  PFNWP proc = s != nullptr && s->hook != nullptr ? s->hook : WinDefFontDlgProc;
-  MRESULT r = proc(hwnd, msg, mp1, mp2);
-  if (msg == WM_DESTROY) FontDialogs().Drop(hwnd);
-  return r;
+  return StdDialogFrameProc(FontDialogs(), g_pending, Init, WinDefFontDlgProc, hwnd, msg, mp1,
+                            mp2);
 }
 
 platform::pm::DialogTemplate Layout(const FONTDLG& fd, const std::string& title) {
-  platform::pm::DialogTemplate t;
-  t.title = title.c_str();
-  t.cx = 420;
-  t.cy = 330;
-  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  if ((fd.fl & FNTS_CENTER) || (fd.x == 0 && fd.y == 0)) {
-    t.x = std::max<LONG>(0, (sw - t.cx) / 2);
-    t.y = std::max<LONG>(0, (sh - t.cy) / 2);
-  } else {
-    t.x = fd.x;
-    t.y = fd.y;
-  }
-  t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
-  t.style = FS_DLGBORDER;
+  platform::pm::DialogTemplate t =
+      StdDialogFrame(title, 420, 330, (fd.fl & FNTS_CENTER) != 0, fd.x, fd.y);
   ULONG vis = WS_VISIBLE;
   t.items = {
       {WC_STATIC, "~Name:", DID_NAME_PREFIX, 10, 270, 200, 18, vis | SS_TEXT | DT_LEFT | DT_MNEMONIC},
@@ -263,8 +242,7 @@ MRESULT WinDefFontDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           WinDismissDlg(hwnd, DID_OK);
           return nullptr;
         case DID_CANCEL:
-          s->fd->lReturn = DID_CANCEL;
-          WinDismissDlg(hwnd, DID_CANCEL);
+          CancelStdDialog(hwnd, &s->fd->lReturn);
           return nullptr;
         default:
           return nullptr;
@@ -314,9 +292,7 @@ HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd) {
       pfntd->lSRC = 1;
       return NULLHANDLE;
     }
-    ULONG r = WinProcessDlg(dlg);
-    if (pfntd->lReturn == 0) pfntd->lReturn = r == DID_ERROR ? DID_CANCEL : static_cast<LONG>(r);
-    WinDestroyWindow(dlg);
+    RunStdDialog(dlg, &pfntd->lReturn);
     result = dlg;
   }
   record.lReturn = pfntd->lReturn;

@@ -37,6 +37,8 @@ std::vector<ButtonInfo> ButtonsFor(ULONG style) {
   }
 }
 
+// The text's lines (CR, LF or CR LF end a line); a tab becomes spaces up to the next column
+// that is a multiple of 8, since the font has no picture for it.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
@@ -46,11 +48,38 @@ std::vector<std::string> Lines(const std::string& text) {
       out.push_back(line);
       line.clear();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      line.append(8 - line.size() % 8, ' ');
     } else {
       line.push_back(c);
     }
   }
   out.push_back(line);
+  return out;
+}
+
+// Lines wider than maxWidth broken at the last space that fits, or inside a word that is
+// wider than maxWidth on its own, so that no text is cut off at the box's edge.
+std::vector<std::string> Wrap(HPS hps, const std::vector<std::string>& lines, LONG maxWidth) {
+  std::vector<std::string> out;
+  for (std::string rest : lines) {
+    bool broken = false;
+    while (!rest.empty() && TextWidth(hps, rest) > maxWidth) {
+      size_t fit = 1;  // the longest prefix that fits, at least one character
+      while (fit < rest.size() && TextWidth(hps, rest.substr(0, fit + 1)) <= maxWidth) ++fit;
+      size_t cut = fit;
+      size_t first = rest.find_first_not_of(' ');
+      size_t space = rest.rfind(' ', fit);
+      if (space != std::string::npos && first != std::string::npos && space > first) cut = space;
+      std::string head = rest.substr(0, cut);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      out.push_back(head);
+      broken = true;
+      size_t next = rest.find_first_not_of(' ', cut);
+      rest = next == std::string::npos ? std::string() : rest.substr(next);
+    }
+    if (!rest.empty() || !broken) out.push_back(rest);
+  }
   return out;
 }
 
@@ -115,19 +144,21 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   }
   WinRegisterClass(hab, kIconClass, IconProc, 0, 8);
 
-  // measure the text
-  std::vector<std::string> lines = Lines(text);
-  LONG textWidth = 0;
-  HPS hps = WinGetPS(HWND_DESKTOP);
-  for (const auto& l : lines) textWidth = std::max(textWidth, TextWidth(hps, l));
-  WinReleasePS(hps);
-  LONG lineHeight = LineHeight();
   std::vector<ButtonInfo> buttons = ButtonsFor(flStyle);
   bool icon = (flStyle & 0x00F0) != 0;
   LONG screenW = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   LONG buttonsWidth = static_cast<LONG>(buttons.size()) * (kButtonWidth + 8) - 8;
   LONG textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
+
+  // measure the text, wrapped to the widest box the desktop holds
+  LONG maxTextWidth = std::max<LONG>(200, screenW - 20) - textLeft - kMargin;
+  LONG textWidth = 0;
+  HPS hps = WinGetPS(HWND_DESKTOP);
+  std::vector<std::string> lines = Wrap(hps, Lines(text), maxTextWidth);
+  for (const auto& l : lines) textWidth = std::max(textWidth, TextWidth(hps, l));
+  WinReleasePS(hps);
+  LONG lineHeight = LineHeight();
   LONG innerW = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
   innerW = std::min(std::max<LONG>(innerW, 200), std::max<LONG>(200, screenW - 20));
   LONG textH = std::max<LONG>(static_cast<LONG>(lines.size()) * lineHeight, icon ? kIconSize : 0);
