@@ -296,8 +296,21 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
 
 namespace {
 
-bool WordRange(Window* w, LONG index, size_t size) {
-  return w != nullptr && index >= 0 && static_cast<size_t>(index) + size <= w->words.size();
+// A window word of type T at a byte index of the window's extra bytes: out-of-range reads
+// answer 0 and out-of-range writes fail, so a wrong index never touches another window.
+template <typename T>
+T ReadWord(const Window* w, LONG index) {
+  T v{};
+  if (index >= 0 && static_cast<size_t>(index) + sizeof v <= w->words.size())
+    std::memcpy(&v, &w->words[index], sizeof v);
+  return v;
+}
+
+template <typename T>
+BOOL WriteWord(Window* w, LONG index, T v) {
+  if (index < 0 || static_cast<size_t>(index) + sizeof v > w->words.size()) return FALSE;
+  std::memcpy(&w->words[index], &v, sizeof v);
+  return TRUE;
 }
 
 }  // namespace
@@ -306,9 +319,7 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   Window* w = Find(hwnd);
   if (w == nullptr) return 0;
   if (index == QWS_ID) return w->id;
-  USHORT v = 0;
-  if (WordRange(w, index, sizeof v)) std::memcpy(&v, &w->words[index], sizeof v);
-  return v;
+  return ReadWord<USHORT>(w, index);
 }
 
 BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
@@ -318,9 +329,7 @@ BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
     w->id = us;
     return TRUE;
   }
-  if (!WordRange(w, index, sizeof us)) return FALSE;
-  std::memcpy(&w->words[index], &us, sizeof us);
-  return TRUE;
+  return WriteWord(w, index, us);
 }
 
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
@@ -328,9 +337,7 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
   if (w == nullptr) return 0;
   if (index == QWL_STYLE) return w->style;
   if (index == QWL_HMQ) return S().hmq;
-  ULONG v = 0;
-  if (WordRange(w, index, sizeof v)) std::memcpy(&v, &w->words[index], sizeof v);
-  return v;
+  return ReadWord<ULONG>(w, index);
 }
 
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
@@ -340,18 +347,14 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     w->style = ul;
     return TRUE;
   }
-  if (!WordRange(w, index, sizeof ul)) return FALSE;
-  std::memcpy(&w->words[index], &ul, sizeof ul);
-  return TRUE;
+  return WriteWord(w, index, ul);
 }
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
   Window* w = Find(hwnd);
   if (w == nullptr) return nullptr;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
-  PVOID v = nullptr;
-  if (WordRange(w, index, sizeof v)) std::memcpy(&v, &w->words[index], sizeof v);
-  return v;
+  return ReadWord<PVOID>(w, index);
 }
 
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
@@ -362,9 +365,7 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
     w->proc = reinterpret_cast<PFNWP>(p);
     return TRUE;
   }
-  if (!WordRange(w, index, sizeof p)) return FALSE;
-  std::memcpy(&w->words[index], &p, sizeof p);
-  return TRUE;
+  return WriteWord(w, index, p);
 }
 
 LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch) {
