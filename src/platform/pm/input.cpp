@@ -38,14 +38,7 @@ USHORT ShiftFlags(unsigned modifiers) {
 }
 
 void Emit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QMSG q{};
-  q.hwnd = hwnd;
-  q.msg = msg;
-  q.mp1 = mp1;
-  q.mp2 = mp2;
-  q.time = eventTime;
-  q.ptl = POINTL{S().mouse.x, S().mouse.y};
-  S().input.push_back(q);
+  S().input.push_back(QueueMessage(hwnd, msg, mp1, mp2, eventTime));
 }
 
 MPARAM LocalPoint(HWND hwnd) {

@@ -174,6 +174,8 @@ bool IsEnabledChain(const Window* w);
 HWND ChildAt(Window* parent, LONG sx, LONG sy);  // deepest shown window at desktop (sx, sy)
 
 // ---- queue (queue.cpp) ----
+// A queue message with the pointer's desktop position and the given time.
+QMSG QueueMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time);
 void DropMessagesFor(HWND hwnd);
 void PresentChanges();
 
@@ -193,7 +195,7 @@ void FrameLayout(Window* frame);
 LONG TitleBarHeight();
 LONG MenuBarHeight();
 
-// ---- menus (menu.cpp) ----
+// ---- menus (menumodel.cpp, menumode.cpp) ----
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 HWND BuildMenu(const MenuTemplate& tmpl, HWND parent, HWND owner, bool bar);
 bool MenuTracking();
