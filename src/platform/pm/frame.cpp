@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "../gpi/windraw.h"
-#include "bevel.h"
+#include "look.h"
 #include "pmresources.h"
 #include "pmwin.h"
 #include "winstate.h"
@@ -21,16 +21,10 @@ enum FramePart { kNone = 0, kSysMenu, kTitle, kMinButton, kMaxButton, kBorder, k
 // The picture of a minimize or maximize button whose click restores the frame.
 constexpr int kRestoreGlyph = 100;
 
-constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kActiveTitle = 0x000080;
-constexpr LONG kInactiveTitle = 0x808080;
-
-LONG BorderWidth(ULONG flags) {
-  if (flags & FCF_SIZEBORDER) return 4;
-  if (flags & FCF_DLGBORDER) return 3;
-  if (flags & FCF_BORDER) return 1;
-  return 0;
-}
+using platform::pm::BorderWidth;
+using platform::pm::kFace;
+constexpr LONG kActiveTitle = platform::pm::kHilite;
+constexpr LONG kInactiveTitle = platform::pm::kBevelDark;
 
 struct Layout {
   RECTL title{}, sysmenu{}, minButton{}, maxButton{}, menu{}, client{};
@@ -150,7 +144,7 @@ void Paint(HWND hwnd, Window* w) {
       align = DT_LEFT;
       text.xLeft += 2;
     }
-    WinDrawText(hps, -1, w->text.c_str(), &text, 0xFFFFFF, 0, align | DT_VCENTER);
+    WinDrawText(hps, -1, w->text.c_str(), &text, platform::pm::kHiliteText, 0, align | DT_VCENTER);
   }
   bool minimized = w->frame && w->frame->minimized;
   bool maximized = w->frame && w->frame->maximized;

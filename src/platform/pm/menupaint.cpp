@@ -5,6 +5,7 @@
 
 #include "../gpi/presentation.h"
 #include "../gpi/windraw.h"
+#include "look.h"
 #include "menuinternal.h"
 #include "pmwin.h"
 
@@ -15,8 +16,11 @@ namespace {
 constexpr LONG kItemHeight = 20;
 constexpr LONG kSeparatorHeight = 8;
 constexpr LONG kBarPad = 8;
-constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kHilite = 0x000080;
+using platform::pm::kBevelDark;
+using platform::pm::kBevelLight;
+using platform::pm::kFace;
+using platform::pm::kHilite;
+using platform::pm::kHiliteText;
 
 LONG TextWidth(const std::string& s) {
   static HPS measure = platform::gpi::CreateMemoryPS(1, 1);
@@ -97,13 +101,13 @@ void PaintMenu(HWND h) {
       if (m.bar) continue;
       LONG y = (r.yBottom + r.yTop) / 2;
       RECTL dark{r.xLeft + 2, y, r.xRight - 2, y + 1}, light{r.xLeft + 2, y - 1, r.xRight - 2, y};
-      WinFillRect(hps, &dark, 0x808080);
-      WinFillRect(hps, &light, 0xFFFFFF);
+      WinFillRect(hps, &dark, kBevelDark);
+      WinFillRect(hps, &light, kBevelLight);
       continue;
     }
     bool sel = static_cast<int>(i) == m.selected;
     if (sel) WinFillRect(hps, &r, kHilite);
-    LONG fore = (it.attr & MIA_DISABLED) ? 0x808080 : sel ? 0xFFFFFF : 0x000000;
+    LONG fore = (it.attr & MIA_DISABLED) ? kBevelDark : sel ? kHiliteText : 0x000000;
     std::string label = Label(it.text);
     RECTL tr = r;
     if (m.bar) {

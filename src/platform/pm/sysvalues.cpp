@@ -1,4 +1,5 @@
 // System values: the sizes and times the window system works with.
+#include "look.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -8,7 +9,6 @@ namespace {
 constexpr LONG kScrollBarSize = 16;
 constexpr LONG kDoubleClickTime = 500;
 constexpr LONG kDoubleClickDistance = 4;
-constexpr LONG kSizeBorder = 4;
 }  // namespace
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
@@ -32,7 +32,7 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
       return kDoubleClickDistance;
     case SV_CXSIZEBORDER:
     case SV_CYSIZEBORDER:
-      return kSizeBorder;
+      return platform::pm::BorderWidth(FCF_SIZEBORDER);
     case SV_CXBORDER:
     case SV_CYBORDER:
       return 1;
