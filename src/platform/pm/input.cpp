@@ -13,9 +13,16 @@
 // (or the active frame when no window has the focus). A press that matches an accelerator of
 // the focus window's frame (or of the queue) becomes that frame's WM_COMMAND instead. F10,
 // a lone Alt and Alt plus a menu-bar mnemonic start the frame's menu bar.
+//
+// Wheel: over a window that is, has or owns a vertical scroll bar (or inside such a window),
+// each step of the wheel sends that scroll bar's owner the WM_VSCROLL SB_LINEUP (away from
+// the user) or SB_LINEDOWN its arrow would send.
 #include <cstdlib>
 
 #include "../dos/dosclock.h"
+#include "../gpi/codepage850.h"
+#include "../gpi/fontengine.h"
+#include "controls/pmctl.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -136,18 +143,15 @@ void MouseButton(const display::RawEvent& ev) {
   }
 }
 
-// The character a key event carries: the first character of its text (Latin-1 range),
-// else the key's own character for printable keys.
+// The character a key event carries: the first character of its text as a byte of code
+// page 850 (the code page text is drawn in; '?' for a character it lacks), else the key's own
+// character for printable keys.
 USHORT KeyChar(const display::RawEvent& ev) {
   const std::string& t = ev.text;
   if (!t.empty()) {
-    unsigned char c0 = static_cast<unsigned char>(t[0]);
-    if (c0 < 0x80) return c0;
-    if ((c0 & 0xE0) == 0xC0 && t.size() >= 2) {
-      unsigned cp = ((c0 & 0x1Fu) << 6) | (static_cast<unsigned char>(t[1]) & 0x3Fu);
-      return cp <= 0xFF ? static_cast<USHORT>(cp) : '?';
-    }
-    return '?';
+    const auto decoded = platform::gpi::DecodeText(t.data(), t.size());
+    int byte = decoded.empty() ? -1 : platform::gpi::UnicodeToCp850(decoded.front().code);
+    return byte > 0 ? static_cast<USHORT>(byte) : '?';
   }
   if (ev.key >= 32 && ev.key < 127) {
     int c = ev.key;
@@ -286,6 +290,40 @@ void MouseMove(const display::RawEvent& ev) {
   Emit(target, WM_MOUSEMOVE, LocalPoint(target), MPFROM2SHORT(0, ShiftFlags(ev.modifiers)));
 }
 
+bool IsVerticalBar(const Window* w) {
+  return w != nullptr && w->className == WC_SCROLLBAR && (w->style & SBS_VERT) &&
+         (w->style & WS_VISIBLE) && WinIsWindowEnabled(w->hwnd);
+}
+
+// The vertical scroll bar that serves the window under the pointer: the window itself, a
+// child of it or a window it owns, else the same for its parent, up to the top level.
+HWND WheelScrollBar(HWND under) {
+  for (Window* w = Find(under); w != nullptr && w->hwnd != HWND_DESKTOP; w = Find(w->parent)) {
+    if (IsVerticalBar(w)) return w->hwnd;
+    for (HWND c : w->children)
+      if (IsVerticalBar(Find(c))) return c;
+    for (HWND h : AllWindows()) {
+      Window* o = Find(h);
+      if (o != nullptr && o->owner == w->hwnd && IsVerticalBar(o)) return h;
+    }
+  }
+  return NULLHANDLE;
+}
+
+void Wheel(const display::RawEvent& ev) {
+  HWND under = UnderPointer();
+  if (under == NULLHANDLE || !IsEnabledChain(Find(under)) || ev.wheel == 0) return;
+  HWND bar = WheelScrollBar(under);
+  Window* bw = Find(bar);
+  if (bw == nullptr || Find(bw->owner) == nullptr) return;
+  USHORT cmd = ev.wheel > 0 ? SB_LINEUP : SB_LINEDOWN;
+  HWND owner = bw->owner;
+  USHORT id = bw->id;
+  auto pos = static_cast<USHORT>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)));
+  for (int step = 0; step < std::abs(ev.wheel); ++step)
+    Emit(owner, WM_VSCROLL, MPFROMSHORT(id), MPFROM2SHORT(pos, cmd));
+}
+
 void Resized(LONG cx, LONG cy) {
   State& s = S();
   s.desktop.cx = cx;
@@ -325,6 +363,11 @@ bool TranslateNextInput() {
       s.mouse.x = ev.x;
       s.mouse.y = ev.y;
       if (!MenuMouse(ev)) MouseButton(ev);
+      break;
+    case display::RawEventType::MouseWheel:
+      s.mouse.x = ev.x;
+      s.mouse.y = ev.y;
+      if (!MenuTracking()) Wheel(ev);
       break;
     case display::RawEventType::KeyDown:
     case display::RawEventType::KeyUp:

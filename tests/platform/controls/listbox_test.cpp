@@ -131,6 +131,20 @@ TEST_F(ListBoxTest, ClickSelectsDoubleClickAndEnterSendEnter) {
 
 class ComboBoxTest : public ListBoxTest {};
 
+TEST_F(ListBoxTest, TheWheelScrollsTheListUnderThePointer) {
+  HWND list = List();
+  for (int i = 0; i < 30; ++i) Add(list, {"item"});
+  Pump();
+  POINTL p{100, 75};
+  WinMapWindowPoints(list, HWND_DESKTOP, &p, 1);
+  platform::pm::test::Wheel(p.x, p.y, -3);
+  Pump();
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYTOPINDEX, nullptr, nullptr)), 3);
+  platform::pm::test::Wheel(p.x, p.y, 1);
+  Pump();
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYTOPINDEX, nullptr, nullptr)), 2);
+}
+
 TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
   HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
                     102, 220);
