@@ -18,11 +18,13 @@
 // each step of the wheel sends that scroll bar's owner the WM_VSCROLL SB_LINEUP (away from
 // the user) or SB_LINEDOWN its arrow would send.
 #include <cstdlib>
+#include <functional>
 
 #include "../dos/dosclock.h"
 #include "../gpi/codepage850.h"
 #include "../gpi/fontengine.h"
 #include "controls/pmctl.h"
+#include "dropdown.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -88,6 +90,25 @@ ULONG ClickMsg(int b) {
   return b == 1 ? WM_BUTTON1CLICK : b == 2 ? WM_BUTTON2CLICK : WM_BUTTON3CLICK;
 }
 
+struct DropDownWatch {
+  HWND hwnd = NULLHANDLE;
+  std::function<void()> close;
+};
+DropDownWatch dropDown;
+
+// A press outside the control whose part is dropped down closes that part.
+void CloseDropDownOutside(HWND target) {
+  if (dropDown.hwnd == NULLHANDLE) return;
+  if (Find(dropDown.hwnd) == nullptr) {
+    dropDown = DropDownWatch{};
+    return;
+  }
+  if (target == dropDown.hwnd || WinIsChild(target, dropDown.hwnd)) return;
+  DropDownWatch watch = std::move(dropDown);
+  dropDown = DropDownWatch{};
+  if (watch.close) watch.close();
+}
+
 bool afterDouble[4] = {};
 bool loneKey = false;  // a shift key is down and nothing else was pressed since
 
@@ -100,7 +121,8 @@ void MouseButton(const display::RawEvent& ev) {
   if (ev.type == display::RawEventType::MouseDown) {
     m.buttons |= 1u << (b - 1);
     HWND target = MouseTarget(0);
-    if (target == NULLHANDLE) return;
+    CloseDropDownOutside(target);
+    if (target == NULLHANDLE || Find(target) == nullptr) return;
     Window* w = Find(target);
     if (!IsEnabledChain(w)) return;  // a disabled window (e.g. under a modal dialog) takes none
     Window* top = TopLevelOf(w);
@@ -341,6 +363,7 @@ void Resized(LONG cx, LONG cy) {
 namespace platform::pm::detail {
 
 void ResetInput() {
+  dropDown = DropDownWatch{};
   for (bool& a : afterDouble) a = false;
   loneKey = false;
   eventTime = 0;
@@ -395,3 +418,15 @@ bool TranslateNextInput() {
 }
 
 }  // namespace platform::pm::detail
+
+namespace platform::pm {
+
+void WatchDropDown(HWND hwnd, std::function<void()> close) {
+  dropDown = DropDownWatch{hwnd, std::move(close)};
+}
+
+void EndDropDown(HWND hwnd) {
+  if (dropDown.hwnd == hwnd) dropDown = DropDownWatch{};
+}
+
+}  // namespace platform::pm

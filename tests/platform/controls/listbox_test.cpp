@@ -129,7 +129,18 @@ TEST_F(ListBoxTest, ClickSelectsDoubleClickAndEnterSendEnter) {
   EXPECT_EQ(chars, 2);
 }
 
-class ComboBoxTest : public ListBoxTest {};
+class ComboBoxTest : public ListBoxTest {
+ protected:
+  // The height of the box while its list is closed.
+  LONG ClosedHeightForTest(HWND combo) {
+    bool dropped = WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr;
+    if (dropped) WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(FALSE), nullptr);
+    SWP swp;
+    WinQueryWindowPos(combo, &swp);
+    if (dropped) WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    return swp.cy;
+  }
+};
 
 TEST_F(ListBoxTest, TheWheelScrollsTheListUnderThePointer) {
   HWND list = List();
@@ -180,6 +191,36 @@ TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
   WinSetWindowText(combo, "Other");
   EXPECT_EQ(TextOf(combo), "Other");
   EXPECT_EQ(Short(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+}
+
+// A press anywhere outside the box closes a dropped list: on a drawn panel that takes no
+// focus, on the owner's background; the focus stays where it was.
+TEST_F(ComboBoxTest, AClickOutsideClosesTheList) {
+  HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
+                    102, 220);
+  Add(combo, {"Checking", "Savings", "Visa"});
+  HWND panel = Make(WC_STATIC, "", WS_VISIBLE | SS_TEXT, 400, 300, 200, 100, 221);
+  struct Case {
+    HWND where;
+    LONG x, y;
+  };
+  const Case cases[] = {{panel, 50, 50}, {owner_, 700, 100}};
+  for (const auto& c : cases) {
+    WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    WinSetFocus(HWND_DESKTOP, combo);
+    Pump();
+    ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+    ClickAt(c.where, c.x, c.y);
+    EXPECT_FALSE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
+    EXPECT_EQ(TextOf(combo), "");  // nothing was chosen
+  }
+  // a click on the list itself still chooses
+  const LONG closed = ClosedHeightForTest(combo);
+  ClickAt(combo, 100, closed / 2);
+  ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+  ClickAt(combo, 50, 102 - closed - 2 - LineHeightForTest() / 2);
+  EXPECT_EQ(TextOf(combo), "Checking");
 }
 
 TEST_F(ComboBoxTest, DropDownAcceptsTyping) {

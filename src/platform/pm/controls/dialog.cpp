@@ -366,9 +366,13 @@ MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPA
   return item != NULLHANDLE ? WinSendMsg(item, msg, mp1, mp2) : nullptr;
 }
 
+// The item shows its new text at once, also while the program is busy and takes no messages
+// (the progress texts of a long import).
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
   HWND item = WinWindowFromID(hwndDlg, idItem);
-  return item != NULLHANDLE ? WinSetWindowText(item, pszText) : FALSE;
+  if (item == NULLHANDLE || !WinSetWindowText(item, pszText)) return FALSE;
+  WinUpdateWindow(item);
+  return TRUE;
 }
 
 ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pchBuffer) {
