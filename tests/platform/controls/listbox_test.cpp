@@ -129,6 +129,47 @@ TEST_F(ListBoxTest, ClickSelectsDoubleClickAndEnterSendEnter) {
   EXPECT_EQ(chars, 2);
 }
 
+// LS_HORZSCROLL: a horizontal bar under the items scrolls lines wider than the list; it
+// scrolls no further than the widest line needs.
+TEST_F(ListBoxTest, HorizontalScrollingShowsTheRestOfLongLines) {
+  auto horzBar = [](HWND list) {
+    HWND found = NULLHANDLE;
+    for (HWND h = WinQueryWindow(list, QW_TOP); h != NULLHANDLE; h = WinQueryWindow(h, QW_NEXT))
+      if (!(WinQueryWindowULong(h, QWL_STYLE) & SBS_VERT)) found = h;
+    return found;
+  };
+  EXPECT_EQ(horzBar(List()), NULLHANDLE);
+  HWND list = List(LS_HORZSCROLL, 105);
+  Add(list, {"Short", "A line much longer than the list box is wide, so it needs scrolling"});
+  Pump();
+  HWND bar = horzBar(list);
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_TRUE(WinIsWindowEnabled(bar));
+  LONG first = 0, last = 0;
+  WinSendMsg(bar, SBM_QUERYRANGE32, &first, &last);
+  EXPECT_GT(last, 0);
+
+  auto row = [&] {  // the pels of the long line's row
+    POINTL at{0, RowY(list, 1)};
+    WinMapWindowPoints(list, HWND_DESKTOP, &at, 1);
+    std::vector<uint32_t> pels;
+    for (LONG x = at.x + 3; x < at.x + 150; ++x)
+      pels.push_back(platform::pm::test::Picture().Pel(x, at.y));
+    return pels;
+  };
+  const auto start = row();
+  SWP swp;
+  WinQueryWindowPos(bar, &swp);
+  ClickAt(bar, swp.cx - 8, swp.cy / 2);  // the right arrow
+  EXPECT_NE(row(), start);
+  EXPECT_GT(static_cast<LONG>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr))), 0);
+  ClickAt(bar, 8, swp.cy / 2);  // the left arrow back
+  EXPECT_EQ(row(), start);
+  for (int i = 0; i < 200; ++i)
+    WinSendMsg(list, WM_HSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_LINERIGHT));
+  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr))), last);
+}
+
 class ComboBoxTest : public ListBoxTest {
  protected:
   // The height of the box while its list is closed.
