@@ -12,7 +12,10 @@
 // Keyboard: WM_CHAR for both the press and the release (KC_KEYUP) goes to the focus window
 // (or the active frame when no window has the focus). A press that matches an accelerator of
 // the focus window's frame (or of the queue) becomes that frame's WM_COMMAND instead. F10,
-// a lone Alt and Alt plus a menu-bar mnemonic start the frame's menu bar.
+// a lone Alt and Alt plus a menu-bar mnemonic start the frame's menu bar (not while the
+// frame is minimized). The window keys then reach the frame: Alt+Space and Shift+Esc open its
+// system menu, Alt+F4 closes, Alt+F5 restores, Alt+F7 moves, Alt+F8 sizes (with the arrow
+// keys), Alt+F9 minimizes and Alt+F10 maximizes.
 //
 // Wheel: over a window that is, has or owns a vertical scroll bar (or inside such a window),
 // each step of the wheel sends that scroll bar's owner the WM_VSCROLL SB_LINEUP (away from
@@ -270,14 +273,17 @@ void KeyEvent(const display::RawEvent& ev) {
     loneKey = false;
   }
 
+  if (FrameTrackKey(fs, k.vk)) return;
   HWND target = Find(s.focus) != nullptr ? s.focus : s.active;
   Window* tw = Find(target);
   Window* frame = FrameOf(tw);
   if (MenuKey(frame != nullptr ? frame->hwnd : NULLHANDLE, fs, k.ch, k.vk)) return;
   if (tw == nullptr || !IsEnabledChain(tw)) return;
+  // a minimized frame shows no menu bar to open
+  bool minimized = frame != nullptr && frame->frame && frame->frame->minimized;
   if (!up && frame != nullptr) {
     // the frame's menu bar from the keyboard
-    HWND bar = WinWindowFromID(frame->hwnd, FID_MENU);
+    HWND bar = minimized ? NULLHANDLE : WinWindowFromID(frame->hwnd, FID_MENU);
     if (bar != NULLHANDLE) {
       if (k.vk == VK_F10 && !(fs & (KC_SHIFT | KC_CTRL | KC_ALT))) {
         if (StartBarFromKeyboard(frame->hwnd, 0)) return;
@@ -290,8 +296,9 @@ void KeyEvent(const display::RawEvent& ev) {
       s.input.push_back(cmd);
       return;
     }
+    if (FrameKey(frame, fs, k.ch, k.vk)) return;
   }
-  if (up && k.vk == VK_ALT && (fs & KC_LONEKEY) && frame != nullptr &&
+  if (up && k.vk == VK_ALT && (fs & KC_LONEKEY) && frame != nullptr && !minimized &&
       WinWindowFromID(frame->hwnd, FID_MENU) != NULLHANDLE) {
     if (StartBarFromKeyboard(frame->hwnd, 0)) return;
   }
@@ -346,14 +353,27 @@ void Wheel(const display::RawEvent& ev) {
     Emit(owner, WM_VSCROLL, MPFROMSHORT(id), MPFROM2SHORT(pos, cmd));
 }
 
+// The host window took a new size. The desktop's origin is its bottom-left corner, so every
+// top-level window moves by the change in height to keep its distance from the top edge,
+// where the user placed it; maximized frames fill the new desktop. Then the whole desktop
+// is painted again, so nothing of the old layout stays.
 void Resized(LONG cx, LONG cy) {
   State& s = S();
+  LONG dy = cy - s.desktop.cy;
   s.desktop.cx = cx;
   s.desktop.cy = cy;
-  for (HWND h : s.desktop.children) {
+  std::vector<HWND> tops = s.desktop.children;
+  for (HWND h : tops) {
     Window* w = Find(h);
-    if (w != nullptr && w->frame && w->frame->maximized)
+    if (w == nullptr) continue;
+    if (w->frame && (w->frame->maximized || w->frame->minimized)) {
+      w->frame->restore.yBottom += dy;  // restored, it comes back as far from the top
+      w->frame->restore.yTop += dy;
+    }
+    if (w->frame && w->frame->maximized)
       WinSetWindowPos(h, NULLHANDLE, 0, 0, cx, cy, SWP_MOVE | SWP_SIZE);
+    else if (dy != 0 && !(w->frame && w->frame->minimized))
+      WinSetWindowPos(h, NULLHANDLE, w->x, w->y + dy, 0, 0, SWP_MOVE);
   }
   ExposeScreenRect(RECTL{0, 0, cx, cy});
 }

@@ -29,7 +29,9 @@ void LayoutBar(HWND h);
 void PaintMenu(HWND h);
 void Repaint(HWND h);
 
-// Menu mode (menumode.cpp): ends it when a menu taking part is destroyed.
+// Menu mode (menumode.cpp): ends it when a menu taking part is destroyed; opens the cascade
+// of the item the pointer rests on when the rest has lasted (the menu's WM_TIMER).
 void MenuDestroyed(HWND h);
+void CascadeTimer(HWND h);
 
 }  // namespace platform::pm::detail::menus

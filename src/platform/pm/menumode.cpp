@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../dos/dosclock.h"
 #include "menuinternal.h"
 #include "pmwin.h"
 
@@ -20,7 +21,13 @@ struct Track {
   std::vector<HWND> open;    // open pop-ups, outermost first
   HWND notify = NULLHANDLE;  // receives the command
   HWND root = NULLHANDLE;    // lone pop-up given to WinPopupMenu
+  bool pulling = false;      // the bar shows its pull-downs: moving along it opens the next
+  ULONG started = 0;         // when menu mode began (ms)
 };
+
+constexpr ULONG kCascadeDelay = 300;  // ms the pointer rests on a cascade item before it opens
+constexpr ULONG kCascadeTimer = 0x7FFE;
+constexpr ULONG kDoubleClickTime = 500;
 
 Track& T() {
   static Track t;
@@ -60,6 +67,7 @@ void Begin(HWND bar, HWND notify, HWND root) {
   t.bar = bar;
   t.notify = notify;
   t.root = root;
+  t.started = platform::clock::MillisecondCounter();
   ClearMouseDowns();
 }
 
@@ -89,7 +97,10 @@ void OpenSubmenu(HWND h, int index) {
   } else {
     x = o.x + w->cx - 4;
     y = o.y + ir.yTop - sw->cy + 2;
+    // near the desktop's right edge the cascade opens to the left of its parent
+    if (x + sw->cx > S().desktop.cx) x = o.x - sw->cx + 4;
   }
+  if (m->bar) t.pulling = true;
   State& s = S();
   x = std::clamp<LONG>(x, 0, std::max<LONG>(0, s.desktop.cx - sw->cx));
   y = std::clamp<LONG>(y, 0, std::max<LONG>(0, s.desktop.cy - sw->cy));
@@ -240,7 +251,18 @@ bool MenuMouse(const display::RawEvent& ev) {
     if (index != -2) over = t.bar;
   }
   if (over == NULLHANDLE) {
-    if (down) EndMenuMode();  // a press outside closes every menu and is used up
+    if (!down) return true;
+    // A press outside closes every menu and is used up; a second press on the system-menu
+    // button that opened the system menu is a double click there, which closes the window.
+    HWND frame = t.root != NULLHANDLE && Find(t.root) != nullptr && Find(t.root)->id == FID_SYSMENU
+                     ? Find(t.root)->owner
+                     : NULLHANDLE;
+    bool closeFrame = frame != NULLHANDLE && ev.button == 1 &&
+                      platform::clock::MillisecondCounter() - t.started <= kDoubleClickTime &&
+                      OnSystemMenuButton(frame, ev.x, ev.y);
+    EndMenuMode();
+    if (closeFrame)
+      WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
     return true;
   }
   MenuData* m = Data(over);
@@ -249,7 +271,9 @@ bool MenuMouse(const display::RawEvent& ev) {
   if (ev.type == display::RawEventType::MouseMove) {
     if (index >= 0 && Selectable(m->items[index])) {
       if (overBar) {
-        if (m->selected != index && !t.open.empty()) {
+        // along a bar that shows its pull-downs, every item is visited: one with a pull-down
+        // opens it, one without (a command on the bar) is only highlighted
+        if (m->selected != index && t.pulling) {
           Select(over, index);
           CloseFrom(0);
           OpenSubmenu(over, index);
@@ -258,9 +282,16 @@ bool MenuMouse(const display::RawEvent& ev) {
         Select(over, index);
         // moving onto an item closes deeper menus that belong to other items
         auto pos = std::find(t.open.begin(), t.open.end(), over);
-        if (pos != t.open.end()) {
-          size_t level = static_cast<size_t>(pos - t.open.begin()) + 1;
-          if (t.open.size() > level && m->items[index].submenu != t.open[level]) CloseFrom(level);
+        size_t level = pos != t.open.end() ? static_cast<size_t>(pos - t.open.begin()) + 1 : 0;
+        const MenuItem& it = m->items[index];
+        bool subOpen = pos != t.open.end() && t.open.size() > level && t.open[level] == it.submenu;
+        if (pos != t.open.end() && t.open.size() > level && !subOpen) CloseFrom(level);
+        // a cascade opens at once under a dragging pointer, after a rest otherwise
+        if ((it.style & MIS_SUBMENU) && !subOpen && !(it.attr & MIA_DISABLED)) {
+          if (ev.buttons & 1)
+            OpenSubmenu(over, index);
+          else
+            WinStartTimer(S().hab, over, kCascadeTimer, kCascadeDelay);
         }
       }
     }
@@ -305,6 +336,7 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
     case VK_ESC:
       if (!t.open.empty()) {
         CloseFrom(t.open.size() - 1);
+        if (t.open.empty()) t.pulling = false;
         if (t.open.empty() && t.bar == NULLHANDLE) EndMenuMode();
       } else {
         EndMenuMode();
@@ -335,11 +367,12 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
       }
       MenuData* bm = Data(t.bar);
       if (bm == nullptr) return true;
-      bool wasOpen = !t.open.empty();
+      // along a bar that shows its pull-downs the next one opens; a command on the bar
+      // (no pull-down) is only highlighted, and the one after it opens again
       int next = Step(*bm, bm->selected, vk == VK_RIGHT ? 1 : -1);
       CloseFrom(0);
       Select(t.bar, next);
-      if (wasOpen) Choose(t.bar, next, false);
+      if (t.pulling && next >= 0 && (bm->items[next].style & MIS_SUBMENU)) Choose(t.bar, next, false);
       return true;
     }
     case VK_NEWLINE:
@@ -362,6 +395,18 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
 }  // namespace platform::pm::detail
 
 namespace platform::pm::detail::menus {
+
+void CascadeTimer(HWND h) {
+  WinStopTimer(S().hab, h, kCascadeTimer);
+  Track& t = T();
+  auto pos = std::find(t.open.begin(), t.open.end(), h);
+  MenuData* m = Data(h);
+  if (!t.active || pos == t.open.end() || m == nullptr || m->selected < 0) return;
+  const MenuItem& it = m->items[m->selected];
+  size_t level = static_cast<size_t>(pos - t.open.begin()) + 1;
+  if (!(it.style & MIS_SUBMENU) || (t.open.size() > level && t.open[level] == it.submenu)) return;
+  OpenSubmenu(h, m->selected);
+}
 
 void MenuDestroyed(HWND h) {
   Track& t = T();

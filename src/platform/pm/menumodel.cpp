@@ -99,6 +99,9 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
       PaintMenu(hwnd);
       return nullptr;
+    case WM_TIMER:
+      CascadeTimer(hwnd);
+      return nullptr;
     case WM_SIZE: {
       MenuData* m = Data(hwnd);
       if (m != nullptr && m->bar) LayoutBar(hwnd);

@@ -10,6 +10,7 @@
 #include "pmwin.h"
 
 using namespace platform::pm::detail;
+using namespace platform::pm::detail::menus;
 
 namespace {
 
@@ -61,16 +62,29 @@ void LayoutPopup(HWND h) {
   w->cy = height;
 }
 
+// Places the bar's items in rows of `width` from the top-left; answers the rows used.
+int PlaceBarItems(MenuData& m, LONG width, LONG height) {
+  const LONG rowHeight = MenuBarHeight();
+  LONG x = 2;
+  int row = 0;
+  for (auto& it : m.items) {
+    LONG w = (it.style & MIS_SEPARATOR) ? kBarPad
+                                        : TextWidth(WithoutTilde(Label(it.text))) + 2 * kBarPad;
+    if (x > 2 && x + w > width - 2) {  // a further row rather than an item cut off
+      ++row;
+      x = 2;
+    }
+    LONG top = height - row * rowHeight;
+    it.rect = RECTL{x, top - rowHeight + 1, x + w, top - 1};
+    x += w;
+  }
+  return row + 1;
+}
+
 void LayoutBar(HWND h) {
   Window* w = Find(h);
   if (w == nullptr || !w->menu) return;
-  LONG x = 2;
-  for (auto& it : w->menu->items) {
-    LONG width = (it.style & MIS_SEPARATOR) ? kBarPad
-                                            : TextWidth(WithoutTilde(Label(it.text))) + 2 * kBarPad;
-    it.rect = RECTL{x, 1, x + width, w->cy - 1};
-    x += width;
-  }
+  PlaceBarItems(*w->menu, w->cx, w->cy);
 }
 
 void Repaint(HWND h) { WinInvalidateRect(h, nullptr, FALSE); }
@@ -141,3 +155,14 @@ void PaintMenu(HWND h) {
 }
 
 }  // namespace platform::pm::detail::menus
+
+namespace platform::pm::detail {
+
+int MenuBarRows(HWND bar, LONG width) {
+  Window* w = Find(bar);
+  if (w == nullptr || !w->menu || w->menu->items.empty()) return 1;
+  MenuData probe = *w->menu;
+  return PlaceBarItems(probe, width, 0);
+}
+
+}  // namespace platform::pm::detail

@@ -44,6 +44,8 @@ struct FrameData {
   POINTL dragStart{};  // pointer (desktop) at the start of a move/size drag
   RECTL dragRect{};    // frame rectangle at the start of a drag
   HWND sysMenu = NULLHANDLE;  // the system menu, built on first use, destroyed with the frame
+  int keyTrack = 0;           // SC_MOVE or SC_SIZE while the arrow keys move or size it
+  RECTL keyStart{};           // the frame rectangle when that began (Esc goes back to it)
 };
 
 struct Window {
@@ -133,6 +135,7 @@ struct State {
   HWND focus = NULLHANDLE;
   HWND active = NULLHANDLE;
   HWND capture = NULLHANDLE;
+  HWND keyTracking = NULLHANDLE;  // the frame that the arrow keys move or size (Alt+F7, Alt+F8)
   MouseState mouse;
 
   std::map<HACCEL, std::vector<ACCEL>> accelTables;
@@ -194,6 +197,12 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void FrameLayout(Window* frame);
 LONG TitleBarHeight();
 LONG MenuBarHeight();
+// Whether desktop point (sx, sy) is on the frame's system-menu button.
+bool OnSystemMenuButton(HWND frame, LONG sx, LONG sy);
+// The window keys of a frame (system menu, close, restore, move, size, minimize, maximize)
+// and the arrow keys while a frame is moved or sized from the keyboard: true when taken.
+bool FrameKey(Window* frame, ULONG fs, USHORT ch, USHORT vk);
+bool FrameTrackKey(ULONG fs, USHORT vk);
 
 // ---- menus (menumodel.cpp, menumode.cpp) ----
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -204,6 +213,8 @@ bool MenuMouse(const display::RawEvent& ev);
 bool MenuKey(HWND focusFrame, ULONG fs, USHORT ch, USHORT vk);
 void EndMenuMode();
 void ResetMenus();  // forgets menu mode without touching windows (WinTerminate)
+// The rows a menu bar needs at `width` pels (its items wrap rather than being cut off).
+int MenuBarRows(HWND bar, LONG width);
 // Opens the frame's menu bar from the keyboard (F10 / Alt); mnemonic 0 = first item.
 bool StartBarFromKeyboard(HWND frame, char mnemonic);
 
