@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   # display, fonts and pictures
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev xvfb xauth
+  # metric-compatible faces for "Times New Roman", "Arial" and "Courier"
+  fonts-liberation2
   # the OFX parser the reader is measured against
   libofx-dev
 )

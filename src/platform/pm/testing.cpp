@@ -53,6 +53,15 @@ void Click(int button, LONG x, LONG y) {
   MouseUp(button, x, y);
 }
 
+void Wheel(LONG x, LONG y, int steps) {
+  display::RawEvent ev;
+  ev.type = display::RawEventType::MouseWheel;
+  ev.x = x;
+  ev.y = y;
+  ev.wheel = steps;
+  Push(ev);
+}
+
 void KeyDown(int key, unsigned modifiers, const std::string& text) {
   display::RawEvent ev;
   ev.type = display::RawEventType::KeyDown;
@@ -111,14 +120,15 @@ bool PumpUntilIdle(int* dispatched, int limit) {
   return quit;
 }
 
-bool PumpFor(ULONG total, ULONG step) {
+bool PumpFor(ULONG total, ULONG step, int perStep) {
   if (step == 0) step = 1;
-  if (PumpUntilIdle()) return true;
+  if (perStep <= 0) perStep = 1;
+  if (PumpUntilIdle(nullptr, perStep)) return true;
   for (ULONG done = 0; done < total;) {
     ULONG d = std::min(step, total - done);
     platform::clock::Advance(d);
     done += d;
-    if (PumpUntilIdle()) return true;
+    if (PumpUntilIdle(nullptr, perStep)) return true;
   }
   return false;
 }
