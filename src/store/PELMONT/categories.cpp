@@ -182,4 +182,12 @@ LONG DBDeleteCategory(CATEGORY* Category) {
   return CommandOk(r.get()) ? 0 : DB_NOT_FOUND;
 }
 
+// Not kept by this store: each answers 100 at once and touches neither its arguments nor the
+// database.
+LONG DBSelectCategoryCount(short*) { return DB_NOT_FOUND; }
+LONG DBCategoryName(short, PSZ, short*) { return DB_NOT_FOUND; }
+LONG DBCategoryAllData(void) { return DB_NOT_FOUND; }
+LONG DBCategoryAllDataCursor(CATEGORY*) { return DB_NOT_FOUND; }
+LONG DBCloseCategoryAllDataCursor(void) { return DB_NOT_FOUND; }
+
 }  // extern "C"
