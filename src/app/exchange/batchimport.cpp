@@ -10,6 +10,7 @@
 #include "qifreader.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ void ImportLine(std::string_view line) {
 
   ACCOUNT Account;
   std::memset(&Account, 0, sizeof Account);
-  exchange::CopyField(Account.Account_Holder, field(1));
-  exchange::CopyField(Account.Account_Name, field(2));
+  CopyText(Account.Account_Holder, field(1));
+  CopyText(Account.Account_Name, field(2));
   if (DBSelectAccount(&Account) == 100) {
     std::memset(&Account, 0, sizeof Account);
-    exchange::CopyField(Account.Account_Holder, field(1));
-    exchange::CopyField(Account.Account_Name, field(2));
+    CopyText(Account.Account_Holder, field(1));
+    CopyText(Account.Account_Name, field(2));
     DBInsertAccount(&Account);
     DBSelectAccountRecNum(&Account);
   }

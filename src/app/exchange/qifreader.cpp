@@ -21,10 +21,10 @@
 #include "qifdate.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
-using exchange::CopyField;
 using exchange::EqualsNoCase;
 using exchange::LeadingNumber;
 using exchange::StartsWithNoCase;
@@ -73,7 +73,7 @@ void TodayPadded(char* field, size_t size) {
   DosGetDateTime(&dt);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.month, dt.day, dt.year);
-  CopyField(field, size, buf);
+  CopyText(field, size, buf);
 }
 
 struct QifReader {
@@ -132,7 +132,7 @@ struct QifReader {
     CATEGORY c;
     std::memset(&c, 0, sizeof c);
     c.Parent = parent;
-    CopyField(c.Name, name);
+    CopyText(c.Name, name);
     auto key = std::make_pair(parent, std::string(c.Name));
     auto it = CategoryCache.find(key);
     if (it != CategoryCache.end()) return it->second;
@@ -146,8 +146,8 @@ struct QifReader {
     CATEGORY c;
     std::memset(&c, 0, sizeof c);
     c.Parent = parent;
-    CopyField(c.Name, name);
-    CopyField(c.Descrip, "QIF Added");
+    CopyText(c.Name, name);
+    CopyText(c.Descrip, "QIF Added");
     c.Cat_Type = catType;
     if (DBInsertCategory(&c) != 0) {
       char szText[128];
@@ -179,17 +179,17 @@ struct QifReader {
   // Returns false when it can be neither found nor created.
   bool FindOrCreateAccount(std::string_view holder, std::string_view name) {
     ACCOUNT wanted = Account1;
-    CopyField(wanted.Account_Holder, holder);
-    CopyField(wanted.Account_Name, name);
+    CopyText(wanted.Account_Holder, holder);
+    CopyText(wanted.Account_Name, name);
     ACCOUNT found = wanted;
     if (DBSelectAccount(&found) == 0) {
       Account1 = found;
       return true;
     }
     wanted.Account_Balance = 0;
-    CopyField(wanted.Active_From, GetCurrentDate());
-    CopyField(wanted.Active_To, "01/01/2100");
-    CopyField(wanted.Comments, "Auto Imported");
+    CopyText(wanted.Active_From, GetCurrentDate());
+    CopyText(wanted.Active_To, "01/01/2100");
+    CopyText(wanted.Comments, "Auto Imported");
     DBInsertAccount(&wanted);
     found = wanted;
     if (DBSelectAccount(&found) != 0) return false;
@@ -312,7 +312,7 @@ struct QifReader {
         ACC_ADDRESS a;
         std::memset(&a, 0, sizeof a);
         a.Info_Rec_Num = Acc_Info.Record_Number;
-        CopyField(a.Info_Address, line);
+        CopyText(a.Info_Address, line);
         DBInsertAcc_Address(&a);
       }
       DBCommit();
@@ -389,7 +389,7 @@ struct QifReader {
       if (number) parent = number;
     }
     Category.Parent = parent;
-    CopyField(Category.Name, parts.back());
+    CopyText(Category.Name, parts.back());
   }
 
   void EndAccountList() {
@@ -397,8 +397,8 @@ struct QifReader {
     if (DBSelectAccount(&found) != 0) {
       Account1.Account_Balance = 0;
       TodayPadded(Account1.Active_From, sizeof Account1.Active_From);
-      CopyField(Account1.Active_To, "01/01/2100");
-      CopyField(Account1.Comments, "Auto Imported");
+      CopyText(Account1.Active_To, "01/01/2100");
+      CopyText(Account1.Comments, "Auto Imported");
       DBInsertAccount(&Account1);
     }
     DBCommit();
@@ -470,7 +470,7 @@ struct QifReader {
     bRecognised = true;
     if (QIFType == kRegister) {
       std::memset(&QIFAccount_Types, 0, sizeof QIFAccount_Types);
-      CopyField(QIFAccount_Types.Description, pszType);
+      CopyText(QIFAccount_Types.Description, pszType);
       bTypeFound = DBSelectAccount_TypeByDescrip(&QIFAccount_Types) == 0;
     }
   }
@@ -488,13 +488,13 @@ struct QifReader {
   static void HolderAndName(std::string_view value, ACCOUNT* a) {
     size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
-      CopyField(a->Account_Holder, value);
+      CopyText(a->Account_Holder, value);
       a->Account_Name[0] = '\0';
       return;
     }
-    CopyField(a->Account_Holder, value.substr(0, colon));
+    CopyText(a->Account_Holder, value.substr(0, colon));
     std::string_view rest = value.substr(colon + 1);
-    CopyField(a->Account_Name, rest.substr(0, rest.find(':')));
+    CopyText(a->Account_Name, rest.substr(0, rest.find(':')));
   }
 
   // The address (A) and split (S, E, $) lines a register entry and a memorized transaction
@@ -504,7 +504,7 @@ struct QifReader {
       case 'A': Addresses.emplace_back(v.substr(0, 60)); return true;
       case 'S': OpenSplit(v); return true;
       case 'E':
-        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
+        if (!Splits.empty()) CopyText(Splits.back().Memo, v);
         return true;
       case '$':
         if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
@@ -516,15 +516,15 @@ struct QifReader {
   void RegisterLine(char letter, std::string_view v) {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
-      case 'D': CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v)); break;
+      case 'D': CopyText(Acc_Info.Acc_Date, exchange::QifDateText(v)); break;
       case 'T':
         Acc_Info.Amount = LeadingNumber(Without(v, ","));
         CountAmount(Acc_Info.Amount);
         break;
-      case 'C': CopyField(Acc_Info.Cleared, v.substr(0, 1)); break;
-      case 'N': CopyField(Acc_Info.Chk_Num, v); break;
-      case 'P': CopyField(Acc_Info.Payee, v); break;
-      case 'M': CopyField(Acc_Info.Memo, v); break;
+      case 'C': CopyText(Acc_Info.Cleared, v.substr(0, 1)); break;
+      case 'N': CopyText(Acc_Info.Chk_Num, v); break;
+      case 'P': CopyText(Acc_Info.Payee, v); break;
+      case 'M': CopyText(Acc_Info.Memo, v); break;
       case 'L':
         if (!v.empty() && v[0] == '[')
           Transfer(v);
@@ -539,7 +539,7 @@ struct QifReader {
 
   void CategoryLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Category.Descrip, v); break;
+      case 'D': CopyText(Category.Descrip, v); break;
       case 'N': CategoryPath(v); break;
       case 'I': Category.Cat_Type = 0; break;
       case 'E': Category.Cat_Type = 1; break;
@@ -558,7 +558,7 @@ struct QifReader {
 
   void AccountLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Account1.Comments, exchange::TrimRight(v)); break;
+      case 'D': CopyText(Account1.Comments, exchange::TrimRight(v)); break;
       case 'T': Account1.Account_Type = AccountTypeWord(v, Account1.Account_Type); break;
       case 'N': HolderAndName(v, &Account1); break;
       case 'L':
@@ -590,8 +590,8 @@ struct QifReader {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
       case 'T': Memorized.Amount = LeadingNumber(Without(v, ",")); break;
-      case 'P': CopyField(Memorized.Payee, v); break;
-      case 'M': CopyField(Memorized.Memo, v); break;
+      case 'P': CopyText(Memorized.Payee, v); break;
+      case 'M': CopyText(Memorized.Memo, v); break;
       case 'L': MemorizedCategory(v); break;
       case 'K': {
         static const char kTypes[] = "CDEIP";
@@ -606,8 +606,8 @@ struct QifReader {
 
   void ClassLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Class.Descrip, v); break;
-      case 'N': CopyField(Class.Name, v); break;
+      case 'D': CopyText(Class.Descrip, v); break;
+      case 'N': CopyText(Class.Name, v); break;
       case '^': EndClass(); break;
       default: break;
     }

@@ -96,7 +96,7 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
   // The walk ends at the top level, at a missing parent or at a number met before.
   Category->Parent = 0;
   CopyText(Category->Name, TrimmedName(GetText(r.get(), last, 2)).c_str());
-  CopyBounded(pszMyName, kFullNameSize, full);
+  CopyText(pszMyName, kFullNameSize, full);
   return 0;
 }
 
