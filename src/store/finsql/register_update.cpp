@@ -39,11 +39,11 @@ long long ImageFileSize(const CHAR* pszName) {
   return size;
 }
 
-}  // namespace
-
-extern "C" {
-
-LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
+// Applies the edit step by step: texts, date, amount, category, transfer target, image. Stops
+// at the first statement that fails (a negative code) and answers it; otherwise answers the
+// code of the last statement as a sequence of statements does. *commit is set when the
+// amount or the transfer target changed: those edits are committed with the call.
+LONG ApplyEdit(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg, bool* commit) {
   ACC_INFO local{};
   auto from_entry = [&] {
     local.Record_Number = a1->Record_Number;
@@ -53,7 +53,7 @@ LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
   };
   LONG rc = 0;
 
-  // 1. Texts, for the entry and its linked entry.
+  // Texts, for the entry and its linked entry.
   struct TextField {
     CHAR* pszOld;
     const CHAR* pszNew;
@@ -71,67 +71,77 @@ LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
     CopyText(f.pszOld, f.size, f.pszNew);
     from_entry();
     sqla_setd_list text = {SQL_TYP_CSTR, static_cast<uint32_t>(f.size), f.pszOld, nullptr};
-    rc = Exec(SQLA_EXECUTE, f.usSection, 37, {text, Int(&local.Record_Number)}, {});
+    if ((rc = Exec(SQLA_EXECUTE, f.usSection, 37, {text, Int(&local.Record_Number)}, {})) < 0)
+      return rc;
     if (local.CrossNum != 0) {
       rc = Exec(SQLA_EXECUTE, f.usSection + 1, 38, {text, Int(&local.CrossNum)}, {});
+      if (rc < 0) return rc;
     }
   }
 
-  // 2. Date: the entry and its linked entry move in register order.
+  // Date: the entry and its linked entry move in register order.
   if (std::strncmp(a1->Acc_Date, a2->Acc_Date, sizeof a1->Acc_Date) != 0) {
-    rc = MoveEntry(a1, a2->Acc_Date);
+    if ((rc = MoveEntry(a1, a2->Acc_Date)) < 0) return rc;
     if (rc == 0 && a1->CrossNum != 0) {
       ACC_INFO linked{};
       linked.Record_Number = a1->CrossNum;
-      rc = DBSelectAccount_Info(&linked);
-      if (rc == 0) rc = MoveEntry(&linked, a1->Acc_Date);
+      if ((rc = DBSelectAccount_Info(&linked)) < 0) return rc;
+      if (rc == 0 && (rc = MoveEntry(&linked, a1->Acc_Date)) < 0) return rc;
     }
   }
 
-  // 3. Amount: the statements move the balances themselves.
+  // Amount: the statements move the balances themselves.
   if (a1->Amount != a2->Amount) {
     double dDiff = a2->Amount - a1->Amount;
     a1->Amount = a2->Amount;
     from_entry();
-    rc = Exec(SQLA_EXECUTE, 28, 39, {Dbl(&a1->Amount), Dbl(&dDiff), Int(&local.Record_Number)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 29, 40, {Int(&local.Record_Number)},
-              {Text(local.Acc_Date), Small(&local.Trans_Num)});
-    rc = Exec(SQLA_EXECUTE, 30, 41,
-              {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date),
-               Small(&local.Trans_Num)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 31, 42, {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 32, 43, {Dbl(&dDiff), Small(&local.Account_Ref)}, {});
+    if ((rc = Exec(SQLA_EXECUTE, 28, 39,
+                   {Dbl(&a1->Amount), Dbl(&dDiff), Int(&local.Record_Number)}, {})) < 0 ||
+        (rc = Exec(SQLA_EXECUTE, 29, 40, {Int(&local.Record_Number)},
+                   {Text(local.Acc_Date), Small(&local.Trans_Num)})) < 0 ||
+        (rc = Exec(SQLA_EXECUTE, 30, 41,
+                   {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date),
+                    Small(&local.Trans_Num)},
+                   {})) < 0 ||
+        (rc = Exec(SQLA_EXECUTE, 31, 42,
+                   {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date)}, {})) < 0 ||
+        (rc = Exec(SQLA_EXECUTE, 32, 43, {Dbl(&dDiff), Small(&local.Account_Ref)}, {})) < 0) {
+      return rc;
+    }
     if (local.CrossNum != 0) {
       double dLinked = -a1->Amount;
-      rc = Exec(SQLA_EXECUTE, 33, 44, {Dbl(&dLinked), Dbl(&dDiff), Int(&local.CrossNum)}, {});
-      rc = Exec(SQLA_EXECUTE, 34, 45, {Int(&local.CrossNum)},
-                {Text(local.Acc_Date), Small(&local.Trans_Num)});
-      rc = Exec(SQLA_EXECUTE, 35, 46,
-                {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date),
-                 Small(&local.Trans_Num)},
-                {});
-      rc = Exec(SQLA_EXECUTE, 36, 47,
-                {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date)}, {});
-      rc = Exec(SQLA_EXECUTE, 37, 48, {Dbl(&dDiff), Small(&local.CrossAcc)}, {});
+      if ((rc = Exec(SQLA_EXECUTE, 33, 44,
+                     {Dbl(&dLinked), Dbl(&dDiff), Int(&local.CrossNum)}, {})) < 0 ||
+          (rc = Exec(SQLA_EXECUTE, 34, 45, {Int(&local.CrossNum)},
+                     {Text(local.Acc_Date), Small(&local.Trans_Num)})) < 0 ||
+          (rc = Exec(SQLA_EXECUTE, 35, 46,
+                     {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date),
+                      Small(&local.Trans_Num)},
+                     {})) < 0 ||
+          (rc = Exec(SQLA_EXECUTE, 36, 47,
+                     {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date)}, {})) < 0 ||
+          (rc = Exec(SQLA_EXECUTE, 37, 48, {Dbl(&dDiff), Small(&local.CrossAcc)}, {})) < 0) {
+        return rc;
+      }
     }
-    rc = DBCommit();
+    *commit = true;
+    rc = 0;  // the commit is the last statement of this change
   }
 
-  // 4. Category.
+  // Category.
   if (a1->Category != a2->Category) {
     a1->Category = a2->Category;
     from_entry();
     SHORT sCategory = static_cast<SHORT>(a1->Category);
-    rc = Exec(SQLA_EXECUTE, 38, 49, {Small(&sCategory), Int(&local.Record_Number)}, {});
+    if ((rc = Exec(SQLA_EXECUTE, 38, 49, {Small(&sCategory), Int(&local.Record_Number)}, {})) < 0)
+      return rc;
     if (local.CrossNum != 0) {
       rc = Exec(SQLA_EXECUTE, 39, 50, {Small(&sCategory), Int(&local.CrossNum)}, {});
+      if (rc < 0) return rc;
     }
   }
 
-  // 5. Transfer target: drop the old mirror, make a new one in the chosen account.
+  // Transfer target: drop the old mirror, make a new one in the chosen account.
   if (std::strncmp(a1->CrossHolder, a2->CrossHolder, sizeof a1->CrossHolder) != 0 ||
       std::strncmp(a1->CrossName, a2->CrossName, sizeof a1->CrossName) != 0) {
     CopyText(a1->CrossHolder, a2->CrossHolder);
@@ -140,14 +150,14 @@ LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
     if (a1->CrossNum != 0) {
       ACC_INFO linked{};
       linked.Record_Number = a1->CrossNum;
-      rc = DBDeleteAccountInfo(&linked);
+      if ((rc = DBDeleteAccountInfo(&linked)) < 0) return rc;
       if (rc == 100) rc = 0;  // the mirror is gone already
     }
     if (rc == 0) {
       ACCOUNT account{};
       CopyText(account.Account_Holder, a1->CrossHolder);
       CopyText(account.Account_Name, a1->CrossName);
-      rc = DBSelectAccount(&account);
+      if ((rc = DBSelectAccount(&account)) < 0) return rc;
       if (rc == 0) {
         ACC_INFO mirror = *a1;
         mirror.Account_Ref = account.Record_Number;
@@ -156,29 +166,60 @@ LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
         mirror.CrossRec = 1;
         mirror.Amount = a1->Amount * -1.0;
         CHAR szError[512];
-        rc = DBInsertAccountInfo(&mirror, TRUE, szError);
+        if ((rc = DBInsertAccountInfo(&mirror, TRUE, szError)) < 0) return rc;
         if (rc == 0) {
           a1->CrossAcc = account.Record_Number;
           a1->CrossNum = mirror.Record_Number;
-          rc = DBUpdateAccountInfoCross(a1);
-          if (rc == 0) rc = DBCommit();
+          if ((rc = DBUpdateAccountInfoCross(a1)) < 0) return rc;
+          if (rc == 0) *commit = true;
         }
       } else if (rc == 100) {
         a1->CrossAcc = 0;
         a1->CrossNum = 0;
-        rc = DBUpdateAccountInfoCross(a1);
-        if (rc == 0) rc = DBCommit();
+        if ((rc = DBUpdateAccountInfoCross(a1)) < 0) return rc;
+        if (rc == 0) *commit = true;
       }
     }
   }
 
-  // 6. Image: replaces the entry's images when the named file can be read.
+  // Image: replaces the entry's images when the named file can be read.
   if (pszChkImg != nullptr && pszChkImg[0] != '\0') {
     long long llSize = ImageFileSize(pszChkImg);
     if (llSize >= 0) {
-      if (a1->ChkImg > 0) rc = DBDeleteChkImage(a1->Record_Number);
+      if (a1->ChkImg > 0 && (rc = DBDeleteChkImage(a1->Record_Number)) < 0) return rc;
       rc = DBInsertChkImg(pszChkImg, static_cast<ULONG>(llSize), a1->Record_Number);
     }
+  }
+  return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+// An edit is one unit inside the caller's unit of work: the savepoint taken first is rolled
+// back when a statement fails, so the entry, its linked entry and Acc_Info1 stay as they were
+// and the failure is answered.
+LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
+  const ACC_INFO before = *a1;
+  LONG rc = Exec(SQLA_EXECUTE, 87, 118, {}, {});
+  if (rc < 0) return rc;
+  bool commit = false;
+  rc = ApplyEdit(a1, a2, pszChkImg, &commit);
+  if (rc < 0) {
+    Exec(SQLA_EXECUTE, 89, 120, {}, {});
+    Exec(SQLA_EXECUTE, 88, 119, {}, {});
+    *a1 = before;
+    return rc;
+  }
+  LONG end = Exec(SQLA_EXECUTE, 88, 119, {}, {});
+  if (end == 0 && commit) {
+    end = DBCommit();
+    if (end == 0) rc = 0;
+  }
+  if (end != 0) {
+    *a1 = before;
+    return end;
   }
   return rc;
 }

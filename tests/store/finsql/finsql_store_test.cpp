@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "dosclock.h"
 #include "sqlca.h"
@@ -46,6 +49,22 @@ class FinsqlStoreTest : public ::testing::Test {
     ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
   }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
+  // Makes the database refuse every update of `column` in ACC_INFO to a row for which `when`
+  // holds, as a rule of the database of its own would.
+  void RefuseUpdates(const char* column, const char* when) {
+    ASSERT_EQ(DBDisconnect(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path("FINANCE.db").c_str(), &db), SQLITE_OK);
+    std::string sql = std::string("CREATE TRIGGER refuse_update BEFORE UPDATE OF ") + column +
+                      " ON ACC_INFO WHEN " + when + " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    char error[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
+  }
 
   USHORT AddAccount(const char* holder, const char* name) {
     ACCOUNT a{};
@@ -461,6 +480,64 @@ TEST_F(FinsqlStoreTest, AmountChangeAndRelinkCommitThemselves) {
   EXPECT_EQ(mirror[0].CrossRec, 1);
   EXPECT_EQ(mirror[0].CrossNum, rows[0].Record_Number);
   EXPECT_EQ(rows[0].CrossNum, mirror[0].Record_Number);
+}
+
+TEST_F(FinsqlStoreTest, AFailedStatementInAnEditIsAnsweredAndUndoesTheWholeEdit) {
+  struct {
+    const char* column;
+    const char* when;  // which rows refuse the update
+    double amount;     // the edited amount of the entry (it was -100)
+    const char* payee;
+  } cases[] = {
+      // The mirror refuses its amount; the balance statements after it would succeed.
+      {"Amount", "OLD.CrossRec = 1", -150.0, "Market"},
+      // The entry refuses its payee; the mirror's payee update after it would succeed.
+      {"Payee", "OLD.CrossRec = 0", -100.0, "Market"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    TearDown();
+    SetUp();
+    USHORT a = AddAccount("Pat", "Checking");
+    USHORT b = AddAccount("Pat", "Savings");
+    ACC_INFO e;
+    ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
+    ACC_INFO loaded = Register(a)[0];
+    ACC_INFO changed = loaded;
+    PUT(changed.Payee, "Grocer");
+    PUT(changed.CrossHolder, "Pat");
+    PUT(changed.CrossName, "Savings");
+    ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
+    ASSERT_EQ(DBCommit(), 0);
+    RefuseUpdates(c.column, c.when);
+
+    const ACC_INFO entry = Register(a)[0];
+    const ACC_INFO mirror = Register(b)[0];
+    ASSERT_EQ(entry.CrossNum, mirror.Record_Number);
+    ACC_INFO before = entry;
+    ACC_INFO edited = entry;
+    edited.Amount = c.amount;
+    PUT(edited.Payee, c.payee);
+    EXPECT_EQ(DBUpdateAccountInfo(&before, &edited, const_cast<PSZ>("")), SQL_RC_RAISED);
+    // The caller's record is as it was loaded.
+    EXPECT_STREQ(before.Payee, "Grocer");
+    EXPECT_DOUBLE_EQ(before.Amount, -100.0);
+
+    ASSERT_EQ(DBCommit(), 0);  // nothing of the edit is left to be committed
+    Reconnect();
+    for (const auto& [account, kept, balance] :
+         {std::tuple{a, entry, -100.0}, std::tuple{b, mirror, 100.0}}) {
+      auto rows = Register(account);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_STREQ(rows[0].Payee, "Grocer");
+      EXPECT_DOUBLE_EQ(rows[0].Amount, kept.Amount);
+      EXPECT_DOUBLE_EQ(rows[0].Balance, kept.Balance);
+      ACCOUNT acc{};
+      acc.Record_Number = account;
+      ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
+      EXPECT_DOUBLE_EQ(acc.Account_Balance, balance);
+    }
+  }
 }
 
 TEST(FinsqlMakeFinanceTest, CreatesTheDatabaseOnTheDriveGiven) {
