@@ -46,46 +46,6 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-ACCOUNT Account(const char* holder, const char* name) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::snprintf(a.Account_Holder, sizeof a.Account_Holder, "%s", holder);
-  std::snprintf(a.Account_Name, sizeof a.Account_Name, "%s", name);
-  a.Account_Type = 1;
-  std::snprintf(a.Active_From, sizeof a.Active_From, "01-01-2020");
-  std::snprintf(a.Active_To, sizeof a.Active_To, "01/01/2100");
-  std::snprintf(a.Expired, sizeof a.Expired, " ");
-  return a;
-}
-
-ACC_INFO Entry(USHORT account, const char* date, double amount, const char* payee) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
-  e.Amount = amount;
-  std::snprintf(e.Payee, sizeof e.Payee, "%s", payee);
-  return e;
-}
-
-USHORT InsertAccount(const char* holder, const char* name) {
-  ACCOUNT a = Account(holder, name);
-  if (DBInsertAccount(&a) != 0) return 0;
-  ACCOUNT k = Account(holder, name);
-  if (DBSelectAccountRecNum(&k) != 0) return 0;
-  return k.Record_Number;
-}
-
-ULONG InsertEntry(USHORT account, const char* date, double amount, const char* payee) {
-  ACC_INFO e = Entry(account, date, amount, payee);
-  char error[512] = "";
-  if (DBInsertAccountInfo(&e, 1, error) != 0) {
-    ADD_FAILURE() << "insert of " << date << " " << amount << ": " << error;
-    return 0;
-  }
-  return e.Record_Number;
-}
-
 ACC_INFO Stored(ULONG number) {
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);
@@ -94,10 +54,3 @@ ACC_INFO Stored(ULONG number) {
   return e;
 }
 
-double AccountBalance(USHORT account) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  a.Record_Number = account;
-  EXPECT_EQ(DBSelectAccountFromNumber(&a), 0);
-  return a.Account_Balance;
-}
