@@ -39,6 +39,16 @@ CATEGORY MakeCategory(ULONG parent, const char* name, ULONG type) {
   return c;
 }
 
+BUDGET MakeBudget(ULONG category, short month, short year, double amount) {
+  BUDGET b;
+  std::memset(&b, 0, sizeof b);
+  b.Category = category;
+  b.Month = month;
+  b.Year = year;
+  b.Amount = amount;
+  return b;
+}
+
 USHORT AddAccount(const char* holder, const char* name, const char* number, double balance) {
   ACCOUNT a = MakeAccount(holder, name, number);
   a.Account_Balance = balance;
@@ -60,12 +70,7 @@ ULONG AddEntry(USHORT account, const char* date, double amount, const char* paye
 }
 
 void AddBudget(ULONG category, short month, short year, double amount) {
-  BUDGET b;
-  std::memset(&b, 0, sizeof b);
-  b.Category = category;
-  b.Month = month;
-  b.Year = year;
-  b.Amount = amount;
+  BUDGET b = MakeBudget(category, month, year, amount);
   EXPECT_EQ(DBInsertBudget(&b), 0) << "budget " << category << " " << month << "/" << year;
 }
 
@@ -91,6 +96,14 @@ std::vector<ACC_INFO> LoadRegister(USHORT account) {
   EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
   EXPECT_EQ(rows.size(), count) << "count and cursor disagree for account " << account;
   return rows;
+}
+
+ACC_INFO Stored(ULONG number) {
+  ACC_INFO e;
+  std::memset(&e, 0, sizeof e);
+  e.Record_Number = number;
+  EXPECT_EQ(DBSelectAccount_Info(&e), 0) << "entry " << number;
+  return e;
 }
 
 double AccountBalance(USHORT account) {

@@ -19,6 +19,9 @@ ACC_INFO MakeEntry(USHORT account, const char* date, double amount, const char* 
 // A zero-filled category record; the description repeats the name.
 CATEGORY MakeCategory(ULONG parent, const char* name, ULONG type = 1);
 
+// A zero-filled budget row (query bounds left empty).
+BUDGET MakeBudget(ULONG category, short month, short year, double amount);
+
 // Inserts the account and answers its number as DBSelectAccountRecNum reads it (0 on failure,
 // with a test failure recorded).
 USHORT AddAccount(const char* holder, const char* name, const char* number = "",
@@ -35,6 +38,9 @@ void AddBudget(ULONG category, short month, short year, double amount);
 // The account's register through count + cursor, in register order; records a failure when
 // a call fails or the count and the rows fetched disagree.
 std::vector<ACC_INFO> LoadRegister(USHORT account);
+
+// The stored entry of that number (DBSelectAccount_Info); records a failure when it is missing.
+ACC_INFO Stored(ULONG number);
 
 // The account's stored balance (DBSelectAccountFromNumber).
 double AccountBalance(USHORT account);

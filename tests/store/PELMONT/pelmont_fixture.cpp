@@ -46,11 +46,4 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-ACC_INFO Stored(ULONG number) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Record_Number = number;
-  if (DBSelectAccount_Info(&e) != 0) e.Record_Number = 0;
-  return e;
-}
 

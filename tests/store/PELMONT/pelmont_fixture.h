@@ -34,5 +34,3 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
-// The stored entry (Record_Number 0 when missing).
-ACC_INFO Stored(ULONG number);

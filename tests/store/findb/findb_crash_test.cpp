@@ -95,16 +95,9 @@ class CrashTest : public FlatDbTest {
     t.CrossNum = m.Record_Number;
     ASSERT_EQ(DBUpdateAccountInfoCross(&t), 0);
     transfer_ = t.Record_Number;
-    CATEGORY c;
-    std::memset(&c, 0, sizeof c);
-    std::strcpy(c.Name, "Food");
+    CATEGORY c = MakeCategory(0, "Food");
     ASSERT_EQ(DBInsertCategory(&c), 0);
-    BUDGET b;
-    std::memset(&b, 0, sizeof b);
-    b.Category = 1;
-    b.Month = 1;
-    b.Year = 2021;
-    b.Amount = 5;
+    BUDGET b = MakeBudget(1, 1, 2021, 5);
     ASSERT_EQ(DBInsertBudget(&b), 0);
     std::ofstream("image.jpg", std::ios::binary) << "image bytes";
     ExpectConsistent("base");  // reads create the empty index files they open

@@ -127,12 +127,7 @@ TEST_F(FlatFilesTest, GoldenDatabaseBytes) {
   std::memset(&c, 0, sizeof c);
   std::strcpy(c.Name, "Salary");
   ASSERT_EQ(DBInsertCategory(&c), 0);
-  BUDGET b;
-  std::memset(&b, 0, sizeof b);
-  b.Category = 1;
-  b.Month = 2;
-  b.Year = 2021;
-  b.Amount = 50;
+  BUDGET b = MakeBudget(1, 2, 2021, 50);
   ASSERT_EQ(DBInsertBudget(&b), 0);
   SPLIT_INFO s;
   std::memset(&s, 0, sizeof s);
