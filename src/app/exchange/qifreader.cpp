@@ -141,6 +141,15 @@ struct QifReader {
     return c.Record_Number;
   }
 
+  // Splits a category text "parent:name" at its first colon: the number of the top-level
+  // category parent (0 when the store has none) and the name after the colon. A text without
+  // a colon is a name under no parent.
+  std::pair<ULONG, std::string_view> SplitCategory(std::string_view value) {
+    size_t colon = value.find(':');
+    if (colon == std::string_view::npos) return {0, value};
+    return {FindCategory(0, value.substr(0, colon)), value.substr(colon + 1)};
+  }
+
   // Creates category name under parent and answers its number, or 0 when it cannot.
   ULONG AddCategory(ULONG parent, std::string_view name, ULONG catType, PCSZ pszFailure) {
     CATEGORY c;
@@ -222,13 +231,7 @@ struct QifReader {
   void OpenSplit(std::string_view value) {
     SPLIT_INFO s;
     std::memset(&s, 0, sizeof s);
-    ULONG parent = 0;
-    std::string_view name = value;
-    size_t colon = value.find(':');
-    if (colon != std::string_view::npos) {
-      parent = FindCategory(0, value.substr(0, colon));
-      name = value.substr(colon + 1);
-    }
+    auto [parent, name] = SplitCategory(value);
     if (!name.empty()) {
       ULONG number = FindCategory(parent, name);
       if (!number)
@@ -575,13 +578,7 @@ struct QifReader {
   }
 
   void MemorizedCategory(std::string_view v) {
-    ULONG parent = 0;
-    std::string_view name = v;
-    size_t colon = v.find(':');
-    if (colon != std::string_view::npos) {
-      parent = FindCategory(0, v.substr(0, colon));
-      name = v.substr(colon + 1);
-    }
+    auto [parent, name] = SplitCategory(v);
     ULONG number = FindCategory(parent, name);
     if (number) Memorized.Category = number;
   }
