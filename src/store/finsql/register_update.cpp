@@ -1,5 +1,5 @@
 // DBUpdateAccountInfo: an edit of a stored register entry carried into the entry and, for a
-// transfer, into its linked entry in the other account (sections 20-39).
+// transfer, into its linked entry in the other account (sections 20-39, 87-89).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
