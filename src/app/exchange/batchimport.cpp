@@ -13,6 +13,7 @@
 #include "qifreader.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ bool ImportLine(std::string_view line) {
 
   ACCOUNT Account;
   std::memset(&Account, 0, sizeof Account);
-  exchange::CopyField(Account.Account_Holder, field(1));
-  exchange::CopyField(Account.Account_Name, field(2));
+  CopyText(Account.Account_Holder, field(1));
+  CopyText(Account.Account_Name, field(2));
   if (DBSelectAccount(&Account) == 100) {
     std::memset(&Account, 0, sizeof Account);
-    exchange::CopyField(Account.Account_Holder, field(1));
-    exchange::CopyField(Account.Account_Name, field(2));
+    CopyText(Account.Account_Holder, field(1));
+    CopyText(Account.Account_Name, field(2));
     const APIRET rc = DBInsertAccount(&Account);
     DBCommit();
     if (rc != 0 || DBSelectAccountRecNum(&Account) != 0) {

@@ -71,7 +71,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
     std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
     if (msg.empty()) msg = "could not connect to the database FINANCE";
-    CopyBounded(pszErrorMsg, kErrorSize, msg);
+    CopyText(pszErrorMsg, kErrorSize, msg);
     if (conn) PQfinish(conn);
     return DB_NOT_FOUND;
   }
@@ -86,7 +86,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
     sDBConnected = 1;
     return 0;
   }
-  CopyBounded(pszErrorMsg, kErrorSize, error);
+  CopyText(pszErrorMsg, kErrorSize, error);
   ReleaseConnection();
   return DB_NOT_FOUND;
 }

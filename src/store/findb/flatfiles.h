@@ -1,4 +1,5 @@
-// The files of the flat-file store and the one way the store changes them.
+// The files of the flat-file store and the one way the store changes them: the file cache
+// (filecache.cpp) and the undo journal (undojournal.cpp).
 //
 // All files lie in the directory FLATDB under the current directory. While the store is
 // connected the small files (indexes, counters, free-slot stacks) are cached in memory and

@@ -392,4 +392,9 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
   return 0;
 }
 
+// Not kept by the flat-file store: each answers a fixed result and touches nothing.
+LONG DBOpenCrossAccCursor(ACC_INFO*) { return 100; }
+LONG DBFetchCrossAccCursor(ACC_INFO*) { return 100; }
+LONG DBCloseCrossAccCursor(void) { return 100; }
+
 }  // extern "C"

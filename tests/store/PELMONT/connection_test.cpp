@@ -75,25 +75,25 @@ TEST_F(PelmontTest, PartialSchemaIsCompletedWithoutDoublingTypes) {
   EXPECT_EQ(admin().Number(kTables), 17);
   EXPECT_EQ(admin().Number(kIndexes), 13);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
-  EXPECT_EQ(InsertAccount("Holder", "Checking"), 1);
+  EXPECT_EQ(AddAccount("Holder", "Checking"), 1);
 }
 
 TEST_F(PelmontTest, DatesComeBackMonthFirstAgainstADayFirstServer) {
   ASSERT_EQ(admin().Value("SHOW DateStyle"), "ISO, DMY");  // the server's own setting
-  USHORT acc = InsertAccount("Holder", "Checking");
+  USHORT acc = AddAccount("Holder", "Checking");
   ASSERT_NE(acc, 0);
   // Every form the application writes for January 5, 2024.
   const char* forms[] = {"01-05-2024", "01/05/2024", " 1/ 5/2024", "1/5/2024", "01-05/2024"};
   for (const char* form : forms) {
     SCOPED_TRACE(form);
-    ULONG n = InsertEntry(acc, form, 1.0);
+    ULONG n = AddEntry(acc, form, 1.0);
     ASSERT_NE(n, 0u);
     EXPECT_STREQ(Stored(n).Acc_Date, "01/05/2024");
   }
   // February 1 sorts after January 5 whatever form either is written in.
-  ULONG feb = InsertEntry(acc, "02-01-2024", 1.0);
-  ULONG jan = InsertEntry(acc, "01/04/2024", 1.0);
-  ACC_INFO e = Entry(acc, "", 0);
+  ULONG feb = AddEntry(acc, "02-01-2024", 1.0);
+  ULONG jan = AddEntry(acc, "01/04/2024", 1.0);
+  ACC_INFO e = MakeEntry(acc, "", 0);
   ASSERT_EQ(DBOpenAccount_InfoCursor(&e), 0);
   std::vector<ULONG> order;
   while (DBFetchAccount_InfoCursor(&e) == 0) order.push_back(e.Record_Number);
@@ -103,7 +103,7 @@ TEST_F(PelmontTest, DatesComeBackMonthFirstAgainstADayFirstServer) {
   EXPECT_EQ(order.back(), feb);
   EXPECT_STREQ(Stored(feb).Acc_Date, "02/01/2024");
 
-  ACCOUNT a = Account("Holder", "Checking");
+  ACCOUNT a = MakeAccount("Holder", "Checking");
   ASSERT_EQ(DBSelectAccount(&a), 0);
   EXPECT_STREQ(a.Active_From, "01/01/2020");
   EXPECT_STREQ(a.Active_To, "01/01/2100");
