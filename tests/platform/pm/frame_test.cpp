@@ -72,6 +72,15 @@ class FrameTest : public PmTest {
     return POINTL{r.xLeft + 30, r.yTop - 2 - 20 * index - 10};
   }
 
+  // Button 1 pressed at (x, y), moved by (dx, dy) and released there; the queue pumped.
+  void Drag(LONG x, LONG y, LONG dx, LONG dy) {
+    t::MouseMove(x, y);
+    t::MouseDown(1, x, y);
+    t::MouseMove(x + dx, y + dy);
+    t::MouseUp(1, x + dx, y + dy);
+    Pump();
+  }
+
   HWND frame_ = NULLHANDLE, client_ = NULLHANDLE;
 };
 
@@ -783,11 +792,7 @@ TEST_F(FrameTest, DraggingASideEdgeMovesOnlyThatEdge) {
     RECTL f = ScreenRectOf(frame_);
     LONG x = c.fromX < 0 ? f.xRight - 2 : f.xLeft + c.fromX;
     LONG y = c.fromY < 0 ? f.yTop - 2 : f.yBottom + c.fromY;
-    t::MouseMove(x, y);
-    t::MouseDown(1, x, y);
-    t::MouseMove(x + c.dx, y + c.dy);
-    t::MouseUp(1, x + c.dx, y + c.dy);
-    Pump();
+    Drag(x, y, c.dx, c.dy);
     RECTL g = ScreenRectOf(frame_);
     EXPECT_EQ(g.xLeft - f.xLeft, c.dLeft);
     EXPECT_EQ(g.yBottom - f.yBottom, c.dBottom);

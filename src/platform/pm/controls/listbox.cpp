@@ -276,6 +276,21 @@ bool Key(HWND hwnd, ListState& l, USHORT fs, USHORT ch, USHORT vk) {
   return false;
 }
 
+// Where a scroll command (SB_*) from `bar` takes a position: a line or a page back or on,
+// or where the bar's thumb is; kNoScroll for a command that moves nothing.
+constexpr LONG kNoScroll = -0x7FFFFFFF;
+LONG Scrolled(USHORT cmd, LONG now, LONG line, LONG page, HWND bar) {
+  switch (cmd) {
+    case SB_LINEUP: return now - line;  // also SB_LINELEFT
+    case SB_LINEDOWN: return now + line;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: return LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr));
+    default: return kNoScroll;
+  }
+}
+
 }  // namespace
 
 MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -312,19 +327,8 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case WM_VSCROLL: {
       if (l->updatingScroll) return nullptr;
-      LONG rows = VisibleRows(hwnd, *l), top = l->top;
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: top -= 1; break;
-        case SB_LINEDOWN: top += 1; break;
-        case SB_PAGEUP: top -= rows; break;
-        case SB_PAGEDOWN: top += rows; break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-          top = LONGFROMMR(WinSendMsg(l->scroll, SBM_QUERYPOS, nullptr, nullptr));
-          break;
-        default:
-          return nullptr;
-      }
+      LONG top = Scrolled(SHORT2FROMMP(mp2), l->top, 1, VisibleRows(hwnd, *l), l->scroll);
+      if (top == kNoScroll) return nullptr;
       if (top != l->top) {
         l->top = top;
         Changed(hwnd, *l);
@@ -335,19 +339,8 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HSCROLL: {
       if (l->updatingScroll || l->hscroll == NULLHANDLE) return nullptr;
       RECTL a = ItemArea(hwnd, *l);
-      LONG x = l->xOffset;
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINELEFT: x -= kHorzLine; break;
-        case SB_LINERIGHT: x += kHorzLine; break;
-        case SB_PAGELEFT: x -= a.xRight - a.xLeft; break;
-        case SB_PAGERIGHT: x += a.xRight - a.xLeft; break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-          x = LONGFROMMR(WinSendMsg(l->hscroll, SBM_QUERYPOS, nullptr, nullptr));
-          break;
-        default:
-          return nullptr;
-      }
+      LONG x = Scrolled(SHORT2FROMMP(mp2), l->xOffset, kHorzLine, a.xRight - a.xLeft, l->hscroll);
+      if (x == kNoScroll) return nullptr;
       x = std::clamp<LONG>(x, 0, HorzRange(hwnd, *l));
       if (x != l->xOffset) {
         l->xOffset = x;
