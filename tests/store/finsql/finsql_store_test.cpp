@@ -449,63 +449,70 @@ TEST_F(FinsqlStoreTest, AmountChangeAndRelinkCommitThemselves) {
   EXPECT_EQ(rows[0].CrossNum, mirror[0].Record_Number);
 }
 
-TEST_F(FinsqlStoreTest, AFailedStatementInAnEditIsAnsweredAndUndoesTheWholeEdit) {
-  struct {
-    const char* column;
-    const char* when;  // which rows refuse the update
-    double amount;     // the edited amount of the entry (it was -100)
-    const char* payee;
-  } cases[] = {
-      // The mirror refuses its amount; the balance statements after it would succeed.
-      {"Amount", "OLD.CrossRec = 1", -150.0, "Market"},
-      // The entry refuses its payee; the mirror's payee update after it would succeed.
-      {"Payee", "OLD.CrossRec = 0", -100.0, "Market"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.column);
-    TearDown();
-    SetUp();
-    USHORT a = AddAccount("Pat", "Checking");
-    USHORT b = AddAccount("Pat", "Savings");
-    ACC_INFO e;
-    ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
-    ACC_INFO loaded = LoadRegister(a)[0];
-    ACC_INFO changed = loaded;
-    CopyText(changed.Payee, "Grocer");
-    CopyText(changed.CrossHolder, "Pat");
-    CopyText(changed.CrossName, "Savings");
-    ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
-    ASSERT_EQ(DBCommit(), 0);
-    RefuseUpdates(c.column, c.when);
+// A statement the database refuses in the middle of an edit of a transfer entry.
+struct RefusedEdit {
+  const char* column;
+  const char* when;  // which rows refuse the update
+  double amount;     // the edited amount of the entry (it was -100)
+  const char* payee;
+};
 
-    const ACC_INFO entry = LoadRegister(a)[0];
-    const ACC_INFO mirror = LoadRegister(b)[0];
-    ASSERT_EQ(entry.CrossNum, mirror.Record_Number);
-    ACC_INFO before = entry;
-    ACC_INFO edited = entry;
-    edited.Amount = c.amount;
-    CopyText(edited.Payee, c.payee);
-    EXPECT_EQ(DBUpdateAccountInfo(&before, &edited, const_cast<PSZ>("")), SQL_RC_RAISED);
-    // The caller's record is as it was loaded.
-    EXPECT_STREQ(before.Payee, "Grocer");
-    EXPECT_DOUBLE_EQ(before.Amount, -100.0);
+class FinsqlEditFailureTest : public FinsqlStoreTest,
+                              public ::testing::WithParamInterface<RefusedEdit> {};
 
-    ASSERT_EQ(DBCommit(), 0);  // nothing of the edit is left to be committed
-    Reconnect();
-    for (const auto& [account, kept, balance] :
-         {std::tuple{a, entry, -100.0}, std::tuple{b, mirror, 100.0}}) {
-      auto rows = LoadRegister(account);
-      ASSERT_EQ(rows.size(), 1u);
-      EXPECT_STREQ(rows[0].Payee, "Grocer");
-      EXPECT_DOUBLE_EQ(rows[0].Amount, kept.Amount);
-      EXPECT_DOUBLE_EQ(rows[0].Balance, kept.Balance);
-      ACCOUNT acc{};
-      acc.Record_Number = account;
-      ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
-      EXPECT_DOUBLE_EQ(acc.Account_Balance, balance);
-    }
+TEST_P(FinsqlEditFailureTest, AFailedStatementInAnEditIsAnsweredAndUndoesTheWholeEdit) {
+  const RefusedEdit& c = GetParam();
+  USHORT a = AddAccount("Pat", "Checking");
+  USHORT b = AddAccount("Pat", "Savings");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
+  ACC_INFO loaded = LoadRegister(a)[0];
+  ACC_INFO changed = loaded;
+  CopyText(changed.Payee, "Grocer");
+  CopyText(changed.CrossHolder, "Pat");
+  CopyText(changed.CrossName, "Savings");
+  ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
+  ASSERT_EQ(DBCommit(), 0);
+  RefuseUpdates(c.column, c.when);
+
+  const ACC_INFO entry = LoadRegister(a)[0];
+  const ACC_INFO mirror = LoadRegister(b)[0];
+  ASSERT_EQ(entry.CrossNum, mirror.Record_Number);
+  ACC_INFO before = entry;
+  ACC_INFO edited = entry;
+  edited.Amount = c.amount;
+  CopyText(edited.Payee, c.payee);
+  EXPECT_EQ(DBUpdateAccountInfo(&before, &edited, const_cast<PSZ>("")), SQL_RC_RAISED);
+  // The caller's record is as it was loaded.
+  EXPECT_STREQ(before.Payee, "Grocer");
+  EXPECT_DOUBLE_EQ(before.Amount, -100.0);
+
+  ASSERT_EQ(DBCommit(), 0);  // nothing of the edit is left to be committed
+  Reconnect();
+  for (const auto& [account, kept, balance] :
+       {std::tuple{a, entry, -100.0}, std::tuple{b, mirror, 100.0}}) {
+    auto rows = LoadRegister(account);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_STREQ(rows[0].Payee, "Grocer");
+    EXPECT_DOUBLE_EQ(rows[0].Amount, kept.Amount);
+    EXPECT_DOUBLE_EQ(rows[0].Balance, kept.Balance);
+    ACCOUNT acc{};
+    acc.Record_Number = account;
+    ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
+    EXPECT_DOUBLE_EQ(acc.Account_Balance, balance);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedStatements, FinsqlEditFailureTest,
+    ::testing::Values(
+        // The mirror refuses its amount; the balance statements after it would succeed.
+        RefusedEdit{"Amount", "OLD.CrossRec = 1", -150.0, "Market"},
+        // The entry refuses its payee; the mirror's payee update after it would succeed.
+        RefusedEdit{"Payee", "OLD.CrossRec = 0", -100.0, "Market"}),
+    [](const ::testing::TestParamInfo<RefusedEdit>& info) {
+      return std::string(info.param.column);
+    });
 
 TEST(FinsqlMakeFinanceTest, CreatesTheDatabaseOnTheDriveGiven) {
   std::string tmpl = ::testing::TempDir() + "cvl_finsql_make_XXXXXX";
