@@ -44,6 +44,7 @@ void ReportFailure(std::string_view file, const std::string& reason) {
 // Words for a QIF reader result that is not 0.
 std::string ImportFailureReason(LONG lResult) {
   if (lResult == 100) return "the account of a transfer could not be created";
+  if (lResult == QIF_COMMIT_FAILED) return "the store could not keep what was read";
   if (lResult == -LONG(ERROR_OPEN_FAILED)) return "the file holds nothing a QIF file holds";
   if (lResult < 0) return exchange::FileErrorText(APIRET(-lResult));
   return "the store answered " + std::to_string(lResult);

@@ -331,6 +331,22 @@ struct QifReader {
     std::memset(&Account1, 0, sizeof Account1);
   }
 
+  // Commits what was stored. A commit the store refuses loses the work since the last one:
+  // that is reported once and the reading stops, so nothing after it is stored either.
+  void Commit() {
+    if (bStop) return;
+    const LONG rc = DBCommit();
+    if (rc == 0) return;
+    char szText[200];
+    std::snprintf(szText, sizeof szText,
+                  "The store could not keep the records read up to line %lu (store code %ld). "
+                  "The import stopped.",
+                  static_cast<unsigned long>(ulLine), long(rc));
+    exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+    lResult = QIF_COMMIT_FAILED;
+    bStop = true;
+  }
+
   // Refuses the entry being read: nothing of it is stored, and the end report names it.
   void Refuse(const std::string& why, std::string_view text) {
     if (!Refusal.empty()) return;  // the first reason counts
@@ -456,17 +472,17 @@ struct QifReader {
         CopyText(a.Info_Address, line);
         DBInsertAcc_Address(&a);
       }
-      DBCommit();
+      Commit();
     }
     if (bImage) {
       if (DBInsertChkImg(szImage.data(), ulImageSize, Acc_Info.Record_Number) == 0) ++*usChkImgs;
-      DBCommit();
+      Commit();
     }
     for (SPLIT_INFO& s : Splits) {
       s.Account_Ref = Acc_Info.Record_Number;
       DBInsertSplitInfo(&s);
     }
-    DBCommit();
+    Commit();
   }
 
   // The mirror of a transfer in the other account, linked both ways. A pair that cannot be
@@ -482,7 +498,7 @@ struct QifReader {
     if (bMirror) {
       Acc_Info.CrossNum = mirror.Record_Number;
       if (DBUpdateAccountInfoCross(&Acc_Info) == 0) {
-        DBCommit();
+        Commit();
         return;
       }
       DBDeleteAccountInfo(&mirror);
@@ -491,7 +507,7 @@ struct QifReader {
     Acc_Info.CrossAcc = 0;
     Acc_Info.CrossNum = 0;
     DBUpdateAccountInfoCross(&Acc_Info);
-    DBCommit();
+    Commit();
     char szText[256];
     std::snprintf(szText, sizeof szText,
                   "The transfer of the entry of %s for %s could not be stored; the entry was "
@@ -521,10 +537,18 @@ struct QifReader {
       for (BUDGET& b : Budgets) {
         b.Month = ++month;
         b.Category = number;
-        DBInsertBudget(&b);
+        const LONG rc = DBInsertBudget(&b);
+        if (rc != 0) {
+          char szText[160];
+          std::snprintf(szText, sizeof szText,
+                        "The budget of month %d of category %s could not be stored (store "
+                        "code %ld).",
+                        int(b.Month), Category.Name, long(rc));
+          exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+        }
       }
     }
-    DBCommit();
+    Commit();
     std::memset(&Category, 0, sizeof Category);
     Budgets.clear();
   }
@@ -553,7 +577,7 @@ struct QifReader {
       CopyText(Account1.Comments, "Auto Imported");
       DBInsertAccount(&Account1);
     }
-    DBCommit();
+    Commit();
     std::memset(&Account1, 0, sizeof Account1);
   }
 
@@ -563,7 +587,7 @@ struct QifReader {
       Target = Account1;
       Acc_Info.Account_Ref = Target.Record_Number;
     }
-    DBCommit();
+    Commit();
     std::memset(&Account1, 0, sizeof Account1);
   }
 
@@ -590,13 +614,13 @@ struct QifReader {
         DBInsertSplitInfo(&s);
       }
     }
-    DBCommit();
+    Commit();
   }
 
   void EndClass() {
     CLASS found = Class;
     if (DBSelectClassName(&found) != 0) DBInsertClass(&Class);
-    DBCommit();
+    Commit();
     std::memset(&Class, 0, sizeof Class);
   }
 

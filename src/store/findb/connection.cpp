@@ -2,6 +2,7 @@
 #include "doserror.h"
 #include "findb_internal.h"
 #include "store.h"
+#include "texthelpers.h"
 
 using namespace findb;
 
@@ -10,8 +11,17 @@ extern "C" {
 LONG DBStart(void) { return 0; }
 
 LONG DBConnectFinance(PSZ /*pszHost*/, PSZ pszErrorMsg) {
-  APIRET rc = Connect();
-  if (rc && pszErrorMsg) pszErrorMsg[0] = '\0';
+  APIRET rc;
+  try {
+    rc = Connect();
+  } catch (...) {  // no exception leaves a store function
+    Disconnect();
+    SetConnectError("The database FLATDB cannot be opened: not enough memory.");
+    rc = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  // The text goes into the caller's 256-byte buffer: the cause in words, so the "Database
+  // Error" box tells the user what to mend.
+  if (rc && pszErrorMsg) CopyText(pszErrorMsg, 256, ConnectError());
   return LONG(rc);
 }
 

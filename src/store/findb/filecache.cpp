@@ -2,6 +2,7 @@
 // memory and written through at once, CvLDB.dat mapped; every change first journaled through
 // the undo journal.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dosclock.h"
 #include "doserror.h"
+#include "dosprocess.h"
 #include "filestate.h"
 #include "findb_internal.h"
 #include "records.h"
@@ -48,6 +51,10 @@ State g;
 APIRET Err() { return DosErrorFromErrno(errno); }
 
 APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off) {
+  if (const int e = InjectedWriteError(); e != 0) {
+    errno = e;
+    return Err();
+  }
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   while (len > 0) {
     ssize_t w = pwrite(fd, p, len, off_t(off));
@@ -147,21 +154,72 @@ const char* FileName(FileId id) { return kFiles[id].name; }
 const char* FilePath(FileId id) { return kFiles[id].path; }
 bool Connected() { return g.connected; }
 
+namespace {
+
+std::string g_connect_error;
+
+// How long a second program waits for the first to close the store.
+constexpr ULONG kLockWaitMs = 5000;
+
+// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would undo each
+// other's work through the shared journal. Waits up to kLockWaitMs for another holder.
+APIRET LockData(int fd) {
+  const ULONG start = platform::clock::MillisecondCounter();
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return NO_ERROR;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Err();
+    if (platform::clock::MillisecondCounter() - start >= kLockWaitMs)
+      return ERROR_SHARING_VIOLATION;
+    DosSleep(100);
+  }
+}
+
+// "<what> <path>: <the system's reason>".
+std::string Reason(const char* what, const char* path, int error) {
+  return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+const std::string& ConnectError() { return g_connect_error; }
+void SetConnectError(std::string text) { g_connect_error = std::move(text); }
+
 APIRET Connect() {
   if (g.connected) return NO_ERROR;
-  if (mkdir("FLATDB", 0755) != 0 && errno != EEXIST) return Err();
+  g_connect_error.clear();
+  if (mkdir("FLATDB", 0755) != 0 && errno != EEXIST) {
+    g_connect_error = Reason("The database folder cannot be made:", "FLATDB", errno);
+    return Err();
+  }
   int fd = open(kFiles[kData].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Err();
+  if (fd < 0) {
+    g_connect_error = Reason("The database cannot be opened:", kFiles[kData].path, errno);
+    return Err();
+  }
   g.fd[kData] = fd;
-  APIRET rc = OpenJournal();
+  APIRET rc = LockData(fd);
   if (rc) {
+    g_connect_error = rc == ERROR_SHARING_VIOLATION
+                          ? "The database FLATDB is in use by another program."
+                          : Reason("The database cannot be locked:", kFiles[kData].path, errno);
+    Disconnect();
+    return rc;
+  }
+  rc = OpenJournal();
+  if (rc) {
+    g_connect_error = Reason("The journal cannot be opened:", "FLATDB/CvLDB.jnl", errno);
     Disconnect();
     return rc;
   }
   g.connected = true;
   rc = Remap();
   if (!rc) rc = StartJournal();
-  if (rc) Disconnect();
+  if (rc) {
+    if (g_connect_error.empty())
+      g_connect_error = "The database FLATDB cannot be opened (system error " +
+                        std::to_string(rc) + ").";
+    Disconnect();
+  }
   return rc;
 }
 

@@ -52,6 +52,8 @@ struct State {
   uint64_t orig[kFileCount] = {};
   std::vector<std::pair<uint64_t, uint64_t>> covered[kFileCount];
   uint64_t crash_after = 0;
+  uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
+  int fail_errno = 0;
   State() { std::fill(std::begin(fd), std::end(fd), -1); }
 };
 
@@ -61,6 +63,8 @@ extern State g;
 // The file cache (filecache.cpp).
 // The operating-system code of errno.
 APIRET Err();
+// The errno the test hook makes the next write fail with, 0 for none (counts the write).
+int InjectedWriteError();
 // Whole writes and reads at an offset; a read past the end is ERROR_INVALID_ACCESS.
 APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off);
 APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off);

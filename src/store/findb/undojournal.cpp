@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <string>
 #include <cstring>
 
 #include "doserror.h"
@@ -66,13 +68,41 @@ APIRET WriteHeader(uint64_t committed) {
 
 // Undoes the entries of the uncommitted call found in the journal, newest first, then
 // recomputes the running balances of the accounts it had marked.
+// The most a call can have journaled: before-images of the files as they were (a region
+// again where it overlaps one journaled before) with their entry heads. A journal beyond it
+// was not written by this store.
+uint64_t LargestJournal() {
+  uint64_t files = 0;
+  for (int id = 0; id < kFileCount; ++id) {
+    struct stat st;
+    if (stat(kFiles[id].path, &st) == 0) files += uint64_t(st.st_size);
+  }
+  return 4 * files + (16u << 20);
+}
+
 APIRET Recover() {
   struct stat st;
   if (fstat(g.jfd, &st) != 0) return Err();
-  std::vector<uint8_t> j(size_t(st.st_size));
+  if (uint64_t(st.st_size) > LargestJournal()) {
+    SetConnectError("The journal FLATDB/CvLDB.jnl is damaged (" + std::to_string(st.st_size) +
+                    " bytes, more than any change writes). Move it away to open the database "
+                    "as it is.");
+    return ERROR_NOT_DOS_DISK;
+  }
+  std::vector<uint8_t> j;
+  try {
+    j.resize(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    SetConnectError("The journal FLATDB/CvLDB.jnl cannot be read: not enough memory.");
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   if (!j.empty()) {
     APIRET rc = PReadAll(g.jfd, j.data(), j.size(), 0);
-    if (rc) return rc;
+    if (rc) {
+      SetConnectError("The journal FLATDB/CvLDB.jnl cannot be read (system error " +
+                      std::to_string(rc) + ").");
+      return rc;
+    }
   }
   uint64_t committed = 0;
   if (j.size() >= kJournalHeaderSize) {
@@ -168,7 +198,20 @@ APIRET JournalRoom(uint64_t need) {
   while (len < need) len *= 2;
   struct stat st;
   if (fstat(g.jfd, &st) != 0) return Err();
-  if (uint64_t(st.st_size) < len && ftruncate(g.jfd, off_t(len)) != 0) return Err();
+  // The blocks are allocated, not left as a hole: a store into a mapped page the disk has no
+  // room for would end the program with SIGBUS instead of failing the call.
+  if (uint64_t(st.st_size) < len) {
+    const int e = InjectedWriteError();
+    if (e != 0) {
+      errno = e;
+      return Err();
+    }
+    const int r = posix_fallocate(g.jfd, st.st_size, off_t(len) - st.st_size);
+    if (r != 0) {
+      errno = r;
+      return Err();
+    }
+  }
   UnmapJournal();
   void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, g.jfd, 0);
   if (p == MAP_FAILED) return Err();
@@ -344,5 +387,19 @@ APIRET MarkBalances(USHORT account) {
 }
 
 void SetCrashAfterWrites(uint64_t writes) { g.crash_after = writes; }
+
+void SetFailWritesAfter(uint64_t writes, int error) {
+  g.fail_after = writes;
+  g.fail_errno = error;
+}
+
+int InjectedWriteError() {
+  if (g.fail_after == 0) return 0;
+  if (g.fail_after > 1) {
+    --g.fail_after;
+    return 0;
+  }
+  return g.fail_errno;  // from here on every write fails, until the hook is turned off
+}
 
 }  // namespace findb

@@ -1,5 +1,11 @@
 // Connecting: the schema is created once and completed when partial, the date style and
 // client encoding are the store's own, and a refused connection reports within 255 bytes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -138,4 +144,69 @@ TEST_F(PelmontTest, ExplicitHostConnects) {
   std::snprintf(host, sizeof host, "%s", std::getenv("PGHOST"));
   EXPECT_EQ(DBConnectFinance(host, error), 0) << error;
   EXPECT_EQ(isDBConnected(), 1);
+}
+
+// A server that takes the connection and never says a word: the connection gives up after
+// the connect timeout (PGCONNECT_TIMEOUT, here its least value) with a message, instead of
+// hanging the program before its window opens.
+TEST_F(PelmontTest, ASilentServerTimesOutWithAMessage) {
+  ASSERT_EQ(DBDisconnect(), 0);
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);  // the kernel accepts; nobody answers
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  char error[256] = "";
+  char host[] = "127.0.0.1";
+  {
+    EnvVar portVar("PGPORT", port.c_str());
+    EnvVar timeout("PGCONNECT_TIMEOUT", "2");
+    EnvVar ssl("PGSSLMODE", "disable");
+    EXPECT_EQ(DBConnectFinance(host, error), 100);
+  }
+  ::close(listener);
+  EXPECT_NE(std::string(error).find("timeout"), std::string::npos) << error;
+  EXPECT_EQ(isDBConnected(), 0);
+}
+
+// One program at a time: while another program holds the database a connection waits a few
+// seconds and fails with a clear text; once the other lets go it works. (Two programs taking
+// "highest + 1" at once gave their records the same numbers.)
+TEST_F(PelmontTest, ASecondProgramIsRefusedWhileTheFirstHoldsTheDatabase) {
+  ASSERT_EQ(DBDisconnect(), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char err[256] = "";
+    const char ok = DBConnectFinance(const_cast<PSZ>(""), err) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) _exit(2);
+    char go;
+    if (::read(done[0], &go, 1) != 1) _exit(3);
+    DBDisconnect();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  char err[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>(""), err), 100);
+  EXPECT_STREQ(err, "The database FINANCE is in use by another program.");
+  EXPECT_EQ(isDBConnected(), 0);
+  const char go = 'g';
+  ASSERT_EQ(::write(done[1], &go, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  char again[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>(""), again), 0) << again;
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }

@@ -410,7 +410,9 @@ TEST_F(FlatFilesTest, ConnectCreatesTheDirectoryAndReportsFailure) {
   LONG rc = DBConnectFinance(const_cast<char*>(""), err);
   EXPECT_NE(rc, 0);
   EXPECT_NE(rc, 100);
-  EXPECT_STREQ(err, "");
+  // The cause in words, for the "Database Error" box.
+  EXPECT_NE(std::string(err).find("FLATDB"), std::string::npos) << err;
+  EXPECT_NE(std::string(err).find(std::strerror(ENOTDIR)), std::string::npos) << err;
   EXPECT_EQ(isDBConnected(), 0);
   std::filesystem::remove("FLATDB");
 }

@@ -87,13 +87,18 @@ class FinsqlStoreTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(FinsqlStoreTest, FailedConnectWritesTheCodeAndStaysDisconnected) {
+TEST_F(FinsqlStoreTest, FailedConnectNamesTheCauseAndStaysDisconnected) {
   ASSERT_EQ(DBDisconnect(), 0);
   EXPECT_EQ(isDBConnected(), 0);
   setenv("CVL_FINANCE_DIR", Path("missing").c_str(), 1);
   char error[256] = "";
   EXPECT_EQ(DBConnectFinance(const_cast<PSZ>("any host"), error), SQL_RC_NO_DIRECTORY);
-  EXPECT_STREQ(error, "DB2 error -1031 has occured\r\n");
+  // The cause in words with the code, for the "Database Error" box.
+  EXPECT_NE(std::string(error).find("The database FINANCE cannot be opened: "), std::string::npos)
+      << error;
+  EXPECT_NE(std::string(error).find("(SQL code -1031)"), std::string::npos) << error;
+  EXPECT_GT(std::strlen(error), std::strlen("The database FINANCE cannot be opened:  (SQL code -1031)"))
+      << "the cause itself is named";
   EXPECT_EQ(isDBConnected(), 0);
   ULONG n = 0;
   EXPECT_EQ(DBNumAccounts(&n), SQL_RC_NOT_CONNECTED);
