@@ -393,7 +393,7 @@ void SetFailWritesAfter(uint64_t writes, int error) {
   g.fail_errno = error;
 }
 
-int InjectedWriteError() {
+int files::InjectedWriteError() {
   if (g.fail_after == 0) return 0;
   if (g.fail_after > 1) {
     --g.fail_after;
