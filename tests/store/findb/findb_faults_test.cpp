@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dosclock.h"
+#include "doserror.h"
 #include "findb_fixture.h"
 #include "flatfiles.h"
 
