@@ -198,6 +198,7 @@ TEST_F(HostileQif, TheHostileFixtureStoresOnlyWhatIsSound) {
 // A commit the store refuses is reported and ends the reading: nothing after it is stored,
 // and the caller is told the file did not go in.
 TEST_F(HostileQif, ARefusedCommitStopsTheImportAndIsReported) {
+  g_rec.commits = 0;  // the target account's own commit is behind us
   g_rec.failCommitAt = 2;  // the second entry's commit
   std::string messages;
   EXPECT_EQ(Import(CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^", "D1/6/2003", "T-2", "^",
