@@ -63,11 +63,13 @@ void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
                             sizeof row->szTaxRate,     sizeof row->szSalesTax,
                             sizeof row->szSubTotal,    sizeof row->szTotal};
   std::memset(row, 0, sizeof *row);
+  if (line.empty()) return;  // an empty line is an empty row
   std::vector<std::string_view> pieces = CutAt(line, ',');
   size_t next = 0;
   for (int v = 0; v < 14 && next < pieces.size(); ++v) {
     std::string value;
     bool first = true;
+    bool closed = false;
     while (next < pieces.size()) {
       std::string_view piece = pieces[next++];
       const bool closes = !piece.empty() && piece.back() == '"';
@@ -85,8 +87,10 @@ void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
       } else {
         value.append(piece.substr(0, piece.size() - 1));
       }
+      closed = true;
       break;
     }
+    if (!closed && !value.empty()) value.pop_back();  // the line ended inside the value
     CopyField(fields[v], sizes[v], value);
   }
 }

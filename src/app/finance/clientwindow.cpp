@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "aboutdlg.h"
+#include "accountreload.h"
 #include "boards.h"
 #include "dosmemory.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
+#include "importdlg.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "popupchoice.h"
@@ -274,6 +276,16 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
     case 265:  // Help > About
       WinDlgBox(HWND_DESKTOP, hwnd, AboutDlgProc, 0, IDD_ABOUT, nullptr);
       break;
+    case 121:  // Files > Import > QIF Format...
+    case 132: {  // Files > Import > CSV Comma delimited Format...
+      // The dialog only keeps the record's address; it rebuilds the accounts list itself.
+      ACCOUNT account{};
+      const ULONG result =
+          WinDlgBox(HWND_DESKTOP, hwnd, id == 121 ? QIFFileImportDlgProc : CSVFileImportDlgProc,
+                    0, id == 121 ? IDD_QIF_IMPORT : IDD_CSV_IMPORT, &account);
+      AfterImportDialog(p, result);
+      break;
+    }
     case 402:
     case 601:
     case 611:
