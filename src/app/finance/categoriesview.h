@@ -1,0 +1,7 @@
+// SCREEN_CATEGORIES: the category tree with its drawn buttons, opened over the view shown
+// before it and returning to that view when it closes.
+#pragma once
+
+#include "view.h"
+
+extern const VIEW CategoriesView;
