@@ -72,6 +72,10 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
 
 }  // namespace
 
+void OpenAccountsList(HWND, MAINWINDOWDATA*) {}
+
+void CloseRegister(HWND, MAINWINDOWDATA*) {}
+
 const VIEW AccountsView = {
     .pszName = "SCREEN_ACCOUNTS",
     .ShowChildren = ShowChildren,

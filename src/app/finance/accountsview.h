@@ -6,3 +6,10 @@
 #include "view.h"
 
 extern const VIEW AccountsView;
+
+// Command IDC_ACCOUNTS ("~Accounts..."): opens the accounts list (refused while it is open).
+void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p);
+
+// Command IDC_CLOSE_REGISTER, taken by the register view: releases the register and brings the
+// accounts list back, reloaded, with its shadow growing.
+void CloseRegister(HWND hwnd, MAINWINDOWDATA* p);

@@ -48,6 +48,8 @@ BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
 
 }  // namespace
 
+void OpenCategories(HWND, MAINWINDOWDATA*) {}
+
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,

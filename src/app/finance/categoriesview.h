@@ -5,3 +5,7 @@
 #include "view.h"
 
 extern const VIEW CategoriesView;
+
+// Command IDC_CATEGORIES ("~Category/Transfers"): opens the categories view over the view
+// shown.
+void OpenCategories(HWND hwnd, MAINWINDOWDATA* p);

@@ -5,12 +5,16 @@
 #include "aboutdlg.h"
 #include "accountreload.h"
 #include "appmessages.h"
+#include "accountsview.h"
 #include "boards.h"
+#include "budgetreport.h"
+#include "categoriesview.h"
 #include "commandids.h"
 #include "dosmemory.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
 #include "importdlg.h"
+#include "ofxview.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "popupchoice.h"
@@ -174,6 +178,19 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
     case IDC_HEADING_FONT:
     case IDC_TABS_FONT:
       if (p != nullptr) FontCommand(hwnd, p, id);
+      break;
+    case IDC_ACCOUNTS:
+      if (p != nullptr) OpenAccountsList(hwnd, p);
+      break;
+    case IDC_IMPORT_OFX:
+    case IDC_IMPORT_QFX:
+      if (p != nullptr) OpenOfxPreview(hwnd, p, id);
+      break;
+    case IDC_CATEGORIES:
+      if (p != nullptr) OpenCategories(hwnd, p);
+      break;
+    case IDC_MONTHLY_BUDGET:
+      if (p != nullptr) WriteBudgetReport(hwnd, p);
       break;
     default:
       // Ids of items that have nothing behind them (and of views not shown) do nothing.

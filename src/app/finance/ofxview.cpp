@@ -35,6 +35,8 @@ BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
 
 }  // namespace
 
+void OpenOfxPreview(HWND, MAINWINDOWDATA*, USHORT) {}
+
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
