@@ -237,6 +237,47 @@ TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
   EXPECT_EQ(g_history.size(), 1u);
 }
 
+TEST_F(ImportDialogTest, AfterAChoiceOfFilesTheNextPressTakesThePathLeftInTheField) {
+  ACCOUNT home = MakeAccount("Home", "Checking");
+  WriteFile("a.qif", Qif("First", -1));
+  WriteFile("b.qif", Qif("Second", -2));
+  RememberImport(home.Record_Number, Path("a.qif"));
+  RememberImport(home.Record_Number, Path("b.qif"));
+  pmt::ScriptFileDialog({DID_OK, {Path("a.qif"), Path("b.qif")}});
+  for (ULONG answer : {MBID_CANCEL, MBID_CANCEL, MBID_OK, MBID_CANCEL, MBID_OK})
+    pmt::ScriptMessageBox(answer);  // two questions and the results, twice over
+
+  Open(ImportFormat::QIF);
+  std::string progress;
+  const ULONG result = Run({[&] { OpenHolder(0); }, [&] { SelectName(0); }, [&] { Push(103); },
+                            [&] { Push(115); }, [&] { progress = Item(119); },
+                            [&] { Push(115); }, [&] { Push(DID_CANCEL); }});
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(progress, "2 of 2 Imported");
+  std::vector<std::string> questions;
+  for (const auto& b : pmt::MessageBoxes())
+    if (b.title == "Import Error") questions.push_back(b.text.substr(0, b.text.find('\r')));
+  // The second press asks only about the path in item 102, the first file chosen.
+  EXPECT_THAT(questions, ElementsAre(Path("a.qif"), Path("b.qif"), Path("a.qif")));
+  EXPECT_TRUE(Register(home.Record_Number).empty());
+}
+
+TEST_F(ImportDialogTest, NoCrossAccountPostTurnsTransfersIntoPlainEntries) {
+  ACCOUNT home = MakeAccount("Home", "Checking");
+  WriteFile("t.qif", "!Type:Bank\r\nD1/5/2024\r\nT-5\r\nPMove\r\nL[Savings:Box]\r\n^\r\n");
+  pmt::ScriptMessageBox(MBID_OK);
+  Open(ImportFormat::QIF);
+  ASSERT_EQ(Run({[&] { WinSetDlgItemText(dlg_, 102, Path("t.qif").c_str()); },
+                 [&] { OpenHolder(0); }, [&] { SelectName(0); }, [&] { Push(120); },
+                 [&] { Push(115); }}),
+            1u);
+  auto rows = Register(home.Record_Number);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].CrossAcc, 0u);
+  ACCOUNT savings;
+  EXPECT_FALSE(FindAccount("Savings", "Box", &savings));
+}
+
 TEST_F(ImportDialogTest, SingleClickOnAHolderEmptiesTheNamesAndOnlyADoubleClickFillsThem) {
   ACCOUNT checking = Named("Home", "Checking");
   std::strcpy(checking.Account_Number, "12-34");
