@@ -14,6 +14,7 @@
 #include "fieldtext.h"
 #include "globals.h"
 #include "importui.h"
+#include "receipts.h"
 #include "store.h"
 #include "textfile.h"
 #include "texthelpers.h"
@@ -148,6 +149,8 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
   try {
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
+    if (CheckForSamsClubCSV(pszFileName))
+      return ImportSamsClubReceipts(pszFileName, Account, hWnd, sID);
     std::string text;
     APIRET rc = exchange::ReadTextFile(pszFileName, &text);
     if (rc) return -LONG(rc);

@@ -12,6 +12,7 @@ LONG __real_DBCommit(void);
 LONG __real_DBInsertAccount(ACCOUNT*);
 
 LONG __wrap_DBInsertAccount(ACCOUNT* a) {
+  ++g_rec.accountInserts;
   return g_rec.failAccountInsert ? 112 : __real_DBInsertAccount(a);
 }
 
