@@ -12,6 +12,7 @@
 #include "dosmemory.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
+#include "ofxstatement.h"
 #include "ofxview.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -61,6 +62,7 @@ void Destroy(MAINWINDOWDATA* p) {
   DosFreeMem(p->AccData.pAccount);
   DosFreeMem(p->AccData.pAccount_Types);
   DosFreeMem(p->Acc_Info.pAcc_Info);
+  ReleaseOfxStatement(&p->ImportOFX);
   if (p->hps != NULLHANDLE) GpiDestroyPS(p->hps);
   if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))
     WinDestroyWindow(hwndPopupMenu);
