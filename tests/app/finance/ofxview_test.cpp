@@ -80,6 +80,13 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A text field as the store gives it back (the PostgreSQL store pads with blanks).
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 std::string RealFixture(const std::string& name) {
   return std::string(CVL_FIXTURES) + "/real/ofx/" + name;
 }
@@ -411,11 +418,12 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
           EXPECT_STREQ(e.Cleared, "X");
           EXPECT_EQ(e.Category, 0u);
           EXPECT_EQ(e.CrossAcc, 0);
-          if (std::strcmp(e.Payee, "Landlord") == 0) check = &e;
+          if (Trimmed(e.Payee) == "Landlord") check = &e;
         }
         STEP_REQUIRE(NE, check, nullptr);
-        EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
-        EXPECT_STREQ(check->Memo, "Rent");
+        EXPECT_EQ(Trimmed(check->Chk_Num), "1001");
+        if (TestStoreIsFlatFiles()) EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
+        EXPECT_EQ(Trimmed(check->Memo), "Rent");
         EXPECT_DOUBLE_EQ(double(check->Amount), -100.0);
         EXPECT_EQ(std::string(check->Acc_Date).substr(0, 2), "01");
         EXPECT_EQ(std::string(check->Acc_Date).substr(3, 2), "05");
