@@ -130,7 +130,7 @@ void TrimRight(std::string* s) {
 
 // One item per account in cursor order ("holder-name"), its record number as the item's
 // handle; the account whose number (without trailing blanks) is the statement's account id
-// is selected.
+// is selected (none when pszAcctID is null).
 void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
   HWND list = o->hwndAccountList;
   WinSendMsg(list, LM_DELETEALL, MPVOID, MPVOID);
@@ -153,7 +153,7 @@ void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
     WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMLONG(a.Record_Number));
     std::string number = a.Account_Number;
     TrimRight(&number);
-    if (selected == LIT_NONE && number == pszAcctID) selected = index;
+    if (selected == LIT_NONE && pszAcctID != nullptr && number == pszAcctID) selected = index;
   }
   DBCloseAllAccountCursor();
   if (selected != LIT_NONE) WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(selected), MPFROMLONG(TRUE));
@@ -233,7 +233,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   if (!FindAccount(usRecord, &account)) {
     Box("The selected account no longer exists.\r\nChoose the account again.",
         "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
-    FillAccountList(&o, "");
+    FillAccountList(&o, nullptr);
     return;
   }
 

@@ -670,6 +670,11 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
         const auto boxes = Boxes("ACCOUNT Select Error!");
         STEP_REQUIRE(EQ, boxes.size(), 2u);
         EXPECT_NE(boxes[1].text.find("no longer exists"), std::string::npos);
+        // The list shows the store's accounts again, none chosen.
+        EXPECT_EQ(ULONG(LONGFROMMR(WinSendMsg(O().hwndAccountList, LM_QUERYITEMHANDLE,
+                                              MPFROMLONG(0), MPVOID))),
+                  ULONG(account));
+        EXPECT_EQ(Selected(), LIT_NONE);
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
         EXPECT_TRUE(Register(account).empty());
         EXPECT_TRUE(Boxes("OFX Import Results").empty());
