@@ -14,6 +14,7 @@
 #include "fontcommands.h"
 #include "fontsettings.h"
 #include "importdlg.h"
+#include "ofxstatement.h"
 #include "ofxview.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -63,6 +64,7 @@ void Destroy(MAINWINDOWDATA* p) {
   DosFreeMem(p->AccData.pAccount);
   DosFreeMem(p->AccData.pAccount_Types);
   DosFreeMem(p->Acc_Info.pAcc_Info);
+  ReleaseOfxStatement(&p->ImportOFX);
   if (p->hps != NULLHANDLE) GpiDestroyPS(p->hps);
   if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))
     WinDestroyWindow(hwndPopupMenu);
