@@ -249,7 +249,11 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
     HWND h = WinCreateWindow(hwnd, f.ulControlType[c.row][c.col], f.szInitText[c.row][c.col],
                              f.ulControlFlags[c.row][c.col], r.xLeft, r.yBottom, r.xRight, r.yTop,
                              hwnd, HWND_TOP, c.id, nullptr, nullptr);
-    if (!c.list) WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(c.chars), MPVOID);
+    if (!c.list) {
+      // The limit first, then the text, so a long text is not cut to the default limit.
+      WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(c.chars), MPVOID);
+      WinSetWindowText(h, f.szInitText[c.row][c.col]);
+    }
     f.hwnd[c.row][c.col] = h;
     f.bShowWindow[c.row][c.col] = TRUE;
   }

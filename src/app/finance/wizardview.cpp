@@ -112,7 +112,9 @@ void CreateSecondPage(HWND hwnd, ACCOUNT_NEW& f) {
                                      WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN, f.rWindow.xLeft + 145,
                                      FieldBottom(f.rWindow, i), f.usEntrySize, 20, hwnd, HWND_TOP,
                                      ID_WIZARD_FIELD0 + i, nullptr, nullptr);
+    // The limit first, then the text, so a long text is not cut to the default limit.
     WinSendMsg(f.hwndEntry[i], EM_SETTEXTLIMIT, MPFROMSHORT(kFields[i].chars), MPVOID);
+    WinSetWindowText(f.hwndEntry[i], f.szTyped[i]);
   }
   f.hwndList = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_MULTIPLESEL | LS_HORZSCROLL,
                                0, 0, 10, 10, hwnd, HWND_TOP, ID_WIZARD_TAXFORMS, nullptr, nullptr);
