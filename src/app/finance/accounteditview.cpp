@@ -92,7 +92,9 @@ void FillTypes(HWND hwndList, USHORT type) {
   while (DBFetchAccount_TypesCursor(&t) == 0) {
     TrimTrailing(t.Description);
     WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t.Description));
-    if (t.Record_Number == type) found = at;
+    // A store whose cursor gives no numbers lists the types in number order from 1.
+    const ULONG number = t.Record_Number != 0 ? t.Record_Number : ULONG(at) + 1;
+    if (number == type) found = at;
     ++at;
     std::memset(&t, 0, sizeof t);
   }
@@ -141,7 +143,7 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     ACCOUNT_TYPES t;
     std::memset(&t, 0, sizeof t);
     WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(sel, sizeof t.Description - 1), MPFROMP(t.Description));
-    if (lDBConnected == 0 && DBSelectAccount_TypeByDescrip(&t) == 0)
+    if (lDBConnected == 0 && DBSelectAccount_TypeByDescrip(&t) == 0 && t.Record_Number != 0)
       account.Account_Type = USHORT(t.Record_Number);
   }
   if (lDBConnected != 0 || DBUpdateAccount(&account) != 0) {

@@ -37,6 +37,20 @@ void Finish(HWND hwnd) {
   WinPostMsg(State().client, WM_CLOSE, MPVOID, MPVOID);
 }
 
+// CVL_SCREENSHOT_EVERY: the desktop written at every tick, through a temporary file that is
+// renamed, so a reader never sees half a picture.
+MRESULT EveryTickProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  const std::string& path = State().path;
+  const std::string temp = path + ".part";
+  std::string error;
+  if (platform::pm::test::WritePicture(temp, &error))
+    std::rename(temp.c_str(), path.c_str());
+  else
+    std::fprintf(stderr, "CVL_SCREENSHOT_EVERY: %s\n", error.c_str());
+  return 0;
+}
+
 MRESULT HookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   HookState& s = State();
@@ -62,6 +76,15 @@ MRESULT HookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 void StartScreenshotHook(HWND hwndClient) {
+  if (const char* every = std::getenv("CVL_SCREENSHOT_EVERY"); every != nullptr && *every != '\0') {
+    State().path = every;
+    State().client = hwndClient;
+    if (!WinRegisterClass(hab, "Screenshot_Every", EveryTickProc, 0, 0)) return;
+    HWND hwnd = WinCreateWindow(HWND_OBJECT, "Screenshot_Every", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                HWND_TOP, 0, nullptr, nullptr);
+    if (hwnd != NULLHANDLE) WinStartTimer(hab, hwnd, kTimer, kTick);
+    return;
+  }
   const char* path = std::getenv("CVL_SCREENSHOT");
   if (path == nullptr || *path == '\0') return;
   HookState& s = State();

@@ -331,8 +331,9 @@ TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister)
         EXPECT_TRUE(A().bAccountSelected);
         EXPECT_EQ(A().ulRecord_Num, second);
         EXPECT_LT(A().ulListNum, A().ulDisplayCount);
-        if (A().ulListNum < A().ulDisplayCount)
+        if (A().ulListNum < A().ulDisplayCount) {
           EXPECT_EQ(A().pAccountDisp[A().ulListNum]->Record_Number, second);
+        }
         for (ULONG i = 0; i < A().ulDisplayCount; ++i) EXPECT_FALSE(A().pAccountDisp[i]->bSelected);
         // the panel is back at its resting place
         RECTL c{};
