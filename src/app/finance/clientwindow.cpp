@@ -60,6 +60,8 @@ void Destroy(MAINWINDOWDATA* p) {
   DeleteBackgroundBitmaps();
   FreeBoardMap(p);
   DosFreeMem(p->pAcc_InfoNew);
+  if (p->pAccNew != nullptr) DosFreeMem(p->pAccNew->Taxes);
+  DosFreeMem(p->pAccNew);
   DosFreeMem(p->AccData.pAccountDisp);
   DosFreeMem(p->AccData.pAccount);
   DosFreeMem(p->AccData.pAccount_Types);
