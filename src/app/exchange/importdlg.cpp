@@ -1,3 +1,4 @@
+#include "texthelpers.h"
 #include "importdlg.h"
 
 #include <cinttypes>
@@ -168,10 +169,10 @@ void AddAccount(HWND hwnd, const DialogKind& kind) {
   ACCOUNT account;
   std::memset(&account, 0, sizeof account);
   if (WinDlgBox(HWND_DESKTOP, hwnd, AddHolderDlgProc, 0, IDD_ADD_ACCOUNT, &account) != 1) return;
-  exchange::CopyField(account.Comments, "Quick Insert");
+  CopyText(account.Comments, "Quick Insert");
   if (kind.format == ImportFormat::CSV) {
-    exchange::CopyField(account.Active_To, "01/01/2100");
-    exchange::CopyField(account.Active_From, GetCurrentDate());
+    CopyText(account.Active_To, "01/01/2100");
+    CopyText(account.Active_From, GetCurrentDate());
   }
   if (lDBConnected != 0) return;
   if (kind.format == ImportFormat::QIF) {
@@ -203,7 +204,7 @@ void ChooseFiles(HWND hwnd, const DialogKind& kind) {
   fd->fl = FDS_CENTER | FDS_HELPBUTTON | FDS_INCLUDE_EAS | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
   fd->pszTitle = szOpenFile;
   fd->pfnDlgProc = FileSubclassWndProc;
-  exchange::CopyField(fd->szFullFile, kind.pattern);
+  CopyText(fd->szFullFile, kind.pattern);
   WinFileDlg(HWND_DESKTOP, hwndFrame, fd);
   if (fd->lReturn == DID_OK) WinSetDlgItemText(hwnd, 102, fd->szFullFile);
 }

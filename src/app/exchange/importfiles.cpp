@@ -31,7 +31,7 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
   IMPORTFILE ImportFile;
   std::memset(&ImportFile, 0, sizeof ImportFile);
   ImportFile.Account_Ref = Account->Record_Number;
-  exchange::CopyField(ImportFile.File_Name, path);
+  CopyText(ImportFile.File_Name, path);
   if (DBSelectImportFile(&ImportFile) == 0) {
     ImportFile.Import_Date[sizeof ImportFile.Import_Date - 1] = '\0';
     ImportFile.Import_Time[sizeof ImportFile.Import_Time - 1] = '\0';

@@ -1,3 +1,4 @@
+#include "texthelpers.h"
 #include "receipts.h"
 
 #include <fcntl.h>
@@ -18,7 +19,6 @@
 
 namespace {
 
-using exchange::CopyField;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr off_t kMaxImageBytes = 64L * 1024 * 1024;
@@ -91,7 +91,7 @@ void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
       break;
     }
     if (!closed && !value.empty()) value.pop_back();  // the line ended inside the value
-    CopyField(fields[v], sizes[v], value);
+    CopyText(fields[v], sizes[v], value);
   }
 }
 
@@ -171,7 +171,7 @@ PSZ SamsClubMemberNumCSV(PCSZ pszFileName, PSZ pszMemberNum) {
   std::string_view name = BaseName(pszFileName);
   if (name.size() <= 16 || name.substr(0, 16) != "inclub-purchases") return pszMemberNum;
   std::vector<std::string_view> parts = CutAt(name, '-');
-  if (parts.size() == 5) CopyField(pszMemberNum, 100, parts[2]);
+  if (parts.size() == 5) CopyText(pszMemberNum, 100, parts[2]);
   return pszMemberNum;
 }
 
@@ -206,7 +206,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
 
   if (std::strcmp(szMemberNum, Account->Account_Number) != 0) {
     ACCOUNT other = *Account;
-    CopyField(other.Account_Number, szMemberNum);
+    CopyText(other.Account_Number, szMemberNum);
     const LONG result = DBSelectAccountNumber(&other) == 0 ? 3 : 2;
     char szText[160];
     if (result == 2)
@@ -239,15 +239,15 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     auto fresh = [&](ACC_INFO* e) {
       std::memset(e, 0, sizeof *e);
       e->Account_Ref = Account->Record_Number;
-      CopyField(e->Acc_Date, date);
+      CopyText(e->Acc_Date, date);
     };
     ACC_INFO entry;
 
     if (row.szTransNumber[0] != '\0') {
       fresh(&entry);
-      CopyField(entry.Payee, std::string(row.szClubNumber) + " - " + row.szClubName);
+      CopyText(entry.Payee, std::string(row.szClubNumber) + " - " + row.szClubName);
       const std::string trans = row.szTransNumber + 1;
-      CopyField(entry.Chk_Num, trans);
+      CopyText(entry.Chk_Num, trans);
       szError[0] = '\0';
       const bool stored = DBInsertAccountInfo(&entry, 1, szError) == 0;
       if (stored && SafeNamePart(trans) && Digits(year) && Digits(month) && Digits(day)) {
@@ -266,11 +266,11 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     fresh(&entry);
     bool refund = false;
     const long long price = Cents(row.szPrice, &refund);
-    CopyField(entry.Payee, std::string(row.szName) + (refund ? " - Refund" : ""));
+    CopyText(entry.Payee, std::string(row.szName) + (refund ? " - Refund" : ""));
     if (!refund) {
       std::string memo = row.szItemNumber;
       if (std::strcmp(row.szQuantity, "1") != 0) memo += std::string(", ") + row.szQuantity;
-      CopyField(entry.Memo, memo);
+      CopyText(entry.Memo, memo);
     }
     entry.Amount = double(refund ? price : -price) / 100.0;
     szError[0] = '\0';
@@ -280,8 +280,8 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     long long taxStored = 0;
     if (row.szSalesTax[0] != '\0') {
       fresh(&entry);
-      CopyField(entry.Payee, std::string("Sales Tax ") + row.szTaxRate);
-      CopyField(entry.Memo,
+      CopyText(entry.Payee, std::string("Sales Tax ") + row.szTaxRate);
+      CopyText(entry.Memo,
                 std::string("SubTotal: ") + row.szSubTotal + " - Total: " + row.szTotal);
       bool in = false;
       const long long tax = Cents(row.szSalesTax, &in);
@@ -298,7 +298,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     const long long tax = -taxStored;
     if (tax + subtotal != total) {
       fresh(&entry);
-      CopyField(entry.Payee, "Sales Tax");
+      CopyText(entry.Payee, "Sales Tax");
       entry.Amount = double(subtotal + tax - total) / 100.0;
       szError[0] = '\0';
       DBInsertAccountInfo(&entry, 1, szError);
