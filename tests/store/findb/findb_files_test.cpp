@@ -388,7 +388,8 @@ TEST_F(FlatFilesTest, UnreadableIndexFailsTheCallAndChangesNothing) {
   LONG rc = DBInsertAccountInfo(&e, 1, err);
   EXPECT_NE(rc, 0);
   EXPECT_NE(rc, 100);
-  EXPECT_STREQ(err, "");
+  // The cause in the error text, for the box the caller shows.
+  EXPECT_STREQ(err, "The entry of 01-02-2021 could not be stored: access denied.");
   std::filesystem::remove("FLATDB/AInfRefD.idx");
   std::filesystem::rename("FLATDB/AInfRefD.keep", "FLATDB/AInfRefD.idx");
   Reconnect();
