@@ -19,7 +19,7 @@ LONG DBOpenTaxFormDataCursor(TAXFORMDATA*) { return 0; }
 LONG DBFetchTaxFormDataCursor(TAXFORMDATA*) { return 100; }
 LONG DBCloseTaxFormDataCursor(void) { return 0; }
 LONG DBInsertAccTaxInfo(ACC_TAXINFO*) { return 0; }
-LONG DBDeleteCategory(CATEGORY*) { return 0; }  // categories are never deleted here
+LONG DBDeleteCategory(CATEGORY*) { return 100; }  // categories are never deleted here
 LONG DBSelectClassName(CLASS*) { return 0; }  // a class always counts as found
 LONG DBInsertClass(CLASS*) { return 0; }
 LONG DBInsertMemorized(MEMORIZED*) { return 100; }
