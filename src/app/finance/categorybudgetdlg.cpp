@@ -182,6 +182,7 @@ MRESULT CategoryBudgetDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
       CATEGORY_DLG_STRUCT* d = static_cast<CATEGORY_DLG_STRUCT*>(PVOIDFROMMP(mp2));
+      CenterCategoryDlg(hWndDlg);
       SetCategoryDlgRecord(hWndDlg, d);
       if (d != nullptr) WinSetDlgItemText(hWndDlg, IDT_BUDGET_CATEGORY, d->Category.Name);
       WinPostMsg(hWndDlg, WM_FILL_YEARS, MPVOID, MPVOID);
