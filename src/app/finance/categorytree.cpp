@@ -4,6 +4,7 @@
 
 #include "dosmemory.h"
 #include "store.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ ULONG LoadLevel(CATEGORY_DATA_STRUCT** CatData, ULONG ulParent, ULONG ulCatCount
     }
     level[i].Category.Name[sizeof level[i].Category.Name - 1] = '\0';
     level[i].Category.Descrip[sizeof level[i].Category.Descrip - 1] = '\0';
+    // A store with fixed-width text columns reads names back padded with blanks.
+    TrimTrailing(level[i].Category.Name);
+    TrimTrailing(level[i].Category.Descrip);
   }
   // Only one child-category cursor can be open: it closes before the levels below load.
   DBCloseCategoryCursor();

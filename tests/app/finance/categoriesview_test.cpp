@@ -442,7 +442,9 @@ TEST_F(CategoryDialog, NewExpenseCategoryIsStoredAtTheTopLevel) {
         EXPECT_EQ(DBSelectCategoryName(&c), 0);
         EXPECT_EQ(c.Parent, 0u);
         EXPECT_EQ(c.Cat_Type, 1u);
-        EXPECT_STREQ(c.Descrip, "Food and drink");
+        std::string descrip = c.Descrip;
+        descrip.erase(descrip.find_last_not_of(' ') + 1);  // a store may pad it with blanks
+        EXPECT_EQ(descrip, "Food and drink");
         EXPECT_TRUE(MessageBoxes().empty());
         return false;
       },
