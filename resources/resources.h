@@ -39,6 +39,9 @@ void RegisterProgramResources();
 void RegisterProgramMenus();
 void RegisterProgramStrings();
 void RegisterProgramDialogs();
+// Dialogs 261 and 263 of SCREEN_CATEGORIES (dlg_category.h, dlg_categorybudget.h).
+void RegisterCategoryDialog();
+void RegisterCategoryBudgetDialog();
 void RegisterProgramBitmaps();
 
 // The pels of background bitmap `index` (0..30): BACKGROUND_CX x BACKGROUND_CY values

@@ -15,7 +15,7 @@ packages=(
   # metric-compatible faces for "Times New Roman", "Arial" and "Courier"
   fonts-liberation2
   # real X input and pictures of the virtual display in the end-to-end tests
-  xdotool libx11-dev
+  xdotool libx11-dev x11-apps
   # the OFX parser the reader is measured against
   libofx-dev
 )

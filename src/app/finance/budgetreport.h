@@ -1,8 +1,19 @@
 // The monthly budget report: budget.txt in the current directory, budget against actual
-// amounts per category and month.
+// amounts per category and month of the report years 1995 and 1996, each category indented
+// by its depth and counting the amounts of its subcategories, with month and year totals.
 #pragma once
+
+#include <string>
 
 #include "mainwindowdata.h"
 
-// Command IDC_MONTHLY_BUDGET (Reports > Home > "Monthly Budget...").
+// Command IDC_MONTHLY_BUDGET (Reports > Home > "Monthly Budget..."): writes budget.txt,
+// replacing the file; a file that cannot be created or written is reported in a box owned
+// by hwnd. The view shown stays as it is.
 void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA* p);
+
+// The report's text, read from the store: empty when the store cannot count its categories.
+std::string BudgetReportText();
+
+// Days in month usMonth (1-12) of usYear in the calendar.
+int BudgetMonthDays(int usYear, int usMonth);

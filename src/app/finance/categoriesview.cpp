@@ -1,10 +1,278 @@
 #include "categoriesview.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "categorybudgetdlg.h"
+#include "categorydlg.h"
+#include "categorytree.h"
+#include "commandids.h"
+#include "dlg_category.h"
+#include "dlg_categorybudget.h"
+#include "featuretext.h"
 #include "globals.h"
+#include "pmctl.h"
+#include "pmdlg.h"
 #include "pressfeedback.h"
 #include "rectl.h"
+#include "searchfont.h"
+#include "store.h"
 
 namespace {
+
+constexpr LONG RGB(int r, int g, int b) { return LONG((r << 16) | (g << 8) | b); }
+
+constexpr LONG kListBack = RGB(255, 251, 240);
+constexpr LONG kSelectedBack = RGB(43, 107, 153);
+constexpr LONG kStrip = RGB(102, 110, 80);
+constexpr LONG kEdgeLight = RGB(143, 150, 103);
+constexpr LONG kEdgeDark = RGB(63, 85, 41);
+constexpr LONG kBlack = RGB(0, 0, 0);
+constexpr LONG kWhite = RGB(255, 255, 255);
+constexpr LONG kListFont = 6;
+constexpr LONG kTabFontBold = 7;
+
+const char* const kHeadings[5] = {"Category", "Type", "Tax", "Budget", "Description"};
+const double kRatios[6] = {0.0, 0.35, 0.41, 0.47, 0.56, 1.0};
+const char* const kButtons[5] = {"New...", "Edit...", "Delete...", "Budget...", "Exit"};
+const char* const kTabs[3] = {"All Categories", "Income Categories", "Expense Categories"};
+
+LONG Border(const CATEGORY_STRUCT& c, int delta) {
+  auto ch = [delta](int v) { return std::clamp(v + delta, 0, 255); };
+  return RGB(ch(c.BorderRed), ch(c.BorderGreen), ch(c.BorderBlue));
+}
+
+void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
+  GpiSetColor(hps, color);
+  POINTL a{x1, y1}, b{x2, y2};
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+}
+
+void Fill(HPS hps, RECTL r, LONG color) {
+  if (r.xRight > r.xLeft && r.yTop > r.yBottom) WinFillRect(hps, &r, color);
+}
+
+// Left and top edge in one colour, right and bottom in another, `rings` pels outside r.
+void Bevel(HPS hps, const RECTL& r, int ring, LONG leftTop, LONG rightBottom) {
+  const LONG l = r.xLeft - 1 - ring, b = r.yBottom - 1 - ring;
+  const LONG rr = r.xRight + ring, t = r.yTop + ring;
+  Line(hps, l, b, l, t, leftTop);
+  Line(hps, l, t, rr, t, leftTop);
+  Line(hps, rr, t, rr, b, rightBottom);
+  Line(hps, rr, b, l, b, rightBottom);
+}
+
+LONG ListHeight(const CATEGORY_STRUCT& c) { return c.rWindowInner.yTop - c.rWindowInner.yBottom; }
+LONG ListWidth(const CATEGORY_STRUCT& c) { return c.rWindowInner.xRight - c.rWindowInner.xLeft; }
+LONG ColumnEdge(const CATEGORY_STRUCT& c, int i) {
+  return c.rWindowInner.xLeft + LONG(ListWidth(c) * c.dColumnRatio[i]);
+}
+
+// Selects logical font lcid of face pszFace with the list's 12 x 14 character box.
+void SelectFont(HPS hps, LONG lcid, PCSZ pszFace) {
+  FATTRS fat = FontAttrsByName(hps, pszFace);
+  GpiCreateLogFont(hps, nullptr, lcid, &fat);
+  GpiSetCharSet(hps, lcid);
+  SIZEF box{MAKEFIXED(12, 0), MAKEFIXED(14, 0)};
+  GpiSetCharBox(hps, &box);
+}
+
+// Lines of the list font that fit the list area, with the line height in *pdHeight.
+ULONG LinesThatFit(HPS hps, const CATEGORY_STRUCT& c, double* pdHeight) {
+  const LONG oldSet = GpiQueryCharSet(hps);
+  SelectFont(hps, kListFont, "Arial");
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  GpiSetCharSet(hps, oldSet == kListFont ? LCID_DEFAULT : oldSet);
+  GpiDeleteSetId(hps, kListFont);
+  const LONG usable = ListHeight(c) - 3;
+  const LONG step = std::max<LONG>(1, fm.lMaxBaselineExt + 2);
+  const ULONG lines = usable > 0 ? ULONG(usable / step) : 0;
+  if (pdHeight != nullptr) *pdHeight = lines > 0 ? double(usable) / lines : 0.0;
+  return lines;
+}
+
+// The scroll bar's range (clamped at 0 when every line fits) and thumb, keeping its position.
+void SetScrollRange(CATEGORY_STRUCT& c) {
+  HWND bar = c.hwndButtons[0];
+  if (bar == NULLHANDLE) return;
+  const LONG last = c.ulTotCount > c.MaxLines ? LONG(c.ulTotCount - c.MaxLines) : 0;
+  LONG pos = LONG(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)));
+  pos = std::clamp<LONG>(pos, 0, last);
+  WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(pos), MPFROM2SHORT(0, last));
+  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, c.ulTotCount), MPVOID);
+}
+
+void PlaceScrollBar(CATEGORY_STRUCT& c) {
+  if (c.hwndButtons[0] == NULLHANDLE) return;
+  WinSetWindowPos(c.hwndButtons[0], NULLHANDLE, c.rWindowInner.xRight + 15,
+                  c.rWindowInner.yBottom + c.usSlideRings,
+                  WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL),
+                  ListHeight(c) - 2 * c.usSlideRings, SWP_MOVE | SWP_SIZE);
+}
+
+void PlaceButtons(CATEGORY_STRUCT& c) {
+  const RECTL& o = c.rWindowOuter;
+  const LONG b = o.yBottom + 17, t = o.yBottom + 43;
+  c.rButtons[0] = {o.xLeft + 20, b, o.xLeft + 80, t};
+  c.rButtons[1] = {o.xLeft + 85, b, o.xLeft + 145, t};
+  c.rButtons[2] = {o.xLeft + 150, b, o.xLeft + 210, t};
+  c.rButtons[3] = {o.xRight / 2, b, o.xRight / 2 + 70, t};
+  c.rButtons[4] = {o.xRight - 100, b, o.xRight - 30, t};
+}
+
+RECTL ButtonStrip(const CATEGORY_STRUCT& c) {
+  const RECTL& o = c.rWindowOuter;
+  return RECTL{o.xLeft + 10, o.yBottom + 10, o.xRight - 10, o.yBottom + 50};
+}
+
+// The cell texts of a category at depth usLevel.
+std::string CellText(const CATEGORY& cat, USHORT usLevel, int column) {
+  switch (column) {
+    case 0: return cat.Name;
+    case 1:
+      if (usLevel > 0 || cat.Cat_Type == 2) return "Sub";
+      if (cat.Cat_Type == 0) return "Inc";
+      if (cat.Cat_Type == 1) return "Exp";
+      return "";
+    case 2: return cat.Tax_Schedule != 0 ? "Tax" : "";
+    case 3: return cat.Budget != 0 ? "Yes" : "";
+    default: return cat.Descrip;
+  }
+}
+
+LONG ScrollPos(const CATEGORY_STRUCT& c) {
+  if (c.hwndButtons[0] == NULLHANDLE) return 0;
+  return LONG(LONGFROMMR(WinSendMsg(c.hwndButtons[0], SBM_QUERYPOS, MPVOID, MPVOID)));
+}
+
+// ---- loading -----------------------------------------------------------------------------
+
+// The selected category's number, to find it again after a reload.
+BOOL SelectedNumber(CATEGORY_STRUCT& c, ULONG* pulNumber) {
+  if (!c.bSelected) return FALSE;
+  ULONG counter = 0;
+  USHORT level = 0;
+  CATEGORY cat;
+  if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &cat, &level))
+    return FALSE;
+  *pulNumber = cat.Record_Number;
+  return TRUE;
+}
+
+void Reload(HWND hwnd, MAINWINDOWDATA* p) {
+  CATEGORY_STRUCT& c = p->Category;
+  ULONG number = 0;
+  const BOOL had = SelectedNumber(c, &number);
+  LoadCategoryTree(&c);
+  if (had) {
+    ULONG index = 0;
+    if (FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+      c.ulSelected = index;
+    } else {
+      c.bSelected = FALSE;
+    }
+  }
+  SetScrollRange(c);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void DatabaseError(HWND hwnd, LONG rc, const char* what) {
+  char text[128];
+  std::snprintf(text, sizeof text, "Database error %ld in %s record. Changes not saved",
+                static_cast<long>(rc), what);
+  WinMessageBox(HWND_DESKTOP, hwnd, text, "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+}
+
+BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
+  if (!c.bSelected) return FALSE;
+  ULONG counter = 0;
+  USHORT level = 0;
+  return GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, pCat, &level);
+}
+
+void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
+  CATEGORY_STRUCT& c = p->Category;
+  CATEGORY_DLG_STRUCT d;
+  std::memset(&d, 0, sizeof d);
+  d.Cat_Data = c.Cat_Data;
+  d.usType = 0;
+  d.ulCount = c.ulCatCount;
+  if (WinDlgBox(HWND_DESKTOP, hwnd, CategoryDlgProc, 0, IDD_CATEGORY, &d) != 1) return;
+  if (lDBConnected != 0) {
+    WinMessageBox(HWND_DESKTOP, hwnd, "The database is not connected. Changes not saved",
+                  "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+    return;
+  }
+  const LONG rc = DBInsertCategory(&d.Category);
+  if (rc != 0) {
+    DatabaseError(hwnd, rc, "inserting");
+    return;
+  }
+  Reload(hwnd, p);
+}
+
+void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
+  CATEGORY_STRUCT& c = p->Category;
+  CATEGORY_DLG_STRUCT d;
+  std::memset(&d, 0, sizeof d);
+  if (!SelectedCategory(c, &d.Category)) return;
+  d.Cat_Data = c.Cat_Data;
+  d.usType = 1;
+  d.ulCount = c.ulCatCount;
+  const ULONG budgetBefore = d.Category.Budget;
+  const PFNWP proc = idDlg == IDD_CATEGORY ? CategoryDlgProc : CategoryBudgetDlgProc;
+  const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, proc, 0, idDlg, &d);
+  // Budgets the dialog added are in the store however it was closed: the category's mark
+  // follows them.
+  const bool budgetsAdded = idDlg == IDD_CATEGORY_BUDGET && d.Category.Budget != budgetBefore;
+  if (result != 1 && !budgetsAdded) return;
+  const LONG rc = DBChangeCategory(&d.Category);
+  if (rc != 0) {
+    DatabaseError(hwnd, rc, "updating");
+    return;
+  }
+  Reload(hwnd, p);
+}
+
+void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
+  CATEGORY_STRUCT& c = p->Category;
+  if (WinMessageBox(HWND_DESKTOP, hwndFrame, "Are you Sure?", "Delete Question", 0,
+                    MB_OKCANCEL | MB_QUERY | MB_MOVEABLE) != MBID_OK)
+    return;
+  if (!c.bSelected) return;
+  ULONG counter = 0;
+  USHORT level = 0;
+  CATEGORY_DATA_STRUCT* node = nullptr;
+  if (!GetCategoryDeleteRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &node, &level))
+    return;
+  const ULONG rc = DeleteDBCategoryData(node, 1);
+  if (rc != 0) {
+    DatabaseError(hwnd, LONG(rc), "deleting");
+    // Subcategories deleted before the failure are gone: the list shows what the store holds.
+    Reload(hwnd, p);
+    return;
+  }
+  c.bSelected = FALSE;
+  for (int k = 1; k <= 3; ++k) c.sButtonState[k] = -1;
+  Reload(hwnd, p);
+}
+
+void Exit(HWND hwnd, MAINWINDOWDATA* p) {
+  const VIEW& self = CurrentView(p);
+  if (self.Leave) self.Leave(hwnd, p);
+  const VIEW& back = CurrentView(p);
+  if (back.ShowChildren) back.ShowChildren(p, TRUE);
+  WinInvalidateRect(hwnd, nullptr, TRUE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
+
+// ---- hooks -------------------------------------------------------------------------------
 
 // The scroll bar goes and the view it was opened over is shown again.
 void Leave(HWND, MAINWINDOWDATA* p) {
@@ -15,9 +283,249 @@ void Leave(HWND, MAINWINDOWDATA* p) {
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 
-// Pressed feedback of the drawn buttons; a disabled one sounds the error alarm instead.
+void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
+  CATEGORY_STRUCT& c = p->Category;
+  RECTL& o = c.rWindowOuter;
+  o.xLeft = 0;
+  o.yBottom = 0;
+  if (cy >= 201) o.yTop = cy - 80;
+  if (cx >= 601) o.xRight = cx;
+  c.rWindowInner = InflatedRect(o, -25, -25);
+  c.rWindowInner.yBottom += 60;
+  c.rWindowInner.xRight -= 20;
+  PlaceScrollBar(c);
+  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
+  SetScrollRange(c);
+  c.rButtons[3] = {o.xRight / 2, o.yBottom + 17, o.xRight / 2 + 70, o.yBottom + 43};
+  c.rButtons[4] = {o.xRight - 100, o.yBottom + 17, o.xRight - 30, o.yBottom + 43};
+}
+
+VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL*) {
+  const CATEGORY_STRUCT& c = p->Category;
+  return c.bSliderUpdate || c.bTabClicked || c.bDrawButtons ? BACKGROUND_NONE : BACKGROUND_ALL;
+}
+
+void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
+  const RECTL& r = c.rButtons[k];
+  const SHORT state = c.sButtonState[k];
+  Fill(hps, r, state < 0 ? RGB(62, 70, 40) : state == 0 ? kStrip : RGB(207, 215, 185));
+  if (state < 0) {
+    Bevel(hps, r, 0, kStrip, kStrip);
+    Bevel(hps, r, 1, kStrip, kStrip);
+  } else if (state == 0) {
+    Bevel(hps, r, 0, kEdgeLight, kEdgeDark);
+    Bevel(hps, r, 1, kEdgeLight, kBlack);
+  } else {
+    Bevel(hps, r, 0, kBlack, kEdgeLight);
+    Bevel(hps, r, 1, kEdgeDark, kEdgeLight);
+  }
+  RECTL t = r;
+  WinDrawText(hps, -1, c.szButtonText[k], &t,
+              state < 0 ? RGB(127, 127, 127) : state == 0 ? RGB(250, 243, 194) : kWhite, 0,
+              DT_CENTER | DT_VCENTER);
+}
+
+void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  CATEGORY_STRUCT& c = p->Category;
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  const RECTL& o = c.rWindowOuter;
+  const RECTL& in = c.rWindowInner;
+  const LONG border = Border(c, 0);
+
+  // 1. Outer frame and the bands around the list.
+  Line(hps, o.xLeft, o.yBottom, o.xLeft, o.yTop - 1, Border(c, 50));
+  Line(hps, o.xLeft, o.yTop - 1, o.xRight - 1, o.yTop - 1, Border(c, 50));
+  Line(hps, o.xRight - 1, o.yTop - 1, o.xRight - 1, o.yBottom, Border(c, -50));
+  Line(hps, o.xRight - 1, o.yBottom, o.xLeft, o.yBottom, Border(c, -50));
+  if (!c.bDrawButtons) {
+    const RECTL f = InflatedRect(o, -1, -1);
+    Fill(hps, {f.xLeft, f.yBottom, f.xRight, in.yBottom}, border);
+    Fill(hps, {f.xLeft, in.yTop, f.xRight, f.yTop}, border);
+    Fill(hps, {f.xLeft, in.yBottom, in.xLeft, in.yTop}, border);
+    Fill(hps, {in.xRight, in.yBottom, f.xRight, in.yTop}, border);
+  }
+  // 2. The list area and its sunken bevel.
+  if (!c.bSliderUpdate) Fill(hps, in, kListBack);
+  Bevel(hps, in, 0, Border(c, -50), Border(c, 50));
+
+  // 3. Column headings, embossed, standing on the list.
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  for (int i = 0; i < c.usColumns && i < 9; ++i) {
+    RECTL h{ColumnEdge(c, i) + 1 + (i == 0 ? 2 : 0), in.yTop + 1, ColumnEdge(c, i + 1) - 1,
+            o.yTop};
+    const ULONG align = (i == 0 || i == 4) ? DT_LEFT : DT_CENTER;
+    DrawFeatureText1(h, c.szHeadingText[i], &hps, align | DT_BOTTOM, FEATURE_RAISED, 0,
+                     ULONG(border), c.usHighlight, ULONG(border));
+  }
+
+  // 4. The button strip and its raised edge.
+  const RECTL strip = ButtonStrip(c);
+  if (!c.bDrawButtons) Fill(hps, strip, kStrip);
+  Bevel(hps, strip, 0, kEdgeLight, kEdgeDark);
+  Bevel(hps, strip, 1, kEdgeLight, kBlack);
+
+  // 5. Bevel rings around the scroll bar.
+  if (c.hwndButtons[0] != NULLHANDLE) {
+    SWP swp{};
+    WinQueryWindowPos(c.hwndButtons[0], &swp);
+    const RECTL bar{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    for (int i = 0; i < c.usSlideRings; ++i)
+      Bevel(hps, bar, i, RGB(92 + 28 * i, 92 + 28 * i, 28 * i), Border(c, 15 * i));
+  }
+
+  // 6. The list font and the lines that fit.
+  c.MaxLines = LinesThatFit(hps, c, &c.dHeight);
+  FATTRS bold = FontAttrsByName(hps, "Arial Bold");
+  GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
+  SelectFont(hps, kListFont, "Arial");
+
+  // 7. Tabs above the frame.
+  for (int t = 0; t < c.usMaxTabs && t < 3; ++t) {
+    RECTL r{o.xLeft + t * LONG(c.ulTabLen) + 1, o.yTop, o.xLeft + (t + 1) * LONG(c.ulTabLen),
+            o.yTop + LONG(2 * c.dHeight)};
+    const bool selected = t == c.usTabSelected;
+    const LONG label = selected ? Border(c, 50) : border;
+    Fill(hps, r, selected ? border : RGB(167, 152, 122));
+    Line(hps, r.xLeft, r.yTop - 2, r.xRight - 1, r.yTop - 2, label);
+    Line(hps, r.xLeft, r.yTop - 3, r.xRight - 1, r.yTop - 3, label);
+    Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop - 1, kBlack);
+    Line(hps, r.xLeft, r.yTop - 1, r.xRight - 1, r.yTop - 1, kBlack);
+    Line(hps, r.xRight - 1, r.yTop - 1, r.xRight - 1, r.yBottom, kBlack);
+    GpiSetCharSet(hps, selected ? kTabFontBold : kListFont);
+    SIZEF box{MAKEFIXED(12, 0), MAKEFIXED(14, 0)};
+    GpiSetCharBox(hps, &box);
+    WinDrawText(hps, -1, kTabs[t], &r, label, 0, DT_CENTER | DT_VCENTER);
+  }
+  GpiSetCharSet(hps, kListFont);
+
+  // 8. Column separators.
+  for (int i = 1; i < c.usColumns; ++i)
+    Line(hps, ColumnEdge(c, i), in.yTop - 1, ColumnEdge(c, i), in.yBottom, RGB(249, 183, 224));
+
+  // 9. The visible lines.
+  c.usSliderPos = USHORT(ScrollPos(c));
+  bool selectedDrawn = false;
+  for (ULONG y = 0; y < c.MaxLines; ++y) {
+    const LONG sep = in.yTop - LONG((y + 1) * c.dHeight);
+    Line(hps, in.xLeft, sep, in.xRight - 1, sep, RGB(183, 202, 199));
+    const RECTL row{in.xLeft, sep + 1, in.xRight, in.yTop - LONG(y * c.dHeight)};
+    ULONG counter = 0;
+    USHORT level = 0;
+    CATEGORY cat;
+    const ULONG index = c.usSliderPos + y;
+    if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, index, &counter, &cat, &level)) {
+      // Past the last category: a scrolled list must not keep the old text there.
+      if (c.bSliderUpdate) Fill(hps, row, kListBack);
+      continue;
+    }
+    const bool isSelected = c.bSelected && index == c.ulSelected;
+    if (isSelected) selectedDrawn = true;
+    for (int i = 0; i < c.usColumns; ++i) {
+      RECTL cell{ColumnEdge(c, i) + (i == 0 ? 0 : 1), row.yBottom, ColumnEdge(c, i + 1),
+                 row.yTop};
+      if (i + 1 == c.usColumns) cell.xRight = in.xRight;
+      if (c.bSliderUpdate) Fill(hps, cell, kListBack);
+      LONG fore = kBlack;
+      if (isSelected) {
+        Fill(hps, cell, kSelectedBack);
+        fore = kWhite;
+      } else if (c.bSelected) {
+        Fill(hps, cell, kListBack);
+      }
+      RECTL text = cell;
+      ULONG align = DT_CENTER;
+      if (i == 0) {
+        text.xLeft += 2 + 10 * LONG(level);
+        align = DT_LEFT;
+      } else if (i == 4) {
+        text.xLeft += 2;
+        align = DT_LEFT;
+      }
+      const std::string s = CellText(cat, level, i);
+      WinDrawText(hps, -1, s.c_str(), &text, fore, 0, align | DT_VCENTER);
+    }
+  }
+
+  // 10. Edit, Delete and Budget work only while the selected line is in view.
+  for (int k = 1; k <= 3; ++k) {
+    if (selectedDrawn) {
+      if (c.sButtonState[k] == -1) c.sButtonState[k] = 0;
+    } else {
+      c.sButtonState[k] = -1;
+    }
+  }
+  // 11. The buttons.
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  for (int k = 0; k < c.usMaxButtons && k < 10; ++k) PaintButton(hps, c, k);
+
+  // 12.
+  c.bSliderUpdate = FALSE;
+  c.bDrawButtons = FALSE;
+  c.bTabClicked = FALSE;
+  GpiDeleteSetId(hps, kListFont);
+  GpiDeleteSetId(hps, kTabFontBold);
+}
+
+BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  switch (id) {
+    case IDC_CATEGORY_NEW: NewCategory(hwnd, p); return TRUE;
+    case IDC_CATEGORY_EDIT: EditCategory(hwnd, p, IDD_CATEGORY); return TRUE;
+    case IDC_CATEGORY_DELETE: DeleteCategory(hwnd, p); return TRUE;
+    case IDC_CATEGORY_BUDGET: EditCategory(hwnd, p, IDD_CATEGORY_BUDGET); return TRUE;
+    case IDC_CATEGORY_EXIT: Exit(hwnd, p); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
+  CATEGORY_STRUCT& c = p->Category;
+  if (WinPtInRect(hab, &c.rWindowInner, &pt)) {
+    if (c.MaxLines == 0 || c.dHeight <= 0) return;
+    ULONG line = ULONG((c.rWindowInner.yTop - 1 - pt.y) / c.dHeight);
+    if (line >= c.MaxLines) line = c.MaxLines - 1;
+    const ULONG index = ULONG(ScrollPos(c)) + line;
+    if (c.bSelected && c.ulSelected >= ULONG(ScrollPos(c))) {
+      const RECTL old = CategoryLineRect(c, c.ulSelected - ULONG(ScrollPos(c)));
+      WinInvalidateRect(hwnd, &old, FALSE);
+    }
+    if (!c.bSelected) {
+      c.bSelected = TRUE;
+    } else if (index == c.ulSelected) {
+      c.bSelected = FALSE;
+    }
+    c.ulSelected = index;
+    const RECTL row = CategoryLineRect(c, line);
+    WinInvalidateRect(hwnd, &row, FALSE);
+    c.bDrawButtons = TRUE;
+    const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+    WinInvalidateRect(hwnd, &strip, FALSE);
+    return;
+  }
+  const RECTL tabs = CategoryTabStrip(c);
+  if (WinPtInRect(hab, &tabs, &pt)) {
+    c.usTabSelected =
+        USHORT(std::min<LONG>(c.usMaxTabs - 1, (pt.x - c.rWindowOuter.xLeft) / c.ulTabLen));
+    c.bTabClicked = TRUE;
+    const RECTL r = InflatedRect(tabs, 2, 4);
+    WinInvalidateRect(hwnd, &r, FALSE);
+    return;
+  }
+  for (int k = 0; k < c.usMaxButtons && k < 10; ++k) {
+    if (!WinPtInRect(hab, &c.rButtons[k], &pt)) continue;
+    if (c.sButtonState[k] == 0)
+      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW + k), MPVOID);
+    return;
+  }
+}
+
+// Pressed feedback of the drawn buttons (a disabled one sounds the error alarm instead), and
+// the clicks.
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   CATEGORY_STRUCT& c = p->Category;
+  if (msg == WM_BUTTON1CLICK) {
+    Click(hwnd, p, pt);
+    return;
+  }
   const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
   for (int k = 0; k < count; ++k) {
     if (msg == WM_BUTTON1DOWN) {
@@ -33,6 +541,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
     } else {
       return;
     }
+    c.bDrawButtons = TRUE;
     const RECTL r = InflatedRect(c.rButtons[k], 2, 2);
     WinInvalidateRect(hwnd, &r, FALSE);
   }
@@ -40,20 +549,112 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
 
 LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Category.MaxLines); }
 
+// The list and the buttons below it, whose states follow the selected line in and out of view.
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  p->Category.bSliderUpdate = TRUE;
-  *prclArea = p->Category.rWindowInner;
+  CATEGORY_STRUCT& c = p->Category;
+  c.bSliderUpdate = TRUE;
+  const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+  WinUnionRect(hab, prclArea, &c.rWindowInner, &strip);
+  return TRUE;
+}
+
+BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pmr) {
+  if (msg != WM_CHAR) return FALSE;
+  const USHORT fs = SHORT1FROMMP(mp1);
+  if ((fs & KC_KEYUP) || !(fs & KC_CHAR) || CHAR1FROMMP(mp2) != 27) return FALSE;
+  Exit(hwnd, p);
+  *pmr = MRFROMLONG(TRUE);
   return TRUE;
 }
 
 }  // namespace
 
-void OpenCategories(HWND, MAINWINDOWDATA*) {}
+RECTL CategoryLineRect(const CATEGORY_STRUCT& c, ULONG line) {
+  const RECTL& in = c.rWindowInner;
+  return RECTL{in.xLeft, in.yTop - LONG((line + 1) * c.dHeight), in.xRight,
+               in.yTop - LONG(line * c.dHeight)};
+}
+
+RECTL CategoryTabStrip(const CATEGORY_STRUCT& c) {
+  const RECTL& o = c.rWindowOuter;
+  return RECTL{o.xLeft + 1, o.yTop, o.xLeft + LONG(c.usMaxTabs) * c.ulTabLen,
+               o.yTop + LONG(2 * c.dHeight)};
+}
+
+void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
+  CATEGORY_STRUCT& c = p->Category;
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+
+  // The view shown goes (the categories view itself: its scroll bar, back to the view
+  // below), and the categories view lies over it.
+  const VIEW& old = CurrentView(p);
+  if (old.Leave) old.Leave(hwnd, p);
+  const VIEW& below = CurrentView(p);
+  if (below.ShowChildren) below.ShowChildren(p, FALSE);
+  c.usScreenSave = p->usScreen;
+  p->usScreen = SCREEN_CATEGORIES;
+
+  c.rWindowOuter = client;
+  c.rWindowOuter.yTop -= 80;
+  c.usMaxButtons = 5;
+  PlaceButtons(c);
+  for (int k = 0; k < 5; ++k) {
+    std::snprintf(c.szButtonText[k], sizeof c.szButtonText[k], "%s", kButtons[k]);
+    c.sButtonState[k] = (k == 0 || k == 4) ? 0 : -1;
+  }
+  c.rWindowInner = InflatedRect(c.rWindowOuter, -25, -25);
+  c.rWindowInner.xLeft -= 15;
+  c.rWindowInner.yBottom += 60;
+  c.rWindowInner.xRight -= 20;
+  c.usMaxTabs = 3;
+  c.ulTabLen = 120;
+  c.BorderRed = 203;
+  c.BorderGreen = 190;
+  c.BorderBlue = 159;
+  c.usHighlight = 50;
+  c.InflateX = -25;
+  c.InflateY = -25;
+  c.usColumns = 5;
+  for (int i = 0; i < 5; ++i)
+    std::snprintf(c.szHeadingText[i], sizeof c.szHeadingText[i], "%s", kHeadings[i]);
+  for (int i = 0; i <= 5; ++i) c.dColumnRatio[i] = kRatios[i];
+  c.usSlideRings = 3;
+  c.bSliderUpdate = FALSE;
+  c.bDrawButtons = FALSE;
+  c.bTabClicked = FALSE;
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+
+  c.hwndButtons[0] =
+      WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd, HWND_TOP,
+                      ID_SCROLL_CATEGORIES, nullptr, nullptr);
+  PlaceScrollBar(c);
+
+  if (lDBConnected == 0) {
+    ULONG number = 0;
+    const BOOL had = SelectedNumber(c, &number);
+    LoadCategoryTree(&c);
+    ULONG index = 0;
+    if (had && FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+      c.ulSelected = index;
+    } else {
+      c.bSelected = FALSE;
+    }
+  }
+  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
+  WinSendMsg(c.hwndButtons[0], SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2SHORT(0, 0));
+  SetScrollRange(c);
+}
 
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,
+    .Size = Size,
+    .Background = Background,
+    .Paint = Paint,
+    .Command = Command,
     .Mouse = Mouse,
     .ScrollPage = ScrollPage,
     .Scrolled = Scrolled,
+    .Message = Message,
 };

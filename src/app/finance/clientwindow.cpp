@@ -9,6 +9,7 @@
 #include "boards.h"
 #include "budgetreport.h"
 #include "categoriesview.h"
+#include "categorytree.h"
 #include "commandids.h"
 #include "dosmemory.h"
 #include "fontcommands.h"
@@ -66,6 +67,7 @@ void Destroy(MAINWINDOWDATA* p) {
   DosFreeMem(p->AccData.pAccount);
   DosFreeMem(p->AccData.pAccount_Types);
   DosFreeMem(p->Acc_Info.pAcc_Info);
+  FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
   ReleaseOfxStatement(&p->ImportOFX);
   if (p->hps != NULLHANDLE) GpiDestroyPS(p->hps);
   if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))

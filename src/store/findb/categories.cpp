@@ -253,7 +253,7 @@ LONG DBChangeCategory(CATEGORY* Category) {
 }
 
 // Not kept by the flat-file store: each answers a fixed result and touches nothing.
-LONG DBDeleteCategory(CATEGORY*) { return 0; }  // categories are never deleted here
+LONG DBDeleteCategory(CATEGORY*) { return 100; }  // categories are never deleted here
 LONG DBCategoryName(short, PSZ, short*) { return 100; }
 LONG DBCategoryAllData(void) { return 100; }
 LONG DBCategoryAllDataCursor(CATEGORY*) { return 100; }

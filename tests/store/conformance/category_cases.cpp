@@ -180,4 +180,28 @@ TEST_F(CategoryTest, ACycleIsRefused) {
   EXPECT_STREQ(name, "A:B:C");
 }
 
+TEST_F(CategoryTest, DeleteRemovesTheCategoryOrSaysItIsNotSupported) {
+  ULONG a = AddCategory(0, "Auto");
+  ULONG b = AddCategory(0, "Books");
+  CATEGORY k;
+  std::memset(&k, 0, sizeof k);
+  k.Record_Number = a;
+  const LONG rc = DBDeleteCategory(&k);
+  CATEGORY s;
+  std::memset(&s, 0, sizeof s);
+  s.Record_Number = a;
+  if (traits().deletes_category) {
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(DBSelectCategory(&s), 100);
+    EXPECT_EQ(Children(0), V{"Books"});
+  } else {
+    // A store that keeps every category must not answer as if it had deleted one.
+    EXPECT_EQ(rc, 100);
+    EXPECT_EQ(DBSelectCategory(&s), 0);
+    EXPECT_EQ(Children(0), (V{"Auto", "Books"}));
+  }
+  s.Record_Number = b;
+  EXPECT_EQ(DBSelectCategory(&s), 0) << "the other category stays";
+}
+
 }  // namespace

@@ -47,7 +47,7 @@ const StoreTraits& StoreTraitsOf() {
         {"DBFetchTaxFormsCursor", 100},    {"DBTaxFormDataCount", 100},
         {"DBOpenTaxFormDataCursor", 0},    {"DBCloseTaxFormDataCursor", 0},
         {"DBFetchTaxFormDataCursor", 100}, {"DBInsertAccTaxInfo", 0},
-        {"DBDeleteCategory", 0},           {"DBSelectClassName", 0},
+        {"DBDeleteCategory", 100},         {"DBSelectClassName", 0},
         {"DBInsertClass", 0},              {"DBInsertMemorized", 100},
         {"DBSelectMemorized", 100},        {"DBOpenBudgetValuesCursor", 100},
         {"DBFetchBudgetValuesCursor", 100}, {"DBCloseBudgetValuesCursor", 100},

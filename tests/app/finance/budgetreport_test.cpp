@@ -1,0 +1,149 @@
+// The monthly budget report (command IDC_MONTHLY_BUDGET): budget.txt compared byte for byte
+// with the file each store should give, a report run twice, and a file that cannot be made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "budgetreport.h"
+#include "categorydata.h"
+#include "commandids.h"
+#include "ctltest.h"
+#include "globals.h"
+#include "store.h"
+#include "mainwindowdata.h"
+#include "teststore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::pm::test::MessageBoxes;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Compares with golden/<name>; on a difference the file written lands beside the test binary.
+void ExpectGolden(const std::string& actual, const std::string& name) {
+  const std::string expected = ReadFile(fs::path(CVL_GOLDEN_DIR) / name);
+  EXPECT_FALSE(expected.empty()) << "missing golden file " << name;
+  if (actual != expected) {
+    std::ofstream(fs::path(CVL_TEST_OUTPUT_DIR) / ("actual_" + name), std::ios::binary) << actual;
+    ADD_FAILURE() << "budget.txt differs from golden/" << name << "; written to "
+                  << CVL_TEST_OUTPUT_DIR << "/actual_" << name;
+  }
+}
+
+class BudgetReport : public CategoryProgramTest {
+ protected:
+  // The fixture of the golden file: four levels below "Auto", long names at depth 0 and 4,
+  // amounts without a category, a budget only on a subcategory (also one numbered before its
+  // parent), an entry on February 29.
+  static void AddFixture() {
+    const ULONG seeds = AddCategory(0, "Seeds", 1);
+    const ULONG autoCat = AddCategory(0, "Auto", 1);
+    const ULONG fuel = AddCategory(autoCat, "Fuel", 1);
+    const ULONG diesel = AddCategory(fuel, "Diesel", 1);
+    const ULONG truck = AddCategory(diesel, "Truck", 1);
+    const ULONG deep = AddCategory(truck, "Long subcategory name at depth four xxxx", 1);
+    const ULONG longTop = AddCategory(0, "A top-level category with a long name 40", 1);
+    const ULONG salary = AddCategory(0, "Salary", 0);
+    const ULONG zoo = AddCategory(0, "Zoo", 1);
+    const ULONG tickets = AddCategory(zoo, "Tickets", 1);
+    const ULONG garden = AddCategory(0, "Garden", 1);
+    CATEGORY moved;
+    EXPECT_TRUE(ReadCategory(seeds, &moved));
+    moved.Parent = garden;
+    EXPECT_EQ(DBChangeCategory(&moved), 0);
+
+    const USHORT acct = AddAccount("Pat", "Checking");
+    AddEntry(acct, "01-15-1995", -50.00, fuel);
+    AddEntry(acct, "01-20-1995", -30.25, truck);
+    AddEntry(acct, "01-31-1995", 2000.00, salary);
+    AddEntry(acct, "02-10-1995", -12.34, 0);
+    AddEntry(acct, "02-28-1995", -5.00, 0);
+    AddEntry(acct, "02-29-1996", -99.99, deep);
+    AddEntry(acct, "12-31-1996", -1.00, longTop);
+    AddEntry(acct, "06-01-1997", -500.00, autoCat);  // after the report years
+    AddEntry(acct, "12-31-1994", -700.00, autoCat);  // before them
+
+    AddBudgets(autoCat, 1995, {{1, 100}, {2, 100}});
+    AddBudgets(tickets, 1995, {{3, 20}});
+    AddBudgets(seeds, 1995, {{4, 15}});
+    AddBudgets(salary, 1996, {{12, 2500}});
+  }
+
+  static void WriteReport() { PostCommand(IDC_MONTHLY_BUDGET); }
+};
+
+TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
+  std::string first;
+  RunSteps({
+      [&] {
+        AddFixture();
+        WriteReport();
+        return true;
+      },
+      [&] {
+        first = ReadFile(dir_ / "budget.txt");
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE) << "the view shown stays";
+        WriteReport();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(ReadFile(dir_ / "budget.txt"), first) << "a second run gives the same file";
+        EXPECT_TRUE(MessageBoxes().empty());
+        return false;
+      },
+  });
+  const std::string store = TestStoreName();
+  if (store == "finsql") {
+    ExpectGolden(first, "budget_finsql.txt");
+  } else if (store == "findb") {
+    // Categories are counted, but the store answers neither the all-categories nor the
+    // budget-report query: headings, separators and zero totals only.
+    ExpectGolden(first, "budget_findb.txt");
+  } else {
+    EXPECT_EQ(first, "") << "the store does not count its categories: an empty file";
+    EXPECT_TRUE(fs::exists(dir_ / "budget.txt"));
+  }
+}
+
+TEST_F(BudgetReport, AFileThatCannotBeMadeIsReported) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
+  RunSteps({
+      [&] {
+        fs::create_directory(dir_ / "budget.txt");
+        platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+        WriteReport();
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "File Error");
+          EXPECT_NE(boxes[0].text.find("budget.txt"), std::string::npos) << boxes[0].text;
+          EXPECT_NE(boxes[0].text.find("ERROR_"), std::string::npos) << boxes[0].text;
+          EXPECT_EQ(boxes[0].owner, hwndClient);
+        }
+        return false;
+      },
+  });
+}
+
+TEST(BudgetMonthDays, FollowTheCalendar) {
+  struct Case {
+    int year, month, days;
+  } cases[] = {{1995, 2, 28}, {1996, 2, 29}, {2000, 2, 29}, {1900, 2, 28},
+               {1996, 1, 31}, {1996, 4, 30}, {1996, 12, 31}, {1996, 13, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BudgetMonthDays(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
+}  // namespace
