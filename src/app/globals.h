@@ -4,13 +4,20 @@
 
 #include "os2types.h"
 #include "pmtypes.h"
+#include "records.h"
 
 struct _MAINWINDOWDATA;
 
 extern HAB hab;  // the window system's anchor block, 0 before it starts
 extern HMQ hmq;  // the message queue
-extern HWND hwndFrame;  // the splash frame, then the main frame
-extern HWND hwndClient;  // the splash client, then the main client
+extern HWND hwndSplashFrame;   // the splash frame while the splash is shown
+extern HWND hwndSplashClient;  // its client
+extern HWND hwndFrame;   // the main frame
+extern HWND hwndClient;  // the main client
 extern CHAR szAppName[61];  // the program's title, set once the main frame exists
 extern LONG lDBConnected;  // result of connecting the store: 0 connected; else skip the store
 extern struct _MAINWINDOWDATA* MainWindowData;  // the main window's state while it exists
+
+// The register's copy buffer: the register's Copy fills it, the add-entry form's Paste reads it.
+// Zero at start.
+extern ACC_INFO Acc_Info_Temp;

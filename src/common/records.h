@@ -179,9 +179,6 @@ typedef struct _GAS_REC {
 
 #pragma pack(pop)
 
-// The one ACC_INFO copy buffer of the register's Copy and the entry form's Paste; zero at start.
-extern ACC_INFO Acc_Info_Temp;
-
 // Layouts the flat-file store writes to disk.
 #define CVL_CHECK_FIELD(type, field, offset, size)                          \
   static_assert(offsetof(type, field) == (offset), #type "." #field " offset"); \

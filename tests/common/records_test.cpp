@@ -31,9 +31,4 @@ TEST(Records, AccInfoBytesLieAtTheirOffsets) {
   EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 159), "Grocer");
 }
 
-TEST(Records, CopyBufferStartsZeroed) {
-  const ACC_INFO zero{};
-  EXPECT_EQ(std::memcmp(&Acc_Info_Temp, &zero, sizeof zero), 0);
-}
-
 }  // namespace

@@ -1,16 +1,13 @@
 #include "aboutdlg.h"
 
-#include <cstdio>
-
 #include "pmdlg.h"
 #include "resources.h"
+#include "version.h"
 
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      char version[40];
-      std::snprintf(version, sizeof version, "Version %d.%02d%s", 1, 15, "-201904");
-      WinSetDlgItemText(hwnd, IDT_ABOUT_VERSION, version);
+      WinSetDlgItemText(hwnd, IDT_ABOUT_VERSION, VersionText().c_str());
       // In the middle of the desktop.
       SWP swp{};
       WinQueryWindowPos(hwnd, &swp);

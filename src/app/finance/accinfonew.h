@@ -1,5 +1,5 @@
-// ACC_INFONEW: the add and edit entry forms' record (views 6 and 7). The entry forms
-// complete it.
+// ACC_INFONEW: the record of the add and edit entry forms (SCREEN_ADDENTRY and
+// SCREEN_EDITENTRY). The entry forms complete it.
 #pragma once
 
 #include "pmtypes.h"

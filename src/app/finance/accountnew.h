@@ -1,5 +1,6 @@
-// ACCOUNT_NEW: the form of the new-account wizard and of account editing, allocated while
-// views 3-5 or 10 are shown. The account views complete it.
+// ACCOUNT_NEW: the form of the new-account wizard and of account editing, allocated while the
+// wizard's pages (SCREEN_WIZARD1-3) or SCREEN_EDITACCOUNT are shown. The account views
+// complete it.
 #pragma once
 
 #include "pmtypes.h"

@@ -4,7 +4,21 @@
 
 #include "dosmemory.h"
 #include "rand15.h"
+#include "view.h"
 #include "windraw.h"
+
+namespace {
+
+// A row's shift to the left, 0-150 pels.
+USHORT RandomRowOffset() { return USHORT(double(Rand15()) / RAND15_MAX * BOARD_CX); }
+
+// A cell's board, 0-30: the one draw of 31 (the generator at its maximum) counts as 30.
+USHORT RandomBoard() {
+  const USHORT num = USHORT(double(Rand15()) / RAND15_MAX * BOARD_BITMAPS);
+  return num >= BOARD_BITMAPS ? BOARD_BITMAPS - 1 : num;
+}
+
+}  // namespace
 
 HBITMAP hbBackground[BOARD_BITMAPS] = {};
 
@@ -25,12 +39,8 @@ BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
       return FALSE;
     }
     row.BoardRow = static_cast<BOARDROW*>(cells);
-    row.usOffset = USHORT(double(Rand15()) / RAND15_MAX * BOARD_CX);
-    for (USHORT c = 0; c <= pmwd->BoardsX; ++c) {
-      USHORT num = USHORT(double(Rand15()) / RAND15_MAX * BOARD_BITMAPS);
-      if (num >= BOARD_BITMAPS) num = BOARD_BITMAPS - 1;
-      row.BoardRow[c].usBoardNum = num;
-    }
+    row.usOffset = RandomRowOffset();
+    for (USHORT c = 0; c <= pmwd->BoardsX; ++c) row.BoardRow[c].usBoardNum = RandomBoard();
   }
   return TRUE;
 }
@@ -64,13 +74,9 @@ BOOL GrowBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
       for (USHORT c = 0; c <= pmwd->BoardsX; ++c) row.BoardRow[c] = old.BoardRow[c];
       first = USHORT(pmwd->BoardsX + 1);
     } else {
-      row.usOffset = USHORT(double(Rand15()) / RAND15_MAX * BOARD_CX);
+      row.usOffset = RandomRowOffset();
     }
-    for (USHORT c = first; c <= newX; ++c) {
-      USHORT num = USHORT(double(Rand15()) / RAND15_MAX * BOARD_BITMAPS);
-      if (num >= BOARD_BITMAPS) num = BOARD_BITMAPS - 1;
-      row.BoardRow[c].usBoardNum = num;
-    }
+    for (USHORT c = first; c <= newX; ++c) row.BoardRow[c].usBoardNum = RandomBoard();
   }
   FreeBoardMap(pmwd);
   pmwd->BoardRowData = grown;
@@ -133,15 +139,12 @@ void PaintCells(const MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rcl) {
 }  // namespace
 
 void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate) {
-  const ACCOUNT_DATA& acc = pmwd->AccData;
-  if (pmwd->usScreen == SCREEN_ACCOUNTS && acc.usNeedsUpdate) {
-    // The accounts list repaints part of itself over what is already there.
-  } else if (pmwd->usScreen == SCREEN_ACCOUNTS && acc.bOnTheMove) {
-    // Only the boards under the strip the sliding panel has left.
-    RECTL strip{acc.rWindowMove.xLeft, acc.rWindow.yTop, acc.rWindowMove.xRight,
-                acc.rWindowMove.yTop};
+  const VIEW& view = CurrentView(pmwd);
+  RECTL strip{};
+  const VIEW_BACKGROUND what = view.Background ? view.Background(pmwd, &strip) : BACKGROUND_ALL;
+  if (what == BACKGROUND_STRIP) {
     if (strip.yTop > strip.yBottom) PaintCells(pmwd, hps, strip);
-  } else if (!ListOnlyUpdate(pmwd)) {
+  } else if (what == BACKGROUND_ALL && !ListOnlyUpdate(pmwd)) {
     PaintCells(pmwd, hps, rclUpdate);
   }
   pmwd->Acc_Info.bSliderUpdate = FALSE;

@@ -38,8 +38,9 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 // Whether a view asked for a repaint of its list area only (the boards stay as they are).
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* pmwd);
 
-// The background part of WM_PAINT on hps with the paint's update rectangle: nothing behind a
-// partial accounts-list update, only the strip the sliding accounts panel left, nothing for a
-// list-only update, else every cell meeting the update rectangle. Clears the register's and
-// the accounts list's list-only flags afterwards.
+// The background part of WM_PAINT on hps with the paint's update rectangle, as the view shown
+// asks (its Background hook): nothing (a partial accounts-list update), only a strip (the one
+// the sliding accounts panel left), or every cell meeting the update rectangle unless a view
+// asked for a list-only update. Clears the register's and the accounts list's list-only
+// flags afterwards.
 void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate);

@@ -3,30 +3,26 @@
 #include <algorithm>
 
 #include "aboutdlg.h"
+#include "appmessages.h"
+#include "accountsview.h"
 #include "boards.h"
+#include "budgetreport.h"
+#include "categoriesview.h"
+#include "commandids.h"
 #include "dosmemory.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
+#include "ofxview.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "popupchoice.h"
+#include "popupmenu.h"
 #include "resources.h"
+#include "view.h"
 
 HWND hwndPopupMenu = NULLHANDLE;
 
 namespace {
-
-RECTL Inflated(RECTL r, LONG dx, LONG dy) {
-  r.xLeft -= dx;
-  r.xRight += dx;
-  r.yBottom -= dy;
-  r.yTop += dy;
-  return r;
-}
-
-bool Inside(const RECTL& r, POINTL pt) {
-  return pt.x >= r.xLeft && pt.x < r.xRight && pt.y >= r.yBottom && pt.y < r.yTop;
-}
 
 POINTL PointFrom(MPARAM mp1) {
   return POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
@@ -78,8 +74,11 @@ void Destroy(MAINWINDOWDATA* p) {
 void Paint(HWND hwnd, MAINWINDOWDATA* p) {
   RECTL update{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
-  if (p != nullptr) PaintBackground(p, hps, update);
-  // The views paint here once they exist; view 0 shows the boards alone.
+  if (p != nullptr) {
+    PaintBackground(p, hps, update);
+    const VIEW& view = CurrentView(p);
+    if (view.Paint) view.Paint(hwnd, p, hps, update);
+  }
   WinEndPaint(hps);
 }
 
@@ -98,17 +97,20 @@ void Size(HWND hwnd, MAINWINDOWDATA* p) {
   r.yBottom = SHORT(LONG(0.2 * cy));
   r.xRight = SHORT(LONG(0.95 * cx));
   r.yTop = SHORT(LONG(0.9 * cy));
+  const VIEW& view = CurrentView(p);
+  if (view.Size) view.Size(hwnd, p, cx, cy);
 }
 
 // ---- scrolling -------------------------------------------------------------------------------
 
 void Scroll(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
   if (p == nullptr) return;
+  const VIEW& view = CurrentView(p);
   HWND hwndBar = WinWindowFromID(hwnd, SHORT1FROMMP(mp1));
   const USHORT cmd = SHORT2FROMMP(mp2);
   if (hwndBar != NULLHANDLE) {
     const LONG pos = LONG(LONGFROMMR(WinSendMsg(hwndBar, SBM_QUERYPOS, MPVOID, MPVOID)));
-    const LONG page = p->usScreen == SCREEN_CATEGORIES ? LONG(p->Category.MaxLines) : 5;
+    const LONG page = view.ScrollPage ? view.ScrollPage(p) : 5;
     LONG next = pos;
     bool set = true;
     switch (cmd) {
@@ -123,28 +125,7 @@ void Scroll(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
   }
   if (cmd == SB_ENDSCROLL) return;
   RECTL area{};
-  switch (p->usScreen) {
-    case SCREEN_ACCOUNTS:
-      p->AccData.bSliderUpdate = TRUE;
-      area = Inflated(p->AccData.rWindow, p->AccData.InflateX, p->AccData.InflateY);
-      break;
-    case SCREEN_REGISTER:
-      p->Acc_Info.bSliderUpdate = TRUE;
-      p->Acc_Info.bRegisterUpdate = TRUE;
-      area = Inflated(p->Acc_Info.rWindow, p->Acc_Info.InflateX, p->Acc_Info.InflateY);
-      break;
-    case SCREEN_OFX:
-      p->ImportOFX.bSliderUpdate = TRUE;
-      area = p->ImportOFX.rWindow;
-      break;
-    case SCREEN_CATEGORIES:
-      p->Category.bSliderUpdate = TRUE;
-      area = p->Category.rWindowInner;
-      break;
-    default:
-      return;
-  }
-  WinInvalidateRect(hwnd, &area, FALSE);
+  if (view.Scrolled && view.Scrolled(p, &area)) WinInvalidateRect(hwnd, &area, FALSE);
 }
 
 // ---- pop-up menus ------------------------------------------------------------------------------
@@ -154,134 +135,51 @@ void PopupMenu(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1) {
   const POINTL pt = PointFrom(mp1);
   ULONG idDefault = 0;
   const ULONG idMenu = ChoosePopupMenu(p, pt, &idDefault);
-  if (idMenu == 0) return;
-  if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))
-    WinDestroyWindow(hwndPopupMenu);
-  hwndPopupMenu = WinLoadMenu(hwnd, 0, idMenu);
-  if (hwndPopupMenu == NULLHANDLE) return;
-  WinPopupMenu(hwnd, hwnd, hwndPopupMenu, pt.x, pt.y, LONG(idDefault),
-               PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+  if (idMenu != 0) ShowPopupMenu(hwnd, &hwndPopupMenu, idMenu, pt, idDefault);
 }
 
-// ---- pressed-element feedback ----------------------------------------------------------------
+// ---- mouse -----------------------------------------------------------------------------------
 
-RECTL CloseBox(const RECTL& panel, SHORT inflateY) {
-  return RECTL{panel.xRight - 20, panel.yTop + inflateY, panel.xRight, panel.yTop};
-}
-
-RECTL SaveButton(const RECTL& form) {
-  return RECTL{form.xRight - 130, form.yBottom + 10, form.xRight - 30, form.yBottom + 50};
-}
-
-RECTL CancelButton(const RECTL& form) {
-  return RECTL{form.xLeft + 10, form.yBottom + 10, form.xLeft + 110, form.yBottom + 50};
-}
-
-void Press(HWND hwnd, USHORT& state, USHORT pressed, const RECTL& r, POINTL pt) {
-  if (!Inside(r, pt)) return;
-  state = pressed;
-  WinInvalidateRect(hwnd, &r, FALSE);
-}
-
-void Release(HWND hwnd, USHORT& state, USHORT normal, const RECTL& r) {
-  state = normal;
-  WinInvalidateRect(hwnd, &r, FALSE);
-}
-
-void ButtonDown(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
-  switch (p->usScreen) {
-    case SCREEN_ACCOUNTS:
-      Press(hwnd, p->AccData.usXval, 2, CloseBox(p->AccData.rWindow, p->AccData.InflateY), pt);
-      break;
-    case SCREEN_REGISTER:
-      Press(hwnd, p->Acc_Info.usXval, 2, CloseBox(p->Acc_Info.rWindow, p->Acc_Info.InflateY), pt);
-      break;
-    case SCREEN_WIZARD1:
-    case SCREEN_WIZARD2:
-      if (p->pAccNew != nullptr)
-        Press(hwnd, p->AccData.usSaveSel, 1, SaveButton(p->pAccNew->rWindow), pt);
-      break;
-    case SCREEN_ADDENTRY:
-    case SCREEN_EDITENTRY:
-      if (p->pAcc_InfoNew != nullptr) {
-        Press(hwnd, p->Acc_Info.usSaveSel, 1, SaveButton(p->pAcc_InfoNew->rWindow), pt);
-        Press(hwnd, p->Acc_Info.usCancelSel, 1, CancelButton(p->pAcc_InfoNew->rWindow), pt);
-      }
-      break;
-    case SCREEN_CATEGORIES: {
-      CATEGORY_STRUCT& c = p->Category;
-      const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
-      for (int k = 0; k < count; ++k) {
-        if (!Inside(c.rButtons[k], pt)) continue;
-        if (c.sButtonState[k] == -1) {
-          WinAlarm(HWND_DESKTOP, WA_ERROR);
-          continue;
-        }
-        c.sButtonState[k] = 1;
-        RECTL r = Inflated(c.rButtons[k], 2, 2);
-        WinInvalidateRect(hwnd, &r, FALSE);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void ButtonUp(HWND hwnd, MAINWINDOWDATA* p) {
-  switch (p->usScreen) {
-    case SCREEN_ACCOUNTS:
-      Release(hwnd, p->AccData.usXval, 1, CloseBox(p->AccData.rWindow, p->AccData.InflateY));
-      break;
-    case SCREEN_REGISTER:
-      Release(hwnd, p->Acc_Info.usXval, 1, CloseBox(p->Acc_Info.rWindow, p->Acc_Info.InflateY));
-      break;
-    case SCREEN_WIZARD1:
-    case SCREEN_WIZARD2:
-      if (p->pAccNew != nullptr)
-        Release(hwnd, p->AccData.usSaveSel, 0, SaveButton(p->pAccNew->rWindow));
-      break;
-    case SCREEN_ADDENTRY:
-    case SCREEN_EDITENTRY:
-      if (p->pAcc_InfoNew != nullptr) {
-        Release(hwnd, p->Acc_Info.usSaveSel, 0, SaveButton(p->pAcc_InfoNew->rWindow));
-        Release(hwnd, p->Acc_Info.usCancelSel, 0, CancelButton(p->pAcc_InfoNew->rWindow));
-      }
-      break;
-    case SCREEN_CATEGORIES: {
-      CATEGORY_STRUCT& c = p->Category;
-      const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
-      for (int k = 0; k < count; ++k) {
-        if (c.sButtonState[k] != 1) continue;
-        c.sButtonState[k] = 0;
-        RECTL r = Inflated(c.rButtons[k], 2, 2);
-        WinInvalidateRect(hwnd, &r, FALSE);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1) {
+  if (p == nullptr) return;
+  const VIEW& view = CurrentView(p);
+  if (view.Mouse) view.Mouse(hwnd, p, msg, PointFrom(mp1));
 }
 
 // ---- commands --------------------------------------------------------------------------------
 
 void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  // The view shown answers first: ids that two views share go to the one shown.
+  if (p != nullptr) {
+    const VIEW& view = CurrentView(p);
+    if (view.Command && view.Command(hwnd, p, id)) return;
+  }
   switch (id) {
-    case 258:  // Files > Exit, F3
+    case IDC_EXIT:
       WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
       break;
-    case 265:  // Help > About
+    case IDC_ABOUT:
       WinDlgBox(HWND_DESKTOP, hwnd, AboutDlgProc, 0, IDD_ABOUT, nullptr);
       break;
-    case 402:
-    case 601:
-    case 611:
+    case IDC_HEADING_FONT:
+    case IDC_TABS_FONT:
       if (p != nullptr) FontCommand(hwnd, p, id);
       break;
+    case IDC_ACCOUNTS:
+      if (p != nullptr) OpenAccountsList(hwnd, p);
+      break;
+    case IDC_IMPORT_OFX:
+    case IDC_IMPORT_QFX:
+      if (p != nullptr) OpenOfxPreview(hwnd, p, id);
+      break;
+    case IDC_CATEGORIES:
+      if (p != nullptr) OpenCategories(hwnd, p);
+      break;
+    case IDC_MONTHLY_BUDGET:
+      if (p != nullptr) WriteBudgetReport(hwnd, p);
+      break;
     default:
-      // The views' commands (accounts, register, entry forms, imports, exports, categories,
-      // reports) join here as the views are built; until then they do nothing.
+      // Ids of items that have nothing behind them (and of views not shown) do nothing.
       break;
   }
 }
@@ -290,6 +188,11 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MAINWINDOWDATA* p = MainWindowData;
+  if (p != nullptr && msg != WM_CREATE && msg != WM_DESTROY) {
+    const VIEW& view = CurrentView(p);
+    MRESULT mr = 0;
+    if (view.Message && view.Message(hwnd, p, msg, mp1, mp2, &mr)) return mr;
+  }
   switch (msg) {
     case WM_CREATE:
       return Create(hwnd);
@@ -308,26 +211,23 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HSCROLL:
       return 0;
     case WM_BUTTON1CLICK:
+      Mouse(hwnd, p, msg, mp1);
       return 0;
     case WM_BUTTON1DBLCLK:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
-      if (p != nullptr) ButtonDown(hwnd, p, PointFrom(mp1));
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1UP:
-      if (p != nullptr) ButtonUp(hwnd, p);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_MOUSEMOVE:
+      Mouse(hwnd, p, msg, mp1);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON2CLICK:
       PopupMenu(hwnd, p, mp1);
       return 0;
-    case WM_USER + 1:
-    case WM_USER + 2:
+    case WM_SLIDE_OPEN_STEP:
+    case WM_SLIDE_CLOSE_STEP:
     case WM_CONTROL:
     case WM_CHAR:
       // The slide animation, the entry forms' controls and the views' keys belong to the
-      // views.
+      // views; what the view shown does not take ends here.
       return 0;
     case WM_COMMAND:
       Command(hwnd, p, SHORT1FROMMP(mp1));

@@ -1,17 +1,15 @@
-// The main window's client: class "My_Window", one window procedure for every view.
+// The main window's client: class "My_Window", one window procedure for every view. It asks
+// the view shown first (view.h) and does what is common to all views itself: the boards, the
+// general sizing and scrolling, the pop-up menus, the fonts and the shell's own commands.
 #pragma once
 
 #include "mainwindowdata.h"
 #include "pmwin.h"
 
-#define MAIN_CLASS "My_Window"
-#define WM_MAIN_INIT (WM_USER + 4)  // posted by WM_CREATE: fonts, boards, bitmaps
+#include "appmessages.h"
+#include "commandids.h"
 
-// Ids of the list scroll bars that WM_VSCROLL serves.
-#define ID_SCROLL_ACCOUNTS 150
-#define ID_SCROLL_REGISTER 151
-#define ID_SCROLL_CATEGORIES 194
-#define ID_SCROLL_OFX 195
+#define MAIN_CLASS "My_Window"
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

@@ -1,7 +1,10 @@
 #include "filedlghook.h"
 
 #include "dosprocess.h"
+#include "commandids.h"
 #include "pmstddlg.h"
+#include "popupmenu.h"
+#include "resources.h"
 
 PFNWP pfnDirectoryLBWndProc = nullptr;
 
@@ -23,18 +26,12 @@ MRESULT FileSubclassWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT FileSubclassDirectoryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_BUTTON2CLICK) {
     DosBeep(440, 100);
-    if (hwndDirectoryMenu != NULLHANDLE && WinIsWindow(0, hwndDirectoryMenu))
-      WinDestroyWindow(hwndDirectoryMenu);
-    hwndDirectoryMenu = WinLoadMenu(hwnd, 0, 300);
-    if (hwndDirectoryMenu != NULLHANDLE)
-      WinPopupMenu(hwnd, hwnd, hwndDirectoryMenu, SHORT(SHORT1FROMMP(mp1)),
-                   SHORT(SHORT2FROMMP(mp1)), 301,
-                   PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 |
-                       PU_KEYBOARD);
+    const POINTL pt{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
+    ShowPopupMenu(hwnd, &hwndDirectoryMenu, IDM_POPUP_FILEDLG_DIR, pt, IDC_DIR_VIEW);
   } else if (msg == WM_COMMAND) {
     // The menu's items (302-309) do nothing; passed on, they would end the file dialog.
     const USHORT id = SHORT1FROMMP(mp1);
-    if (id >= 301 && id <= 309) return 0;
+    if (id >= IDC_DIR_VIEW && id <= IDC_DIR_PROPERTIES) return 0;
   }
   if (pfnDirectoryLBWndProc != nullptr) return pfnDirectoryLBWndProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

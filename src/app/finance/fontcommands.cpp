@@ -1,5 +1,6 @@
 #include "fontcommands.h"
 
+#include "commandids.h"
 #include "pmstddlg.h"
 #include "pmwin.h"
 
@@ -31,28 +32,23 @@ constexpr LONG kRed = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0
 
 }  // namespace
 
+void ListFontCommand(HWND hwnd, MAINWINDOWDATA* p, FATTRS* pfat, SIZEF* psf,
+                     const RECTL& rclList) {
+  FATTRS fat{};
+  SIZEF sf{};
+  if (!AskFont(hwnd, p->hps, kRed, kWhite, &fat, &sf)) return;
+  *pfat = fat;
+  *psf = sf;
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+  WinInvalidateRect(hwnd, &rclList, FALSE);
+}
+
 void FontCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT usCommand) {
   FATTRS fat{};
   SIZEF sf{};
   ACCOUNT_DATA& a = p->AccData;
   switch (usCommand) {
-    case 402:
-      if (!AskFont(hwnd, p->hps, kRed, kWhite, &fat, &sf)) return;
-      if (p->usScreen == SCREEN_ACCOUNTS) {
-        p->fatDisplayFontAccount = fat;
-        p->sfDisplayFontAccount = sf;
-      } else if (p->usScreen == SCREEN_REGISTER) {
-        p->fatDisplayFontRegister = fat;
-        p->sfDisplayFontRegister = sf;
-      }
-      WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
-      if (p->usScreen == SCREEN_ACCOUNTS) {
-        WinInvalidateRect(hwnd, &a.rWindow, FALSE);
-      } else if (p->usScreen == SCREEN_REGISTER) {
-        WinInvalidateRect(hwnd, &p->Acc_Info.rWindow, FALSE);
-      }
-      return;
-    case 601:
+    case IDC_HEADING_FONT:
       if (!AskFont(hwnd, p->hps, kBlack, kWhite, &fat, &sf)) return;
       p->fatHeadingTextAccount = fat;
       p->sfHeadingTextAccount = sf;
@@ -61,7 +57,7 @@ void FontCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT usCommand) {
       if (a.hwndScroll != NULLHANDLE) WinInvalidateRect(a.hwndScroll, nullptr, TRUE);
       WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
       return;
-    case 611: {
+    case IDC_TABS_FONT: {
       if (!AskFont(hwnd, p->hps, kBlack, kGreen, &fat, &sf)) return;
       p->fatDisplayFontAccountTabs = fat;
       p->sfDisplayFontAccountTabs = sf;

@@ -93,20 +93,7 @@ void ReadFattrs(Reader& r, FATTRS& f) {
 
 // The record written for every font of a new settings file.
 FATTRS DefaultFont(HPS hps) {
-  FONTMETRICS fm{};
-  Search_Font(hps, "WarpSans Bold", &fm);
-  FATTRS f{};
-  f.usRecordLength = sizeof(FATTRS);
-  std::strncpy(f.szFacename, "WarpSans Bold", FACESIZE - 1);
-  f.fsSelection = fm.fsSelection;
-  f.lMatch = fm.lMatch;
-  f.idRegistry = fm.idRegistry;
-  f.usCodePage = fm.usCodePage;
-  f.lMaxBaselineExt = fm.lMaxBaselineExt;
-  f.lAveCharWidth = fm.lAveCharWidth;
-  f.fsType = fm.fsType;
-  f.fsFontUse = 0;
-  return f;
+  return FontAttrsByName(hps, "WarpSans Bold");
 }
 
 APIRET OpenSettings(HFILE* phf, ULONG* pulAction) {

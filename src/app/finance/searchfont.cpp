@@ -1,5 +1,6 @@
 #include "searchfont.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,23 @@ std::string FaceName(const FONTMETRICS& fm) {
 }
 
 }  // namespace
+
+FATTRS FontAttrsByName(HPS hps, PCSZ pszFace) {
+  FONTMETRICS fm{};
+  Search_Font(hps, pszFace, &fm);
+  FATTRS f{};
+  f.usRecordLength = sizeof(FATTRS);
+  std::snprintf(f.szFacename, sizeof f.szFacename, "%s", pszFace);
+  f.fsSelection = fm.fsSelection;
+  f.lMatch = fm.lMatch;
+  f.idRegistry = fm.idRegistry;
+  f.usCodePage = fm.usCodePage;
+  f.lMaxBaselineExt = fm.lMaxBaselineExt;
+  f.lAveCharWidth = fm.lAveCharWidth;
+  f.fsType = fm.fsType;
+  f.fsFontUse = 0;
+  return f;
+}
 
 ULONG Search_Font(HPS hPS, PCSZ FontName, PFONTMETRICS pFont) {
   if (FontName == nullptr) return 0;

@@ -6,6 +6,7 @@
 #include "featuretext.h"
 #include "globals.h"
 #include "searchfont.h"
+#include "version.h"
 
 HPS hPSSplash = NULLHANDLE;
 ULONG ulSplashTimerInterval = 0;
@@ -45,19 +46,7 @@ void PaintTexts(HWND hwnd) {
   if (hPSSplash == NULLHANDLE) return;
   HPS hps = hPSSplash;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-  FONTMETRICS fm{};
-  Search_Font(hps, "Times New Roman", &fm);
-  FATTRS fat{};
-  fat.usRecordLength = sizeof(FATTRS);
-  std::snprintf(fat.szFacename, sizeof fat.szFacename, "%s", "Times New Roman");
-  fat.fsSelection = fm.fsSelection;
-  fat.lMatch = fm.lMatch;
-  fat.idRegistry = fm.idRegistry;
-  fat.usCodePage = fm.usCodePage;
-  fat.lMaxBaselineExt = fm.lMaxBaselineExt;
-  fat.lAveCharWidth = fm.lAveCharWidth;
-  fat.fsType = fm.fsType;
-  fat.fsFontUse = 0;
+  FATTRS fat = FontAttrsByName(hps, "Times New Roman");
   GpiCreateLogFont(hps, nullptr, 1, &fat);
   GpiSetCharSet(hps, 1);
 
@@ -69,13 +58,12 @@ void PaintTexts(HWND hwnd) {
   GpiSetCharBox(hps, &box);
   const LONG u = cy / 8;
 
-  char version[40];
-  std::snprintf(version, sizeof version, "Version %d.%02d%s", 1, 15, "-201904");
+  const std::string version = VersionText();
   struct Item {
     const char* text;
     LONG x, row;
   } items[] = {{"Corvala", 20, 6}, {"Finances", 50, 5}, {"Exclusively for OS/2", 20, 3},
-               {version, cx / 2 + 50, 1}};
+               {version.c_str(), cx / 2 + 50, 1}};
   for (const Item& item : items) {
     RECTL r{item.x, item.row * u, cx, (item.row + 1) * u};
     DrawFeatureText1(r, item.text, &hps, DT_LEFT | DT_VCENTER, FEATURE_RAISED, 0, kTitleOrange, 55,

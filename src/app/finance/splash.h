@@ -2,10 +2,10 @@
 // embossed text, shown before the main window for the profile's logo time.
 #pragma once
 
+#include "appmessages.h"
 #include "pmwin.h"
 
 #define SPLASH_CLASS "Splash_Screen"
-#define WM_SPLASH_START (WM_USER + 1)  // mp1: the display time in ms; starts the timer
 
 extern HPS hPSSplash;  // the splash client's own presentation space while it exists
 

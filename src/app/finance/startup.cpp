@@ -44,21 +44,21 @@ bool ShowSplash(LONG ulLogoTime) {
   }
   if (ulLogoTime == 0) return false;
   ULONG flCreate = 0;
-  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, SPLASH_CLASS, "", 0, 0, 0,
-                                 &hwndClient);
-  if (hwndFrame == NULLHANDLE) {
+  hwndSplashFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, SPLASH_CLASS, "", 0,
+                                       0, 0, &hwndSplashClient);
+  if (hwndSplashFrame == NULLHANDLE) {
     DisplayMessage(hab, 2);
     return false;
   }
-  WinPostMsg(hwndClient, WM_SPLASH_START, MPFROMLONG(ulLogoTime), MPVOID);
+  WinPostMsg(hwndSplashClient, WM_SPLASH_START, MPFROMLONG(ulLogoTime), MPVOID);
   const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  WinSetWindowPos(hwndFrame, HWND_TOP, cx / 4, cy / 4, 2 * (cx / 4), 2 * (cy / 4),
+  WinSetWindowPos(hwndSplashFrame, HWND_TOP, cx / 4, cy / 4, 2 * (cx / 4), 2 * (cy / 4),
                   SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   MessageLoop();
-  WinDestroyWindow(hwndFrame);
-  hwndFrame = NULLHANDLE;
-  hwndClient = NULLHANDLE;
+  WinDestroyWindow(hwndSplashFrame);
+  hwndSplashFrame = NULLHANDLE;
+  hwndSplashClient = NULLHANDLE;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "pmtest.h"
 #include "splash.h"
 #include "startup.h"
+#include "teststore.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +32,12 @@ void ProgramTest::SetUp() {
   platform::pm::test::ClearDialogRecords();
   platform::dos::test::ClearRecords();
   ulSplashTimerInterval = 0;
+  std::string why;
+  if (!PrepareTestStore(dir_, &why)) GTEST_SKIP() << why;
 }
 
 void ProgramTest::TearDown() {
+  ReleaseTestStore();
   platform::pm::test::SetIdleHook(nullptr);
   platform::clock::UseSystem();
   fs::current_path(oldCwd_);

@@ -1,6 +1,7 @@
 // Runs the whole program (RunProgram) on a headless desktop in a fresh current directory with
-// its own profile file, the clock fixed, and a test-supplied idle hook that looks at the
-// program's state and feeds it input whenever its queue runs dry.
+// its own profile file, an empty store (teststore.h: the store the binary links), the clock
+// fixed, and a test-supplied idle hook that looks at the program's state and feeds it input
+// whenever its queue runs dry. A test whose store cannot run here is skipped.
 #pragma once
 
 #include <gtest/gtest.h>

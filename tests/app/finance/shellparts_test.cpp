@@ -15,6 +15,7 @@
 #include "dosmemory.h"
 #include "featuretext.h"
 #include "fontsettings.h"
+#include "globals.h"
 #include "popupchoice.h"
 #include "rand15.h"
 
@@ -27,6 +28,11 @@ struct WindowData {
   ~WindowData() { FreeBoardMap(&data); }
   MAINWINDOWDATA data;
 };
+
+TEST(Records, CopyBufferStartsZeroed) {
+  const ACC_INFO zero{};
+  EXPECT_EQ(std::memcmp(&Acc_Info_Temp, &zero, sizeof zero), 0);
+}
 
 TEST(Rand15, FifteenBitsAndSeedable) {
   SeedRand15(7);

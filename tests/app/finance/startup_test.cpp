@@ -70,7 +70,7 @@ TEST_P(StartupTable, SplashThenMainWindowThenF3) {
   const int rc = Run({}, [&] {
     if (hPSSplash != NULLHANDLE && !splashSeen) {
       splashSeen = true;
-      WinQueryWindowPos(hwndFrame, &splashPos);
+      WinQueryWindowPos(hwndSplashFrame, &splashPos);
       if (c.interval == 4294967295u) {
         Press('a');  // the indefinite splash waits for a key
         return true;

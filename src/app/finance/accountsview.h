@@ -1,0 +1,15 @@
+// SCREEN_ACCOUNTS: the accounts list, a bevelled panel with the accounts of the selected type
+// tab, opened by "~Accounts..."; a double click on an account slides the panel away and opens
+// the account's register.
+#pragma once
+
+#include "view.h"
+
+extern const VIEW AccountsView;
+
+// Command IDC_ACCOUNTS ("~Accounts..."): opens the accounts list (refused while it is open).
+void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p);
+
+// Command IDC_CLOSE_REGISTER, taken by the register view: releases the register and brings the
+// accounts list back, reloaded, with its shadow growing.
+void CloseRegister(HWND hwnd, MAINWINDOWDATA* p);

@@ -1,0 +1,3 @@
+#include "budgetreport.h"
+
+void WriteBudgetReport(HWND, MAINWINDOWDATA*) {}

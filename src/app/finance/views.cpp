@@ -1,0 +1,46 @@
+#include "view.h"
+
+#include "accounteditview.h"
+#include "accountsview.h"
+#include "categoriesview.h"
+#include "entryformview.h"
+#include "ofxview.h"
+#include "registerview.h"
+#include "wizardview.h"
+
+namespace {
+
+// SCREEN_NONE: the background boards alone.
+const VIEW NoView = {.pszName = "SCREEN_NONE"};
+
+// The views by their SCREEN_* number.
+const VIEW* const kViews[] = {
+    &NoView,           // SCREEN_NONE
+    &AccountsView,     // SCREEN_ACCOUNTS
+    &RegisterView,     // SCREEN_REGISTER
+    &Wizard1View,      // SCREEN_WIZARD1
+    &Wizard2View,      // SCREEN_WIZARD2
+    &Wizard3View,      // SCREEN_WIZARD3
+    &AddEntryView,     // SCREEN_ADDENTRY
+    &EditEntryView,    // SCREEN_EDITENTRY
+    &OfxView,          // SCREEN_OFX
+    &CategoriesView,   // SCREEN_CATEGORIES
+    &AccountEditView,  // SCREEN_EDITACCOUNT
+};
+
+static_assert(sizeof kViews / sizeof kViews[0] == SCREEN_EDITACCOUNT + 1,
+              "one row per SCREEN_* number");
+
+}  // namespace
+
+const VIEW& ViewOf(USHORT usScreen) {
+  return usScreen < sizeof kViews / sizeof kViews[0] ? *kViews[usScreen] : NoView;
+}
+
+void ShowView(HWND hwnd, MAINWINDOWDATA* p, USHORT usScreen) {
+  const VIEW& old = CurrentView(p);
+  if (old.Leave) old.Leave(hwnd, p);
+  p->usScreen = usScreen;
+  const VIEW& next = CurrentView(p);
+  if (next.Enter) next.Enter(hwnd, p);
+}

@@ -1,3 +1,0 @@
-#include "records.h"
-
-ACC_INFO Acc_Info_Temp = {};

@@ -1,0 +1,12 @@
+#include "teststore.h"
+
+#include <cstdlib>
+
+const char* TestStoreName() { return "finsql"; }
+
+// The database file is made in CVL_FINANCE_DIR on the first connection.
+bool PrepareTestStore(const std::filesystem::path& dir, std::string*) {
+  return ::setenv("CVL_FINANCE_DIR", dir.c_str(), 1) == 0;
+}
+
+void ReleaseTestStore() { ::unsetenv("CVL_FINANCE_DIR"); }

@@ -1,0 +1,13 @@
+#include "teststore.h"
+
+#include "pg_testdb.h"
+
+const char* TestStoreName() { return "pelmont"; }
+
+// A fresh database "FINANCE" on the scratch server PGHOST and PGPORT name; the store creates
+// its tables on the first connection.
+bool PrepareTestStore(const std::filesystem::path&, std::string* why) {
+  return pgtest::RecreateFinance(why);
+}
+
+void ReleaseTestStore() { pgtest::DropFinance(); }
