@@ -386,3 +386,4 @@ TEST_F(GenerateDialogTest, DatesAreNormalisedWhenReadableAndKeptOtherwise) {
 }
 
 }  // namespace
+
