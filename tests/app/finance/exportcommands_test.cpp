@@ -82,7 +82,7 @@ TEST_F(ExportCommands, PopupExportAndGeneratorOpenTheirDialogs) {
   SetLogoTime(nullptr);
   int step = 0;
   std::string qifTitle, csvTitle, genTitle, holder;
-  HWND activeWithoutSelection = NULLHANDLE, frame = NULLHANDLE;
+  HWND activeWithoutSelection = NULLHANDLE, activeOutsideList = NULLHANDLE, frame = NULLHANDLE;
   HWND dlg = NULLHANDLE;
   auto post = [](USHORT id) { WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPVOID); };
   Run({}, [&] {
@@ -131,19 +131,27 @@ TEST_F(ExportCommands, PopupExportAndGeneratorOpenTheirDialogs) {
       case 9:
         activeWithoutSelection = WinQueryActiveWindow(HWND_DESKTOP);
         frame = hwndFrame;
+        // A selection outside the list shown opens nothing either.
+        p->AccData.bAccountSelected = TRUE;
+        p->AccData.ulListNum = 1;
+        post(IDC_EXPORT_CSV);
+        return true;
+      case 10:
+        activeOutsideList = WinQueryActiveWindow(HWND_DESKTOP);
         PressF3();
         return true;
       default:
         return false;
     }
   });
-  EXPECT_GE(step, 10);
+  EXPECT_GE(step, 11);
   EXPECT_EQ(qifTitle, "QIF File Export");
   EXPECT_EQ(holder, "Home");
   EXPECT_EQ(csvTitle, "CSV File Export");
   EXPECT_EQ(genTitle, "QIF Generation");
   EXPECT_NE(frame, NULLHANDLE);
   EXPECT_EQ(activeWithoutSelection, frame);
+  EXPECT_EQ(activeOutsideList, frame);
   std::ifstream in(dir_ / "visa.qif", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("!Account\r\nNHome:Visa\r\nTCCard\r\n"), std::string::npos) << text;
