@@ -21,6 +21,8 @@ namespace {
 
 // Longest file name the dialog takes (a full path).
 constexpr LONG kFileNameMax = 259;
+// Longest date text the export takes.
+constexpr LONG kDateMax = 19;
 
 enum class Form { kQif, kCsv };
 
@@ -60,7 +62,7 @@ void Export(HWND hwndDlg, Form form) {
   const char* ext = form == Form::kQif ? ".qif" : ".csv";
   if (IndexOf(name.c_str(), ext) < 0) name += ext;
 
-  char start[20] = "", end[20] = "";
+  char start[kDateMax + 1] = "", end[kDateMax + 1] = "";
   const bool bAll =
       SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, IDC_EXPORT_ALL, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
   if (!bAll) {
@@ -115,8 +117,11 @@ MRESULT ExportDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2, Form form
         WinSetDlgItemText(hwndDlg, IDT_EXPORT_ACCOUNT_HOLDER, holder);
         WinSetDlgItemText(hwndDlg, IDT_EXPORT_ACCOUNT_NAME, name);
       }
+      // Each field holds what the export reads of it.
       WinSendDlgItemMsg(hwndDlg, IDE_EXPORT_FILE, EM_SETTEXTLIMIT, MPFROMSHORT(kFileNameMax),
                         MPVOID);
+      WinSendDlgItemMsg(hwndDlg, IDE_EXPORT_START, EM_SETTEXTLIMIT, MPFROMSHORT(kDateMax), MPVOID);
+      WinSendDlgItemMsg(hwndDlg, IDE_EXPORT_END, EM_SETTEXTLIMIT, MPFROMSHORT(kDateMax), MPVOID);
       if (form == Form::kCsv) WinPostMsg(hwndDlg, WM_USER, MPVOID, MPVOID);
       return 0;
     }
