@@ -72,7 +72,10 @@ void Xdotool(const std::string& args) {
 void DriveProgram(const fs::path& work, const fs::path& png) {
   ASSERT_EQ(::chdir(work.c_str()), 0);
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  // Leak checking is off for the program: the X and D-Bus client libraries keep allocations
+  // of their own until exit.
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
   env.push_back("CVL_PROFILE=" + (work / "os2.ini").string());
   env.push_back("ASAN_OPTIONS=detect_leaks=0");
   std::vector<char*> envp;
@@ -141,10 +144,13 @@ TEST(GenerateXvfb, GeneratorThroughTheMenuWritesAFileThatReadsBack) {
   std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
 
   const std::string self = fs::read_symlink("/proc/self/exe").string();
+  // The search for a free display starts at a number of this process's own, away from the
+  // one other tests start at, so two servers never race for the same number.
   const std::string log = (out / "generate_output.txt").string();
   const std::string command =
       "env CVL_E2E_DISPLAY_CHILD=" + Quote(work.string()) + " CVL_E2E_PICTURE=" +
-      Quote(png.string()) + " timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' " +
+      Quote(png.string()) + " timeout 180 xvfb-run -a -n " + std::to_string(200 + ::getpid() % 500) +
+      " -s '-screen 0 1024x768x24' " +
       Quote(self) + " --gtest_filter=GenerateXvfb.* > " + Quote(log) + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "see " << log;
   EXPECT_TRUE(fs::exists(png));
