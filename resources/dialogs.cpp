@@ -20,4 +20,6 @@ void RegisterProgramDialogs() {
   platform::pm::RegisterDialog(IDD_ABOUT, about);
   RegisterExportDialog();
   RegisterGenerateDialog();
+  RegisterImportDialogs();
+  RegisterAddAccountDialog();
 }
