@@ -18,6 +18,8 @@ void RegisterProgramDialogs() {
        WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT},
   };
   platform::pm::RegisterDialog(IDD_ABOUT, about);
+  RegisterExportDialog();
+  RegisterGenerateDialog();
   RegisterImportDialogs();
   RegisterAddAccountDialog();
   RegisterCategoryDialog();

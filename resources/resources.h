@@ -44,6 +44,10 @@ void RegisterCategoryDialog();
 void RegisterCategoryBudgetDialog();
 void RegisterProgramBitmaps();
 
+// Dialog templates kept in files of their own, each registered from RegisterProgramDialogs.
+void RegisterExportDialog();    // 265, file export (dlg_export.h)
+void RegisterGenerateDialog();  // 262, QIF test-data generator (dlg_generate.h)
+
 // The pels of background bitmap `index` (0..30): BACKGROUND_CX x BACKGROUND_CY values
 // 0x00RRGGBB, bottom row first. Each index has its own hue.
 void MakeBackgroundPels(int index, uint32_t* pels);

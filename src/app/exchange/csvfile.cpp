@@ -14,6 +14,7 @@
 #include "fieldtext.h"
 #include "globals.h"
 #include "importui.h"
+#include "outputfile.h"
 #include "receipts.h"
 #include "store.h"
 #include "textfile.h"
@@ -176,54 +177,49 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
 }
 
 LONG ExportCSV(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
-  if (!pszFileName || !Account) return 0;
-  std::FILE* f = std::fopen(pszFileName, "wb");
-  if (!f) return 0;
-  try {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    a.Record_Number = Account->Record_Number;
-    if (DBSelectAccountFromNumber(&a) != 0) {
-      std::fclose(f);
-      return 0;
-    }
-    *Account = a;
-    ACCOUNT_TYPES t;
-    std::memset(&t, 0, sizeof t);
-    t.Record_Number = a.Account_Type;
-    if (DBSelectAccount_Type(&t) != 0) t.Description[0] = '\0';
+  if (!pszFileName || !Account) return DB_NOT_FOUND;
+  ACCOUNT a;
+  std::memset(&a, 0, sizeof a);
+  a.Record_Number = Account->Record_Number;
+  // Without the account there is nothing to write, and no file is made.
+  if (DBSelectAccountFromNumber(&a) != 0) return DB_NOT_FOUND;
+  exchange::OutputFile file;
+  APIRET rc = file.Open(pszFileName);
+  if (rc != 0) return LONG(rc);
+  *Account = a;
+  ACCOUNT_TYPES t;
+  std::memset(&t, 0, sizeof t);
+  t.Record_Number = a.Account_Type;
+  if (DBSelectAccount_Type(&t) != 0) t.Description[0] = '\0';
 
-    std::string out;
-    out += "Account Holder: " + Trimmed(a.Account_Holder) + "\r\n";
-    out += "Account Name: " + Trimmed(a.Account_Name) + "\r\n";
-    out += "Account Number: " + Trimmed(a.Account_Number) + "\r\n";
-    out += "Account Type: " + Trimmed(t.Description) + "\r\n";
+  file.Line("Account Holder: " + Trimmed(a.Account_Holder));
+  file.Line("Account Name: " + Trimmed(a.Account_Name));
+  file.Line("Account Number: " + Trimmed(a.Account_Number));
+  file.Line("Account Type: " + Trimmed(t.Description));
 
-    const bool bRange = pszStart && pszStart[0];
-    const LONG lStart = bRange ? NumberDate(pszStart) : 0;
-    const LONG lEnd = bRange && pszEnd ? NumberDate(pszEnd) : 0;
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = a.Record_Number;
-    if (DBOpenAccount_InfoCursor(&e) == 0) {
-      while (DBFetchAccount_InfoCursor(&e) == 0) {
-        e.Acc_Date[sizeof e.Acc_Date - 1] = '\0';
-        if (bRange) {
-          LONG day = NumberDate(e.Acc_Date);
-          if (day < lStart || day > lEnd) continue;
-        }
-        char amount[512];
-        auto res = std::to_chars(amount, amount + sizeof amount - 1, double(e.Amount),
-                                 std::chars_format::fixed, 2);
-        *res.ptr = '\0';
-        out += Trimmed(e.Acc_Date) + "," + Quoted(Trimmed(e.Payee)) + "," +
-               Quoted(Trimmed(e.Memo)) + "," + amount + "\r\n";
+  const bool bRange = pszStart && pszStart[0];
+  const LONG lStart = bRange ? NumberDate(pszStart) : 0;
+  const LONG lEnd = bRange && pszEnd ? NumberDate(pszEnd) : 0;
+  ACC_INFO e;
+  std::memset(&e, 0, sizeof e);
+  e.Account_Ref = a.Record_Number;
+  if (DBOpenAccount_InfoCursor(&e) == 0) {
+    std::string line;
+    while (DBFetchAccount_InfoCursor(&e) == 0) {
+      e.Acc_Date[sizeof e.Acc_Date - 1] = '\0';
+      if (bRange) {
+        LONG day = NumberDate(e.Acc_Date);
+        if (day < lStart || day > lEnd) continue;
       }
-      DBCloseAccount_InfoCursor();
+      char amount[512];
+      auto res = std::to_chars(amount, amount + sizeof amount - 1, double(e.Amount),
+                               std::chars_format::fixed, 2);
+      *res.ptr = '\0';
+      line = Trimmed(e.Acc_Date) + "," + Quoted(Trimmed(e.Payee)) + "," +
+             Quoted(Trimmed(e.Memo)) + "," + amount;
+      file.Line(line);
     }
-    std::fwrite(out.data(), 1, out.size(), f);
-  } catch (...) {
+    DBCloseAccount_InfoCursor();
   }
-  std::fclose(f);
-  return 0;
+  return LONG(file.Commit());
 }

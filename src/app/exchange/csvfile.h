@@ -23,5 +23,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
 // Writes the register of the account numbered Account->Record_Number into pszFileName
 // (replaced when it exists), only the entries dated from pszStart to pszEnd (both included)
 // unless pszStart is empty. Payee and memo holding a comma are enclosed in double quotes;
-// amounts are written with two decimals; lines end in CR LF. Returns 0.
+// amounts are written with two decimals; lines end in CR LF. The file takes its name only once
+// it is complete. Returns 0, DB_NOT_FOUND (100) when the account cannot be read (no file is
+// made), or the operating-system code (never 0 or 100) when the file cannot be written.
 LONG ExportCSV(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd);

@@ -638,7 +638,9 @@ struct QifReader {
     } else if (StartsWithNoCase(h, "Type:Oth L")) {
       QIFType = kRegister, pszType = "LIABILITY";
     } else if (StartsWithNoCase(h, "Type:CCard")) {
-      QIFType = kRegister, pszType = "LIABILITY", BankCCType = true;
+      // A credit-card register keeps its account a credit-card account, so a file the QIF
+      // writer made reads back with the type it was written with.
+      QIFType = kRegister, pszType = "CREDIT CARD", BankCCType = true;
     } else if (StartsWithNoCase(h, "Type:Cat")) {
       QIFType = kCategories;
     } else if (StartsWithNoCase(h, "Option:")) {

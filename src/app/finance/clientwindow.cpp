@@ -11,7 +11,10 @@
 #include "categoriesview.h"
 #include "categorytree.h"
 #include "commandids.h"
+#include "dlg_export.h"
+#include "dlg_generate.h"
 #include "dosmemory.h"
+#include "exportdlg.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
 #include "importdlg.h"
@@ -21,6 +24,7 @@
 #include "pmdlg.h"
 #include "popupchoice.h"
 #include "popupmenu.h"
+#include "qifgendlg.h"
 #include "resources.h"
 #include "view.h"
 
@@ -156,6 +160,23 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1) {
 
 // ---- commands --------------------------------------------------------------------------------
 
+// The account selected in the accounts list, or null when none is (or the selection lies
+// outside the list shown).
+ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
+  const ACCOUNT_DATA& a = p->AccData;
+  if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
+    return nullptr;
+  return a.pAccountDisp[a.ulListNum];
+}
+
+// Export > "~QIF" / "~CSV" of the accounts pop-up: the export dialog for the selected account.
+void ExportAccount(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  ACCOUNT* account = SelectedAccount(p);
+  if (account == nullptr) return;
+  WinDlgBox(HWND_DESKTOP, hwnd, id == IDC_EXPORT_QIF ? QIFFileExportDlgProc : CSVFileExportDlgProc,
+            0, IDD_FILEEXPORT, account);
+}
+
 void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
   // The view shown answers first: ids that two views share go to the one shown.
   if (p != nullptr) {
@@ -197,6 +218,13 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
       break;
     case IDC_MONTHLY_BUDGET:
       if (p != nullptr) WriteBudgetReport(hwnd, p);
+      break;
+    case IDC_EXPORT_QIF:
+    case IDC_EXPORT_CSV:
+      if (p != nullptr) ExportAccount(hwnd, p, id);
+      break;
+    case IDC_GENERATE_QIF:
+      WinDlgBox(HWND_DESKTOP, hwnd, QIFGenDlgProc, 0, IDD_QIFGEN, nullptr);
       break;
     default:
       // Ids of items that have nothing behind them (and of views not shown) do nothing.

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "csvfile.h"
+#include "doserror.h"
 #include "csvtokens.h"
 #include "exchange_fixture.h"
 
@@ -164,9 +165,15 @@ TEST_F(CsvTest, FilesThatCannotBeRead) {
   EXPECT_TRUE(Register(target_.Record_Number).empty());
   ACCOUNT none;
   std::memset(&none, 0, sizeof none);
-  EXPECT_EQ(ExportCSV("x/y/z.csv", &none, "", ""), 0);
-  EXPECT_EQ(ExportCSV("none.csv", &none, "", ""), 0);
-  EXPECT_EQ(ReadFile("none.csv"), "");
+  // An account the store does not have: 100 and no file.
+  EXPECT_EQ(ExportCSV("x/y/z.csv", &none, "", ""), 100);
+  EXPECT_EQ(ExportCSV("none.csv", &none, "", ""), 100);
+  EXPECT_FALSE(std::filesystem::exists("none.csv"));
+  // A file that cannot be made: the system's code.
+  ACCOUNT acc;
+  std::memset(&acc, 0, sizeof acc);
+  acc.Record_Number = target_.Record_Number;
+  EXPECT_EQ(ExportCSV("x/y/z.csv", &acc, "", ""), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

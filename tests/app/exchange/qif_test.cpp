@@ -355,10 +355,10 @@ TEST_F(QifTest, ARetypedAccountKeepsItsOtherFields) {
   ACCOUNT caller = Named("Home", "Checking");  // holder and name only, as a dialog passes it
   ASSERT_EQ(Import(CrLf({"!Type:CCard", "D1/5/2003", "T-1", "^"}), 0, 0, &caller), 0);
   ASSERT_TRUE(FindAccount("Home", "Checking", &stored));
-  EXPECT_EQ(stored.Account_Type, 6);  // LIABILITY
+  EXPECT_EQ(stored.Account_Type, 3);  // CREDIT CARD
   EXPECT_STREQ(stored.Account_Number, "12-345");
   EXPECT_STREQ(stored.Comments, "Main account");
-  EXPECT_EQ(caller.Account_Type, 6);
+  EXPECT_EQ(caller.Account_Type, 3);
 }
 
 TEST_F(QifTest, CategoriesWithBudgetsAndAccountLists) {

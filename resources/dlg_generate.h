@@ -1,0 +1,26 @@
+// Items of dialog 262, the QIF test-data generator ("QIF Generation").
+#pragma once
+
+#define IDD_QIFGEN 262
+#define IDB_GEN_HELP 101
+#define IDE_GEN_ENTRIES 103
+#define IDC_GEN_CAT_AUTO 105
+#define IDE_GEN_CAT_COUNT 107
+#define IDE_GEN_CAT_MINLEN 109
+#define IDC_GEN_CAT_HEADER 111
+#define IDC_GEN_ACC_AUTO 113
+#define IDE_GEN_ACC_COUNT 115
+#define IDE_GEN_ACC_MINLEN 117
+#define IDC_GEN_ACC_HEADER 118
+#define IDE_GEN_PER_CATTRANS 120
+#define IDE_GEN_PER_TRANS 122
+#define IDC_GEN_SPLITS 124
+#define IDE_GEN_PER_SPLIT 126
+#define IDB_GEN_GENERATE 127
+#define IDE_GEN_FILENAME 129
+#define IDE_GEN_MAXAMT 132
+#define IDE_GEN_MINAMT 133
+#define IDE_GEN_MAXSPLITS 135
+#define IDE_GEN_MINSPLITS 137
+#define IDE_GEN_START 139
+#define IDE_GEN_END 141

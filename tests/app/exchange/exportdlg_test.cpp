@@ -1,0 +1,389 @@
+// The export dialog (both forms) and the generator dialog on the headless desktop, driven
+// with mouse and keys: what they write, the boxes they show, and the fields they normalise.
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include "csvfile.h"
+#include "ctltest.h"
+#include "display.h"
+#include "dlg_export.h"
+#include "dlg_generate.h"
+#include "dosclock.h"
+#include "exchange_fixture.h"
+#include "export_fixture.h"
+#include "exportdlg.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "pmtest.h"
+#include "pmwin.h"
+#include "qifgendlg.h"
+#include "qifwriter.h"
+#include "resources.h"
+
+namespace {
+
+namespace pmt = platform::pm::test;
+namespace display = platform::display;
+
+std::deque<std::function<void()>> g_steps;
+
+MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class DialogTest : public ExchangeTest {
+ protected:
+  void SetUp() override {
+    ExchangeTest::SetUp();
+    platform::clock::SetFixed(2024, 5, 6, 10, 20, 30);
+    pmt::UseHeadless(800, 600);
+    hab_ = WinInitialize(0);
+    ASSERT_NE(hab_, NULLHANDLE);
+    hmq_ = WinCreateMsgQueue(hab_, 0);
+    ASSERT_TRUE(RegisterControlClasses(hab_));
+    ASSERT_TRUE(WinRegisterClass(hab_, "DlgOwner", OwnerProc, 0, 0));
+    owner_ = WinCreateWindow(HWND_DESKTOP, "DlgOwner", "", WS_VISIBLE, 0, 0, 800, 600,
+                             NULLHANDLE, HWND_TOP, 7, nullptr, nullptr);
+    ASSERT_NE(owner_, NULLHANDLE);
+    RegisterExportDialog();
+    RegisterGenerateDialog();
+    pmt::ClearDialogRecords();
+    g_steps.clear();
+    pmt::SetIdleHook([] {
+      if (g_steps.empty()) return false;
+      auto step = std::move(g_steps.front());
+      g_steps.pop_front();
+      step();
+      return true;
+    });
+  }
+  void TearDown() override {
+    pmt::SetIdleHook(nullptr);
+    g_steps.clear();
+    WinDestroyWindow(owner_);
+    WinDestroyMsgQueue(hmq_);
+    WinTerminate(hab_);
+    platform::pm::ClearResources();
+    pmt::ClearDialogRecords();
+    platform::clock::UseSystem();
+    ExchangeTest::TearDown();
+  }
+
+  // Steps fed one per idle queue while the dialog runs; the first one finds the dialog.
+  void Script(std::vector<std::function<void()>> steps) {
+    g_steps.clear();
+    g_steps.push_back([this] { dlg_ = WinQueryActiveWindow(HWND_DESKTOP); });
+    for (auto& s : steps) g_steps.push_back(std::move(s));
+  }
+  // A mouse click in the middle of item id.
+  void Click(ULONG id) {
+    HWND item = WinWindowFromID(dlg_, id);
+    ASSERT_NE(item, NULLHANDLE) << id;
+    RECTL r;
+    WinQueryWindowRect(item, &r);
+    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(item, HWND_DESKTOP, &p, 1);
+    pmt::MouseMove(p.x, p.y);
+    pmt::Click(1, p.x, p.y);
+  }
+  // Clicks into a field, clears it and types text.
+  std::vector<std::function<void()>> Fill(ULONG id, std::string text) {
+    return {[this, id] { Click(id); },
+            [this, id] { WinSetDlgItemText(dlg_, id, ""); },
+            [text] { pmt::Type(text); }};
+  }
+  std::string Item(ULONG id) {
+    char text[300] = "";
+    WinQueryDlgItemText(dlg_, id, sizeof text, text);
+    return text;
+  }
+
+  HAB hab_ = NULLHANDLE;
+  HMQ hmq_ = NULLHANDLE;
+  HWND owner_ = NULLHANDLE;
+  HWND dlg_ = NULLHANDLE;
+};
+
+template <typename... V>
+std::vector<std::function<void()>> Steps(V... parts) {
+  std::vector<std::function<void()>> out;
+  (
+      [&](auto&& p) {
+        if constexpr (std::is_convertible_v<decltype(p), std::function<void()>>)
+          out.push_back(p);
+        else
+          out.insert(out.end(), p.begin(), p.end());
+      }(parts),
+      ...);
+  return out;
+}
+
+class ExportDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    f_ = exporttest::BuildFixture();
+    std::memset(&visa_, 0, sizeof visa_);
+    visa_.Record_Number = f_.visa;
+    ASSERT_EQ(DBSelectAccountFromNumber(&visa_), 0);
+  }
+  ULONG Run(PFNWP proc) {
+    return WinDlgBox(HWND_DESKTOP, owner_, proc, NULLHANDLE, IDD_FILEEXPORT, &visa_);
+  }
+  exporttest::Fixture f_;
+  ACCOUNT visa_;
+};
+
+TEST_F(ExportDialogTest, BothFormsShowTheAccountAndTheirOwnTitles) {
+  struct Case {
+    PFNWP proc;
+    const char* title;
+    const char* button;
+  } cases[] = {{QIFFileExportDlgProc, "QIF File Export", "~Export QIF"},
+               {CSVFileExportDlgProc, "CSV File Export", "~Export CSV"}};
+  for (const Case& c : cases) {
+    std::string title, button, holder, name, record;
+    LONG limit = 0;
+    Script({[&] {
+      char t[64] = "";
+      WinQueryWindowText(dlg_, sizeof t, t);
+      title = t;
+      button = Item(IDB_EXPORT_RUN);
+      holder = Item(IDT_EXPORT_ACCOUNT_HOLDER);
+      name = Item(IDT_EXPORT_ACCOUNT_NAME);
+      record = Item(IDT_EXPORT_RECORD);
+      limit = LONG(SHORT1FROMMR(
+          WinSendDlgItemMsg(dlg_, IDE_EXPORT_FILE, EM_QUERYTEXTLIMIT, MPVOID, MPVOID)));
+      Click(DID_CANCEL);
+    }});
+    EXPECT_EQ(Run(c.proc), 0u);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(button, c.button);
+    EXPECT_EQ(holder, "Home");
+    EXPECT_EQ(name, "Visa");
+    EXPECT_EQ(record, std::to_string(reinterpret_cast<uintptr_t>(&visa_)));
+    EXPECT_GE(limit, 259);
+  }
+}
+
+TEST_F(ExportDialogTest, DatesAreNormalisedOrEmptiedOnLeavingTheField) {
+  std::string start, end;
+  Script(Steps(Fill(IDE_EXPORT_START, "jan 5 2003"), Fill(IDE_EXPORT_END, "hello"),
+               [this] { Click(IDE_EXPORT_FILE); },
+               [&] {
+                 start = Item(IDE_EXPORT_START);
+                 end = Item(IDE_EXPORT_END);
+                 Click(DID_CANCEL);
+               }));
+  EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
+  EXPECT_EQ(start, "01-05-2003");
+  EXPECT_EQ(end, "");
+}
+
+TEST_F(ExportDialogTest, MissingNameOrDatesAreReportedAndTheDialogStays) {
+  for (int k = 0; k < 3; ++k) pmt::ScriptMessageBox(MBID_CANCEL);
+  bool visibleAfter = false;
+  Script(Steps([this] { Click(IDB_EXPORT_RUN); },
+               Fill(IDE_EXPORT_FILE, "out"), [this] { Click(IDB_EXPORT_RUN); },
+               Fill(IDE_EXPORT_START, "1/1/2000"), [this] { Click(IDB_EXPORT_RUN); },
+               [&] {
+                 visibleAfter = WinIsWindowVisible(dlg_);
+                 Click(DID_CANCEL);
+               }));
+  EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
+  EXPECT_TRUE(visibleAfter);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"A File name is required.", "File Name Error"},
+      {"Starting date can not be blank.", "Date Error"},
+      {"Ending date can not be blank.", "Date Error"}};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(boxes[k].text, expected[k].first);
+    EXPECT_EQ(boxes[k].title, expected[k].second);
+    EXPECT_EQ(boxes[k].style, ULONG(MB_CANCEL));
+    EXPECT_EQ(boxes[k].parent, HWND_DESKTOP);
+    EXPECT_EQ(boxes[k].owner, dlg_);
+  }
+  EXPECT_FALSE(std::filesystem::exists("out.qif"));
+}
+
+TEST_F(ExportDialogTest, ARangeIsExportedUnderTheNameWithQifAdded) {
+  Script(Steps(Fill(IDE_EXPORT_START, "12/31/1999"), Fill(IDE_EXPORT_END, "1/1/2000"),
+               Fill(IDE_EXPORT_FILE, "Report.QIF"), [this] { Click(IDB_EXPORT_RUN); }));
+  EXPECT_EQ(Run(QIFFileExportDlgProc), 1u);
+  EXPECT_TRUE(pmt::MessageBoxes().empty());
+  ASSERT_TRUE(std::filesystem::exists("Report.QIF.qif"));
+  ACCOUNT a = visa_;
+  ASSERT_EQ(ExportQIF("direct.qif", &a, "12-31-1999", "01-01-2000"), 0);
+  EXPECT_EQ(ReadFile("Report.QIF.qif"), ReadFile("direct.qif"));
+  EXPECT_NE(ReadFile("direct.qif").find("D12/31/99"), std::string::npos);
+}
+
+TEST_F(ExportDialogTest, AllTransactionsToAFullPath) {
+  const std::string path = dir_ + "/exports/all of them.qif";
+  std::filesystem::create_directory(dir_ + "/exports");
+  bool startEnabled = true;
+  std::string start = "x";
+  Script(Steps(Fill(IDE_EXPORT_START, "1/1/2000"), [this] { Click(IDC_EXPORT_ALL); },
+               [&] {
+                 startEnabled = WinIsWindowEnabled(WinWindowFromID(dlg_, IDE_EXPORT_START));
+                 start = Item(IDE_EXPORT_START);
+               },
+               Fill(IDE_EXPORT_FILE, path), [this] { Click(IDB_EXPORT_RUN); }));
+  EXPECT_EQ(Run(QIFFileExportDlgProc), 1u);
+  EXPECT_FALSE(startEnabled);
+  EXPECT_EQ(start, "");
+  ACCOUNT a = visa_;
+  ASSERT_EQ(ExportQIF("direct.qif", &a, "", ""), 0);
+  EXPECT_EQ(ReadFile(path), ReadFile("direct.qif"));
+}
+
+TEST_F(ExportDialogTest, AFileThatCannotBeWrittenIsReportedWithItsReason) {
+  pmt::ScriptMessageBox(MBID_CANCEL);
+  bool visibleAfter = false;
+  Script(Steps([this] { Click(IDC_EXPORT_ALL); }, Fill(IDE_EXPORT_FILE, "nodir/out"),
+               [this] { Click(IDB_EXPORT_RUN); },
+               [&] {
+                 visibleAfter = WinIsWindowVisible(dlg_);
+                 Click(DID_CANCEL);
+               }));
+  EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
+  EXPECT_TRUE(visibleAfter);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "File Error");
+  EXPECT_EQ(boxes[0].text,
+            "The file nodir/out.qif could not be written.\r\nREASON: ERROR_FILE_NOT_FOUND");
+  EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
+  EXPECT_EQ(boxes[0].owner, dlg_);
+}
+
+TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
+  Script(Steps([this] { Click(IDC_EXPORT_ALL); }, Fill(IDE_EXPORT_FILE, "visa"),
+               [this] { Click(IDB_EXPORT_RUN); }));
+  EXPECT_EQ(Run(CSVFileExportDlgProc), 1u);
+  std::string text = ReadFile("visa.csv");
+  EXPECT_EQ(text.rfind("Account Holder: Home\r\nAccount Name: Visa\r\n", 0), 0u) << text;
+  // Read back into another account: every amount comes back with the opposite sign.
+  ACCOUNT copy = MakeAccount("Copy", "Card");
+  text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Card\r\n");
+  WriteFile("back.csv", text);
+  ACCOUNT caller = Named("Copy", "Card");
+  USHORT d = 0, w = 0, i = 0;
+  ASSERT_EQ(ImportCSV("back.csv", &caller, &d, &w, &i, NULLHANDLE, 0, 0), 0);
+  auto original = Register(f_.visa);
+  auto back = Register(copy.Record_Number);
+  ASSERT_EQ(back.size(), original.size());
+  for (size_t k = 0; k < back.size(); ++k) {
+    EXPECT_STREQ(back[k].Acc_Date, original[k].Acc_Date);
+    EXPECT_STREQ(back[k].Payee, original[k].Payee);
+    EXPECT_EQ(double(back[k].Amount), -double(original[k].Amount));
+  }
+}
+
+// ---- the generator dialog -------------------------------------------------------------------
+
+class GenerateDialogTest : public DialogTest {
+ protected:
+  ULONG Run() {
+    return WinDlgBox(HWND_DESKTOP, owner_, QIFGenDlgProc, NULLHANDLE, IDD_QIFGEN, nullptr);
+  }
+};
+
+TEST_F(GenerateDialogTest, StartsWithItsInitialSettings) {
+  std::map<ULONG, std::string> texts;
+  std::map<ULONG, int> checks;
+  const ULONG textIds[] = {IDE_GEN_ENTRIES,   IDE_GEN_FILENAME,  IDE_GEN_PER_CATTRANS,
+                           IDE_GEN_PER_TRANS, IDE_GEN_CAT_COUNT, IDE_GEN_CAT_MINLEN,
+                           IDE_GEN_ACC_COUNT, IDE_GEN_ACC_MINLEN, IDE_GEN_START,
+                           IDE_GEN_END,       IDE_GEN_MINAMT,    IDE_GEN_MAXAMT,
+                           IDE_GEN_PER_SPLIT, IDE_GEN_MAXSPLITS, IDE_GEN_MINSPLITS};
+  const ULONG checkIds[] = {IDC_GEN_CAT_AUTO, IDC_GEN_CAT_HEADER, IDC_GEN_ACC_AUTO,
+                            IDC_GEN_ACC_HEADER, IDC_GEN_SPLITS};
+  Script({[&] {
+    for (ULONG id : textIds) texts[id] = Item(id);
+    for (ULONG id : checkIds)
+      checks[id] = SHORT1FROMMR(WinSendDlgItemMsg(dlg_, id, BM_QUERYCHECK, MPVOID, MPVOID));
+    Click(DID_CANCEL);
+  }});
+  EXPECT_EQ(Run(), 0u);
+  const std::map<ULONG, std::string> expected = {
+      {IDE_GEN_ENTRIES, "5000"},     {IDE_GEN_FILENAME, "Generate.QIF"},
+      {IDE_GEN_PER_CATTRANS, "80"},  {IDE_GEN_PER_TRANS, "35"},
+      {IDE_GEN_CAT_COUNT, "300"},    {IDE_GEN_CAT_MINLEN, "3"},
+      {IDE_GEN_ACC_COUNT, "500"},    {IDE_GEN_ACC_MINLEN, "3"},
+      {IDE_GEN_START, "01/01/1990"}, {IDE_GEN_END, "12/31/2009"},
+      {IDE_GEN_MINAMT, "-1000"},     {IDE_GEN_MAXAMT, "2000"},
+      {IDE_GEN_PER_SPLIT, "25"},     {IDE_GEN_MAXSPLITS, "7"},
+      {IDE_GEN_MINSPLITS, "3"}};
+  EXPECT_EQ(texts, expected);
+  for (ULONG id : checkIds) EXPECT_EQ(checks[id], 1) << id;
+}
+
+TEST_F(GenerateDialogTest, GenerateWritesTheFileAndSaysSoThenStays) {
+  pmt::ScriptMessageBox(MBID_OK);
+  pmt::ScriptMessageBox(MBID_OK);
+  const std::string path = dir_ + "/generated/Test Data.QIF";
+  std::filesystem::create_directory(dir_ + "/generated");
+  bool visibleAfter = false;
+  Script(Steps(Fill(IDE_GEN_ENTRIES, "40"), Fill(IDE_GEN_CAT_COUNT, "10"),
+               Fill(IDE_GEN_ACC_COUNT, "6"), Fill(IDE_GEN_FILENAME, path),
+               [this] { Click(IDB_GEN_GENERATE); },
+               [&] { visibleAfter = WinIsWindowVisible(dlg_); },
+               [this] { Click(IDC_GEN_CAT_HEADER); }, [this] { Click(IDB_GEN_GENERATE); },
+               [this] { Click(DID_OK); }));
+  EXPECT_EQ(Run(), 1u);
+  EXPECT_TRUE(visibleAfter);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Complete!");
+  EXPECT_EQ(boxes[0].title, "Generation is complete");
+  EXPECT_EQ(boxes[0].style, ULONG(MB_OK));
+  EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
+  EXPECT_EQ(boxes[0].owner, HWND_DESKTOP);
+  // The second run had the category heading switched off.
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("!Type:Cat"), std::string::npos);
+  EXPECT_NE(text.find("!Option:AutoSwitch"), std::string::npos);
+  size_t reg = text.rfind("!Type:");
+  ASSERT_NE(reg, std::string::npos);
+  size_t entries = 0;
+  for (size_t p = text.find("\r\n^\r\n", reg); p != std::string::npos;
+       p = text.find("\r\n^\r\n", p + 1))
+    ++entries;
+  EXPECT_EQ(entries, 40u);
+}
+
+TEST_F(GenerateDialogTest, AFileThatCannotBeWrittenIsReportedNotCompleted) {
+  pmt::ScriptMessageBox(MBID_CANCEL);
+  Script(Steps(Fill(IDE_GEN_ENTRIES, "10"), Fill(IDE_GEN_FILENAME, "nodir/gen.qif"),
+               [this] { Click(IDB_GEN_GENERATE); }, [this] { Click(DID_CANCEL); }));
+  EXPECT_EQ(Run(), 0u);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "File Error");
+  EXPECT_EQ(boxes[0].text,
+            "The file nodir/gen.qif could not be written.\r\nREASON: ERROR_FILE_NOT_FOUND");
+  EXPECT_EQ(boxes[0].owner, dlg_);
+}
+
+TEST_F(GenerateDialogTest, DatesAreNormalisedWhenReadableAndKeptOtherwise) {
+  std::string start, end;
+  Script(Steps(Fill(IDE_GEN_START, "jan 1 1995"), Fill(IDE_GEN_END, "junk"),
+               [this] { Click(IDE_GEN_ENTRIES); },
+               [&] {
+                 start = Item(IDE_GEN_START);
+                 end = Item(IDE_GEN_END);
+                 Click(DID_CANCEL);
+               }));
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_EQ(start, "01-01-1995");
+  EXPECT_EQ(end, "junk");
+}
+
+}  // namespace
+
