@@ -1,8 +1,10 @@
 #include "sdldisplay.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::display {
@@ -273,8 +275,22 @@ std::unique_ptr<Display> OpenSdlDisplay(LONG width, LONG height, std::string* er
 }
 
 bool ProbeSdlDisplay(std::string* error) {
-  if (!InitRealVideo(error)) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // An X server is asked directly, without starting SDL's video: that would make and drop
+  // windows of its own, which other clients of the server (a test's xdotool) may trip over.
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && *x11 != '\0') {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr) {
+      XCloseDisplay(display);
+      return true;
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == '\0') {
+      *error = std::string("No display could be opened: no X server answers on ") + x11 + ".";
+      return false;
+    }
+  }
+  // A Wayland session: SDL finds out when the window opens.
   return true;
 }
 

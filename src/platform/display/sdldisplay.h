@@ -15,8 +15,8 @@ namespace platform::display {
 // shows nothing.
 std::unique_ptr<Display> OpenSdlDisplay(LONG width, LONG height, std::string* error);
 
-// Whether a host window could be opened now: connects to the display server and lets go
-// again. False with *error saying why.
+// Whether a host window could be opened now: connects to the X server DISPLAY names and lets
+// go again (a Wayland session is taken as it is). False with *error saying why.
 bool ProbeSdlDisplay(std::string* error);
 
 }  // namespace platform::display
