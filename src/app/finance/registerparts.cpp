@@ -123,3 +123,16 @@ std::string CategoryFullName(ULONG ulCat, size_t cchMax) {
   if (cchMax > 0 && name.size() > cchMax - 1) name.resize(cchMax - 1);
   return name;
 }
+
+std::string TransferOrCategoryText(const ACC_INFO& e) {
+  std::string text;
+  if (e.CrossNum != 0) {
+    const std::string holder(exchange::TrimRight(e.CrossHolder));
+    const std::string name(exchange::TrimRight(e.CrossName));
+    text = "[" + holder + (name.empty() ? "" : ":" + name) + "]";
+  } else if (e.Category != 0) {
+    text = CategoryFullName(e.Category, 256);
+  }
+  if (text.size() > 89) text.resize(89);
+  return text;
+}

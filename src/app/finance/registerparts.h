@@ -28,6 +28,11 @@ const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p);
 // zeroed. Nothing is read without a connection to the store.
 void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim);
 
+// The text of an entry's lower line beside the memo: for either entry of a transfer pair
+// "[holder:name]" of the other account (the name and its colon left out when empty), else the
+// category's full name; at most 89 characters.
+std::string TransferOrCategoryText(const ACC_INFO& e);
+
 // The full name of category ulCat, from the top level down joined by ':', each name without
 // trailing blanks; cut to cchMax - 1 characters. Empty when the category is not found; a
 // missing parent ends the name at the last category found. The walk up the parents is

@@ -205,20 +205,6 @@ void MoneyText(HPS hps, const ACC_INFODATA& r, RECTL rcl, double value) {
     PlainText(hps, r, rcl, text, 0x0640);
 }
 
-std::string TransferOrCategory(const ACC_INFO& e) {
-  std::string text;
-  if (e.CrossNum != 0) {
-    std::string holder = e.CrossHolder, name = e.CrossName;
-    while (!holder.empty() && holder.back() == ' ') holder.pop_back();
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    text = "[" + holder + (name.empty() ? "" : ":" + name) + "]";
-  } else if (e.Category != 0) {
-    text = CategoryFullName(e.Category, 256);
-  }
-  if (text.size() > 89) text.resize(89);
-  return text;
-}
-
 void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, const ACC_INFO& e,
                 ULONG j) {
   auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
@@ -273,7 +259,7 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   if (refill) Fill(hps, c, dark);
   PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
 
-  const std::string other = TransferOrCategory(e);
+  const std::string other = TransferOrCategoryText(e);
   c = lower(m + 2, b(3) - 25);
   Fill(hps, c, dark);
   if (!other.empty()) PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
@@ -400,7 +386,9 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   ACC_INFODATA& r = p->Acc_Info;
   const RECTL close = CloseBoxRect(r.rWindow, r.InflateY);
   const RECTL in = Inner(r);
-  const LONG o = r.rWindow.xLeft + 25;
+  // Dividers are drawn at the inner area's left edge plus their position; hit-testing from
+  // the same edge keeps a click without a move from shifting a divider.
+  const LONG o = in.xLeft;
   const bool inClose = pt.x >= close.xLeft && pt.x <= close.xRight && pt.y >= close.yBottom &&
                        pt.y <= close.yTop;
   switch (msg) {
