@@ -56,6 +56,7 @@ void Destroy(MAINWINDOWDATA* p) {
   SaveFontSettings(p);
   DeleteBackgroundBitmaps();
   FreeBoardMap(p);
+  if (p->pAcc_InfoNew != nullptr) DosFreeMem(p->pAcc_InfoNew->pulCatNum);
   DosFreeMem(p->pAcc_InfoNew);
   DosFreeMem(p->AccData.pAccountDisp);
   DosFreeMem(p->AccData.pAccount);

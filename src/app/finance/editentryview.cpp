@@ -27,15 +27,17 @@ void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
   HWND list = FormControl(f, ID_FORM_TRANSFER);
   if (list == NULLHANDLE) return;
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("None"));
-  if (p->AccData.pAccount == nullptr) return;
-  for (ULONG k = 0; k < p->AccData.ulNumAcct; ++k) {
+  LONG shown = LIT_NONE;
+  for (ULONG k = 0; p->AccData.pAccount != nullptr && k < p->AccData.ulNumAcct; ++k) {
     const ACCOUNT& a = p->AccData.pAccount[k];
     const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + kSeparator +
                              std::string(exchange::TrimRight(a.Account_Name));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
-    if (f->Acc_Info.CrossAcc != 0 && a.Record_Number == f->Acc_Info.CrossAcc)
-      WinSetWindowText(list, line.c_str());
+    if (f->Acc_Info.CrossAcc != 0 && a.Record_Number == f->Acc_Info.CrossAcc) shown = LONG(k + 1);
   }
+  // The other account of a transfer is the list's choice; an ordinary entry shows none.
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(SHORT(shown)), MPFROMSHORT(shown != LIT_NONE));
+  if (shown == LIT_NONE) WinSetWindowText(list, "");
 }
 
 void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
