@@ -27,7 +27,8 @@ void FormRect(HWND hwnd, ACC_INFONEW* f) {
   f->rWindow = RECTL{LONG(0.05 * cx), LONG(0.05 * cy), LONG(0.95 * cx), LONG(0.95 * cy)};
 }
 
-bool IsKind(PCSZ cls, PCSZ kind) { return cls == kind; }
+// Window classes are names ("#7"); the same literal may lie at different addresses.
+bool IsKind(PCSZ cls, PCSZ kind) { return cls != nullptr && std::strcmp(cls, kind) == 0; }
 
 // Placement of control (r, c): x, y, width, height.
 void PlaceControl(ACC_INFONEW* f, int r, int c) {

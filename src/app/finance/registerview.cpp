@@ -213,7 +213,7 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   const ULONG light = GetRegisteryColor(type, 1), dark = GetRegisteryColor(type, 0);
   // Cells of the upper line stop below the rule of the entry above.
   auto upper = [&](LONG from, LONG to) { return RECTL{from, up.bottom, to, up.top - 1}; };
-  auto lower = [&](LONG from, LONG to) { return RECTL{from, low.bottom + 1, to, low.top}; };
+  auto lower = [&](LONG from, LONG to) { return RECTL{from, low.bottom + 1, to, low.top - 1}; };
   auto narrow = [](RECTL c, LONG n) { return RECTL{c.xLeft + n, c.yBottom, c.xRight - n, c.yTop}; };
   const bool refill = r.bRegisterUpdate;
 

@@ -114,7 +114,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
           ADD_FAILURE() << "entries stored: " << rows.size();
           return false;
         }
-        EXPECT_STREQ(rows[0].Acc_Date, "03-14-2026");
+        EXPECT_EQ(Dashed(rows[0].Acc_Date), "03-14-2026");
         EXPECT_STREQ(rows[0].Payee, "Grocer");
         EXPECT_DOUBLE_EQ(rows[0].Amount, -12.34);
         EXPECT_EQ(rows[0].CrossAcc, 0);
@@ -179,6 +179,11 @@ TEST_F(EntryForm, CategoryChooserDrillsDownAndBackAndEachSaveTakesTheChoice) {
       },
       [&] {
         EXPECT_EQ(CategoryLines(), (std::vector<std::string>{"NONE", "Food", "Home"}));
+        // The list shows several lines: 102 pels, 80 of them below its row.
+        SWP swp{};
+        WinQueryWindowPos(Control(ID_FORM_CATEGORY_LIST), &swp);
+        EXPECT_EQ(swp.cy, 102);
+        EXPECT_EQ(swp.y, Form()->rWindow.yTop - 275 - 80);
         DrillTo(1);
         return true;
       },

@@ -163,6 +163,14 @@ class RegisterFixture : public ProgramTest {
     return rows;
   }
 
+  // A stored date with '-' between its numbers (stores give '-' or '/').
+  static std::string Dashed(const char* date) {
+    std::string d = date;
+    for (char& c : d)
+      if (c == '/') c = '-';
+    return d;
+  }
+
   static RECTL Inner() {
     const ACC_INFODATA& r = MainWindowData->Acc_Info;
     return RECTL{r.rWindow.xLeft + 26, r.rWindow.yBottom + 26, r.rWindow.xRight - 26,
