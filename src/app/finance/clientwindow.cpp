@@ -119,7 +119,7 @@ void Scroll(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
       case SB_LINEDOWN: next = pos + 1; break;
       case SB_PAGEUP: next = pos - page < 0 ? 0 : pos - page; break;
       case SB_PAGEDOWN: next = pos + page; break;
-      case SB_SLIDERPOSITION: next = SHORT(SHORT1FROMMP(mp2)); break;
+      case SB_SLIDERPOSITION: next = ScrollPosFromMP(mp2); break;
       default: set = false; break;
     }
     if (set) WinSendMsg(hwndBar, SBM_SETPOS, MPFROMLONG(next), MPVOID);

@@ -439,8 +439,21 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
       },
       [&] {
         ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_EQ(RangeLast(), LONG(kCount - r.MaxLines / 2));
+        // The thumb dragged from the top to the bottom of its track.
+        const LONG x = r.rScroll.xLeft + r.rScroll.xRight / 2;
+        const LONG top = r.rScroll.yBottom + r.rScroll.yTop - r.lcxBorder - 4;
+        const POINTL from = ToDesktop(x, top), to = ToDesktop(x, top - 1000);
+        platform::pm::test::MouseMove(from.x, from.y);
+        platform::pm::test::MouseDown(1, from.x, from.y);
+        platform::pm::test::MouseMove(to.x, to.y);
+        platform::pm::test::MouseUp(1, to.x, to.y);
+        return true;
+      },
+      [&] {
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
         const LONG last = LONG(kCount - r.MaxLines / 2);
-        EXPECT_EQ(RangeLast(), last);
+        EXPECT_EQ(LONG(r.usSliderPos), last) << "the thumb reaches the end";
         WinSendMsg(r.hwndScroll, SBM_SETPOS, MPFROMLONG(last - 2), MPVOID);
         WinPostMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
                    MPFROM2SHORT(0, SB_LINEDOWN));
