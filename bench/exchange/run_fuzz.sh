@@ -26,7 +26,8 @@ for reader in qif csv ofx batch; do
     qif) cp "$FIX"/real/qif/*.qif "$FIX"/qif/*.qif "$corpus"/ 2>/dev/null || true ;;
     csv) cp "$FIX"/csv/*.csv "$corpus"/ 2>/dev/null || true ;;
     ofx) cp "$FIX"/real/ofx/*.ofx "$FIX"/ofx/*.ofx "$corpus"/ 2>/dev/null || true ;;
-    batch) printf 'a.qif,H,A,0,1\r\nb.qif,H\r\n' > "$corpus"/list.txt ;;
+    batch) printf 'a.qif,H,A,0,1\r\nb.qif,H\r\n' > "$corpus"/list.txt
+           printf 'a.qif,H,A,0,0\rmissing.qif,H,B\r/dev/zero,H,C\r' > "$corpus"/cr-only.txt ;;
   esac
   echo "== fuzz_$reader for ${SECONDS_EACH}s"
   if ! "$BUILD/bench/exchange/fuzz/fuzz_$reader" -max_total_time="$SECONDS_EACH" \

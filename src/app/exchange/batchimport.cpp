@@ -6,26 +6,46 @@
 #include <string_view>
 #include <vector>
 
+#include "doserror.h"
 #include "fieldtext.h"
+#include "importui.h"
+#include "pmdlg.h"
 #include "qifreader.h"
 #include "store.h"
 #include "textfile.h"
 
 namespace {
 
-// The lines of the list as they stand between line ends (CR LF or LF), including the empty
-// piece after a final line end.
+// The lines of the list as they stand between line ends (CR LF, LF or CR alone), including
+// the empty piece after a final line end.
 std::vector<std::string_view> ListLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   for (;;) {
-    size_t lf = text.find('\n', start);
-    std::string_view line = text.substr(start, lf == std::string_view::npos ? text.npos : lf - start);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (lf == std::string_view::npos) return lines;
-    start = lf + 1;
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
+}
+
+// "Batch import of <file> failed: <reason>" on standard error (no window system runs yet).
+void ReportFailure(std::string_view file, const std::string& reason) {
+  std::string text = "Batch import of ";
+  text.append(file.data(), file.size());
+  text += " failed: " + reason;
+  exchange::ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_ERROR);
+}
+
+// Words for a QIF reader result that is not 0.
+std::string ImportFailureReason(LONG lResult) {
+  if (lResult == 100) return "the account of a transfer could not be created";
+  if (lResult == -LONG(ERROR_OPEN_FAILED)) return "the file holds nothing a QIF file holds";
+  if (lResult < 0) return exchange::FileErrorText(APIRET(-lResult));
+  return "the store answered " + std::to_string(lResult);
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -42,9 +62,10 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-void ImportLine(std::string_view line) {
+// Imports one line of the list; false when its file could not be imported (reported).
+bool ImportLine(std::string_view line) {
   std::vector<std::string_view> f = Fields(line);
-  if (f.size() < 2) return;
+  if (f.size() < 2) return true;
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
 
   ACCOUNT Account;
@@ -55,28 +76,45 @@ void ImportLine(std::string_view line) {
     std::memset(&Account, 0, sizeof Account);
     exchange::CopyField(Account.Account_Holder, field(1));
     exchange::CopyField(Account.Account_Name, field(2));
-    DBInsertAccount(&Account);
-    DBSelectAccountRecNum(&Account);
+    const APIRET rc = DBInsertAccount(&Account);
+    DBCommit();
+    if (rc != 0 || DBSelectAccountRecNum(&Account) != 0) {
+      ReportFailure(field(0), "the account could not be created (store code " +
+                                  std::to_string(rc) + ")");
+      return false;
+    }
   }
   std::string path(field(0));
   USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
-  ImportQIF(path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, NULLHANDLE, 0,
-            SHORT(exchange::LeadingInteger(field(3))), SHORT(exchange::LeadingInteger(field(4))));
+  const LONG lResult =
+      ImportQIF(path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, NULLHANDLE, 0,
+                SHORT(exchange::LeadingInteger(field(3))), SHORT(exchange::LeadingInteger(field(4))));
+  if (lResult == 0) return true;
+  ReportFailure(field(0), ImportFailureReason(lResult));
+  return false;
 }
 
 }  // namespace
 
-void RunBatchImport(PCSZ pszListFile) {
+ULONG RunBatchImport(PCSZ pszListFile) {
+  ULONG ulFailed = 0;
   try {
     std::string text;
-    if (exchange::ReadTextFile(pszListFile, &text) != 0 || text.empty()) return;
+    const APIRET rc = exchange::ReadTextFile(pszListFile, &text);
+    if (rc != 0) {
+      ReportFailure(pszListFile ? pszListFile : "", "the list cannot be read: " + exchange::FileErrorText(rc));
+      return 1;
+    }
+    if (text.empty()) return 0;
     for (std::string_view line : ListLines(text)) {
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputs("\r\n", stdout);
       std::fflush(stdout);
-      ImportLine(line);
+      if (!ImportLine(line)) ++ulFailed;
     }
   } catch (...) {
-    // Out of memory: the rest of the list is left.
+    ReportFailure(pszListFile ? pszListFile : "", "out of memory; the rest of the list is left");
+    ++ulFailed;
   }
+  return ulFailed;
 }

@@ -1,4 +1,4 @@
-// The batch import list named on the command line: each line (ended by CR LF or LF) holds
+// The batch import list named on the command line: each line (ended by CR LF, LF or CR) holds
 // comma-separated fields, taken as written: a QIF file, an account holder, an account name
 // and the QIF reader's two flags (no cross posting, ignore deposits). Runs before the window
 // system starts, echoing every line, followed by CR LF, on standard output.
@@ -8,6 +8,9 @@
 
 // Imports every line of the list file pszListFile into the account it names, creating that
 // account with its holder and name alone when it does not exist. A line without a comma is
-// echoed and skipped; a list that cannot be read or is empty is skipped without a message.
-// The caller runs it only on a connected store.
-void RunBatchImport(PCSZ pszListFile);
+// echoed and skipped; an empty list does nothing. A list that cannot be read and every file
+// that cannot be imported (missing, unreadable, not a QIF file, too large, a transfer account
+// that cannot be made) are reported on standard error with the file's name and the reason.
+// Answers the number of failures (the list itself counts as one), 0 when all went in. The
+// caller runs it only on a connected store.
+ULONG RunBatchImport(PCSZ pszListFile);

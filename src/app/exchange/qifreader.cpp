@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,6 +46,96 @@ enum : SHORT {
 
 constexpr ULONG kMaxImageSize = 64u * 1024u * 1024u;
 constexpr size_t kMaxImagePath = 255;
+// The largest amount every store keeps (the SQL stores' DECIMAL(9,2)).
+constexpr double kMaxAmount = 9999999.99;
+// A category's full name holds at most this many characters.
+constexpr size_t kMaxCategoryFullName = 254;
+// Category names are cut to this many characters.
+constexpr size_t kCategoryNameWidth = 40;
+
+// Whether an amount is one every store keeps.
+bool StorableAmount(double amount) { return amount >= -kMaxAmount && amount <= kMaxAmount; }
+
+// The full name a category path would get: its non-empty parts, each cut to the width of a
+// name, joined with ':'.
+size_t FullNameLength(std::string_view path) {
+  size_t length = 0, parts = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t colon = path.find(':', start);
+    std::string_view part = path.substr(start, colon == path.npos ? path.npos : colon - start);
+    if (!part.empty()) {
+      length += std::min(part.size(), kCategoryNameWidth);
+      ++parts;
+    }
+    if (colon == path.npos) break;
+    start = colon + 1;
+  }
+  return length + (parts > 0 ? parts - 1 : 0);
+}
+
+// Whether a QIF date (as the reader writes it) is a real date the program reads back.
+bool AcceptedDate(const char* qifDate) {
+  char date[11] = "";
+  std::snprintf(date, sizeof date, "%s", qifDate);
+  char sortable[9] = "", named[12] = "";
+  return DateFix(date, sortable, 0, named) < DATE_INVALID;
+}
+
+// An image path from a QIF file, taken relative to the file's folder base: the path to open,
+// or "" with *why set when it is absolute or leaves that folder.
+std::string ImagePathInside(const std::string& base, std::string_view value, std::string* why) {
+  std::string text(value);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  if (text.empty() || text[0] == '/' ||
+      (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))) {
+    *why = "The image path is absolute; only a path inside the QIF file's folder is taken.";
+    return "";
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = text.find('/', start);
+    std::string part = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..") {
+      if (parts.empty()) {
+        *why = "The image path leaves the QIF file's folder.";
+        return "";
+      }
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::string path = base;
+  for (const std::string& part : parts) path += "/" + part;
+  if (parts.empty()) path += "/.";
+  // A link inside the folder may still lead out of it.
+  char realBase[PATH_MAX], realPath[PATH_MAX];
+  if (::realpath(base.c_str(), realBase) != nullptr &&
+      ::realpath(path.c_str(), realPath) != nullptr) {
+    const size_t n = std::strlen(realBase);
+    const bool inside = std::strncmp(realPath, realBase, n) == 0 &&
+                        (realPath[n] == '/' || realPath[n] == '\0' || (n == 1 && realBase[0] == '/'));
+    if (!inside) {
+      *why = "The image path leads out of the QIF file's folder.";
+      return "";
+    }
+  }
+  return path;
+}
+
+// The folder of a file's path ("." for a bare name).
+std::string FolderOf(PCSZ pszFileName) {
+  std::string path = pszFileName ? pszFileName : "";
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 // Every character of text but those in drop.
 std::string Without(std::string_view text, std::string_view drop) {
@@ -106,6 +200,13 @@ struct QifReader {
   std::vector<BUDGET> Budgets;
 
   // Reader state.
+  std::string Folder;  // the QIF file's folder: image paths are taken inside it
+  ULONG ulLine = 0;    // the number of the line being read
+  // The entry being read is refused (its amount, date or category path): why, with the line.
+  std::string Refusal;
+  std::string PendingL;            // the L line of the entry, applied when the entry ends
+  std::vector<std::string> SplitCategories;  // the S line of each split, applied likewise
+  std::vector<std::string> Skipped;  // every entry refused, for one report at the end
   SHORT QIFType = kNone;
   bool BankCCType = false;
   bool bOption = false;
@@ -122,6 +223,9 @@ struct QifReader {
     Acc_Info.Account_Ref = Target.Record_Number;
     Addresses.clear();
     Splits.clear();
+    SplitCategories.clear();
+    Refusal.clear();
+    PendingL.clear();
     bImageSeen = bImage = false;
     szImage.clear();
     ulImageSize = 0;
@@ -218,25 +322,40 @@ struct QifReader {
     std::memset(&Account1, 0, sizeof Account1);
   }
 
-  // S line: a new split whose category is found or created.
+  // Refuses the entry being read: nothing of it is stored, and the end report names it.
+  void Refuse(const std::string& why, std::string_view text) {
+    if (!Refusal.empty()) return;  // the first reason counts
+    Refusal = "line " + std::to_string(ulLine) + ": " + why + ": " + std::string(text.substr(0, 80));
+  }
+
+  // S line: a new split; its category is found or created when the entry is stored.
   void OpenSplit(std::string_view value) {
     SPLIT_INFO s;
     std::memset(&s, 0, sizeof s);
-    ULONG parent = 0;
-    std::string_view name = value;
-    size_t colon = value.find(':');
-    if (colon != std::string_view::npos) {
-      parent = FindCategory(0, value.substr(0, colon));
-      name = value.substr(colon + 1);
-    }
-    if (!name.empty()) {
+    if (FullNameLength(value) > kMaxCategoryFullName)
+      Refuse("category path longer than 254 characters", value);
+    Splits.push_back(s);
+    SplitCategories.emplace_back(value);
+  }
+
+  // The category of each split: its path's first level, then the rest as one name below it.
+  void ResolveSplitCategories() {
+    for (size_t i = 0; i < Splits.size() && i < SplitCategories.size(); ++i) {
+      std::string_view value = SplitCategories[i];
+      ULONG parent = 0;
+      std::string_view name = value;
+      size_t colon = value.find(':');
+      if (colon != std::string_view::npos) {
+        parent = FindCategory(0, value.substr(0, colon));
+        name = value.substr(colon + 1);
+      }
+      if (name.empty()) continue;
       ULONG number = FindCategory(parent, name);
       if (!number)
         number = AddCategory(parent, name, Acc_Info.Amount < 0.01 ? 1 : 0,
                              "Error inserting Category %s");
-      s.Category = number;
+      Splits[i].Category = number;
     }
-    Splits.push_back(s);
   }
 
   // I line: the check image of the entry.
@@ -249,7 +368,13 @@ struct QifReader {
           "Import File Error", MB_CANCEL | MB_INFORMATION);
       return;
     }
-    std::string path(value);
+    std::string why;
+    std::string path = ImagePathInside(Folder, value, &why);
+    if (path.empty()) {
+      const std::string text = "Import of Image failed.\r\nREASON: " + why;
+      exchange::ShowImportMessage(text.c_str(), "Import File Error", MB_CANCEL | MB_INFORMATION);
+      return;
+    }
     struct stat st;
     if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode) || st.st_size > off_t(kMaxImageSize)) {
@@ -288,6 +413,20 @@ struct QifReader {
   }
 
   void EndRegisterEntry() {
+    if (!Refusal.empty()) {
+      Skipped.push_back(Refusal);
+      ClearEntry();
+      return;
+    }
+    if (!PendingL.empty()) {
+      if (PendingL[0] == '[')
+        Transfer(PendingL);
+      else
+        RegisterCategory(PendingL);
+      if (bStop) return;
+    }
+    ResolveSplitCategories();
+    CountAmount(Acc_Info.Amount);
     ACC_INFO Acc_Info1 = Acc_Info;
     UpdateTargetType();
     bool bStore = !(sIgnoreDeposits == 1 && !BankCCType && Acc_Info.Amount > 0);
@@ -361,6 +500,13 @@ struct QifReader {
   }
 
   void EndCategory() {
+    if (!Refusal.empty()) {
+      Skipped.push_back(Refusal);
+      Refusal.clear();
+      std::memset(&Category, 0, sizeof Category);
+      Budgets.clear();
+      return;
+    }
     bool bInserted = false;
     ULONG number = FindCategory(Category.Parent, Category.Name);
     if (!number) {
@@ -382,6 +528,10 @@ struct QifReader {
   }
 
   void CategoryPath(std::string_view value) {
+    if (FullNameLength(value) > kMaxCategoryFullName) {
+      Refuse("category path longer than 254 characters", value);
+      return;
+    }
     auto parts = Pieces(value, ':');
     ULONG parent = 0;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -416,6 +566,20 @@ struct QifReader {
   }
 
   void EndMemorized() {
+    if (!Refusal.empty()) {
+      Skipped.push_back(Refusal);
+    } else {
+      ResolveSplitCategories();
+      StoreMemorized();
+    }
+    std::memset(&Memorized, 0, sizeof Memorized);
+    Splits.clear();
+    SplitCategories.clear();
+    Refusal.clear();
+    Addresses.clear();
+  }
+
+  void StoreMemorized() {
     MEMORIZED found = Memorized;
     if (DBSelectMemorized(&found) != 0 && DBInsertMemorized(&Memorized) == 0) {
       for (SPLIT_INFO& s : Splits) {
@@ -425,9 +589,6 @@ struct QifReader {
       }
     }
     DBCommit();
-    std::memset(&Memorized, 0, sizeof Memorized);
-    Splits.clear();
-    Addresses.clear();
   }
 
   void EndClass() {
@@ -507,7 +668,11 @@ struct QifReader {
         if (!Splits.empty()) CopyField(Splits.back().Memo, v);
         return true;
       case '$':
-        if (!Splits.empty()) Splits.back().Amount = LeadingNumber(Without(v, ","));
+        if (!Splits.empty()) {
+          const double amount = LeadingNumber(Without(v, ","));
+          if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
+          Splits.back().Amount = StorableAmount(amount) ? amount : 0;
+        }
         return true;
       default: return false;
     }
@@ -516,20 +681,24 @@ struct QifReader {
   void RegisterLine(char letter, std::string_view v) {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
-      case 'D': CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v)); break;
-      case 'T':
-        Acc_Info.Amount = LeadingNumber(Without(v, ","));
-        CountAmount(Acc_Info.Amount);
+      case 'D':
+        CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v));
+        if (!AcceptedDate(Acc_Info.Acc_Date)) Refuse("not a date from 1980 to 2079", v);
         break;
+      case 'T': {
+        const double amount = LeadingNumber(Without(v, ","));
+        if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
+        Acc_Info.Amount = StorableAmount(amount) ? amount : 0;
+        break;
+      }
       case 'C': CopyField(Acc_Info.Cleared, v.substr(0, 1)); break;
       case 'N': CopyField(Acc_Info.Chk_Num, v); break;
       case 'P': CopyField(Acc_Info.Payee, v); break;
       case 'M': CopyField(Acc_Info.Memo, v); break;
       case 'L':
-        if (!v.empty() && v[0] == '[')
-          Transfer(v);
-        else
-          RegisterCategory(v);
+        if (!v.empty() && v[0] != '[' && FullNameLength(v) > kMaxCategoryFullName)
+          Refuse("category path longer than 254 characters", v);
+        PendingL.assign(v);
         break;
       case 'I': Image(v); break;
       case '^': EndRegisterEntry(); break;
@@ -589,7 +758,12 @@ struct QifReader {
   void MemorizedLine(char letter, std::string_view v) {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
-      case 'T': Memorized.Amount = LeadingNumber(Without(v, ",")); break;
+      case 'T': {
+        const double amount = LeadingNumber(Without(v, ","));
+        if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
+        Memorized.Amount = StorableAmount(amount) ? amount : 0;
+        break;
+      }
       case 'P': CopyField(Memorized.Payee, v); break;
       case 'M': CopyField(Memorized.Memo, v); break;
       case 'L': MemorizedCategory(v); break;
@@ -634,6 +808,17 @@ struct QifReader {
   }
 };
 
+// One box for every record of the file that was refused: how many, and the first of them.
+void ReportSkipped(PCSZ pszFileName, const std::vector<std::string>& skipped) {
+  std::string text = std::to_string(skipped.size()) + (skipped.size() == 1 ? " record" : " records") +
+                     " of " + pszFileName + " could not be stored and " +
+                     (skipped.size() == 1 ? "was" : "were") + " skipped:";
+  const size_t shown = std::min<size_t>(skipped.size(), 10);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n" + skipped[i];
+  if (shown < skipped.size()) text += "\r\n...";
+  exchange::ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_INFORMATION);
+}
+
 }  // namespace
 
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
@@ -642,8 +827,8 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
   try {
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
-    std::string text;
-    APIRET rc = exchange::ReadTextFile(pszFileName, &text);
+    exchange::FileLineReader lines;
+    APIRET rc = lines.Open(pszFileName);
     if (rc) return -LONG(rc);
 
     USHORT usDummy[3] = {0, 0, 0};
@@ -663,12 +848,17 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     std::memset(&r.Class, 0, sizeof r.Class);
     std::memset(&r.QIFAccount_Types, 0, sizeof r.QIFAccount_Types);
     r.ClearEntry();
+    r.Folder = FolderOf(pszFileName);
     *r.usDeposits = 0;
     *r.usWithdrawals = 0;
 
-    exchange::LineReader lines(text);
     std::string_view line;
-    while (!r.bStop && lines.Next(&line)) r.Line(line);
+    while (!r.bStop && lines.Next(&line)) {
+      r.ulLine = lines.LineNumber();
+      r.Line(line);
+    }
+    if (!r.Skipped.empty()) ReportSkipped(pszFileName, r.Skipped);
+    if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
 
     // The caller's account keeps its own record; a change of its type is passed back.
     if (r.Target.Record_Number == Account->Record_Number) *Account = r.Target;

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -25,9 +26,9 @@ const char* AfterPrefix(const char* arg, const char* prefix) {
   return strncasecmp(arg, prefix, n) == 0 ? arg + n : nullptr;
 }
 
-void CopyOption(CHAR* dest, const char* value) {
-  std::strncpy(dest, value, OPTION_TEXT_SIZE - 1);
-  dest[OPTION_TEXT_SIZE - 1] = '\0';
+void CopyOption(CHAR* dest, size_t size, const char* value) {
+  std::strncpy(dest, value, size - 1);
+  dest[size - 1] = '\0';
 }
 
 int MessageLoop() {
@@ -76,19 +77,23 @@ int Shutdown(int exitCode) {
 
 }  // namespace
 
-void ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
-                 CHAR szImport[OPTION_TEXT_SIZE]) {
+BOOL ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
+                 CHAR szImport[IMPORT_PATH_SIZE]) {
   szHost[0] = '\0';
   szImport[0] = '\0';
+  BOOL fImportFits = TRUE;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg == nullptr) continue;
     const char* value = nullptr;
     if ((value = AfterPrefix(arg, "/HOST=")) || (value = AfterPrefix(arg, "-HOST=")))
-      CopyOption(szHost, value);
-    if ((value = AfterPrefix(arg, "/IMPORT=")) || (value = AfterPrefix(arg, "-IMPORT=")))
-      CopyOption(szImport, value);
+      CopyOption(szHost, OPTION_TEXT_SIZE, value);
+    if ((value = AfterPrefix(arg, "/IMPORT=")) || (value = AfterPrefix(arg, "-IMPORT="))) {
+      fImportFits = std::strlen(value) < IMPORT_PATH_SIZE;
+      CopyOption(szImport, IMPORT_PATH_SIZE, fImportFits ? value : "");
+    }
   }
+  return fImportFits;
 }
 
 LONG ReadLogoTime(CHAR szLogoTime[10]) {
@@ -132,15 +137,27 @@ int RunProgram(int argc, char** argv) {
   const LONG ulLogoTime = ReadLogoTime(szLogoTime);
 
   CHAR szHost[OPTION_TEXT_SIZE];
-  CHAR szImport[OPTION_TEXT_SIZE];
-  ScanOptions(argc, argv, szHost, szImport);
+  CHAR szImport[IMPORT_PATH_SIZE];
+  if (!ScanOptions(argc, argv, szHost, szImport)) {
+    std::fprintf(stderr, "The batch list's path is longer than %d characters.\n",
+                 IMPORT_PATH_SIZE - 1);
+    return 1;
+  }
+
+  // Nothing is opened, and no batch runs, when no window can be shown afterwards.
+  CHAR szWhy[256] = "";
+  if (!platform::pm::DisplayAvailable(szWhy, sizeof szWhy)) {
+    std::fprintf(stderr, "%s\n", szWhy);
+    return 1;
+  }
 
   CHAR szErrorMsg[256] = "";
   DBStart();
   lDBConnected = DBConnectFinance(szHost, szErrorMsg);
   szErrorMsg[sizeof szErrorMsg - 1] = '\0';
 
-  if (szImport[0] != '\0' && lDBConnected == 0) RunBatchImport(szImport);
+  ULONG ulBatchFailures = 0;
+  if (szImport[0] != '\0' && lDBConnected == 0) ulBatchFailures = RunBatchImport(szImport);
 
   hab = WinInitialize(0);
   if (hab == NULLHANDLE) return Shutdown(1);
@@ -172,5 +189,5 @@ int RunProgram(int argc, char** argv) {
   }
 
   MessageLoop();
-  return Shutdown(0);
+  return Shutdown(ulBatchFailures != 0 ? 2 : 0);
 }

@@ -6,13 +6,16 @@
 #include "os2types.h"
 #include "pmtypes.h"
 
-#define OPTION_TEXT_SIZE 100  // 99 characters and a NUL
+#define OPTION_TEXT_SIZE 100  // the host: 99 characters and a NUL
+#define IMPORT_PATH_SIZE 4096  // the batch list's path: as long as the system takes one
 
 // Scans argv[1..argc-1] for "/HOST=", "-HOST=", "/IMPORT=" and "-IMPORT=" (prefixes compared
-// without regard to case); the rest of the argument, cut to 99 characters, goes to szHost or
-// szImport; the last of each wins; other arguments are ignored. Both start empty.
-void ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
-                 CHAR szImport[OPTION_TEXT_SIZE]);
+// without regard to case); the rest of the argument goes to szHost (cut to 99 characters) or
+// szImport; the last of each wins; other arguments are ignored. Both start empty. Answers
+// FALSE, with szImport empty, when a batch list's path is longer than the system takes
+// (IMPORT_PATH_SIZE - 1 characters): it is never cut to another name.
+BOOL ScanOptions(int argc, char** argv, CHAR szHost[OPTION_TEXT_SIZE],
+                 CHAR szImport[IMPORT_PATH_SIZE]);
 
 // The splash display time: "LogoDisplayTime" of "PM_ControlPanel" in the profile, as text of
 // at most 10 bytes (the last one always NUL) into szLogoTime, converted with atol; 0 when
@@ -30,5 +33,7 @@ ULONG InitTitle(HAB hab, HWND hwnd, PSZ szTitle);
 ULONG DisplayMessage(HAB hab, ULONG ulStringNum);
 
 // The whole program: what main runs. Answers the exit code: 0 once a message loop ran to its
-// end, 1 when the window system or the main window could not be started.
+// end; 1 when no display can be opened (checked before the store is opened), when the window
+// system or the main window could not be started, or when the batch list's path is too long;
+// 2 when the message loop ran but a file of the batch list could not be imported.
 int RunProgram(int argc, char** argv);

@@ -9,6 +9,23 @@ namespace platform::display {
 
 namespace {
 
+// Starts SDL's video on an X11 or Wayland server and nothing else; false with *error set.
+bool InitRealVideo(std::string* error) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("No display could be opened: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    *error = std::string("No display could be opened: no X11 or Wayland server (driver ") +
+             (driver ? driver : "none") + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  return true;
+}
+
 int MapKey(SDL_Keycode k) {
   if (k >= 32 && k < 127) return static_cast<int>(k);  // printable: its unshifted character
   if (k >= SDLK_F1 && k <= SDLK_F12) return kKeyF1 + static_cast<int>(k - SDLK_F1);
@@ -62,14 +79,12 @@ class SdlDisplay final : public Display {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   bool Open(LONG width, LONG height, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      *error = std::string("No display could be opened: ") + SDL_GetError();
-      return false;
-    }
+    if (!InitRealVideo(error)) return false;
+    initialised_ = true;
     window_ = SDL_CreateWindow("CvL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -239,6 +254,7 @@ class SdlDisplay final : public Display {
     return true;
   }
 
+  bool initialised_ = false;  // SDL's video was started by Open
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -254,6 +270,12 @@ std::unique_ptr<Display> OpenSdlDisplay(LONG width, LONG height, std::string* er
   auto d = std::make_unique<SdlDisplay>();
   if (!d->Open(width, height, error)) return nullptr;
   return d;
+}
+
+bool ProbeSdlDisplay(std::string* error) {
+  if (!InitRealVideo(error)) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  return true;
 }
 
 }  // namespace platform::display

@@ -1,11 +1,15 @@
 #include "prfprofile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <optional>
 
 namespace {
@@ -26,6 +30,31 @@ bool SameName(const std::string& a, const char* b) {
   return true;
 }
 
+constexpr off_t kMaxProfileSize = 1024 * 1024;
+
+// The profile's text: only a regular file of at most 1 MiB counts (a FIFO would block the
+// start, a device such as /dev/zero would never end); anything else is no profile.
+std::optional<std::string> ReadProfile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxProfileSize) {
+    std::string buffer(size_t(st.st_size), '\0');
+    size_t got = 0;
+    while (got < buffer.size()) {
+      const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    buffer.resize(got);
+    text = std::move(buffer);
+  }
+  ::close(fd);
+  return text;
+}
+
 // The value of pszKey in section pszApp, read fresh from the file each time.
 std::optional<std::string> Lookup(HINI hini, PCSZ app, PCSZ key) {
   if (app == nullptr || key == nullptr) return std::nullopt;
@@ -33,8 +62,9 @@ std::optional<std::string> Lookup(HINI hini, PCSZ app, PCSZ key) {
     return std::nullopt;
   std::string path = platform::prf::ProfilePath();
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
+  const std::optional<std::string> text = ReadProfile(path);
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
   std::string line;
   bool inApp = false;
   std::optional<std::string> found;

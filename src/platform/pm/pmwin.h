@@ -158,6 +158,12 @@ namespace platform::pm {
 // own classes at every WinInitialize, and at once when the window system already runs.
 // Adding the same function again does nothing.
 void AddClassRegistrar(BOOL (*registrar)(HAB hab));
+
+// Whether WinInitialize will find a display: the headless back-end was chosen (the test
+// interface, or CVL_DISPLAY=headless), or an X11 or Wayland server answers now. False, with
+// *pszWhy (cbWhy bytes) saying why, otherwise. Lets a program refuse to start before it opens
+// anything else.
+BOOL DisplayAvailable(PSZ pszWhy, ULONG cbWhy);
 }  // namespace platform::pm
 
 // ---- Accelerators --------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "../dos/dosclock.h"
 #include "../dos/dosprocess.h"
+#include "../display/sdldisplay.h"
 #include "pmtest.h"
 #include "pmwin.h"
 #include "winstate.h"
@@ -38,8 +39,6 @@ HeadlessChoice& Choice() {
 bool HostDisplayAvailable(std::string* why) {
   const char* choice = std::getenv("CVL_DISPLAY");
   if (choice != nullptr && std::strcmp(choice, "headless") == 0) return true;
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver != nullptr && *driver != '\0') return true;  // the user chose a driver
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
@@ -48,6 +47,24 @@ bool HostDisplayAvailable(std::string* why) {
       "program inside a graphical session.";
   return false;
 }
+
+}  // namespace
+
+namespace platform::pm {
+
+BOOL DisplayAvailable(PSZ pszWhy, ULONG cbWhy) {
+  if (Choice().use) return TRUE;
+  const char* choice = std::getenv("CVL_DISPLAY");
+  if (choice != nullptr && std::strcmp(choice, "headless") == 0) return TRUE;
+  std::string why;
+  if (HostDisplayAvailable(&why) && platform::display::ProbeSdlDisplay(&why)) return TRUE;
+  if (pszWhy != nullptr && cbWhy > 0) std::snprintf(pszWhy, cbWhy, "%s", why.c_str());
+  return FALSE;
+}
+
+}  // namespace platform::pm
+
+namespace {
 
 bool Matches(const QMSG& m, HWND filt, ULONG first, ULONG last) {
   if (filt != NULLHANDLE && m.hwnd != filt && !WinIsChild(m.hwnd, filt)) return false;

@@ -1,6 +1,7 @@
 // Start-up and shutdown: options, the profile's logo time and the splash, the main window's
 // title, the failed connection, the batch import hook and the ways the program ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -26,17 +27,23 @@ struct OptionCase {
   std::vector<std::string> args;
   std::string host;
   std::string import;
+  BOOL fits = TRUE;
 };
 
-TEST(ScanOptions, PrefixesAnyCaseLastWinsCutTo99) {
+// The host is cut to 99 characters; a batch list's path is taken whole, or refused when it is
+// longer than any path the system takes (never cut to the name of another file).
+TEST(ScanOptions, PrefixesAnyCaseLastWinsHostCutTo99ImportWholeOrRefused) {
   const std::string long120(120, 'h');
+  const std::string deep = "/tmp/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/l";
   const std::vector<OptionCase> cases = {
       {{}, "", ""},
       {{"-host=db1"}, "db1", ""},
       {{"-host=first", "/HOST=second"}, "second", ""},
       {{"/Import=list.txt", "-IMPORT=other.txt"}, "", "other.txt"},
       {{"-HOST=" + long120}, std::string(99, 'h'), ""},
-      {{"/IMPORT=" + long120}, "", std::string(99, 'h')},
+      {{"/IMPORT=" + long120}, "", long120},
+      {{"-IMPORT=" + deep}, "", deep},
+      {{"-IMPORT=" + std::string(IMPORT_PATH_SIZE, 'x')}, "", "", FALSE},
       {{"HOST=x", "--HOST=y", "/HOSTNAME=z", "stray"}, "", ""},
       {{"/host=", "-import=a b"}, "", "a b"},
   };
@@ -45,8 +52,9 @@ TEST(ScanOptions, PrefixesAnyCaseLastWinsCutTo99) {
     storage.insert(storage.end(), c.args.begin(), c.args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
-    CHAR host[OPTION_TEXT_SIZE] = "junk", import[OPTION_TEXT_SIZE] = "junk";
-    ScanOptions(static_cast<int>(argv.size()), argv.data(), host, import);
+    CHAR host[OPTION_TEXT_SIZE] = "junk", import[IMPORT_PATH_SIZE] = "junk";
+    EXPECT_EQ(ScanOptions(static_cast<int>(argv.size()), argv.data(), host, import), c.fits)
+        << c.args.size();
     EXPECT_EQ(host, c.host) << c.args.size();
     EXPECT_EQ(import, c.import) << c.args.size();
   }
@@ -305,6 +313,47 @@ TEST_F(Startup, BatchListRunsOnlyOnAConnectedStore) {
   std::ofstream(dir_ / "FLATDB") << "not a directory";
   platform::pm::test::ScriptMessageBox(MBID_CANCEL);
   EXPECT_EQ(run().find("missing-file.qif"), std::string::npos);
+}
+
+// A profile that is no regular file (a FIFO nobody writes, an endless device) counts as
+// absent: the program starts at once without a splash.
+TEST_F(Startup, AProfileThatIsNoRegularFileCountsAsAbsent) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+  for (const std::string& profile : {(dir_ / "fifo.ini").string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(profile);
+    ::setenv("CVL_PROFILE", profile.c_str(), 1);
+    bool splashSeen = false, mainSeen = false;
+    const int rc = Run({}, [&] {
+      if (hPSSplash != NULLHANDLE) splashSeen = true;
+      if (!MainWindowReady() || mainSeen) return false;
+      mainSeen = true;
+      PressF3();
+      return true;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(mainSeen);
+    EXPECT_FALSE(splashSeen);
+  }
+}
+
+// A batch file that cannot be imported is reported, and the program's status says so once
+// the window closes.
+TEST_F(Startup, AFailedBatchFileMakesTheExitStatusAFailure) {
+  SetLogoTime("0");
+  std::ofstream(dir_ / "batch.txt") << "missing-file.qif,Holder,Account,0,0\r\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int rc = Run({"-IMPORT=" + (dir_ / "batch.txt").string()}, [] {
+    if (!MainWindowReady()) return false;
+    PressF3();
+    return true;
+  });
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 2);
+  EXPECT_NE(err.find("Batch import of missing-file.qif failed: the file does not exist"),
+            std::string::npos)
+      << err;
 }
 
 TEST_F(Startup, FontFileCreatedAtFirstStartAndReadBackAtTheNext) {

@@ -1,6 +1,7 @@
 #include "prfprofile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,35 @@ TEST_F(ProfileTest, DataIsCutToTheCallersBuffer) {
       PrfQueryProfileString(HINI_PROFILE, "PM_ControlPanel", "Missing", "dflt", text, sizeof text),
       5u);
   EXPECT_STREQ(text, "dflt");
+}
+
+// Only a regular file of at most 1 MiB is read: a FIFO nobody writes, an endless device, a
+// directory or a huge file count as no profile, at once and without taking their size in
+// memory.
+TEST_F(ProfileTest, WhatIsNoRegularSmallFileCountsAsAbsent) {
+  const std::string fifo = dir_.File("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir_.File("big.ini");
+  {
+    std::ofstream out(big);
+    out << "[PM_ControlPanel]\nLogoDisplayTime=7\n" << std::string(1024 * 1024, ';') << "\n";
+  }
+  const std::string small = dir_.File("small.ini");
+  std::ofstream(small) << "[PM_ControlPanel]\nLogoDisplayTime=7\n";
+  struct Case {
+    std::string path;
+    bool present;
+  } cases[] = {{fifo, false},       {"/dev/zero", false}, {"/dev/urandom", false},
+               {dir_.File(""), false}, {big, false},        {small, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv("CVL_PROFILE", c.path.c_str(), 1);
+    ULONG size = 99;
+    EXPECT_EQ(PrfQueryProfileSize(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", &size),
+              c.present ? TRUE : FALSE);
+    EXPECT_EQ(PrfQueryProfileInt(HINI_PROFILE, "PM_ControlPanel", "LogoDisplayTime", 0),
+              c.present ? 7 : 0);
+  }
 }
 
 TEST(ProfilePath, FollowsTheEnvironment) {
