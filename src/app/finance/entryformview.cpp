@@ -1,12 +1,15 @@
 #include "entryformview.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "commandids.h"
 #include "datehelpers.h"
+#include "doserror.h"
 #include "dosprocess.h"
 #include "entryform.h"
 #include "fieldtext.h"
@@ -42,9 +45,31 @@ void ClearTypedFields(const ACC_INFONEW* f) {
     SetFormText(f, id, "");
 }
 
-// Save of the add form: the entry, and for a transfer its mirror in the other account. The
-// typed values are cleared only once the entry is stored; the date, the category choice and
-// the image name stay for the next entry. Answers whether an entry was stored.
+// The image file named in the form becomes the new entry's image; the name is cleared once
+// it is attached, and kept (with a box) when the store cannot take the file.
+void AttachImage(const ACC_INFONEW* f, ULONG ulEntry) {
+  std::string name = FormText(f, ID_FORM_IMAGE, 255);
+  if (name.empty()) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  const LONG rc = ec ? LONG(ERROR_FILE_NOT_FOUND)
+                     : DBInsertChkImg(name.data(), ULONG(std::min<uintmax_t>(size, 0xFFFFFFFFu)),
+                                      ulEntry);
+  if (rc == 0) {
+    DBCommit();
+    SetFormText(f, ID_FORM_IMAGE, "");
+    return;
+  }
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "The entry was stored, but the image %s could not be attached (error %ld).",
+                name.c_str(), long(rc));
+  WinMessageBox(hwndFrame, hwndFrame, text, "Image Error", 0, MB_CANCEL | MB_INFORMATION);
+}
+
+// Save of the add form: the entry, its image when one is named, and for a transfer its mirror
+// in the other account. The typed values are cleared only once the entry is stored; the date
+// and the category choice stay for the next entry. Answers whether an entry was stored.
 bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   ACC_INFONEW* f = p->pAcc_InfoNew;
   const ACCOUNT* account = OpenAccount(p);
@@ -90,6 +115,7 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   DBCommit();
   SetFormText(f, ID_FORM_DATE, date);
   ClearTypedFields(f);
+  AttachImage(f, e.Record_Number);
   if (!isTransfer) return true;
 
   WinSetWindowText(transfer, "");

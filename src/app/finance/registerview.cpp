@@ -79,13 +79,21 @@ void ReleaseFonts(HPS hps) {
 }
 
 // The metrics of the register heading font, which gives the height of a drawn line.
+// The client's own space is shared: only the font made here goes again, and the font and
+// box it had come back.
 FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
   FONTMETRICS fm{};
-  GpiCreateLogFont(hps, nullptr, 4, &p->fatHeadingTextRegister);
-  GpiSetCharSet(hps, 4);
+  const LONG oldSet = GpiQueryCharSet(hps);
+  SIZEF oldBox{};
+  GpiQueryCharBox(hps, &oldBox);
+  constexpr LONG kProbe = 254;
+  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatHeadingTextRegister);
+  GpiSetCharSet(hps, kProbe);
   GpiSetCharBox(hps, &p->sfHeadingTextRegister);
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  ReleaseFonts(hps);
+  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
+  GpiSetCharBox(hps, &oldBox);
+  GpiDeleteSetId(hps, kProbe);
   return fm;
 }
 

@@ -115,7 +115,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
           return false;
         }
         EXPECT_EQ(Dashed(rows[0].Acc_Date), "03-14-2026");
-        EXPECT_STREQ(rows[0].Payee, "Grocer");
+        EXPECT_EQ(Trimmed(rows[0].Payee), "Grocer");
         EXPECT_DOUBLE_EQ(rows[0].Amount, -12.34);
         EXPECT_EQ(rows[0].CrossAcc, 0);
         EXPECT_EQ(Text(ID_FORM_PAYEE), "");
@@ -146,7 +146,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
         EXPECT_EQ(mirror.CrossRec, 1);
         EXPECT_EQ(mirror.CrossAcc, a);
         EXPECT_EQ(mirror.CrossNum, first.Record_Number);
-        EXPECT_STREQ(mirror.Payee, "Move");
+        EXPECT_EQ(Trimmed(mirror.Payee), "Move");
         EXPECT_EQ(Text(ID_FORM_TRANSFER), "") << "the transfer choice is cleared";
         ClickCancel();
         return true;
@@ -157,7 +157,9 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
         EXPECT_EQ(MainWindowData->pAcc_InfoNew, nullptr);
         EXPECT_EQ(r.usNumRec, 2u);
         EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
-        if (r.usNumRec == 2u) EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "[Ivy:Savings]");
+        if (r.usNumRec == 2u) {
+          EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "[Ivy:Savings]");
+        }
         return false;
       },
   });
@@ -510,7 +512,7 @@ TEST_F(EntryForm, HeadingsFollowTheAccountTypeAndThePanelKeepsItsLeastSize) {
   }
 }
 
-TEST_F(EntryForm, TheImageButtonOfTheFormNeverReachesTheCategoriesCommand) {
+TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
@@ -529,6 +531,37 @@ TEST_F(EntryForm, TheImageButtonOfTheFormNeverReachesTheCategoriesCommand) {
         EXPECT_EQ(Text(ID_FORM_IMAGE), "/tmp/receipt.jpg");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
         EXPECT_TRUE(MessageBoxes().empty());
+        // Saved with an image file: the entry gets it and the name is cleared.
+        std::FILE* img = std::fopen("receipt.jpg", "wb");
+        std::fputs("JPEGDATA", img);
+        std::fclose(img);
+        SetText(ID_FORM_IMAGE, (dir_ / "receipt.jpg").c_str());
+        SetText(ID_FORM_PAYEE, "With image");
+        CtrlEnter();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Text(ID_FORM_IMAGE), "");
+        const auto rows = Stored(MainWindowData->AccData.pAccountDisp[0]->Record_Number);
+        EXPECT_EQ(rows.size(), 1u);
+        if (!rows.empty()) {
+          EXPECT_NE(rows[0].ChkImg, 0u);
+        }
+        // A file that is not there: the entry is stored, the name stays, a box says why.
+        SetText(ID_FORM_IMAGE, "missing.jpg");
+        SetText(ID_FORM_PAYEE, "Without");
+        ScriptMessageBox(MBID_CANCEL);
+        CtrlEnter();
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Image Error");
+        }
+        EXPECT_EQ(Text(ID_FORM_IMAGE), "missing.jpg");
+        EXPECT_EQ(Stored(MainWindowData->AccData.pAccountDisp[0]->Record_Number).size(), 2u);
         return false;
       },
   });
@@ -623,8 +656,8 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
           return false;
         }
         EXPECT_DOUBLE_EQ(rows[0].Amount, 6.0);
-        EXPECT_STREQ(rows[0].Memo, "edited");
-        EXPECT_STREQ(rows[0].Cleared, "X");
+        EXPECT_EQ(Trimmed(rows[0].Memo), "edited");
+        EXPECT_EQ(Trimmed(rows[0].Cleared), "X");
         // The transfer: its category list is disabled and it names the other account.
         RightClick(ColumnX(2), EntryY(1));
         Command(IDC_EDIT_ENTRY);
@@ -647,7 +680,9 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
           EXPECT_DOUBLE_EQ(mirrors[0].Amount, 40.0);
         }
         const auto rows = Stored(a);
-        if (rows.size() == 2u) EXPECT_EQ(rows[1].CrossAcc, c);
+        if (rows.size() == 2u) {
+          EXPECT_EQ(rows[1].CrossAcc, c);
+        }
         RightClick(ColumnX(2), EntryY(1));
         Command(IDC_EDIT_ENTRY);
         return true;
@@ -692,7 +727,9 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
       [&] {
         const auto boxes = MessageBoxes();
         EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) EXPECT_EQ(boxes[0].text, "Invalid Date - 02-30-2026");
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].text, "Invalid Date - 02-30-2026");
+        }
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_TRUE(Focused(ID_FORM_DATE));
         // Moving the entry to an earlier date moves it in the register; balances follow.

@@ -142,7 +142,9 @@ TEST_F(StoreFaults, AFailedLinkRemovesTheMirrorAgain) {
         EXPECT_TRUE(Stored(b).empty()) << "no mirror left that no one can delete";
         const auto rows = Stored(a);
         EXPECT_EQ(rows.size(), 1u);
-        if (!rows.empty()) EXPECT_EQ(rows[0].CrossAcc, 0);
+        if (!rows.empty()) {
+          EXPECT_EQ(rows[0].CrossAcc, 0);
+        }
         EXPECT_EQ(MessageBoxes().size(), 1u);
         return false;
       },
@@ -211,7 +213,9 @@ TEST_F(StoreFaults, ARefusedEditIsShownAndTheFormStaysWithItsValues) {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_EQ(Text(ID_FORM_PAYEE), "After");
         const auto rows = Stored(a);
-        if (!rows.empty()) EXPECT_STREQ(rows[0].Payee, "Before");
+        if (!rows.empty()) {
+          EXPECT_STREQ(rows[0].Payee, "Before");
+        }
         return false;
       },
   });

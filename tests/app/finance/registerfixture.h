@@ -163,6 +163,13 @@ class RegisterFixture : public ProgramTest {
     return rows;
   }
 
+  // A stored text without the blanks some stores pad it with.
+  static std::string Trimmed(const char* text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  }
+
   // A stored date with '-' between its numbers (stores give '-' or '/').
   static std::string Dashed(const char* date) {
     std::string d = date;

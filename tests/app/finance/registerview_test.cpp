@@ -216,8 +216,9 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
     steps.push_back([&, i] {
       const auto started = platform::dos::test::StartedPrograms();
       EXPECT_EQ(started.size(), size_t(++next));
-      if (!started.empty())
+      if (!started.empty()) {
         EXPECT_EQ(started.back(), (std::vector<std::string>{"my-viewer", files[i]}));
+      }
       EXPECT_TRUE(std::filesystem::exists(dir_ / files[i])) << files[i];
       return false;
     });
