@@ -18,4 +18,6 @@ void RegisterProgramDialogs() {
        WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT},
   };
   platform::pm::RegisterDialog(IDD_ABOUT, about);
+  RegisterImportDialogs();
+  RegisterAddAccountDialog();
 }

@@ -123,6 +123,7 @@ void RegisterProgramMenus() {
                MenuTemplate({{"~Font...", 402}, {"P~roperties", 462}, Separator(), {"~Close", 407}},
                             407));
   RegisterMenu(IDM_POPUP_ADD_ENTRY, MenuTemplate({{"~Paste", 412}}, 412));
+  RegisterHolderMenu();
   // The "~View" entry carries id 301, the menu's default item.
   RegisterMenu(IDM_POPUP_FILEDLG_DIR,
                MenuTemplate({Submenu("~View", {{"~Icons", 302}, {"~List", 303}, {"~Details", 304}},

@@ -22,6 +22,10 @@
 #define IDM_POPUP_ACCOUNT_TABS 610
 #define IDM_POPUP_WIZARD 615
 #define IDM_POPUP_ADD_ENTRY 620
+#define IDD_ADD_ACCOUNT 257        // "Add Account"
+#define IDD_QIF_IMPORT 259         // "QIF File Import"
+#define IDD_CSV_IMPORT 264         // "CSV File Import"
+#define IDM_POPUP_HOLDER 450       // the import dialogs' holder list: "~Add" (460)
 #define IDB_BACKGROUND_FIRST 1   // background boards 1 ... 31
 #define IDB_BACKGROUND_COUNT 31
 #define BACKGROUND_CX 150
@@ -40,3 +44,8 @@ void RegisterProgramBitmaps();
 // The pels of background bitmap `index` (0..30): BACKGROUND_CX x BACKGROUND_CY values
 // 0x00RRGGBB, bottom row first. Each index has its own hue.
 void MakeBackgroundPels(int index, uint32_t* pels);
+
+// Dialogs and menus of their own files, called by the two functions above.
+void RegisterImportDialogs();      // 259, 264
+void RegisterAddAccountDialog();   // 257
+void RegisterHolderMenu();         // 450

@@ -12,6 +12,10 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   # display, fonts and pictures
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev xvfb xauth
+  # metric-compatible faces for "Times New Roman", "Arial" and "Courier"
+  fonts-liberation2
+  # real X input and pictures of the virtual display in the end-to-end tests
+  xdotool libx11-dev
   # the OFX parser the reader is measured against
   libofx-dev
 )

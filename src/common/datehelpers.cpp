@@ -55,7 +55,8 @@ bool WordAt(const std::string& text, size_t pos, const char* word) {
   return text.compare(pos, std::strlen(word), word) == 0;
 }
 
-// The relative day count of step 2-3, or false when the text names no relative day.
+// The days from today to the relative day the text names (yesterday, today, tomorrow, or a
+// weekday with last, this or next), or false when it names none.
 bool RelativeDays(const std::string& text, int todayWeekday, int* days) {
   int target = -1;
   int direction = 1;  // +1 forward, -1 backward
@@ -108,12 +109,155 @@ void CopyOut(PSZ dest, size_t size, const std::string& text) {
   std::snprintf(dest, size, "%s", text.c_str());
 }
 
+// The parts of a typed date as the parsers find them.
+struct DateParts {
+  int month = 0;  // 1..12; 0 none yet
+  int day = -1;  // -1 none given
+  int year = 0;
+};
+
+// A text naming a relative day (yesterday, today, tomorrow, or a weekday with last, this or
+// next) becomes that day as "M D YYYY"; other texts stay as they are.
+void ExpandRelativeDay(const DATETIME& now, std::string* text) {
+  int relative = 0;
+  if (!RelativeDays(*text, now.weekday, &relative)) return;
+  int y, m, d;
+  CivilFromDays(DaysFromCivil(now.year, now.month, now.day) + relative, &y, &m, &d);
+  *text = std::to_string(m) + " " + std::to_string(d) + " " + std::to_string(y);
+}
+
+// Month name: the first run of letters must begin a month's name, at least as long as the
+// month's shortest abbreviation, and no other letters may follow. Sets *month (1..12) when
+// there is a name; answers 0 or the error code.
+LONG ParseMonthName(const std::string& text, int* month) {
+  size_t firstLetter = 0;
+  while (firstLetter < text.size() && !std::isalpha(static_cast<unsigned char>(text[firstLetter])))
+    ++firstLetter;
+  if (firstLetter == text.size()) return 0;
+  size_t end = firstLetter;
+  while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  const std::string run = text.substr(firstLetter, end - firstLetter);
+  int found = -1;
+  for (int i = 0; i < 12 && found < 0; ++i)
+    if (run.size() <= std::strlen(kMonths[i]) && std::strncmp(kMonths[i], run.c_str(), run.size()) == 0)
+      found = i;
+  if (found < 0) return DATE_ERR_WORD;
+  if (static_cast<int>(run.size()) < kShortestAbbrev[found]) return DATE_ERR_SHORT_ABBREV;
+  for (size_t i = end; i < text.size(); ++i)
+    if (std::isalpha(static_cast<unsigned char>(text[i]))) return DATE_ERR_WORD;
+  *month = found + 1;
+  return 0;
+}
+
+// Five or six digits alone, with no month name: MDDYY or MMDDYY.
+bool IsRunTogether(const std::string& text, int namedMonth) {
+  if (namedMonth != 0 || (text.size() != 5 && text.size() != 6)) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Reads MDDYY or MMDDYY; a two-digit year above 79 is of the 1900s, else of the 2000s.
+LONG ParseRunTogether(const std::string& text, DateParts* date) {
+  const size_t monthDigits = text.size() - 4;
+  date->month = std::stoi(text.substr(0, monthDigits));
+  date->day = std::stoi(text.substr(monthDigits, 2));
+  const int yy = std::stoi(text.substr(monthDigits + 2, 2));
+  if (date->month < 1 || date->month > 12) return DATE_ERR_MONTH;
+  if (date->day == 0 || date->day > kLargestDay[date->month - 1]) return DATE_ERR_DAY;
+  date->year = yy > 79 ? 1900 + yy : 2000 + yy;
+  return DATE_RUN_TOGETHER;
+}
+
+// Runs of digits, at most three, none of three or of five and more digits: a four-digit run
+// or a two-digit one above 80 is the year (this year when there is none), then the first run
+// below 13 the month unless a name gave it, then the first run below 32 the day. Answers the
+// form recognised or the error code.
+LONG ParseNumberRuns(const std::string& text, int thisYear, DateParts* date) {
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (runs.size() == 3) return DATE_ERR_TOO_MANY;
+    const size_t len = end - i;
+    if (len >= 5) return DATE_ERR_LONG_NUMBER;
+    if (len == 3) return DATE_ERR_THREE_DIGITS;
+    runs.push_back(text.substr(i, len));
+    i = end;
+  }
+  std::vector<bool> used(runs.size(), false);
+  bool haveYear = false;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int value = std::stoi(runs[i]);
+    const bool isYear = runs[i].size() == 4 || (runs[i].size() == 2 && value > 80);
+    if (!isYear) continue;
+    if (haveYear) return DATE_ERR_TWO_YEARS;
+    date->year = runs[i].size() == 4 ? value : 1900 + value;
+    haveYear = true;
+    used[i] = true;
+  }
+  if (!haveYear) date->year = thisYear;
+  const bool namedMonth = date->month != 0;
+  if (!namedMonth) {
+    for (size_t i = 0; i < runs.size(); ++i)
+      if (!used[i] && std::stoi(runs[i]) < 13) {
+        date->month = std::stoi(runs[i]);
+        used[i] = true;
+        date->month = date->month == 0 ? -1 : date->month;  // a month of 0 is refused below
+        break;
+      }
+  }
+  for (size_t i = 0; i < runs.size(); ++i)
+    if (!used[i] && std::stoi(runs[i]) < 32) {
+      date->day = std::stoi(runs[i]);
+      used[i] = true;
+      break;
+    }
+  for (size_t i = 0; i < runs.size(); ++i)
+    if (!used[i]) return DATE_ERR_LEFT_OVER;
+  if (date->month < 1) return DATE_ERR_LEFT_OVER;
+  const bool haveDay = date->day >= 0;
+  if (namedMonth)
+    return haveDay ? (haveYear ? DATE_NAME_DAY_YEAR : DATE_NAME_DAY)
+                   : (haveYear ? DATE_NAME_YEAR : DATE_NAME);
+  return haveDay ? (haveYear ? DATE_MONTH_DAY_YEAR : DATE_MONTH_DAY)
+                 : (haveYear ? DATE_MONTH_YEAR : DATE_MONTH);
+}
+
+// A real date from 1980 to 2079; a date without a day is the month's 1st. 0 or the error code.
+LONG CheckCalendar(DateParts* date) {
+  if (date->day > kLargestDay[date->month - 1]) return DATE_ERR_DAY;
+  if (date->day <= 0) date->day = 1;
+  if (date->year < 1980 || date->year > 2079 ||
+      date->day > GregorianMonthLength(date->year, date->month))
+    return DATE_ERR_CALENDAR;
+  return 0;
+}
+
+// Writes the date as MM-DD-YYYY, YYYYMMDD and "Mon DD YYYY".
+void WriteDate(const DateParts& date, PSZ Date, PSZ btrvDate, PSZ NameDate) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", date.month, date.day, date.year);
+  CopyOut(Date, 11, buffer);
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", date.year, date.month, date.day);
+  CopyOut(btrvDate, 9, buffer);
+  const char* name = kMonths[date.month - 1];
+  std::snprintf(buffer, sizeof buffer, "%c%c%c %02d %04d", name[0],
+                static_cast<char>(std::tolower(static_cast<unsigned char>(name[1]))),
+                static_cast<char>(std::tolower(static_cast<unsigned char>(name[2]))), date.day,
+                date.year);
+  CopyOut(NameDate, 12, buffer);
+}
+
 }  // namespace
 
 LONG DateFix(PSZ Date, PSZ btrvDate, LONG /*Days*/, PSZ NameDate) {
   DATETIME now{};
   DosGetDateTime(&now);
-  const int thisYear = now.year;
   btrvDate[0] = '\0';
   if (Date[0] == '\0') {
     std::strcpy(btrvDate, "00000000");
@@ -124,118 +268,16 @@ LONG DateFix(PSZ Date, PSZ btrvDate, LONG /*Days*/, PSZ NameDate) {
   for (char* p = Date; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   std::string text = Date;
+  ExpandRelativeDay(now, &text);
 
-  int relative = 0;
-  if (RelativeDays(text, now.weekday, &relative)) {
-    int y, m, d;
-    CivilFromDays(DaysFromCivil(now.year, now.month, now.day) + relative, &y, &m, &d);
-    text = std::to_string(m) + " " + std::to_string(d) + " " + std::to_string(y);
-  }
-
-  // Month name: the first run of letters must begin a month's name.
-  int month = 0;  // from a name, 1..12
-  size_t firstLetter = 0;
-  while (firstLetter < text.size() && !std::isalpha(static_cast<unsigned char>(text[firstLetter])))
-    ++firstLetter;
-  if (firstLetter < text.size()) {
-    size_t end = firstLetter;
-    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
-    const std::string run = text.substr(firstLetter, end - firstLetter);
-    int found = -1;
-    for (int i = 0; i < 12 && found < 0; ++i)
-      if (run.size() <= std::strlen(kMonths[i]) && std::strncmp(kMonths[i], run.c_str(), run.size()) == 0)
-        found = i;
-    if (found < 0) return DATE_ERR_WORD;
-    if (static_cast<int>(run.size()) < kShortestAbbrev[found]) return DATE_ERR_SHORT_ABBREV;
-    for (size_t i = end; i < text.size(); ++i)
-      if (std::isalpha(static_cast<unsigned char>(text[i]))) return DATE_ERR_WORD;
-    month = found + 1;
-  }
-
-  int year = 0, day = -1;  // day -1: none given
-  LONG form = 0;
-  bool allDigits = !text.empty();
-  for (char c : text) allDigits = allDigits && c >= '0' && c <= '9';
-  if (month == 0 && (text.size() == 5 || text.size() == 6) && allDigits) {
-    const size_t monthDigits = text.size() - 4;
-    month = std::stoi(text.substr(0, monthDigits));
-    day = std::stoi(text.substr(monthDigits, 2));
-    const int yy = std::stoi(text.substr(monthDigits + 2, 2));
-    if (month < 1 || month > 12) return DATE_ERR_MONTH;
-    if (day == 0 || day > kLargestDay[month - 1]) return DATE_ERR_DAY;
-    year = yy > 79 ? 1900 + yy : 2000 + yy;
-    form = DATE_RUN_TOGETHER;
-  } else {
-    // Runs of digits, at most three, none of three or of five and more digits.
-    std::vector<std::string> runs;
-    for (size_t i = 0; i < text.size();) {
-      if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-      if (runs.size() == 3) return DATE_ERR_TOO_MANY;
-      const size_t len = end - i;
-      if (len >= 5) return DATE_ERR_LONG_NUMBER;
-      if (len == 3) return DATE_ERR_THREE_DIGITS;
-      runs.push_back(text.substr(i, len));
-      i = end;
-    }
-    std::vector<bool> used(runs.size(), false);
-    bool haveYear = false;
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const int value = std::stoi(runs[i]);
-      const bool isYear = runs[i].size() == 4 || (runs[i].size() == 2 && value > 80);
-      if (!isYear) continue;
-      if (haveYear) return DATE_ERR_TWO_YEARS;
-      year = runs[i].size() == 4 ? value : 1900 + value;
-      haveYear = true;
-      used[i] = true;
-    }
-    if (!haveYear) year = thisYear;
-    const bool namedMonth = month != 0;
-    if (!namedMonth) {
-      for (size_t i = 0; i < runs.size(); ++i)
-        if (!used[i] && std::stoi(runs[i]) < 13) {
-          month = std::stoi(runs[i]);
-          used[i] = true;
-          month = month == 0 ? -1 : month;  // a month of 0 is refused below
-          break;
-        }
-    }
-    for (size_t i = 0; i < runs.size(); ++i)
-      if (!used[i] && std::stoi(runs[i]) < 32) {
-        day = std::stoi(runs[i]);
-        used[i] = true;
-        break;
-      }
-    for (size_t i = 0; i < runs.size(); ++i)
-      if (!used[i]) return DATE_ERR_LEFT_OVER;
-    if (month < 1) return DATE_ERR_LEFT_OVER;
-    const bool haveDay = day >= 0;
-    if (namedMonth)
-      form = haveDay ? (haveYear ? DATE_NAME_DAY_YEAR : DATE_NAME_DAY)
-                     : (haveYear ? DATE_NAME_YEAR : DATE_NAME);
-    else
-      form = haveDay ? (haveYear ? DATE_MONTH_DAY_YEAR : DATE_MONTH_DAY)
-                     : (haveYear ? DATE_MONTH_YEAR : DATE_MONTH);
-  }
-
-  if (day > kLargestDay[month - 1]) return DATE_ERR_DAY;
-  if (day <= 0) day = 1;
-  if (year < 1980 || year > 2079 || day > GregorianMonthLength(year, month)) return DATE_ERR_CALENDAR;
-
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", month, day, year);
-  CopyOut(Date, 11, buffer);
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", year, month, day);
-  CopyOut(btrvDate, 9, buffer);
-  const char* name = kMonths[month - 1];
-  std::snprintf(buffer, sizeof buffer, "%c%c%c %02d %04d", name[0],
-                static_cast<char>(std::tolower(static_cast<unsigned char>(name[1]))),
-                static_cast<char>(std::tolower(static_cast<unsigned char>(name[2]))), day, year);
-  CopyOut(NameDate, 12, buffer);
+  DateParts date;
+  LONG rc = ParseMonthName(text, &date.month);
+  if (rc != 0) return rc;
+  const LONG form = IsRunTogether(text, date.month) ? ParseRunTogether(text, &date)
+                                                    : ParseNumberRuns(text, now.year, &date);
+  if (form >= DATE_INVALID) return form;
+  if ((rc = CheckCalendar(&date)) != 0) return rc;
+  WriteDate(date, Date, btrvDate, NameDate);
   return form;
 }
 

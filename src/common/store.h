@@ -135,13 +135,13 @@ LONG DBInsertCategory(CATEGORY* Category);
 LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp);
 LONG DBChangeCategory(CATEGORY* Category);
 LONG DBDeleteCategory(CATEGORY* Category);
+LONG DBCategoryName(short sCategory, PSZ pszName, short* psParent);
 
 // Budgets.
 LONG DBSelectBudget(BUDGET* Budget);
 LONG DBInsertBudget(BUDGET* Budget);
 LONG DBBudgetMonthYearAmount(short sCat, short sMonth, short sYear, double* dAmount);
 LONG DBBudgetUpdate(BUDGET* Budget);
-LONG DBCategoryName(short sCategory, PSZ pszName, short* psParent);
 
 // Other.
 LONG DBInsertGas_Rec(GAS_REC* Gas_Rec);

@@ -5,6 +5,22 @@
 
 #include "dosmemory.h"
 
+void CopyText(char* field, size_t size, std::string_view text) {
+  if (field == nullptr || size == 0) return;
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  if (n > 0) {
+    const void* nul = std::memchr(text.data(), '\0', n);
+    if (nul != nullptr) n = size_t(static_cast<const char*>(nul) - text.data());
+    std::memmove(field, text.data(), n);
+  }
+  field[n] = '\0';
+}
+
+void CopyText(char* field, size_t size, const char* text) {
+  if (size == 0) return;
+  CopyText(field, size, std::string_view(text ? text : "", text ? strnlen(text, size - 1) : 0));
+}
+
 ULONG Split(PSZ pszSplit, PCSZ pszStr, PSZ** pszArray) {
   *pszArray = nullptr;
   const size_t textLength = std::strlen(pszSplit);

@@ -2,7 +2,27 @@
 // strings; a blank is the character 0x20 only.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "os2types.h"
+
+// Copies text into the fixed record field of size bytes: at most size - 1 characters, ended
+// by a NUL. The copy stops early at a NUL inside text, so text read from a file cannot carry
+// one into the field. A null text copies as empty; a null field or a size of 0 is left alone.
+// The bytes behind the NUL are not touched.
+void CopyText(char* field, size_t size, std::string_view text);
+// The same for a C text, read no further than the field can take (it need not be ended by a
+// NUL within that length, as a full fixed field is not).
+void CopyText(char* field, size_t size, const char* text);
+template <size_t N>
+void CopyText(char (&field)[N], std::string_view text) {
+  CopyText(field, N, text);
+}
+template <size_t N>
+void CopyText(char (&field)[N], const char* text) {
+  CopyText(field, N, text);
+}
 
 // Cuts pszSplit in place at every occurrence of the separator pszStr (occurrences of a
 // separator of two or more characters may overlap; each counts; an empty separator occurs

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dosmemory.h"
@@ -90,6 +91,53 @@ TEST(GetDosError, NamesKnownCodesOnly) {
   EXPECT_STREQ(message, "unchanged");
   GetDosError(-2, message);
   EXPECT_STREQ(message, "unchanged");
+}
+
+TEST(CopyText, CutsToTheFieldAndEndsWithNul) {
+  using namespace std::string_view_literals;
+  struct {
+    std::string_view text;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"abcde", "abcd"},        // a field of 5 holds 4 characters
+      {"abcdefgh", "abcd"},
+      {"ab\0cd"sv, "ab"},      // a NUL inside the text ends the copy
+  };
+  for (const auto& c : cases) {
+    char field[8];
+    std::memset(field, 'x', sizeof field);
+    CopyText(field, 5, c.text);
+    EXPECT_STREQ(field, c.expected) << c.text;
+    EXPECT_EQ(std::string(field + 5, 3), "xxx") << "wrote past the field for " << c.text;
+  }
+}
+
+TEST(CopyText, ReadsACTextNoFurtherThanTheFieldTakes) {
+  // A full fixed field with no NUL of its own: only the first size - 1 bytes are read.
+  const char full[4] = {'w', 'x', 'y', 'z'};
+  char field[3];
+  CopyText(field, full);
+  EXPECT_STREQ(field, "wx");
+
+  char name[6] = "old";
+  CopyText(name, static_cast<const char*>(nullptr));
+  EXPECT_STREQ(name, "");
+  std::memcpy(name, "keep", 5);
+  name[4] = 'k';
+  CopyText(name, "ab");
+  EXPECT_STREQ(name, "ab");
+  EXPECT_EQ(name[3], 'p');  // the bytes behind the NUL stay as they were
+  EXPECT_EQ(name[4], 'k');
+}
+
+TEST(CopyText, LeavesANullOrEmptyFieldAlone) {
+  char field[4] = "abc";
+  CopyText(field, 0, "xyz");
+  EXPECT_STREQ(field, "abc");
+  CopyText(nullptr, 16, std::string_view("xyz"));  // must not write anywhere
+  CopyText(nullptr, 16, "xyz");
 }
 
 }  // namespace

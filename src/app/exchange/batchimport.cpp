@@ -13,6 +13,7 @@
 #include "qifreader.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void ReportFailure(std::string_view file, const std::string& reason) {
 // Words for a QIF reader result that is not 0.
 std::string ImportFailureReason(LONG lResult) {
   if (lResult == 100) return "the account of a transfer could not be created";
+  if (lResult == QIF_COMMIT_FAILED) return "the store could not keep what was read";
   if (lResult == -LONG(ERROR_OPEN_FAILED)) return "the file holds nothing a QIF file holds";
   if (lResult < 0) return exchange::FileErrorText(APIRET(-lResult));
   return "the store answered " + std::to_string(lResult);
@@ -70,12 +72,12 @@ bool ImportLine(std::string_view line) {
 
   ACCOUNT Account;
   std::memset(&Account, 0, sizeof Account);
-  exchange::CopyField(Account.Account_Holder, field(1));
-  exchange::CopyField(Account.Account_Name, field(2));
+  CopyText(Account.Account_Holder, field(1));
+  CopyText(Account.Account_Name, field(2));
   if (DBSelectAccount(&Account) == 100) {
     std::memset(&Account, 0, sizeof Account);
-    exchange::CopyField(Account.Account_Holder, field(1));
-    exchange::CopyField(Account.Account_Name, field(2));
+    CopyText(Account.Account_Holder, field(1));
+    CopyText(Account.Account_Name, field(2));
     const APIRET rc = DBInsertAccount(&Account);
     DBCommit();
     if (rc != 0 || DBSelectAccountRecNum(&Account) != 0) {

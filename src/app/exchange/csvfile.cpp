@@ -14,12 +14,13 @@
 #include "fieldtext.h"
 #include "globals.h"
 #include "importui.h"
+#include "receipts.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
-using exchange::CopyField;
 
 struct CsvReader {
   ACCOUNT Account;  // the account the key lines describe
@@ -42,17 +43,17 @@ struct CsvReader {
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && value[0] == ' ') value.remove_prefix(1);
     if (exchange::EqualsNoCase(key, "Account Holder")) {
-      CopyField(Account.Account_Holder, value);
+      CopyText(Account.Account_Holder, value);
     } else if (exchange::EqualsNoCase(key, "Account Name")) {
-      CopyField(Account.Account_Name, value);
+      CopyText(Account.Account_Name, value);
       Account.Account_Number[0] = '\0';
       Account.Account_Type = 0;
     } else if (exchange::EqualsNoCase(key, "Account Number")) {
-      CopyField(Account.Account_Number, value);
+      CopyText(Account.Account_Number, value);
     } else if (exchange::EqualsNoCase(key, "Account Type")) {
       ACCOUNT_TYPES t;
       std::memset(&t, 0, sizeof t);
-      CopyField(t.Description, value);
+      CopyText(t.Description, value);
       if (DBSelectAccount_TypeByDescrip(&t) == 0) Account.Account_Type = USHORT(t.Record_Number);
     } else {
       return false;
@@ -77,9 +78,9 @@ struct CsvReader {
     ACCOUNT created = Account;
     created.Account_Balance = 0;
     if (created.Account_Type == 0) created.Account_Type = 6;
-    CopyField(created.Active_From, GetCurrentDate());
-    CopyField(created.Active_To, "01/01/2100");
-    CopyField(created.Comments, "Auto Imported");
+    CopyText(created.Active_From, GetCurrentDate());
+    CopyText(created.Active_To, "01/01/2100");
+    CopyText(created.Comments, "Auto Imported");
     DBInsertAccount(&created);
     found = Account;
     if (DBSelectAccount(&found) == 0) usAccountRef = found.Record_Number;
@@ -101,19 +102,19 @@ struct CsvReader {
     }
 
     char szDate[64] = "";
-    CopyField(szDate, 11, fields[0]);
+    CopyText(szDate, 11, fields[0]);
     char btrv[16], name[16];
     if (DateFix(szDate, btrv, 0, name) < DATE_INVALID) {
-      CopyField(Acc_Info.Acc_Date, szDate);
+      CopyText(Acc_Info.Acc_Date, szDate);
     } else {
       DATETIME dt;
       std::memset(&dt, 0, sizeof dt);
       DosGetDateTime(&dt);
       std::snprintf(szDate, sizeof szDate, "%2d/%2d/%4d", dt.month, dt.day, dt.year);
-      CopyField(Acc_Info.Acc_Date, szDate);
+      CopyText(Acc_Info.Acc_Date, szDate);
     }
-    if (fields.size() > 1) CopyField(Acc_Info.Payee, fields[1]);
-    if (fields.size() > 2) CopyField(Acc_Info.Memo, fields[2]);
+    if (fields.size() > 1) CopyText(Acc_Info.Payee, fields[1]);
+    if (fields.size() > 2) CopyText(Acc_Info.Memo, fields[2]);
     if (fields.size() > 3) Acc_Info.Amount = 0.0 - exchange::LeadingNumber(fields[3]);  // no negative zero
     if (Acc_Info.Amount > 0) ++*usDeposits;
     if (Acc_Info.Amount < 0) ++*usWithdrawals;
@@ -148,6 +149,8 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
   try {
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
+    if (CheckForSamsClubCSV(pszFileName))
+      return ImportSamsClubReceipts(pszFileName, Account, hWnd, sID);
     std::string text;
     APIRET rc = exchange::ReadTextFile(pszFileName, &text);
     if (rc) return -LONG(rc);

@@ -7,17 +7,6 @@
 
 namespace exchange {
 
-void CopyField(char* field, size_t size, std::string_view value) {
-  if (size == 0) return;
-  size_t n = value.size() < size - 1 ? value.size() : size - 1;
-  if (n) {
-    const void* nul = std::memchr(value.data(), '\0', n);
-    if (nul) n = size_t(static_cast<const char*>(nul) - value.data());
-    std::memcpy(field, value.data(), n);
-  }
-  field[n] = '\0';
-}
-
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 double LeadingNumber(std::string_view text) {

@@ -1,5 +1,5 @@
-// Small text tools of the readers: bounded copies into fixed fields, numbers read in the C
-// locale, comparisons without regard to case.
+// Small text tools of the readers: numbers read in the C locale, comparisons without regard to
+// case. Bounded copies into fixed fields are CopyText of texthelpers.h.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +8,6 @@
 #include "os2types.h"
 
 namespace exchange {
-
-// Copies at most size - 1 characters of value into the field of size bytes and ends it
-// with a NUL. Text from a file may hold a NUL of its own: the copy stops there.
-void CopyField(char* field, size_t size, std::string_view value);
-template <size_t N>
-void CopyField(char (&field)[N], std::string_view value) {
-  CopyField(field, N, value);
-}
 
 // The longest leading decimal number of text (leading blanks skipped, optional sign, digits,
 // decimal point, optional exponent), read in the C locale; 0 when there is none or it is out

@@ -25,10 +25,10 @@
 #include "qifdate.h"
 #include "store.h"
 #include "textfile.h"
+#include "texthelpers.h"
 
 namespace {
 
-using exchange::CopyField;
 using exchange::EqualsNoCase;
 using exchange::LeadingNumber;
 using exchange::StartsWithNoCase;
@@ -167,7 +167,7 @@ void TodayPadded(char* field, size_t size) {
   DosGetDateTime(&dt);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.month, dt.day, dt.year);
-  CopyField(field, size, buf);
+  CopyText(field, size, buf);
 }
 
 struct QifReader {
@@ -236,7 +236,7 @@ struct QifReader {
     CATEGORY c;
     std::memset(&c, 0, sizeof c);
     c.Parent = parent;
-    CopyField(c.Name, name);
+    CopyText(c.Name, name);
     auto key = std::make_pair(parent, std::string(c.Name));
     auto it = CategoryCache.find(key);
     if (it != CategoryCache.end()) return it->second;
@@ -245,13 +245,22 @@ struct QifReader {
     return c.Record_Number;
   }
 
+  // Splits a category text "parent:name" at its first colon: the number of the top-level
+  // category parent (0 when the store has none) and the name after the colon. A text without
+  // a colon is a name under no parent.
+  std::pair<ULONG, std::string_view> SplitCategory(std::string_view value) {
+    size_t colon = value.find(':');
+    if (colon == std::string_view::npos) return {0, value};
+    return {FindCategory(0, value.substr(0, colon)), value.substr(colon + 1)};
+  }
+
   // Creates category name under parent and answers its number, or 0 when it cannot.
   ULONG AddCategory(ULONG parent, std::string_view name, ULONG catType, PCSZ pszFailure) {
     CATEGORY c;
     std::memset(&c, 0, sizeof c);
     c.Parent = parent;
-    CopyField(c.Name, name);
-    CopyField(c.Descrip, "QIF Added");
+    CopyText(c.Name, name);
+    CopyText(c.Descrip, "QIF Added");
     c.Cat_Type = catType;
     if (DBInsertCategory(&c) != 0) {
       char szText[128];
@@ -283,17 +292,17 @@ struct QifReader {
   // Returns false when it can be neither found nor created.
   bool FindOrCreateAccount(std::string_view holder, std::string_view name) {
     ACCOUNT wanted = Account1;
-    CopyField(wanted.Account_Holder, holder);
-    CopyField(wanted.Account_Name, name);
+    CopyText(wanted.Account_Holder, holder);
+    CopyText(wanted.Account_Name, name);
     ACCOUNT found = wanted;
     if (DBSelectAccount(&found) == 0) {
       Account1 = found;
       return true;
     }
     wanted.Account_Balance = 0;
-    CopyField(wanted.Active_From, GetCurrentDate());
-    CopyField(wanted.Active_To, "01/01/2100");
-    CopyField(wanted.Comments, "Auto Imported");
+    CopyText(wanted.Active_From, GetCurrentDate());
+    CopyText(wanted.Active_To, "01/01/2100");
+    CopyText(wanted.Comments, "Auto Imported");
     DBInsertAccount(&wanted);
     found = wanted;
     if (DBSelectAccount(&found) != 0) return false;
@@ -322,6 +331,22 @@ struct QifReader {
     std::memset(&Account1, 0, sizeof Account1);
   }
 
+  // Commits what was stored. A commit the store refuses loses the work since the last one:
+  // that is reported once and the reading stops, so nothing after it is stored either.
+  void Commit() {
+    if (bStop) return;
+    const LONG rc = DBCommit();
+    if (rc == 0) return;
+    char szText[200];
+    std::snprintf(szText, sizeof szText,
+                  "The store could not keep the records read up to line %lu (store code %ld). "
+                  "The import stopped.",
+                  static_cast<unsigned long>(ulLine), long(rc));
+    exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+    lResult = QIF_COMMIT_FAILED;
+    bStop = true;
+  }
+
   // Refuses the entry being read: nothing of it is stored, and the end report names it.
   void Refuse(const std::string& why, std::string_view text) {
     if (!Refusal.empty()) return;  // the first reason counts
@@ -341,14 +366,7 @@ struct QifReader {
   // The category of each split: its path's first level, then the rest as one name below it.
   void ResolveSplitCategories() {
     for (size_t i = 0; i < Splits.size() && i < SplitCategories.size(); ++i) {
-      std::string_view value = SplitCategories[i];
-      ULONG parent = 0;
-      std::string_view name = value;
-      size_t colon = value.find(':');
-      if (colon != std::string_view::npos) {
-        parent = FindCategory(0, value.substr(0, colon));
-        name = value.substr(colon + 1);
-      }
+      auto [parent, name] = SplitCategory(SplitCategories[i]);
       if (name.empty()) continue;
       ULONG number = FindCategory(parent, name);
       if (!number)
@@ -451,20 +469,20 @@ struct QifReader {
         ACC_ADDRESS a;
         std::memset(&a, 0, sizeof a);
         a.Info_Rec_Num = Acc_Info.Record_Number;
-        CopyField(a.Info_Address, line);
+        CopyText(a.Info_Address, line);
         DBInsertAcc_Address(&a);
       }
-      DBCommit();
+      Commit();
     }
     if (bImage) {
       if (DBInsertChkImg(szImage.data(), ulImageSize, Acc_Info.Record_Number) == 0) ++*usChkImgs;
-      DBCommit();
+      Commit();
     }
     for (SPLIT_INFO& s : Splits) {
       s.Account_Ref = Acc_Info.Record_Number;
       DBInsertSplitInfo(&s);
     }
-    DBCommit();
+    Commit();
   }
 
   // The mirror of a transfer in the other account, linked both ways. A pair that cannot be
@@ -480,7 +498,7 @@ struct QifReader {
     if (bMirror) {
       Acc_Info.CrossNum = mirror.Record_Number;
       if (DBUpdateAccountInfoCross(&Acc_Info) == 0) {
-        DBCommit();
+        Commit();
         return;
       }
       DBDeleteAccountInfo(&mirror);
@@ -489,7 +507,7 @@ struct QifReader {
     Acc_Info.CrossAcc = 0;
     Acc_Info.CrossNum = 0;
     DBUpdateAccountInfoCross(&Acc_Info);
-    DBCommit();
+    Commit();
     char szText[256];
     std::snprintf(szText, sizeof szText,
                   "The transfer of the entry of %s for %s could not be stored; the entry was "
@@ -519,10 +537,18 @@ struct QifReader {
       for (BUDGET& b : Budgets) {
         b.Month = ++month;
         b.Category = number;
-        DBInsertBudget(&b);
+        const LONG rc = DBInsertBudget(&b);
+        if (rc != 0) {
+          char szText[160];
+          std::snprintf(szText, sizeof szText,
+                        "The budget of month %d of category %s could not be stored (store "
+                        "code %ld).",
+                        int(b.Month), Category.Name, long(rc));
+          exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+        }
       }
     }
-    DBCommit();
+    Commit();
     std::memset(&Category, 0, sizeof Category);
     Budgets.clear();
   }
@@ -539,7 +565,7 @@ struct QifReader {
       if (number) parent = number;
     }
     Category.Parent = parent;
-    CopyField(Category.Name, parts.back());
+    CopyText(Category.Name, parts.back());
   }
 
   void EndAccountList() {
@@ -547,11 +573,11 @@ struct QifReader {
     if (DBSelectAccount(&found) != 0) {
       Account1.Account_Balance = 0;
       TodayPadded(Account1.Active_From, sizeof Account1.Active_From);
-      CopyField(Account1.Active_To, "01/01/2100");
-      CopyField(Account1.Comments, "Auto Imported");
+      CopyText(Account1.Active_To, "01/01/2100");
+      CopyText(Account1.Comments, "Auto Imported");
       DBInsertAccount(&Account1);
     }
-    DBCommit();
+    Commit();
     std::memset(&Account1, 0, sizeof Account1);
   }
 
@@ -561,7 +587,7 @@ struct QifReader {
       Target = Account1;
       Acc_Info.Account_Ref = Target.Record_Number;
     }
-    DBCommit();
+    Commit();
     std::memset(&Account1, 0, sizeof Account1);
   }
 
@@ -588,13 +614,13 @@ struct QifReader {
         DBInsertSplitInfo(&s);
       }
     }
-    DBCommit();
+    Commit();
   }
 
   void EndClass() {
     CLASS found = Class;
     if (DBSelectClassName(&found) != 0) DBInsertClass(&Class);
-    DBCommit();
+    Commit();
     std::memset(&Class, 0, sizeof Class);
   }
 
@@ -631,7 +657,7 @@ struct QifReader {
     bRecognised = true;
     if (QIFType == kRegister) {
       std::memset(&QIFAccount_Types, 0, sizeof QIFAccount_Types);
-      CopyField(QIFAccount_Types.Description, pszType);
+      CopyText(QIFAccount_Types.Description, pszType);
       bTypeFound = DBSelectAccount_TypeByDescrip(&QIFAccount_Types) == 0;
     }
   }
@@ -649,13 +675,13 @@ struct QifReader {
   static void HolderAndName(std::string_view value, ACCOUNT* a) {
     size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
-      CopyField(a->Account_Holder, value);
+      CopyText(a->Account_Holder, value);
       a->Account_Name[0] = '\0';
       return;
     }
-    CopyField(a->Account_Holder, value.substr(0, colon));
+    CopyText(a->Account_Holder, value.substr(0, colon));
     std::string_view rest = value.substr(colon + 1);
-    CopyField(a->Account_Name, rest.substr(0, rest.find(':')));
+    CopyText(a->Account_Name, rest.substr(0, rest.find(':')));
   }
 
   // The address (A) and split (S, E, $) lines a register entry and a memorized transaction
@@ -665,7 +691,7 @@ struct QifReader {
       case 'A': Addresses.emplace_back(v.substr(0, 60)); return true;
       case 'S': OpenSplit(v); return true;
       case 'E':
-        if (!Splits.empty()) CopyField(Splits.back().Memo, v);
+        if (!Splits.empty()) CopyText(Splits.back().Memo, v);
         return true;
       case '$':
         if (!Splits.empty()) {
@@ -682,7 +708,7 @@ struct QifReader {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
       case 'D':
-        CopyField(Acc_Info.Acc_Date, exchange::QifDateText(v));
+        CopyText(Acc_Info.Acc_Date, exchange::QifDateText(v));
         if (!AcceptedDate(Acc_Info.Acc_Date)) Refuse("not a date from 1980 to 2079", v);
         break;
       case 'T': {
@@ -691,10 +717,10 @@ struct QifReader {
         Acc_Info.Amount = StorableAmount(amount) ? amount : 0;
         break;
       }
-      case 'C': CopyField(Acc_Info.Cleared, v.substr(0, 1)); break;
-      case 'N': CopyField(Acc_Info.Chk_Num, v); break;
-      case 'P': CopyField(Acc_Info.Payee, v); break;
-      case 'M': CopyField(Acc_Info.Memo, v); break;
+      case 'C': CopyText(Acc_Info.Cleared, v.substr(0, 1)); break;
+      case 'N': CopyText(Acc_Info.Chk_Num, v); break;
+      case 'P': CopyText(Acc_Info.Payee, v); break;
+      case 'M': CopyText(Acc_Info.Memo, v); break;
       case 'L':
         if (!v.empty() && v[0] != '[' && FullNameLength(v) > kMaxCategoryFullName)
           Refuse("category path longer than 254 characters", v);
@@ -708,7 +734,7 @@ struct QifReader {
 
   void CategoryLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Category.Descrip, v); break;
+      case 'D': CopyText(Category.Descrip, v); break;
       case 'N': CategoryPath(v); break;
       case 'I': Category.Cat_Type = 0; break;
       case 'E': Category.Cat_Type = 1; break;
@@ -727,7 +753,7 @@ struct QifReader {
 
   void AccountLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Account1.Comments, exchange::TrimRight(v)); break;
+      case 'D': CopyText(Account1.Comments, exchange::TrimRight(v)); break;
       case 'T': Account1.Account_Type = AccountTypeWord(v, Account1.Account_Type); break;
       case 'N': HolderAndName(v, &Account1); break;
       case 'L':
@@ -744,13 +770,7 @@ struct QifReader {
   }
 
   void MemorizedCategory(std::string_view v) {
-    ULONG parent = 0;
-    std::string_view name = v;
-    size_t colon = v.find(':');
-    if (colon != std::string_view::npos) {
-      parent = FindCategory(0, v.substr(0, colon));
-      name = v.substr(colon + 1);
-    }
+    auto [parent, name] = SplitCategory(v);
     ULONG number = FindCategory(parent, name);
     if (number) Memorized.Category = number;
   }
@@ -764,8 +784,8 @@ struct QifReader {
         Memorized.Amount = StorableAmount(amount) ? amount : 0;
         break;
       }
-      case 'P': CopyField(Memorized.Payee, v); break;
-      case 'M': CopyField(Memorized.Memo, v); break;
+      case 'P': CopyText(Memorized.Payee, v); break;
+      case 'M': CopyText(Memorized.Memo, v); break;
       case 'L': MemorizedCategory(v); break;
       case 'K': {
         static const char kTypes[] = "CDEIP";
@@ -780,8 +800,8 @@ struct QifReader {
 
   void ClassLine(char letter, std::string_view v) {
     switch (letter) {
-      case 'D': CopyField(Class.Descrip, v); break;
-      case 'N': CopyField(Class.Name, v); break;
+      case 'D': CopyText(Class.Descrip, v); break;
+      case 'N': CopyText(Class.Name, v); break;
       case '^': EndClass(); break;
       default: break;
     }

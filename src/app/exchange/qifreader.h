@@ -23,7 +23,10 @@
 // Returns 0 when the file was read (also when the store is not connected or the target
 // account does not exist: nothing is read then), the negated operating-system code when the
 // file cannot be read or holds nothing a QIF file holds, 100 when the account of a transfer
-// cannot be created.
+// cannot be created, QIF_COMMIT_FAILED when the store could not keep what was read.
+// ImportQIF's answer when the store refused a commit (the reading stopped there).
+#define QIF_COMMIT_FAILED 29
+
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
                USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
                SHORT sIgnoreDeposits);

@@ -13,6 +13,13 @@
 namespace exchange {
 
 APIRET ReadTextFile(PCSZ pszFileName, std::string* text) {
+  APIRET rc = ReadFileBytes(pszFileName, text);
+  if (rc != NO_ERROR) return rc;
+  if (text->size() >= 3 && std::memcmp(text->data(), "\xEF\xBB\xBF", 3) == 0) text->erase(0, 3);
+  return NO_ERROR;
+}
+
+APIRET ReadFileBytes(PCSZ pszFileName, std::string* text) {
   text->clear();
   if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
   int fd = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -48,7 +55,6 @@ APIRET ReadTextFile(PCSZ pszFileName, std::string* text) {
   }
   ::close(fd);
   text->resize(got);
-  if (text->size() >= 3 && std::memcmp(text->data(), "\xEF\xBB\xBF", 3) == 0) text->erase(0, 3);
   return NO_ERROR;
 }
 

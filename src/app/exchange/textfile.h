@@ -14,6 +14,8 @@ namespace exchange {
 // Reads the regular file pszFileName whole into *text (without a leading byte-order mark).
 // Returns 0, or the operating-system code of the failure (never 0 or 100).
 APIRET ReadTextFile(PCSZ pszFileName, std::string* text);
+// The same, keeping every byte as it is in the file (a byte-order mark included).
+APIRET ReadFileBytes(PCSZ pszFileName, std::string* text);
 
 // Words for an operating-system code ReadTextFile answered, for the user.
 std::string FileErrorText(APIRET rc);

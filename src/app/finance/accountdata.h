@@ -59,4 +59,13 @@ typedef struct _ACCOUNT_DATA {
   SIZEF sfAccount;
   USHORT usCancelSel;
   USHORT usSaveSel;                // pressed state of the wizard's button
+  // The growing drop shadow runs on a timer: when it started and how many rings are drawn.
+  BOOL bShadowGrowing;
+  ULONG ulShadowStart;
+  USHORT usShadowRings;
+  // Measured by the last paint: the list font's and the tab font's line heights and the
+  // number of tabs shown (clicks and the shadow use them).
+  LONG lListFontHeight;
+  LONG lTabFontHeight;
+  USHORT usVisibleTabs;
 } ACCOUNT_DATA;

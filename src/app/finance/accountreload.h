@@ -1,7 +1,34 @@
-// The accounts list reloaded in place after an import dialog stored accounts or entries.
+// Loading the accounts list: every account of the store read afresh, or the list reloaded in
+// place after an import dialog stored accounts or entries.
 #pragma once
 
 #include "mainwindowdata.h"
+
+// What LoadAccounts met.
+enum ACCOUNT_LOAD {
+  ACCLOAD_OK,
+  ACCLOAD_COUNT,   // DBNumAccounts failed
+  ACCLOAD_MEMORY,  // the arrays could not be allocated
+  ACCLOAD_CURSOR,  // the all-accounts cursor could not be opened
+};
+
+// The type index of the selected tab (0: "All Accounts", also when no tab is selected).
+ULONG SelectedTab(const ACCOUNT_DATA* a);
+
+// Reads the store's accounts afresh: frees the arrays, counts the accounts (ulNumAcct),
+// allocates both arrays for that count, fetches every account through the all-accounts
+// cursor (at most ulNumAcct), refreshes each account's entry count and builds the display
+// list with its total for type tab ulTab (0: every account). Any failure leaves the list
+// empty (no arrays, both counts 0); *plRc gets the store's code of the step that failed.
+ACCOUNT_LOAD LoadAccounts(ACCOUNT_DATA* a, ULONG ulTab, LONG* plRc);
+
+// Rebuilds the display list and its total from the account array for type tab ulTab.
+void FilterAccounts(ACCOUNT_DATA* a, ULONG ulTab);
+
+// After the records were read again, finds the selected account by its record number in the
+// display list (ulListNum follows it); the selection is dropped when it is no longer listed.
+// fHighlight marks the found account's row selected.
+void FindSelectionAgain(ACCOUNT_DATA* a, BOOL fHighlight);
 
 // Called with the import dialog's result: when it is 1, the accounts list holds accounts and
 // a view is shown, reloads the list (ReloadAccountList).
@@ -10,7 +37,7 @@ void AfterImportDialog(MAINWINDOWDATA* pmwd, ULONG ulResult);
 // Fetches the store's accounts again into the existing account array (at most ulNumAcct of
 // them), rebuilds the display list and its total for the selected type tab (tab 0: every
 // account), refreshes each account's entry count, finds the selected account again by its
-// record number (the selection is dropped when it is no longer listed), then tears down the current view's child
-// windows (UnRegisterWindow) and repaints the frame. A cursor that cannot be opened leaves
-// everything as it was.
+// record number (the selection is dropped when it is no longer listed), then tears down the
+// current view's child windows (UnRegisterWindow) and repaints the frame. A cursor that
+// cannot be opened leaves everything as it was.
 void ReloadAccountList(MAINWINDOWDATA* pmwd);

@@ -1,16 +1,505 @@
 #include "accountsview.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "accounteditview.h"
+#include "accountreload.h"
+#include "appmessages.h"
+#include "childwindows.h"
 #include "commandids.h"
+#include "dosclock.h"
+#include "dosmemory.h"
+#include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
+#include "pmctl.h"
+#include "pmdlg.h"
 #include "pressfeedback.h"
 #include "rectl.h"
 #include "resources.h"
+#include "store.h"
+#include "texthelpers.h"
+#include "wizardview.h"
 
 namespace {
 
-void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, fShow);
+// Colours of the panel (RGB).
+constexpr LONG kPanelGreen = 0x42BF42;
+constexpr LONG kLightEdge = 0x7EFB7E;
+constexpr LONG kDarkEdge = 0x207220;
+constexpr LONG kGrey = 0x808080;
+constexpr LONG kRowRule = 0xB7CAC7;
+constexpr LONG kColumnRule = 0xF9B7E0;
+constexpr LONG kSelectionBlue = 0x2B6B99;
+constexpr LONG kWhite = 0xFFFFFF;
+constexpr LONG kBlack = 0x000000;
+
+// Column boundaries of a 715-pel-wide list, as fractions of the list width.
+constexpr double kInitialRatios[6] = {0, 0.230769231, 0.454545455,
+                                      0.664335664, 0.755244755, 0.867132867};
+constexpr USHORT kInitialSetPoints[6] = {0, 165, 325, 475, 540, 620};
+
+// The shadow waits this long before its first ring, then adds a ring at each step.
+constexpr ULONG kShadowPauseMs = 750;
+constexpr ULONG kShadowRingMs = 50;
+// Timer period of the slide's steps.
+constexpr ULONG kSlideStepMs = 20;
+
+// Logical font ids of the views' presentation spaces.
+constexpr LONG kFontList = 1, kFontRegister = 2, kFontHeading = 3, kFontRegHeading = 4,
+               kFontTabs = 5;
+
+void RegisterFonts(HPS hps, MAINWINDOWDATA* p) {
+  GpiCreateLogFont(hps, nullptr, kFontList, &p->fatDisplayFontAccount);
+  GpiCreateLogFont(hps, nullptr, kFontRegister, &p->fatDisplayFontRegister);
+  GpiCreateLogFont(hps, nullptr, kFontHeading, &p->fatHeadingTextAccount);
+  GpiCreateLogFont(hps, nullptr, kFontRegHeading, &p->fatHeadingTextRegister);
+  GpiCreateLogFont(hps, nullptr, kFontTabs, &p->fatDisplayFontAccountTabs);
+}
+
+void ReleaseFonts(HPS hps) {
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  for (LONG id = kFontList; id <= kFontTabs; ++id) GpiDeleteSetId(hps, id);
+}
+
+// Selects a logical font with its character box (a zero box keeps the font's own size).
+void UseFont(HPS hps, LONG id, const SIZEF& sf) {
+  GpiSetCharSet(hps, id);
+  if (sf.cx != 0 || sf.cy != 0) {
+    SIZEF box = sf;
+    GpiSetCharBox(hps, &box);
+  }
+}
+
+LONG FontHeight(HPS hps) {
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  return fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 1;
+}
+
+// The table rows that fit the panel: never 0, so the row height and hit tests stay defined.
+USHORT LinesFor(const RECTL& panel, LONG fontHeight) {
+  const LONG n = (panel.yTop - panel.yBottom - 2) / (fontHeight + 2);
+  return USHORT(std::clamp<LONG>(n, 1, 0x7FFF));
+}
+
+// Line heights of the list and tab fonts, measured on the client's own space.
+void MeasureFonts(MAINWINDOWDATA* p) {
+  HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwndClient);
+  RegisterFonts(hps, p);
+  UseFont(hps, kFontList, p->sfDisplayFontAccount);
+  p->AccData.lListFontHeight = FontHeight(hps);
+  UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
+  p->AccData.lTabFontHeight = FontHeight(hps);
+  ReleaseFonts(hps);
+  if (p->hps == NULLHANDLE) WinReleasePS(hps);
+  p->AccData.MaxLines = LinesFor(p->AccData.rWindow, p->AccData.lListFontHeight);
+}
+
+// Range and thumb of scroll bar 150 for the display list; the position goes to 0.
+void SetScrollRange(ACCOUNT_DATA& a) {
+  if (a.hwndScroll == NULLHANDLE) return;
+  const LONG count = LONG(a.ulDisplayCount);
+  const LONG lines = a.MaxLines;
+  const LONG last = count < lines ? count : count - lines;
+  WinSendMsg(a.hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
+  WinSendMsg(a.hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(lines, count < lines ? count : last),
+             MPVOID);
+}
+
+LONG ScrollPos(const ACCOUNT_DATA& a) {
+  if (a.hwndScroll == NULLHANDLE) return 0;
+  return std::max<LONG>(0, LONG(LONGFROMMR(WinSendMsg(a.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID))));
+}
+
+void PlaceScrollBar(ACCOUNT_DATA& a) {
+  const RECTL& P = a.rWindow;
+  a.rAccount = InflatedRect(P, -27, -27);
+  a.rScroll.xLeft = P.xRight + a.InflateX + 2 - (a.InflateX + a.lcxBorder) / 2;
+  a.rScroll.xRight = a.lcxBorder;
+  a.rScroll.yBottom = P.yBottom - a.InflateY + a.usSlideRings;
+  a.rScroll.yTop = (P.yTop - P.yBottom) + 2 * a.InflateY - 2 * a.usSlideRings;
+  if (a.hwndScroll != NULLHANDLE)
+    WinSetWindowPos(a.hwndScroll, HWND_TOP, a.rScroll.xLeft, a.rScroll.yBottom, a.rScroll.xRight,
+                    std::max<LONG>(a.rScroll.yTop, 0), SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+}
+
+void StopTimers(HWND hwnd, ACCOUNT_DATA& a) {
+  WinStopTimer(hab, hwnd, TID_ACCOUNTS_SLIDE);
+  WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
+  a.bShadowGrowing = FALSE;
+}
+
+void InitialValues(ACCOUNT_DATA& a) {
+  for (int k = 0; k < 6; ++k) {
+    a.usSetPoints[k] = kInitialSetPoints[k];
+    a.dSetPointsRatio[k] = kInitialRatios[k];
+  }
+  a.usNumSetPoints = 6;
+  a.InflateX = -25;
+  a.InflateY = -25;
+  a.usShadowMask = 200;
+  a.usShadowX = 15;
+  a.usShadowY = 15;
+  a.usTabSize = 100;
+  a.usSlideRings = 3;
+  a.usXval = 1;
+  a.dMoveSeconds = 2.5;
+}
+
+void DatabaseBox(PCSZ text, PCSZ title) {
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, title, 0, MB_CANCEL);
+}
+
+// Reads the account types into the tabs: "All Accounts" first and selected.
+void LoadTypes(ACCOUNT_DATA& a) {
+  DosFreeMem(a.pAccount_Types);
+  a.pAccount_Types = nullptr;
+  a.ulNumTypes = 0;
+  ULONG n = 0;
+  if (DBNumAccount_Type(&n) != 0) {
+    DatabaseBox("Failed to get all accounts type.", "Database Error");
+    return;
+  }
+  PVOID mem = nullptr;
+  if (DosAllocMem(&mem, (n + 1) * sizeof(ACCOUNT_TYPES), fALLOC) != 0) {
+    DatabaseBox("Failed to allocate enough memory.", "Memory Allocation Error");
+    return;
+  }
+  a.pAccount_Types = static_cast<ACCOUNT_TYPES*>(mem);
+  a.ulNumTypes = n;
+  ACCOUNT_TYPES& all = a.pAccount_Types[0];
+  all.Record_Number = 0;
+  std::snprintf(all.Description, sizeof all.Description, "%s", "All Accounts");
+  all.Selected = 1;
+  for (ULONG i = 1; i <= n; ++i) {
+    ACCOUNT_TYPES& t = a.pAccount_Types[i];
+    t.Record_Number = i;
+    if (LONG rc = DBSelectAccount_Type(&t); rc != 0)
+      std::snprintf(t.Description, sizeof t.Description, "Error %d on select", int(rc));
+    else
+      TrimTrailing(t.Description);
+    t.Record_Number = i;
+    t.Selected = 0;
+  }
+}
+
+// Tells the user why the list is empty.
+void ReportLoadFailure(ACCOUNT_LOAD r, LONG rc) {
+  char text[120];
+  switch (r) {
+    case ACCLOAD_COUNT:
+      DatabaseBox("Database Error on reading number of accounts.", "Database Error");
+      break;
+    case ACCLOAD_MEMORY:
+      DatabaseBox("Failed to allocate enough memory.", "Memory Allocation Error");
+      break;
+    case ACCLOAD_CURSOR:
+      std::snprintf(text, sizeof text, "Failed to open Accounts cursor. (%d)", int(rc));
+      DatabaseBox(rc != 0 ? text : "Failed to open Accounts cursor.", "Database Error");
+      break;
+    default:
+      break;
+  }
+}
+
+// The description shown for an account type; out-of-range numbers never index the tabs.
+PCSZ TypeText(const ACCOUNT_DATA& a, USHORT type) {
+  if (type == 0) return "Unassigned";
+  if (a.pAccount_Types == nullptr || type > a.ulNumTypes) return "";
+  return a.pAccount_Types[type].Description;
+}
+
+// ---- painting --------------------------------------------------------------------------------
+
+void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
+  GpiSetColor(hps, color);
+  POINTL a{x1, y1}, b{x2, y2};
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+}
+
+// Left and top edges in one colour, right and bottom in another (corners inclusive).
+void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
+  Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop, lightColor);
+  Line(hps, r.xLeft, r.yTop, r.xRight, r.yTop, lightColor);
+  Line(hps, r.xRight, r.yTop, r.xRight, r.yBottom, darkColor);
+  Line(hps, r.xRight, r.yBottom, r.xLeft, r.yBottom, darkColor);
+}
+
+void Embossed(HPS hps, RECTL r, PCSZ text, ULONG flags, SHORT feature) {
+  DrawFeatureText1(r, text, &hps, flags, feature, 0, kPanelGreen, 80, kBlack);
+}
+
+USHORT VisibleTabs(ACCOUNT_DATA& a) {
+  const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
+  const LONG size = std::max<LONG>(a.usTabSize, 1);
+  LONG n = 2;
+  while (n * size < width) ++n;
+  const LONG visible = std::min<LONG>(n - 1, LONG(a.ulNumTypes) + 1);
+  const LONG maxStart = LONG(a.ulNumTypes) + 1 - visible;
+  if (LONG(a.usTabStart) > maxStart) a.usTabStart = USHORT(std::max<LONG>(maxStart, 0));
+  return USHORT(std::max<LONG>(visible, 0));
+}
+
+void DarkenPel(HPS hps, LONG x, LONG y, LONG d) {
+  POINTL pt{x, y};
+  const LONG c = GpiQueryPel(hps, &pt);
+  if (c < 0) return;
+  const LONG r = std::max<LONG>(((c >> 16) & 0xFF) - d, 0);
+  const LONG g = std::max<LONG>(((c >> 8) & 0xFF) - d, 0);
+  const LONG b = std::max<LONG>((c & 0xFF) - d, 0);
+  GpiSetColor(hps, (r << 16) | (g << 8) | b);
+  GpiSetPel(hps, &pt);
+}
+
+// One ring of the drop shadow: the row under the panel and its tabs, the step at the end of
+// the tabs and the column at the panel's right.
+void ShadowRing(HPS hps, const ACCOUNT_DATA& a, USHORT f) {
+  const RECTL& P = a.rWindow;
+  const LONG d = LONG(a.usShadowMask - double(a.usShadowMask) * (f + 1) / a.usShadowY);
+  const LONG y = P.yBottom - f - 1;
+  const LONG h = a.lTabFontHeight;
+  const LONG tabsEnd = P.xLeft + LONG(a.usTabSize) * a.usVisibleTabs + f;
+  LONG selLeft = -1, selRight = -2;
+  if (a.usTabSelected >= a.usTabStart && a.usTabSelected < a.usTabStart + a.usVisibleTabs) {
+    selLeft = P.xLeft + LONG(a.usTabSelected - a.usTabStart) * a.usTabSize + 1;
+    selRight = selLeft + a.usTabSize - 1;
+  }
+  for (LONG x = P.xLeft + a.usShadowX; x < P.xRight + f + 2; ++x) {
+    if (x < tabsEnd) {
+      LONG yy = y - (h + 4);
+      if (x >= selLeft + a.usShadowX && x <= selRight + a.usShadowX) --yy;
+      DarkenPel(hps, x, yy, d);
+    } else if (x == tabsEnd) {
+      for (LONG yy = y; yy > y - (h + 4); --yy) DarkenPel(hps, x, yy, d);
+    } else if (x < P.xRight + f + 1) {
+      DarkenPel(hps, x, y, d);
+    } else {
+      for (LONG yy = P.yTop - a.usShadowY; yy >= y; --yy) DarkenPel(hps, x, yy, d);
+    }
+  }
+}
+
+// Rings due after the growing shadow has run for `elapsed` ms.
+USHORT RingsDue(const ACCOUNT_DATA& a, ULONG elapsed) {
+  if (elapsed < kShadowPauseMs) return 0;
+  const ULONG due = (elapsed - kShadowPauseMs) / kShadowRingMs + 1;
+  return USHORT(std::min<ULONG>(due, a.usShadowY));
+}
+
+void PaintShadow(HWND hwnd, HPS hps, ACCOUNT_DATA& a) {
+  if (a.usAnimate == 1 && !a.bShadowGrowing) {
+    // The shadow grows ring by ring on a timer; the message loop runs meanwhile.
+    a.bShadowGrowing = TRUE;
+    a.ulShadowStart = platform::clock::MillisecondCounter();
+    a.usShadowRings = 0;
+    WinStartTimer(hab, hwnd, TID_ACCOUNTS_SHADOW, kShadowRingMs);
+  }
+  const USHORT rings = a.bShadowGrowing ? a.usShadowRings : a.usShadowY;
+  for (USHORT f = 0; f < rings; ++f) ShadowRing(hps, a, f);
+}
+
+void GrowShadow(HWND hwnd, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  if (!a.bShadowGrowing) {
+    WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
+    return;
+  }
+  const USHORT due = RingsDue(a, platform::clock::MillisecondCounter() - a.ulShadowStart);
+  if (due > a.usShadowRings) {
+    HPS hps = WinGetPS(hwnd);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    for (USHORT f = a.usShadowRings; f < due; ++f) ShadowRing(hps, a, f);
+    WinReleasePS(hps);
+    a.usShadowRings = due;
+  }
+  if (a.usShadowRings >= a.usShadowY) {
+    WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
+    a.bShadowGrowing = FALSE;
+    a.usAnimate = 0;
+  }
+}
+
+void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  const RECTL& P = a.rWindow;
+  const LONG L = a.rAccount.xLeft;
+  const USHORT* s = a.usSetPoints;
+  UseFont(hps, kFontHeading, p->sfHeadingTextAccount);
+  const LONG yb = P.yTop - 25, yt = P.yTop;
+  struct Head {
+    PCSZ text;
+    LONG from, to;
+    ULONG align;
+  } heads[] = {
+      {"Account Holder", L + s[0], L + s[1] - 2, DT_LEFT},
+      {"Account Name", L + s[1] + 4, L + s[2] - 2, DT_LEFT},
+      {"Account Number", L + s[2] + 4, L + s[3] - 2, DT_LEFT},
+      {"Entries", L + s[3] + 2, L + s[4] - 2, DT_CENTER},
+      {"Balance", L + s[4], L + s[5] - 2, DT_CENTER},
+      {"Type", L + s[5], L + s[6] - 2, DT_CENTER},
+  };
+  for (const Head& h : heads)
+    Embossed(hps, RECTL{h.from, yb, h.to, yt}, h.text, h.align | DT_VCENTER, FEATURE_RAISED);
+  Embossed(hps, RECTL{P.xRight - 20, yb, P.xRight, yt}, "x", DT_CENTER | DT_VCENTER,
+           a.usXval == 2 ? FEATURE_SUNKEN : FEATURE_RAISED);
+
+  // The bottom strip: tab scrolling boxes and the total.
+  const LONG bb = P.yBottom + 2, bt = P.yBottom + 26;
+  Embossed(hps, RECTL{P.xRight - 20, bb, P.xRight, bt}, ">>", DT_CENTER | DT_VCENTER,
+           FEATURE_RAISED);
+  Embossed(hps, RECTL{P.xLeft, bb, P.xLeft + 20, bt}, "<<", DT_CENTER | DT_VCENTER,
+           FEATURE_RAISED);
+  Embossed(hps, RECTL{L + s[2], bb, L + s[4] - 2, bt}, "Total Balance", DT_RIGHT | DT_VCENTER,
+           FEATURE_RAISED);
+  char total[40];
+  std::snprintf(total, sizeof total, "%9.2f", a.dTotalBalance);
+  Embossed(hps, RECTL{L + s[4] + 4, bb, L + s[5] - 2, bt}, total, DT_LEFT | DT_VCENTER,
+           a.dTotalBalance >= 0 ? FEATURE_RAISED : FEATURE_SUNKEN);
+}
+
+void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
+  ACCOUNT_DATA& a = p->AccData;
+  const RECTL& I = a.rAccount;
+  const LONG L = I.xLeft;
+  UseFont(hps, kFontList, p->sfDisplayFontAccount);
+  for (LONG i = 0; i < a.MaxLines; ++i) {
+    const LONG yb = LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom + 1);
+    const LONG yt = i == 0 ? I.yTop + 1 : LONG((a.MaxLines - i) * a.dHeight + I.yBottom);
+    const ULONG index = ULONG(s + i);
+    if (index >= a.ulDisplayCount || a.pAccountDisp == nullptr) {
+      RECTL r{L + 1, yb, I.xRight, yt};
+      WinFillRect(hps, &r, kWhite);
+      continue;
+    }
+    const ACCOUNT& acc = *a.pAccountDisp[index];
+    const bool sel = acc.bSelected == 1;
+    char entries[16], balance[40];
+    std::snprintf(entries, sizeof entries, "%d", int(acc.Entries));
+    std::snprintf(balance, sizeof balance, "%6.2f", acc.Account_Balance);
+    const struct {
+      PCSZ text;
+      ULONG align;
+    } cells[6] = {{acc.Account_Holder, DT_LEFT}, {acc.Account_Name, DT_LEFT},
+                  {acc.Account_Number, DT_LEFT}, {entries, DT_CENTER},
+                  {balance, DT_RIGHT},          {TypeText(a, acc.Account_Type), DT_LEFT}};
+    for (int k = 0; k < 6; ++k) {
+      RECTL cell{L + a.usSetPoints[k] + (k > 0 ? 1 : 0), yb, L + a.usSetPoints[k + 1], yt};
+      WinFillRect(hps, &cell, sel ? kSelectionBlue : kWhite);
+      RECTL text{cell.xLeft + (k > 0 ? 3 : 4), yb, cell.xRight - 2, yt};
+      WinDrawText(hps, -1, cells[k].text, &text, sel ? kWhite : kBlack, 0,
+                  cells[k].align | DT_VCENTER);
+    }
+  }
+}
+
+void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  const RECTL& P = a.rWindow;
+  UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
+  const LONG h = FontHeight(hps);
+  a.lTabFontHeight = h;
+  a.usVisibleTabs = VisibleTabs(a);
+  if (a.pAccount_Types == nullptr) a.usVisibleTabs = 0;
+  for (USHORT j = 0; j < a.usVisibleTabs; ++j) {
+    const ULONG t = a.usTabStart + j;
+    if (t > a.ulNumTypes) break;
+    const bool sel = a.pAccount_Types[t].Selected == 1;
+    RECTL r{P.xLeft + LONG(j) * a.usTabSize + 1, P.yBottom - h - 4 - (sel ? 1 : 0), 0,
+            P.yBottom};
+    r.xRight = r.xLeft + a.usTabSize - 1;
+    RECTL fill = r;
+    WinFillRect(hps, &fill, kPanelGreen);
+    RECTL text = r;
+    if (sel) {
+      text.yBottom += 2;
+      text.yTop += 2;
+      text.xRight -= 3;
+    } else {
+      text.xLeft += 2;
+      text.xRight -= 1;
+    }
+    Embossed(hps, text, a.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
+             sel ? FEATURE_RAISED : FEATURE_SUNKEN);
+    const LONG l = sel ? kLightEdge : kDarkEdge, d = sel ? kDarkEdge : kLightEdge;
+    Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom, l);
+    Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom, d);
+    Line(hps, r.xRight, r.yBottom, r.xRight, r.yTop, d);
+    Line(hps, r.xRight, r.yTop, r.xLeft, r.yTop, sel ? kPanelGreen : kDarkEdge);
+  }
+  a.rTab = RECTL{P.xLeft + 1, P.yBottom - h - 5,
+                 P.xLeft + 1 + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1), P.yBottom};
+}
+
+void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  ACCOUNT_DATA& a = p->AccData;
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  a.ulTextRegColor = 0;
+  const RECTL& P = a.rWindow;
+
+  // Panel edge and border band.
+  Edges(hps, P, kLightEdge, kDarkEdge);
+  const RECTL in1 = InflatedRect(P, -1, -1), in25 = InflatedRect(P, -25, -25);
+  RECTL strips[4] = {{in1.xLeft, in1.yBottom, in25.xLeft, in1.yTop},
+                     {in25.xRight, in1.yBottom, in1.xRight, in1.yTop},
+                     {in25.xLeft, in1.yBottom, in25.xRight, in25.yBottom},
+                     {in25.xLeft, in25.yTop, in25.xRight, in1.yTop}};
+  for (RECTL& r : strips) WinFillRect(hps, &r, kPanelGreen);
+
+  // Rings around the scroll bar.
+  if (a.hwndScroll != NULLHANDLE && !a.bOnTheMove) {
+    const RECTL bar{a.rScroll.xLeft, a.rScroll.yBottom, a.rScroll.xLeft + a.rScroll.xRight - 1,
+                    a.rScroll.yBottom + a.rScroll.yTop - 1};
+    for (LONG r = 0; r < 3; ++r)
+      Edges(hps, InflatedRect(bar, r + 1, r + 1), (22 * r << 16) | ((125 + 22 * r) << 8) | 22 * r,
+            ((66 + 32 * r) << 16) | ((191 + 32 * r) << 8) | (66 + 32 * r));
+  }
+
+  // Column boundaries and row metrics.
+  const LONG w = in25.xRight - in25.xLeft;
+  for (int k = 0; k < a.usNumSetPoints && k < 6; ++k)
+    a.usSetPoints[k] = USHORT(std::max<LONG>(0, LONG(w * a.dSetPointsRatio[k])));
+  Edges(hps, InflatedRect(P, -25, -25), kDarkEdge, kLightEdge);
+  Edges(hps, InflatedRect(P, -26, -26), kGrey, kGrey);
+  a.rAccount = InflatedRect(P, -27, -27);
+  const RECTL& I = a.rAccount;
+  RegisterFonts(hps, p);
+  UseFont(hps, kFontList, p->sfDisplayFontAccount);
+  a.lListFontHeight = FontHeight(hps);
+  a.MaxLines = LinesFor(P, a.lListFontHeight);
+  a.dHeight = double(I.yTop - I.yBottom - 2) / a.MaxLines;
+  a.usSetPoints[6] = USHORT(std::max<LONG>(0, I.xRight - I.xLeft));
+
+  const LONG s = ScrollPos(a);
+  a.usAccountSelected = 0;
+  if (a.bAccountSelected && a.ulListNum >= ULONG(s) && a.ulListNum < ULONG(s) + a.MaxLines)
+    a.usAccountSelected = USHORT(a.ulListNum - s + 1);
+
+  PaintRows(hps, p, s);
+  for (LONG k = 0; k < a.MaxLines; ++k) {
+    const LONG y = LONG(k * a.dHeight + I.yBottom);
+    Line(hps, I.xLeft + 1, y, I.xRight - 1, y, kRowRule);
+  }
+  for (int k = 1; k <= 5; ++k)
+    Line(hps, I.xLeft + a.usSetPoints[k], I.yBottom + 1, I.xLeft + a.usSetPoints[k], I.yTop - 1,
+         kColumnRule);
+
+  PaintHeadings(hps, p);
+  PaintTabs(hps, p);
+
+  // The shadow only on full updates, and not while the panel slides over its old place.
+  if (!a.usNeedsUpdate && !a.bOnTheMove) PaintShadow(hwnd, hps, a);
+  a.usNeedsUpdate = 0;
+
+  if (a.bLineValid) {
+    GpiSetLineType(hps, LINETYPE_ALTERNATE);
+    Line(hps, a.usLinePos, I.yBottom + 1, a.usLinePos, I.yTop - 2, kBlack);
+    GpiSetLineType(hps, LINETYPE_SOLID);
+  }
+  ReleaseFonts(hps);
 }
 
 VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL* prclStrip) {
@@ -26,22 +515,213 @@ VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL* prclStrip) {
   return BACKGROUND_ALL;
 }
 
-BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
-  switch (id) {
-    case IDC_FONT:
-      ListFontCommand(hwnd, p, &p->fatDisplayFontAccount, &p->sfDisplayFontAccount,
-                      p->AccData.rWindow);
-      return TRUE;
-    default:
-      return FALSE;
+// ---- sizing ----------------------------------------------------------------------------------
+
+void Size(HWND, MAINWINDOWDATA* p, LONG, LONG) {
+  ACCOUNT_DATA& a = p->AccData;
+  PlaceScrollBar(a);
+  if (p->usScreen != SCREEN_ACCOUNTS) return;
+  MeasureFonts(p);
+  SetScrollRange(a);
+  if (a.ulScrollPos != 0 && a.hwndScroll != NULLHANDLE)
+    WinSendMsg(a.hwndScroll, SBM_SETPOS, MPFROMLONG(LONG(a.ulScrollPos)), MPVOID);
+}
+
+void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
+  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, fShow);
+}
+
+// ---- clicks ----------------------------------------------------------------------------------
+
+void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  const RECTL& P = a.rWindow;
+  if (pt.y < P.yBottom - a.lListFontHeight - 6 || pt.y > P.yBottom - 2) return;
+  if (pt.x <= P.xLeft || pt.x > P.xLeft + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1)) return;
+  if (a.pAccount_Types == nullptr || a.usTabSize == 0) return;
+  const ULONG t = ULONG((pt.x - P.xLeft) / a.usTabSize) + a.usTabStart;
+  if (t > a.ulNumTypes || a.pAccount_Types[t].Selected == 1) return;
+  for (ULONG i = 0; i <= a.ulNumTypes; ++i) a.pAccount_Types[i].Selected = 0;
+  a.pAccount_Types[t].Selected = 1;
+  a.usTabSelected = USHORT(t);
+  WinInvalidateRect(hwnd, &a.rTab, FALSE);
+  WinInvalidateRect(hwnd, &a.rWindow, FALSE);
+  if (a.hwndScroll != NULLHANDLE) WinInvalidateRect(a.hwndScroll, nullptr, FALSE);
+  a.bAccountSelected = FALSE;
+  for (ULONG i = 0; i < a.ulNumAcct; ++i) a.pAccount[i].bSelected = 0;
+  FilterAccounts(&a, t);
+  SetScrollRange(a);
+}
+
+// The row band of visible row i (from the top).
+RECTL RowRect(const ACCOUNT_DATA& a, LONG i) {
+  const RECTL& I = a.rAccount;
+  return RECTL{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom),
+               I.xRight + 1, LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+}
+
+void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  const RECTL& I = a.rAccount;
+  if (!WinPtInRect(hab, &I, &pt) || I.yTop <= I.yBottom || a.MaxLines == 0) return;
+  const LONG r = LONG(double(pt.y - I.yBottom + 2) / (I.yTop - I.yBottom) * a.MaxLines);
+  const LONG i = a.MaxLines - r - 1;
+  if (i < 0 || i >= a.MaxLines) return;
+  const LONG s = ScrollPos(a);
+  const ULONG index = ULONG(s + i);
+  if (index >= a.ulDisplayCount) return;
+  if (a.usAccountSelected != 0) {
+    RECTL old = RowRect(a, a.usAccountSelected - 1);
+    WinInvalidateRect(hwnd, &old, FALSE);
+  }
+  a.bButton1Click = TRUE;
+  a.usAccountSelected = USHORT(i + 1);
+  for (ULONG n = 0; n < a.ulNumAcct; ++n) a.pAccount[n].bSelected = 0;
+  a.pAccountDisp[index]->bSelected = 1;
+  a.ulListNum = index;
+  a.ulRecord_Num = a.pAccountDisp[index]->Record_Number;
+  a.bAccountSelected = TRUE;
+  RECTL row = RowRect(a, i);
+  WinInvalidateRect(hwnd, &row, FALSE);
+}
+
+void Click(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  if (a.bOnTheMove) return;
+  a.usNeedsUpdate = 1;
+  const RECTL& P = a.rWindow;
+  ClickTab(hwnd, a, pt);
+  ClickRow(hwnd, a, pt);
+  if (pt.x >= P.xRight - 20 && pt.x <= P.xRight && pt.y >= P.yTop - 25 && pt.y <= P.yTop)
+    WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_ACCOUNTS), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  const bool bottomStrip = pt.y >= P.yBottom && pt.y <= P.yBottom + 25;
+  if (bottomStrip && pt.x >= P.xRight - 20 && pt.x <= P.xRight) {
+    ++a.usTabStart;
+    WinInvalidateRect(hwnd, &a.rTab, TRUE);
+  }
+  if (bottomStrip && pt.x >= P.xLeft && pt.x <= P.xLeft + 20 && a.usTabStart != 0) {
+    --a.usTabStart;
+    WinInvalidateRect(hwnd, &a.rTab, FALSE);
+  }
+  // A click that repaints nothing leaves the next paint a full one.
+  RECTL pending{};
+  if (!WinQueryUpdateRect(hwnd, &pending)) a.usNeedsUpdate = 0;
+}
+
+// ---- column dragging -------------------------------------------------------------------------
+
+void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  const RECTL inner = InflatedRect(a.rWindow, -25, -25);
+  if (!WinPtInRect(hab, &inner, &pt)) return;
+  for (USHORT k = 1; k <= 5; ++k) {
+    const LONG x = a.rWindow.xLeft + 25 + a.usSetPoints[k];
+    if (pt.x >= x - 2 && pt.x <= x + 2) {
+      a.bLineValid = TRUE;
+      a.pLine = k;
+      a.usLinePos = USHORT(x);
+      a.usOldLinePos = USHORT(x);
+      a.bSliderUpdate = TRUE;
+      WinInvalidateRect(hwnd, &a.rWindow, FALSE);
+      return;
+    }
   }
 }
+
+void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  const LONG base = a.rWindow.xLeft + 25;
+  const LONG left = base + a.usSetPoints[a.pLine - 1];
+  const LONG right = base + a.usSetPoints[a.pLine + 1];
+  if (pt.x > left + 10 && pt.x < right - 10 && pt.x != a.usLinePos) {
+    a.usOldLinePos = a.usLinePos;
+    a.usLinePos = USHORT(pt.x);
+    a.bSliderUpdate = TRUE;
+    WinInvalidateRect(hwnd, &a.rWindow, FALSE);
+  }
+}
+
+void EndDrag(HWND hwnd, ACCOUNT_DATA& a) {
+  const RECTL inner = InflatedRect(a.rWindow, -25, -25);
+  const LONG width = inner.xRight - inner.xLeft;
+  if (width > 0) a.dSetPointsRatio[a.pLine] = double(a.usLinePos - inner.xLeft) / width;
+  a.bLineValid = FALSE;
+  a.bSliderUpdate = TRUE;
+  WinInvalidateRect(hwnd, &a.rWindow, FALSE);
+}
+
+// ---- the slide -------------------------------------------------------------------------------
+
+void StartSlide(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+  if (!a.bButton1Click || a.bOnTheMove || !WinPtInRect(hab, &a.rAccount, &pt)) return;
+  if (!a.bAccountSelected || a.ulListNum >= a.ulDisplayCount) return;
+  a.bOnTheMove = TRUE;
+  a.ulMSCount = platform::clock::MillisecondCounter();
+  a.rWindowMove = a.rWindow;
+  a.dMoveSeconds = 2.5;
+  a.ulPostMsg = WM_SLIDE_OPEN_STEP;
+  WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
+  a.bShadowGrowing = FALSE;
+  a.usAnimate = 0;
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, FALSE);
+  WinStartTimer(hab, hwnd, TID_ACCOUNTS_SLIDE, kSlideStepMs);
+  WinPostMsg(hwnd, WM_SLIDE_OPEN_STEP, MPVOID, MPVOID);
+}
+
+void SlideStep(HWND hwnd, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  if (!a.bOnTheMove) return;
+  const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
+  const double total = a.dMoveSeconds * 1000;
+  if (e > total) {
+    WinStopTimer(hab, hwnd, TID_ACCOUNTS_SLIDE);
+    a.bOnTheMove = FALSE;
+    a.bButton1Click = FALSE;
+    a.ulScrollPos = ULONG(ScrollPos(a));
+    ShowView(hwnd, p, SCREEN_REGISTER);
+    WinInvalidateRect(hwnd, nullptr, TRUE);
+    return;
+  }
+  const double t = e / total;
+  const LONG m = LONG(a.rWindowMove.yTop * t);
+  a.rWindow.yTop = a.rWindowMove.yTop - m;
+  a.rWindow.yBottom = a.rWindowMove.yBottom - m;
+  a.rAccount = InflatedRect(a.rWindow, -27, -27);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void SlideBackStep(HWND hwnd, ACCOUNT_DATA& a) {
+  const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
+  const double t = std::min(1.0, e / (a.dMoveSeconds * 1000));
+  const LONG height = a.rWindowMove.yTop - a.rWindowMove.yBottom;
+  a.rWindow.yTop = LONG(a.rWindowMove.yTop * t);
+  a.rWindow.yBottom = a.rWindow.yTop - height;
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// ---- hooks -----------------------------------------------------------------------------------
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   ACCOUNT_DATA& a = p->AccData;
   const RECTL close = CloseBoxRect(a.rWindow, a.InflateY);
-  if (msg == WM_BUTTON1DOWN) PressElement(hwnd, &a.usXval, 2, close, pt);
-  if (msg == WM_BUTTON1UP) ReleaseElement(hwnd, &a.usXval, 1, close);
+  switch (msg) {
+    case WM_BUTTON1DOWN:
+      if (a.bOnTheMove) return;
+      PressElement(hwnd, &a.usXval, 2, close, pt);
+      StartDrag(hwnd, a, pt);
+      break;
+    case WM_BUTTON1UP:
+      ReleaseElement(hwnd, &a.usXval, 1, close);
+      if (a.bLineValid) EndDrag(hwnd, a);
+      break;
+    case WM_MOUSEMOVE:
+      if (a.bLineValid) Drag(hwnd, a, pt);
+      break;
+    case WM_BUTTON1CLICK:
+      Click(hwnd, a, pt);
+      break;
+    case WM_BUTTON1DBLCLK:
+      StartSlide(hwnd, a, pt);
+      break;
+    default:
+      break;
+  }
 }
 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
@@ -70,18 +750,190 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
   return 0;
 }
 
+// Command 407 in SCREEN_ACCOUNTS: the list goes and the background alone is shown.
+void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  StopTimers(hwnd, a);
+  DosFreeMem(a.pAccountDisp);
+  DosFreeMem(a.pAccount);
+  DosFreeMem(a.pAccount_Types);
+  if (a.hwndScroll != NULLHANDLE) WinDestroyWindow(a.hwndScroll);
+  std::memset(&a, 0, sizeof a);
+  UnRegisterWindow();
+  p->usScreen = SCREEN_NONE;
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  p->bAccountOpened = FALSE;
+}
+
+BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  switch (id) {
+    case IDC_FONT:
+      ListFontCommand(hwnd, p, &p->fatDisplayFontAccount, &p->sfDisplayFontAccount,
+                      p->AccData.rWindow);
+      return TRUE;
+    case IDC_CLOSE_ACCOUNTS:
+      CloseAccountsList(hwnd, p);
+      return TRUE;
+    case IDC_NEW_ACCOUNT:
+      OpenWizard(hwnd, p);
+      return TRUE;
+    case IDC_EDIT_ACCOUNT:
+      OpenAccountEdit(hwnd, p);
+      return TRUE;
+    case IDC_RELOAD_ACCOUNTS:
+      ReloadAfterAccountEdit(hwnd, p);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESULT* pmr) {
+  switch (msg) {
+    case WM_SLIDE_OPEN_STEP:
+      SlideStep(hwnd, p);
+      *pmr = 0;
+      return TRUE;
+    case WM_SLIDE_CLOSE_STEP:
+      SlideBackStep(hwnd, p->AccData);
+      *pmr = 0;
+      return TRUE;
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == TID_ACCOUNTS_SLIDE) {
+        SlideStep(hwnd, p);
+      } else if (SHORT1FROMMP(mp1) == TID_ACCOUNTS_SHADOW) {
+        GrowShadow(hwnd, p);
+      } else {
+        return FALSE;
+      }
+      *pmr = 0;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// Another view takes the client: the panel's timers stop (a growing shadow is drawn whole the
+// next time the list shows).
+void Leave(HWND hwnd, MAINWINDOWDATA* p) {
+  StopTimers(hwnd, p->AccData);
+}
+
+// Reload with the tab filter; a failure leaves the list empty and says why.
+void ReloadForTab(MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  LONG rc = 0;
+  const ACCOUNT_LOAD r = LoadAccounts(&a, SelectedTab(&a), &rc);
+  if (r != ACCLOAD_OK) ReportLoadFailure(r, rc);
+  FindSelectionAgain(&a, FALSE);
+}
+
+// Back to SCREEN_ACCOUNTS from another view with the shadow growing once.
+void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  UnRegisterWindow();
+  p->usScreen = SCREEN_ACCOUNTS;
+  a.usAnimate = 1;
+  a.usXval = 1;
+  a.bShadowGrowing = FALSE;
+  a.usNeedsUpdate = 0;
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
+  (void)hwnd;
+}
+
 }  // namespace
 
-void OpenAccountsList(HWND, MAINWINDOWDATA*) {}
+void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
+  if (p->bAccountOpened) return;
+  if (lDBConnected != 0) {
+    DatabaseBox("Database failed to open", "Database Error");
+    return;
+  }
+  ACCOUNT_DATA& a = p->AccData;
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+  const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
+  a.rWindow = RECTL{SHORT(LONG(0.05 * cx)), SHORT(LONG(0.2 * cy)), SHORT(LONG(0.95 * cx)),
+                    SHORT(LONG(0.9 * cy))};
+  InitialValues(a);
+  a.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  a.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  PlaceScrollBar(a);
 
-void CloseRegister(HWND, MAINWINDOWDATA*) {}
+  LONG rc = 0;
+  const ACCOUNT_LOAD r = LoadAccounts(&a, 0, &rc);
+  LoadTypes(a);
+  if (r == ACCLOAD_COUNT) {
+    // Nothing opens; the command can be tried again.
+    ReportLoadFailure(r, rc);
+    DosFreeMem(a.pAccount_Types);
+    std::memset(&a, 0, sizeof a);
+    return;
+  }
+  if (r != ACCLOAD_OK) ReportLoadFailure(r, rc);
+
+  a.hwndScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, a.rScroll.xLeft,
+                                 a.rScroll.yBottom, a.rScroll.xRight,
+                                 std::max<LONG>(a.rScroll.yTop, 0), hwnd, HWND_TOP,
+                                 ID_SCROLL_ACCOUNTS, nullptr, nullptr);
+  ShowView(hwnd, p, SCREEN_ACCOUNTS);
+  a.usAnimate = 1;
+  MeasureFonts(p);
+  SetScrollRange(a);
+  p->bAccountOpened = TRUE;
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+}
+
+void CloseRegister(HWND hwnd, MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  a.ulMSCount = platform::clock::MillisecondCounter();
+  DosFreeMem(p->Acc_Info.pAcc_Info);
+  p->Acc_Info.pAcc_Info = nullptr;
+  p->Acc_Info.usNumRec = 0;
+  BackToList(hwnd, p);
+  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinDestroyWindow(p->Acc_Info.hwndScroll);
+  p->Acc_Info.hwndScroll = NULLHANDLE;
+  WinPostMsg(hwnd, WM_SLIDE_CLOSE_STEP, MPVOID, MPVOID);
+  ReloadForTab(p);
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
+
+void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
+  p->AccData.ulMSCount = platform::clock::MillisecondCounter();
+  BackToList(hwnd, p);
+  ReloadForTab(p);
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
+
+void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
+  if (fReload) {
+    BackToList(hwnd, p);
+    ReloadForTab(p);
+  } else {
+    UnRegisterWindow();
+    p->usScreen = SCREEN_ACCOUNTS;
+    p->AccData.usAnimate = 1;
+    p->AccData.usXval = 1;
+    p->AccData.bShadowGrowing = FALSE;
+    p->AccData.usNeedsUpdate = 0;
+    if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
+  }
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
 
 const VIEW AccountsView = {
     .pszName = "SCREEN_ACCOUNTS",
+    .Leave = Leave,
     .ShowChildren = ShowChildren,
+    .Size = Size,
     .Background = Background,
+    .Paint = Paint,
     .Command = Command,
     .Mouse = Mouse,
     .Scrolled = Scrolled,
     .PopupChoice = PopupChoice,
+    .Message = Message,
 };

@@ -13,3 +13,11 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p);
 // Command IDC_CLOSE_REGISTER, taken by the register view: releases the register and brings the
 // accounts list back, reloaded, with its shadow growing.
 void CloseRegister(HWND hwnd, MAINWINDOWDATA* p);
+
+// Command IDC_RELOAD_ACCOUNTS, posted by SCREEN_EDITACCOUNT's Save: the form goes, the list is
+// reloaded for the selected tab and shown with its shadow growing.
+void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p);
+
+// The wizard and the account form end: SCREEN_ACCOUNTS shows again with its scroll bar and its
+// shadow growing, reloaded for the selected tab when fReload is set.
+void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload);

@@ -15,3 +15,7 @@
 // Main client: posted by WM_CREATE; loads the fonts, builds the boards and loads the bitmaps
 // once the frame is shown.
 #define WM_MAIN_INIT (WM_USER + 4)
+
+// Timers of the main client: the accounts panel's slide steps and its growing drop shadow.
+#define TID_ACCOUNTS_SLIDE 0x0101
+#define TID_ACCOUNTS_SHADOW 0x0102

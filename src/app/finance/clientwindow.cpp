@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aboutdlg.h"
+#include "accountreload.h"
 #include "appmessages.h"
 #include "accountsview.h"
 #include "boards.h"
@@ -12,6 +13,8 @@
 #include "dosmemory.h"
 #include "fontcommands.h"
 #include "fontsettings.h"
+#include "importdlg.h"
+#include "ofxstatement.h"
 #include "ofxview.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -58,10 +61,13 @@ void Destroy(MAINWINDOWDATA* p) {
   FreeBoardMap(p);
   if (p->pAcc_InfoNew != nullptr) DosFreeMem(p->pAcc_InfoNew->pulCatNum);
   DosFreeMem(p->pAcc_InfoNew);
+  if (p->pAccNew != nullptr) DosFreeMem(p->pAccNew->Taxes);
+  DosFreeMem(p->pAccNew);
   DosFreeMem(p->AccData.pAccountDisp);
   DosFreeMem(p->AccData.pAccount);
   DosFreeMem(p->AccData.pAccount_Types);
   DosFreeMem(p->Acc_Info.pAcc_Info);
+  ReleaseOfxStatement(&p->ImportOFX);
   if (p->hps != NULLHANDLE) GpiDestroyPS(p->hps);
   if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))
     WinDestroyWindow(hwndPopupMenu);
@@ -162,6 +168,18 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
     case IDC_ABOUT:
       WinDlgBox(HWND_DESKTOP, hwnd, AboutDlgProc, 0, IDD_ABOUT, nullptr);
       break;
+    case IDC_IMPORT_QIF:
+    case IDC_IMPORT_CSV: {
+      // The dialog only keeps the record's address; it rebuilds the accounts list itself,
+      // and the list is reloaded once more when it ends with 1.
+      ACCOUNT account{};
+      const bool qif = id == IDC_IMPORT_QIF;
+      const ULONG result =
+          WinDlgBox(HWND_DESKTOP, hwnd, qif ? QIFFileImportDlgProc : CSVFileImportDlgProc, 0,
+                    qif ? IDD_QIF_IMPORT : IDD_CSV_IMPORT, &account);
+      AfterImportDialog(p, result);
+      break;
+    }
     case IDC_HEADING_FONT:
     case IDC_TABS_FONT:
       if (p != nullptr) FontCommand(hwnd, p, id);

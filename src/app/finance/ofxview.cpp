@@ -1,11 +1,302 @@
 #include "ofxview.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "accountreload.h"
+#include "childwindows.h"
+#include "commandids.h"
+#include "datehelpers.h"
+#include "doserror.h"
+#include "filedlghook.h"
+#include "globals.h"
+#include "ofxreader.h"
+#include "ofxstatement.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "pmstddlg.h"
+#include "store.h"
+#include "texthelpers.h"
+#include "windraw.h"
+
 namespace {
 
-void Destroy(HWND* phwnd) {
-  if (*phwnd != NULLHANDLE) WinDestroyWindow(*phwnd);
-  *phwnd = NULLHANDLE;
+// Control ids of the preview (the buttons send their command ids).
+constexpr ULONG kIdAccountList = 200;
+constexpr ULONG kIdBeginDate = 201;
+constexpr ULONG kIdEndDate = 202;
+
+constexpr LONG kBase = 0x009BAA;       // RGB(0, 155, 170)
+constexpr LONG kRowLine = 0xB7CAC7;    // RGB(183, 202, 199)
+constexpr LONG kInRange = 0x2B6B99;    // RGB(43, 107, 153)
+constexpr LONG kWhite = 0xFFFFFF;
+constexpr LONG kBlack = 0x000000;
+
+constexpr double kRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
+const char* const kHeadings[OFX_COLUMNS] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",
+                                            "REFNUM",  "CHECKNUM", "NAME",   "MEMO"};
+
+LONG Clamp(LONG v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// The base colour with each channel moved by d.
+LONG Shade(LONG d) {
+  return Clamp(((kBase >> 16) & 0xFF) + d) << 16 | Clamp(((kBase >> 8) & 0xFF) + d) << 8 |
+         Clamp((kBase & 0xFF) + d);
 }
+
+void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour) {
+  GpiSetColor(hps, colour);
+  POINTL a{x1, y1}, b{x2, y2};
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+}
+
+void Text(HPS hps, PCSZ text, LONG x1, LONG y1, LONG x2, LONG y2, LONG fore, LONG back,
+          ULONG flags) {
+  RECTL r{x1, y1, x2, y2};
+  if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
+  WinDrawText(hps, -1, text, &r, fore, back, flags);
+}
+
+void Box(PCSZ text, PCSZ title, ULONG style, HWND owner = hwndFrame) {
+  WinMessageBox(owner, owner, text, title, 0, style);
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+// Rows of the pane in font 1 at the character box sf (in the space hps).
+void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, IMPORT_OFX* o) {
+  FATTRS fat = p->fatDisplayFontAccount;
+  GpiCreateLogFont(hps, nullptr, 1, &fat);
+  GpiSetCharSet(hps, 1);
+  SIZEF box = sf;
+  GpiSetCharBox(hps, &box);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  const LONG height = o->rWindow.yTop - o->rWindow.yBottom;
+  const LONG line = fm.lMaxBaselineExt + 2;
+  LONG rows = line > 0 ? height / line : 1;
+  if (rows < 1) rows = 1;  // a pane too small for one row still shows one
+  if (rows > 0xFFFF) rows = 0xFFFF;
+  o->MaxLines = USHORT(rows);
+  o->dHeight = double(height - 2) / o->MaxLines;
+}
+
+// The scroll bar back at the first row, its range ending where the last row is at the bottom
+// (nothing to scroll when every row fits).
+void ResetScrollBar(IMPORT_OFX* o) {
+  if (o->hwndScroll == NULLHANDLE) return;
+  const LONG last = LONG(o->usStmtCount) > o->MaxLines ? LONG(o->usStmtCount) - o->MaxLines : 0;
+  WinSendMsg(o->hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
+  WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(o->MaxLines, LONG(o->usStmtCount)),
+             MPVOID);
+}
+
+// The pane, the scroll bar's and the list box's and date fields' places for a client of cx
+// by cy pels, and the rows that fit.
+void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
+  IMPORT_OFX& o = p->ImportOFX;
+  o.rWindow = RECTL{30, LONG(0.55 * cy), cx - 30, cy - 50};
+  const LONG paneHeight = o.rWindow.yTop - o.rWindow.yBottom;
+  o.rScroll = RECTL{o.rWindow.xRight + o.usSlideRings + 3, o.rWindow.yBottom + o.usSlideRings,
+                    o.lcxBorder, paneHeight - 2 * o.usSlideRings};
+  o.rListBox = RECTL{30, 100, LONG(0.4 * cx), LONG(0.5 * cy) - 100};
+  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
+  const LONG x = LONG(0.55 * cx) + 30;
+  const LONG width = LONG(0.85 * cx) - x + 30;
+  o.rEdit[0] = RECTL{x, listTop - 22, width, 20};
+  o.rEdit[1] = RECTL{x, listTop - 62, width, 20};
+  HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwnd);
+  SetRows(hps, p, p->AccData.sfAccount, &o);
+  if (hps != p->hps) WinReleasePS(hps);
+}
+
+void Place(HWND h, const RECTL& r) {
+  if (h != NULLHANDLE) WinSetWindowPos(h, NULLHANDLE, r.xLeft, r.yBottom, r.xRight, r.yTop,
+                                       SWP_MOVE | SWP_SIZE);
+}
+
+HWND Control(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, const RECTL& r, ULONG id) {
+  return WinCreateWindow(hwnd, cls, text, style, r.xLeft, r.yBottom, r.xRight, r.yTop, hwnd,
+                         HWND_TOP, id, nullptr, nullptr);
+}
+
+// ---- the account list ------------------------------------------------------------------------
+
+void TrimRight(std::string* s) {
+  while (!s->empty() && s->back() == ' ') s->pop_back();
+}
+
+// One item per account in cursor order ("holder-name"), its record number as the item's
+// handle; the account whose number (without trailing blanks) is the statement's account id
+// is selected (none when pszAcctID is null).
+void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
+  HWND list = o->hwndAccountList;
+  WinSendMsg(list, LM_DELETEALL, MPVOID, MPVOID);
+  if (lDBConnected != 0 || DBOpenAllAccountCursor() != 0) return;
+  ACCOUNT a;
+  LONG selected = LIT_NONE;
+  for (;;) {
+    std::memset(&a, 0, sizeof a);
+    if (DBFetchAllAccountsCursor(&a) != 0) break;
+    a.Account_Holder[sizeof a.Account_Holder - 1] = '\0';
+    a.Account_Name[sizeof a.Account_Name - 1] = '\0';
+    a.Account_Number[sizeof a.Account_Number - 1] = '\0';
+    std::string holder = a.Account_Holder;
+    TrimRight(&holder);
+    std::string item = holder + "-" + a.Account_Name;
+    TrimRight(&item);
+    const LONG index =
+        LONG(LONGFROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(item.c_str()))));
+    if (index < 0) continue;
+    WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMLONG(a.Record_Number));
+    std::string number = a.Account_Number;
+    TrimRight(&number);
+    if (selected == LIT_NONE && pszAcctID != nullptr && number == pszAcctID) selected = index;
+  }
+  DBCloseAllAccountCursor();
+  if (selected != LIT_NONE) WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(selected), MPFROMLONG(TRUE));
+}
+
+// The account of record number usRecord as the store holds it now; FALSE when it is gone.
+BOOL FindAccount(USHORT usRecord, ACCOUNT* pAccount) {
+  if (lDBConnected != 0 || DBOpenAllAccountCursor() != 0) return FALSE;
+  BOOL found = FALSE;
+  for (;;) {
+    std::memset(pAccount, 0, sizeof *pAccount);
+    if (DBFetchAllAccountsCursor(pAccount) != 0) break;
+    if (pAccount->Record_Number == usRecord) {
+      found = TRUE;
+      break;
+    }
+  }
+  DBCloseAllAccountCursor();
+  return found;
+}
+
+// ---- the date fields -------------------------------------------------------------------------
+
+// Field k (0: begin date 201, 1: end date 202) takes its typed date, normalised, or shows
+// its previous date again when the text is no date.
+void CheckDateField(IMPORT_OFX* o, int k) {
+  HWND field = o->hwndEdit[k];
+  if (field == NULLHANDLE) return;
+  PSZ szDate = o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
+  CHAR text[51] = "";
+  WinQueryWindowText(field, sizeof text, text);
+  CHAR btrv[16] = "", name[16] = "";
+  if (DateFix(text, btrv, 0, name) < DATE_INVALID) std::snprintf(szDate, 20, "%.19s", text);
+  CHAR shown[51] = "";
+  WinQueryWindowText(field, sizeof shown, shown);
+  if (std::strcmp(shown, szDate) != 0) WinSetWindowText(field, szDate);
+}
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+void Destroy(HWND* phwnd) {
+  // The handle is cleared first: a focused field that goes away still reports losing the
+  // focus, and that late notice must find no field to read.
+  const HWND h = *phwnd;
+  *phwnd = NULLHANDLE;
+  if (h != NULLHANDLE) WinDestroyWindow(h);
+}
+
+// Back to the view the preview was opened over.
+void ReturnToSavedView(HWND hwnd, MAINWINDOWDATA* p) {
+  IMPORT_OFX& o = p->ImportOFX;
+  UnRegisterWindow();
+  o.bSliderUpdate = FALSE;
+  p->usScreen = USHORT(o.usSaveScreen);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// ---- posting ---------------------------------------------------------------------------------
+
+void Post(HWND hwnd, MAINWINDOWDATA* p) {
+  IMPORT_OFX& o = p->ImportOFX;
+  // A date typed but not yet checked (the focus never left its field) counts.
+  CheckDateField(&o, 0);
+  CheckDateField(&o, 1);
+
+  const LONG sel = o.hwndAccountList == NULLHANDLE
+                       ? LIT_NONE
+                       : LONG(LONGFROMMR(WinSendMsg(o.hwndAccountList, LM_QUERYSELECTION,
+                                                    MPFROMLONG(LIT_FIRST), MPVOID)));
+  if (sel < 0) {
+    Box("No Account Selected", "ACCOUNT Select Error!", MB_CANCEL);
+    return;
+  }
+  const USHORT usRecord = USHORT(LONGFROMMR(
+      WinSendMsg(o.hwndAccountList, LM_QUERYITEMHANDLE, MPFROMLONG(sel), MPVOID)));
+  ACCOUNT account;
+  if (!FindAccount(usRecord, &account)) {
+    Box("The selected account no longer exists.\r\nChoose the account again.",
+        "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
+    FillAccountList(&o, nullptr);
+    return;
+  }
+
+  ULONG deposits = 0, withdrawals = 0, images = 0;
+  LONG begin = 0, end = 0;
+  OfxRange(&o, &begin, &end);
+  for (ULONG i = 0; i < o.usStmtCount; ++i) {
+    const STMTTRN_STRUCT* t = o.StmtTrn[i];
+    if (!OfxInRange(t, begin, end)) continue;
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = account.Record_Number;
+    OfxRegisterDate(t->DTPOSTED, e.Acc_Date);
+    e.Amount = OfxAmount(t->TRNAMT);
+    std::strcpy(e.Cleared, "X");
+    std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", t->CHECKNUM);
+    for (size_t n = std::strlen(e.Chk_Num); n > 0 && e.Chk_Num[n - 1] == ' '; --n)
+      e.Chk_Num[n - 1] = '\0';
+    std::snprintf(e.Payee, sizeof e.Payee, "%s", t->NAME);
+    std::snprintf(e.Memo, sizeof e.Memo, "%s", t->MEMO);
+    if (e.Amount > 0) ++deposits;
+    if (e.Amount < 0) ++withdrawals;
+
+    CHAR szError[512] = "";
+    const LONG rc = DBInsertAccountInfo(&e, 1, szError);
+    if (rc != 0) {
+      szError[sizeof szError - 1] = '\0';
+      CHAR text[700];
+      if (szError[0] != '\0')
+        std::snprintf(text, sizeof text, "%s", szError);
+      else
+        std::snprintf(text, sizeof text, "Error inserting the entry of %s \"%s\" (%ld)",
+                      e.Acc_Date, e.Payee, long(rc));
+      Box(text, "Database Error", MB_CANCEL, HWND_DESKTOP);
+      continue;
+    }
+    CHAR szImage[256];
+    ULONG ulSize = 0;
+    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage) &&
+        OfxImageSize(szImage, &ulSize)) {
+      if (DBInsertChkImg(szImage, ulSize, e.Record_Number) == 0) {
+        ++images;
+      } else {
+        CHAR text[400];
+        std::snprintf(text, sizeof text, "The check image %s was not stored.", szImage);
+        Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
+      }
+    }
+  }
+
+  ReleaseOfxStatement(&o);
+  CHAR text[200];
+  std::snprintf(text, sizeof text,
+                "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
+                static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
+                static_cast<unsigned long>(images));
+  Box(text, "OFX Import Results", MB_OK | MB_INFORMATION);
+  // The accounts' balances and entry counts changed.
+  ReloadAccountList(p);
+  ReturnToSavedView(hwnd, p);
+}
+
+// ---- hooks -----------------------------------------------------------------------------------
 
 // The preview's scroll bar, account list, both date fields and both buttons go; the view
 // stays shown.
@@ -27,19 +318,255 @@ void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
     if (h != NULLHANDLE) WinShowWindow(h, fShow);
 }
 
+void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
+  IMPORT_OFX& o = p->ImportOFX;
+  Layout(hwnd, p, cx, cy);
+  Place(o.hwndScroll, o.rScroll);
+  ResetScrollBar(&o);
+  Place(o.hwndAccountList, o.rListBox);
+  Place(o.hwndEdit[0], o.rEdit[0]);
+  Place(o.hwndEdit[1], o.rEdit[1]);
+}
+
+// The preview fills the whole client itself.
+VIEW_BACKGROUND Background(const MAINWINDOWDATA*, RECTL*) { return BACKGROUND_NONE; }
+
+void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  IMPORT_OFX& o = p->ImportOFX;
+  FATTRS fat = p->fatDisplayFontAccount;
+  GpiCreateLogFont(hps, nullptr, 1, &fat);
+  GpiSetCharSet(hps, 1);
+  SIZEF box = p->sfDisplayFontAccount;
+  GpiSetCharBox(hps, &box);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+
+  const RECTL& w = o.rWindow;
+  if (!o.bSliderUpdate) {
+    RECTL client{};
+    WinQueryWindowRect(hwnd, &client);
+    WinFillRect(hps, &client, kBase);
+  }
+  // A raised outer ring, a flat middle ring, a sunken inner ring.
+  const LONG adjust[3] = {40, 0, -40};
+  for (LONG i = 0; i < 3; ++i) {
+    const LONG l = w.xLeft - i, b = w.yBottom - i, r = w.xRight + i, t = w.yTop + i;
+    Line(hps, l, b, l, t, Shade(adjust[i]));
+    Line(hps, l, t, r, t, Shade(adjust[i]));
+    Line(hps, r, t, r, b, Shade(-adjust[i]));
+    Line(hps, r, b, l, b, Shade(-adjust[i]));
+  }
+  if (!o.bSliderUpdate) {
+    RECTL pane{w.xLeft + 1, w.yBottom + 1, w.xRight, w.yTop};
+    WinFillRect(hps, &pane, kWhite);
+  }
+
+  // Rows and columns for this font.
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  const LONG height = w.yTop - w.yBottom;
+  const LONG line = fm.lMaxBaselineExt + 2;
+  LONG rows = line > 0 ? height / line : 1;
+  if (rows < 1) rows = 1;
+  if (rows > 0xFFFF) rows = 0xFFFF;
+  o.MaxLines = USHORT(rows);
+  o.dHeight = double(height - 2) / o.MaxLines;
+  const LONG width = w.xRight - w.xLeft;
+  o.usNumSetPoints = OFX_COLUMNS;
+  for (int c = 0; c < OFX_COLUMNS; ++c) {
+    o.dSetPointsRatio[c] = kRatios[c];
+    o.usSetPoints[c] = USHORT(LONG(width * kRatios[c]));
+  }
+  auto colLeft = [&](int c) { return w.xLeft + LONG(o.usSetPoints[c]); };
+  auto colRight = [&](int c) { return c + 1 < OFX_COLUMNS ? colLeft(c + 1) : w.xRight - 1; };
+
+  for (LONG i = 0; i < o.MaxLines; ++i) {
+    const LONG y = w.yBottom + LONG(i * o.dHeight);
+    Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowLine);
+  }
+  for (int c = 1; c < OFX_COLUMNS; ++c)
+    Line(hps, colLeft(c), w.yBottom + 1, colLeft(c), w.yTop - 1, kBase);
+
+  const LONG headBottom = w.yTop + 5, headTop = w.yTop + 5 + LONG(o.dHeight);
+  for (int c = 0; c < OFX_COLUMNS; ++c) {
+    const LONG right = c + 1 < OFX_COLUMNS ? colLeft(c + 1) - 2 : w.xRight - 2;
+    Text(hps, kHeadings[c], colLeft(c) + 4, headBottom, right, headTop, kBlack, kBase,
+         DT_LEFT | DT_VCENTER);
+  }
+
+  LONG top = 0;
+  if (o.hwndScroll != NULLHANDLE)
+    top = LONG(LONGFROMMR(WinSendMsg(o.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
+  if (top < 0) top = 0;
+  LONG begin = 0, end = 0;
+  OfxRange(&o, &begin, &end);
+  for (LONG j = 0; j < o.MaxLines; ++j) {
+    const LONG y1 = w.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight);
+    const LONG y2 = w.yBottom + LONG((o.MaxLines - j) * o.dHeight);
+    const ULONG row = ULONG(top + j);
+    if (o.StmtTrn == nullptr || row >= o.usStmtCount) {
+      // Rows past the end stay white (a scroll does not refill the pane).
+      RECTL band{w.xLeft + 1, y1, w.xRight, y2};
+      WinFillRect(hps, &band, kWhite);
+      continue;
+    }
+    const STMTTRN_STRUCT* t = o.StmtTrn[row];
+    const bool in = OfxInRange(t, begin, end);
+    const LONG back = in ? kInRange : kWhite, fore = in ? kWhite : kBlack;
+    CHAR amount[64];
+    std::snprintf(amount, sizeof amount, "%6.2f", OfxAmount(t->TRNAMT));
+    PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount,     t->FITID,
+                               t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
+    for (int c = 0; c < OFX_COLUMNS; ++c) {
+      RECTL cell{colLeft(c) + 1, y1, colRight(c), y2};
+      WinFillRect(hps, &cell, back);
+      Text(hps, cells[c], cell.xLeft + 2, y1, cell.xRight - 2, y2, fore, back,
+           (c == 2 ? DT_RIGHT : DT_LEFT) | DT_VCENTER);
+    }
+  }
+
+  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
+  const LONG lx1 = LONG(0.45 * w.xRight) + 30, lx2 = LONG(0.55 * w.xRight) + 30;
+  Text(hps, "Begin Date", lx1, listTop - 20, lx2, listTop, kBlack, kBase, DT_RIGHT | DT_VCENTER);
+  Text(hps, "End Date", lx1, listTop - 60, lx2, listTop - 40, kBlack, kBase,
+       DT_RIGHT | DT_VCENTER);
+  o.bSliderUpdate = FALSE;
+}
+
+BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  switch (id) {
+    case IDC_OFX_IMPORT:
+      Post(hwnd, p);
+      return TRUE;
+    case IDC_OFX_CANCEL:
+      ReleaseOfxStatement(&p->ImportOFX);
+      ReturnToSavedView(hwnd, p);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
   p->ImportOFX.bSliderUpdate = TRUE;
   *prclArea = p->ImportOFX.rWindow;
   return TRUE;
 }
 
+BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESULT* pmr) {
+  if (msg != WM_CONTROL) return FALSE;
+  const USHORT id = SHORT1FROMMP(mp1);
+  if ((id != kIdBeginDate && id != kIdEndDate) || SHORT2FROMMP(mp1) != EN_KILLFOCUS)
+    return FALSE;
+  *pmr = 0;
+  IMPORT_OFX& o = p->ImportOFX;
+  const int k = id == kIdBeginDate ? 0 : 1;
+  if (p->usScreen != SCREEN_OFX || o.hwndEdit[k] == NULLHANDLE) return TRUE;
+  CheckDateField(&o, k);
+  // The highlighting follows the new range.
+  o.bSliderUpdate = TRUE;
+  WinInvalidateRect(hwnd, &o.rWindow, FALSE);
+  return TRUE;
+}
+
 }  // namespace
 
-void OpenOfxPreview(HWND, MAINWINDOWDATA*, USHORT) {}
+void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
+  const BOOL bQFX = idCommand == IDC_IMPORT_QFX;
+  if (p->bAccountOpened) {
+    Box(bQFX ? "It is not possible to import an .QFX while the Accounts Window is open"
+             : "It is not possible to import an .OFX while the Accounts Window is open",
+        "Import Error", MB_CANCEL);
+    return;
+  }
+
+  FILEDLG fd;
+  std::memset(&fd, 0, sizeof fd);
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG | FDS_MULTIPLESEL | FDS_HELPBUTTON | FDS_INCLUDE_EAS;
+  CHAR szTitle[] = "Open File";
+  fd.pszTitle = szTitle;
+  std::strcpy(fd.szFullFile, bQFX ? "*.QFX" : "*.OFX");
+  fd.pfnDlgProc = FileSubclassWndProc;
+  if (WinFileDlg(HWND_DESKTOP, hwndFrame, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return;
+  std::string file;
+  if (fd.papszFQFilename != nullptr && fd.ulFQFCount > 0 && (*fd.papszFQFilename)[0] != nullptr)
+    file = (*fd.papszFQFilename)[0];
+  else
+    file = fd.szFullFile;
+  if (fd.papszFQFilename != nullptr) WinFreeFileDlgList(fd.papszFQFilename);
+  if (file.empty()) return;
+
+  IMPORT_OFX& o = p->ImportOFX;
+  ReleaseOfxStatement(&o);
+  const LONG rc = ImportOFX(file.c_str(), &o.OFX_File);
+  if (rc != 0) {
+    ReleaseOfxStatement(&o);
+    CHAR reason[64] = "";
+    if (rc == -LONG(ERROR_OPEN_FAILED))
+      std::snprintf(reason, sizeof reason, "It holds no OFX statement.");
+    else
+      GetDosError(-rc, reason);
+    CHAR text[600];
+    std::snprintf(text, sizeof text, "The file %.400s could not be read.\r\n%s", file.c_str(),
+                  reason);
+    Box(text, "Import Error", MB_CANCEL | MB_ERROR);
+    return;
+  }
+  // A longer path is not kept cut short: no image could be found beside it.
+  if (file.size() < sizeof o.szFileName)
+    std::snprintf(o.szFileName, sizeof o.szFileName, "%s", file.c_str());
+  else
+    o.szFileName[0] = '\0';
+  if (!CollectOfxRows(&o, bQFX)) {
+    ReleaseOfxStatement(&o);
+    Box("There is not enough memory to show the statement.", "Memory Allocation Error",
+        MB_CANCEL);
+    return;
+  }
+  SetDefaultOfxDates(&o, bQFX);
+
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+  const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
+  UnRegisterWindow();
+  if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
+  p->usScreen = SCREEN_OFX;
+  o.usNumSetPoints = OFX_COLUMNS;
+  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kRatios[c];
+  o.usSlideRings = 1;
+  o.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  o.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  o.bSliderUpdate = FALSE;
+  Layout(hwnd, p, cx, cy);
+
+  o.hwndScroll = Control(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, o.rScroll, ID_SCROLL_OFX);
+  ResetScrollBar(&o);
+  o.hwndAccountList = Control(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP,
+                              o.rListBox, kIdAccountList);
+  FillAccountList(&o, OfxStatementAcctID(&o, bQFX));
+  const ULONG fieldStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN | ES_AUTOSCROLL;
+  o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_BEGIN], fieldStyle, o.rEdit[0],
+                          kIdBeginDate);
+  o.hwndEdit[1] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_END], fieldStyle, o.rEdit[1],
+                          kIdEndDate);
+  for (HWND field : o.hwndEdit)
+    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.szDates[0] - 1), MPVOID);
+  const ULONG buttonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+  o.rButton[0] = RECTL{LONG(0.7 * cx), 20, LONG(0.1 * cx), 40};
+  o.rButton[1] = RECTL{LONG(0.82 * cx), 20, LONG(0.1 * cx), 40};
+  o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
+  o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
 
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
     .ShowChildren = ShowChildren,
+    .Size = Size,
+    .Background = Background,
+    .Paint = Paint,
+    .Command = Command,
     .Scrolled = Scrolled,
+    .Message = Message,
 };

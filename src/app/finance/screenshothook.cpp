@@ -17,6 +17,7 @@ constexpr int kMaxTicks = 200;
 
 struct HookState {
   std::string path;
+  std::string trigger;  // CVL_SCREENSHOT_TRIGGER, or empty
   HWND client = NULLHANDLE;
   int tick = 0;
 };
@@ -37,9 +38,30 @@ void Finish(HWND hwnd) {
   WinPostMsg(State().client, WM_CLOSE, MPVOID, MPVOID);
 }
 
+// Trigger mode: writes the picture when the trigger file exists, then removes the file.
+void CheckTrigger(const HookState& s) {
+  std::FILE* f = std::fopen(s.trigger.c_str(), "rb");
+  if (f == nullptr) return;
+  char buf[1024] = "";
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::string target(buf, n);
+  while (!target.empty() && (target.back() == '\n' || target.back() == '\r' || target.back() == ' '))
+    target.pop_back();
+  if (target.empty()) target = s.path;
+  std::string error;
+  if (!platform::pm::test::WritePicture(target, &error))
+    std::fprintf(stderr, "CVL_SCREENSHOT: %s\n", error.c_str());
+  std::remove(s.trigger.c_str());
+}
+
 MRESULT HookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   HookState& s = State();
+  if (!s.trigger.empty()) {
+    CheckTrigger(s);
+    return 0;
+  }
   ++s.tick;
   if (s.tick == 1) {
     WinPostMsg(s.client, WM_COMMAND, MPFROMSHORT(265), MPFROM2SHORT(CMDSRC_MENU, FALSE));
@@ -66,10 +88,12 @@ void StartScreenshotHook(HWND hwndClient) {
   if (path == nullptr || *path == '\0') return;
   HookState& s = State();
   s.path = path;
+  const char* trigger = std::getenv("CVL_SCREENSHOT_TRIGGER");
+  s.trigger = trigger != nullptr ? trigger : "";
   s.client = hwndClient;
   s.tick = 0;
   if (!WinRegisterClass(hab, "Screenshot_Hook", HookWndProc, 0, 0)) return;
   HWND hwnd = WinCreateWindow(HWND_OBJECT, "Screenshot_Hook", "", 0, 0, 0, 0, 0, NULLHANDLE,
                               HWND_TOP, 0, nullptr, nullptr);
-  if (hwnd != NULLHANDLE) WinStartTimer(hab, hwnd, kTimer, kTick);
+  if (hwnd != NULLHANDLE) WinStartTimer(hab, hwnd, kTimer, s.trigger.empty() ? kTick : 50);
 }

@@ -1,4 +1,6 @@
 // SCREEN_WIZARD1, SCREEN_WIZARD2, SCREEN_WIZARD3: the three pages of the new-account wizard.
+// Page 1 chooses the account type, page 2 takes the account's fields, its initial balance and
+// its tax forms, page 3 shows them and saves the account with its "Initial Balance" entry.
 #pragma once
 
 #include "view.h"
@@ -6,3 +8,16 @@
 extern const VIEW Wizard1View;
 extern const VIEW Wizard2View;
 extern const VIEW Wizard3View;
+
+// The tax forms the second page offers (none unless something fills them); freed with the
+// main window.
+extern TAX_FORM_STRUCT* TaxForms;
+extern ULONG ulTaxFormCount;
+
+// Command IDC_NEW_ACCOUNT: opens the wizard's first page over the accounts list.
+void OpenWizard(HWND hwnd, MAINWINDOWDATA* p);
+
+// Control ids of the wizard.
+#define ID_WIZARD_TYPES 170
+#define ID_WIZARD_FIELD0 180  // 180-188: the second page's entry fields
+#define ID_WIZARD_TAXFORMS 190

@@ -1,6 +1,7 @@
 #include "doserror.h"
 
 #include <cerrno>
+#include <cstdio>
 
 APIRET DosErrorFromErrno(int err) {
   switch (err) {
@@ -42,4 +43,22 @@ APIRET DosErrorFromErrno(int err) {
       // EIO and anything unforeseen: a failure all the same.
       return ERROR_OPEN_FAILED;
   }
+}
+
+const char* DosErrorWords(APIRET rc) {
+  switch (rc) {
+    case ERROR_FILE_NOT_FOUND: return "a file is missing";
+    case ERROR_PATH_NOT_FOUND: return "a folder is missing";
+    case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
+    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
+    case ERROR_SHARING_VIOLATION: return "in use by another program";
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_OPEN_FAILED: return "a read or write failed";
+    case ERROR_FILENAME_EXCED_RANGE: return "a name is too long";
+    default: break;
+  }
+  static thread_local char text[40];
+  std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(rc));
+  return text;
 }

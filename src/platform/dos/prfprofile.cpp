@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <optional>
+
+#include "../textcase.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ std::string Trim(const std::string& s) {
   if (a == std::string::npos) return "";
   size_t b = s.find_last_not_of(" \t\r\n");
   return s.substr(a, b - a + 1);
-}
-
-bool SameName(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 constexpr off_t kMaxProfileSize = 1024 * 1024;
@@ -72,13 +64,13 @@ std::optional<std::string> Lookup(HINI hini, PCSZ app, PCSZ key) {
     std::string t = Trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t.front() == '[' && t.back() == ']') {
-      inApp = SameName(Trim(t.substr(1, t.size() - 2)), app);
+      inApp = platform::EqualIgnoringCase(Trim(t.substr(1, t.size() - 2)), app);
       continue;
     }
     if (!inApp) continue;
     size_t eq = t.find('=');
     if (eq == std::string::npos) continue;
-    if (SameName(Trim(t.substr(0, eq)), key)) found = Trim(t.substr(eq + 1));
+    if (platform::EqualIgnoringCase(Trim(t.substr(0, eq)), key)) found = Trim(t.substr(eq + 1));
   }
   return found;
 }

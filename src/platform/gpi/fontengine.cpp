@@ -13,6 +13,8 @@
 #include <memory>
 #include <tuple>
 
+#include "codepage850.h"
+
 namespace platform::gpi {
 
 namespace {
@@ -94,6 +96,24 @@ void CopyName(char* dst, const std::string& src, size_t size) {
   std::memcpy(dst, src.data(), std::min(src.size(), size - 1));
 }
 
+// The length of the valid UTF-8 sequence (shortest form, no surrogates) at s, 0 for none;
+// *code receives its character.
+size_t Utf8SequenceAt(const unsigned char* s, size_t left, uint32_t* code) {
+  unsigned c = s[0];
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || n > left) return 0;
+  uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    if ((s[k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[k] & 0x3F);
+  }
+  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+      cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  if (code != nullptr) *code = cp;
+  return n;
+}
+
 }  // namespace
 
 FontInstance MakeFontInstance(const CatalogueFace* face, FIXED cx, FIXED cy) {
@@ -111,29 +131,18 @@ std::vector<DecodedChar> DecodeText(const char* text, size_t length) {
   std::vector<DecodedChar> out;
   if (!text) return out;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  // First pass: is the whole text valid UTF-8 (shortest forms, no surrogates)?
-  bool utf8 = true;
-  for (size_t i = 0; i < length && utf8;) {
-    unsigned c = s[i];
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > length) {
-      utf8 = false;
-      break;
+  for (size_t i = 0; i < length;) {
+    size_t n = Utf8SequenceAt(s + i, length - i, nullptr);
+    uint32_t cp = 0;
+    if (n > 1) {
+      Utf8SequenceAt(s + i, length - i, &cp);
+    } else {
+      n = 1;
+      cp = Cp850ToUnicode(s[i]);
     }
-    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) utf8 = false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (utf8 && ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-                 cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      utf8 = false;
-    if (utf8) out.push_back({cp, i, n});
+    out.push_back({cp, i, n});
     i += n;
   }
-  if (utf8) return out;
-  out.clear();
-  for (size_t i = 0; i < length; ++i) out.push_back({s[i], i, 1});
   return out;
 }
 

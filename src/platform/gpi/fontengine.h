@@ -48,7 +48,8 @@ struct TextLayout {
 // file cannot be opened.
 bool QueryInstanceMetrics(const FontInstance& font, FONTMETRICS* fm);
 
-// Lays out `text` (bytes; UTF-8 when the whole text is valid UTF-8, else Latin-1). Glyph
+// Lays out `text` (bytes: every valid UTF-8 sequence as UTF-8, every other byte through
+// code page 850, decided per sequence). Glyph
 // images stay valid until the next LayoutText or FlushFontCaches call. An instance without a
 // usable face gives no glyphs and width 0.
 TextLayout LayoutText(const FontInstance& font, const char* text, size_t length);

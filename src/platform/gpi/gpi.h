@@ -196,8 +196,9 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 BOOL GpiDeleteSetId(HPS hps, LONG lcid);
 
 // ---- text -----------------------------------------------------------------------------
-// Text is bytes: drawn as UTF-8 when the whole string is valid UTF-8, else each byte as a
-// Latin-1 character.
+// Text is bytes: every valid UTF-8 sequence is drawn as UTF-8 and every other byte as the
+// character of code page 850 (the window system's code page), decided per sequence, so one
+// byte of an older text does not change how the rest of the line reads.
 // Draws lCount bytes of pchString with the baseline's left end at *pptlStart; the current
 // position moves to the end of the text. GPI_OK or GPI_ERROR.
 LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString);

@@ -223,3 +223,25 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   }
   return static_cast<LONG>(consumed);
 }
+
+namespace platform::gpi {
+
+std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room) {
+  auto width = [hps](const std::string& t) -> LONG {
+    POINTL box[TXTBOX_COUNT];
+    if (t.empty() ||
+        !GpiQueryTextBox(hps, static_cast<LONG>(t.size()), t.c_str(), TXTBOX_COUNT, box))
+      return 0;
+    return box[TXTBOX_CONCAT].x;
+  };
+  if (width(text) <= room) return text;
+  std::string best = "...";
+  for (const DecodedChar& c : DecodeText(text.data(), text.size())) {
+    std::string candidate = text.substr(0, c.offset + c.length) + "...";
+    if (width(candidate) > room) break;
+    best = std::move(candidate);
+  }
+  return best;
+}
+
+}  // namespace platform::gpi

@@ -2,6 +2,8 @@
 // WinFillRect and WinDrawBitmap.
 #pragma once
 
+#include <string>
+
 #include "gpi.h"
 
 // ---- WinDrawText flags ----------------------------------------------------------------
@@ -34,6 +36,12 @@
 // that end the line and one line end), 0 for an empty text or a bad handle.
 LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore,
                  LONG clrBack, ULONG flCmd);
+
+namespace platform::gpi {
+// `text` when it fits `room` pels in the space's font; else its longest beginning that fits
+// with "..." after it, cut between two characters (never inside a UTF-8 sequence).
+std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room);
+}  // namespace platform::gpi
 
 // Fills *prcl (right and top exclusive) with lColor, a colour of the space's colour mode.
 BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor);

@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "../textcase.h"
 #include "pmatom.h"
 
 namespace {
@@ -28,18 +28,9 @@ Table& T() {
   return t;
 }
 
-bool Same(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 ATOM FindLocked(Table& t, const char* name) {
   for (auto& [atom, e] : t.atoms)
-    if (Same(e.name, name)) return atom;
+    if (platform::EqualIgnoringCase(e.name, name)) return atom;
   return 0;
 }
 

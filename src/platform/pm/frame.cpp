@@ -4,8 +4,10 @@
 // go on to the client.
 #include <algorithm>
 
+#include <string>
+
 #include "../gpi/windraw.h"
-#include "bevel.h"
+#include "look.h"
 #include "pmresources.h"
 #include "pmwin.h"
 #include "winstate.h"
@@ -21,16 +23,10 @@ enum FramePart { kNone = 0, kSysMenu, kTitle, kMinButton, kMaxButton, kBorder, k
 // The picture of a minimize or maximize button whose click restores the frame.
 constexpr int kRestoreGlyph = 100;
 
-constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kActiveTitle = 0x000080;
-constexpr LONG kInactiveTitle = 0x808080;
-
-LONG BorderWidth(ULONG flags) {
-  if (flags & FCF_SIZEBORDER) return 4;
-  if (flags & FCF_DLGBORDER) return 3;
-  if (flags & FCF_BORDER) return 1;
-  return 0;
-}
+using platform::pm::BorderWidth;
+using platform::pm::kFace;
+constexpr LONG kActiveTitle = platform::pm::kHilite;
+constexpr LONG kInactiveTitle = platform::pm::kBevelDark;
 
 struct Layout {
   RECTL title{}, sysmenu{}, minButton{}, maxButton{}, menu{}, client{};
@@ -63,9 +59,12 @@ Layout Compute(const Window* w) {
     l.sysmenu = RECTL{left, top - kTitleHeight, left + kTitleHeight, top};
     top -= kTitleHeight;
   }
-  if (WinWindowFromID(w->hwnd, FID_MENU) != NULLHANDLE) {
-    l.menu = RECTL{left, top - kMenuHeight, right, top};
-    top -= kMenuHeight;
+  HWND bar = WinWindowFromID(w->hwnd, FID_MENU);
+  if (bar != NULLHANDLE) {
+    // a bar wider than the frame takes further rows; the client shrinks by them
+    LONG height = MenuBarRows(bar, right - left) * kMenuHeight;
+    l.menu = RECTL{left, top - height, right, top};
+    top -= height;
   }
   l.client = RECTL{left, bottom, right, std::max(top, bottom)};
   return l;
@@ -84,6 +83,36 @@ FramePart HitTest(const Window* w, LONG x, LONG y) {
   if (In(l.client, x, y)) return kClientArea;
   if (w->frame && (w->frame->flags & FCF_SIZEBORDER)) return kBorder;
   return kNone;
+}
+
+// The smallest size the user can give a frame: room for its title and buttons.
+SIZEL MinimumSize(ULONG flags) {
+  return SIZEL{3 * kTitleHeight + 2 * BorderWidth(flags) + 40,
+               kTitleHeight + 2 * BorderWidth(flags) + 10};
+}
+
+struct Edges {
+  bool left = false, right = false, bottom = false, top = false;
+};
+
+// The edges a press at desktop point p on the sizing border of frame rectangle r moves.
+Edges EdgesAt(const RECTL& r, POINTL p) {
+  const LONG zone = kTitleHeight;
+  LONG px = p.x - r.xLeft, py = p.y - r.yBottom;
+  LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+  Edges e;
+  e.left = px < zone;
+  e.right = !e.left && px >= cx - zone;
+  e.bottom = py < zone;
+  e.top = !e.bottom && py >= cy - zone;
+  if (!e.left && !e.right && !e.bottom && !e.top) {  // a thick border: the nearest edge
+    LONG best = std::min({px, cx - px, py, cy - py});
+    e.left = best == px;
+    e.right = !e.left && best == cx - px;
+    e.bottom = !e.left && !e.right && best == py;
+    e.top = !e.left && !e.right && !e.bottom;
+  }
+  return e;
 }
 
 void Bevel(HPS hps, RECTL r, bool raised) { platform::pm::DrawBevel(hps, r, raised); }
@@ -141,23 +170,22 @@ void Paint(HWND hwnd, Window* w) {
   if (l.title.xRight > l.title.xLeft) {
     WinFillRect(hps, &l.title, active ? kActiveTitle : kInactiveTitle);
     RECTL text = l.title;
-    // a title wider than the bar keeps its beginning rather than losing both ends
-    POINTL box[TXTBOX_COUNT];
+    // a title wider than the bar keeps its beginning and ends in "..."
+    std::string title = platform::gpi::FitWithEllipsis(hps, w->text, text.xRight - text.xLeft - 4);
     ULONG align = DT_CENTER;
-    if (GpiQueryTextBox(hps, static_cast<LONG>(w->text.size()), w->text.c_str(), TXTBOX_COUNT,
-                        box) &&
-        box[TXTBOX_CONCAT].x > text.xRight - text.xLeft - 4) {
+    if (title != w->text) {
       align = DT_LEFT;
       text.xLeft += 2;
     }
-    WinDrawText(hps, -1, w->text.c_str(), &text, 0xFFFFFF, 0, align | DT_VCENTER);
+    WinDrawText(hps, -1, title.c_str(), &text, platform::pm::kHiliteText, 0, align | DT_VCENTER);
   }
   bool minimized = w->frame && w->frame->minimized;
   bool maximized = w->frame && w->frame->maximized;
   DrawButton(hps, l.sysmenu, pressed == kSysMenu, kSysMenu);
+  // one button gives the frame back its size: the minimize button of a minimized frame, the
+  // maximize button of a maximized one
   DrawButton(hps, l.minButton, pressed == kMinButton, minimized ? kRestoreGlyph : kMinButton);
-  DrawButton(hps, l.maxButton, pressed == kMaxButton,
-             maximized || minimized ? kRestoreGlyph : kMaxButton);
+  DrawButton(hps, l.maxButton, pressed == kMaxButton, maximized ? kRestoreGlyph : kMaxButton);
   WinEndPaint(hps);
 }
 
@@ -169,16 +197,46 @@ HWND SystemMenu(HWND frame) {
   if (w->frame->sysMenu != NULLHANDLE && Find(w->frame->sysMenu) != nullptr)
     return w->frame->sysMenu;
   platform::pm::MenuTemplate t;
-  t.items = {{"~Restore", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND},
-             {"Mi~nimize", SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
-             {"Ma~ximize", SC_MAXIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
+  t.items = {{"~Restore\tAlt+F5", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"~Move\tAlt+F7", SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"~Size\tAlt+F8", SC_SIZE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"Mi~nimize\tAlt+F9", SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
+             {"Ma~ximize\tAlt+F10", SC_MAXIMIZE, MIS_TEXT | MIS_SYSCOMMAND},
              {nullptr, 0, MIS_SEPARATOR},
-             {"~Close", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND}};
+             {"~Close\tAlt+F4", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND}};
   HWND m = BuildMenu(t, frame, frame, false);
   if (m != NULLHANDLE) WinSetWindowUShort(m, QWS_ID, FID_SYSMENU);
   w = Find(frame);
   if (w != nullptr && w->frame) w->frame->sysMenu = m;
   return m;
+}
+
+// Opens the frame's system menu under its button, offering only what applies now.
+void OpenSystemMenu(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || !w->frame) return;
+  FrameData& fd = *w->frame;
+  HWND menu = SystemMenu(hwnd);
+  // only the size changes the frame can make from where it is are offered
+  auto enable = [menu](USHORT id, bool on) {
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE),
+               MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+  };
+  enable(SC_RESTORE, fd.maximized || fd.minimized);
+  enable(SC_MOVE, !fd.maximized);
+  enable(SC_SIZE, !fd.maximized && !fd.minimized && (fd.flags & FCF_SIZEBORDER));
+  enable(SC_MINIMIZE, !fd.minimized && (fd.flags & FCF_MINBUTTON));
+  enable(SC_MAXIMIZE, !fd.maximized && (fd.flags & FCF_MAXBUTTON));
+  Layout l = Compute(w);
+  WinPopupMenu(hwnd, hwnd, menu, l.sysmenu.xLeft, l.sysmenu.yBottom, SC_CLOSE,
+               PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+  // Without room below the button (a frame at the desktop's bottom edge) the menu opens
+  // above it: over the button, the release of this very press would choose an item.
+  SWP swp{};
+  POINTL top{l.sysmenu.xLeft, l.sysmenu.yTop};
+  WinMapWindowPoints(hwnd, HWND_DESKTOP, &top, 1);
+  if (WinQueryWindowPos(menu, &swp) && swp.y + swp.cy > top.y - kTitleHeight)
+    WinSetWindowPos(menu, HWND_TOP, swp.x, top.y, 0, 0, SWP_MOVE);
 }
 
 }  // namespace
@@ -187,6 +245,78 @@ namespace platform::pm::detail {
 
 LONG TitleBarHeight() { return kTitleHeight; }
 LONG MenuBarHeight() { return kMenuHeight; }
+
+bool OnSystemMenuButton(HWND frame, LONG sx, LONG sy) {
+  Window* w = Find(frame);
+  if (w == nullptr || !w->frame) return false;
+  POINTL o = ScreenOrigin(w);
+  return In(Compute(w).sysmenu, sx - o.x, sy - o.y);
+}
+
+bool FrameKey(Window* w, ULONG fs, USHORT ch, USHORT vk) {
+  if (w == nullptr || !w->frame || (fs & KC_KEYUP)) return false;
+  const FrameData& fd = *w->frame;
+  HWND hwnd = w->hwnd;
+  bool alt = (fs & KC_ALT) && !(fs & KC_CTRL);
+  if (((alt && (vk == VK_SPACE || ch == ' ')) ||
+       ((fs & KC_SHIFT) && !(fs & (KC_ALT | KC_CTRL)) && vk == VK_ESC)) &&
+      (fd.flags & FCF_SYSMENU)) {
+    OpenSystemMenu(hwnd);
+    return true;
+  }
+  if (!alt || !(fs & KC_VIRTUALKEY)) return false;
+  USHORT cmd = 0;
+  switch (vk) {
+    case VK_F4: cmd = SC_CLOSE; break;
+    case VK_F5: cmd = fd.maximized || fd.minimized ? SC_RESTORE : 0; break;
+    case VK_F7: cmd = !fd.maximized && (fd.flags & FCF_TITLEBAR) ? SC_MOVE : 0; break;
+    case VK_F8: cmd = (fd.flags & FCF_SIZEBORDER) ? SC_SIZE : 0; break;
+    case VK_F9: cmd = (fd.flags & FCF_MINBUTTON) && !fd.minimized ? SC_MINIMIZE : 0; break;
+    case VK_F10: cmd = (fd.flags & FCF_MAXBUTTON) && !fd.maximized ? SC_MAXIMIZE : 0; break;
+    default: return false;
+  }
+  if (cmd != 0)
+    WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  return true;
+}
+
+bool FrameTrackKey(ULONG fs, USHORT vk) {
+  State& s = S();
+  Window* w = Find(s.keyTracking);
+  if (w == nullptr || !w->frame || w->frame->keyTrack == 0) {
+    s.keyTracking = NULLHANDLE;
+    return false;
+  }
+  if (fs & KC_KEYUP) return true;
+  FrameData& fd = *w->frame;
+  HWND hwnd = w->hwnd;
+  RECTL r{w->x, w->y, w->x + w->cx, w->y + w->cy};
+  constexpr LONG kStep = 8;
+  LONG dx = vk == VK_LEFT ? -kStep : vk == VK_RIGHT ? kStep : 0;
+  LONG dy = vk == VK_DOWN ? -kStep : vk == VK_UP ? kStep : 0;
+  if (dx != 0 || dy != 0) {
+    if (fd.keyTrack == SC_MOVE) {
+      WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft + dx, r.yBottom + dy, 0, 0, SWP_MOVE);
+    } else {
+      // the top edge with the title stays: the arrows move the right and bottom edges
+      SIZEL least = MinimumSize(fd.flags);
+      LONG cx = std::max(r.xRight - r.xLeft + dx, least.cx);
+      LONG cy = std::max(r.yTop - r.yBottom - dy, least.cy);
+      WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft, r.yTop - cy, cx, cy, SWP_MOVE | SWP_SIZE);
+    }
+    return true;
+  }
+  if (vk == VK_ESC || vk == VK_NEWLINE || vk == VK_ENTER) {
+    if (vk == VK_ESC) {
+      const RECTL& o = fd.keyStart;
+      WinSetWindowPos(hwnd, NULLHANDLE, o.xLeft, o.yBottom, o.xRight - o.xLeft, o.yTop - o.yBottom,
+                      SWP_MOVE | SWP_SIZE);
+    }
+    if (Window* again = Find(hwnd); again != nullptr && again->frame) again->frame->keyTrack = 0;
+    s.keyTracking = NULLHANDLE;
+  }
+  return true;  // every other key waits until the frame is placed
+}
 
 void FrameLayout(Window* w) {
   Layout l = Compute(w);
@@ -245,6 +375,19 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case SC_RESTORE:
           WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
           return nullptr;
+        case SC_MOVE:
+        case SC_SIZE: {
+          // the arrow keys move (or size) the frame until Enter keeps it or Esc goes back
+          FrameData& fd = *w->frame;
+          bool can = SHORT1FROMMP(mp1) == SC_MOVE
+                         ? !fd.maximized
+                         : !fd.maximized && !fd.minimized && (fd.flags & FCF_SIZEBORDER);
+          if (!can) return nullptr;
+          fd.keyTrack = SHORT1FROMMP(mp1);
+          fd.keyStart = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+          S().keyTracking = hwnd;
+          return nullptr;
+        }
         default:
           return nullptr;
       }
@@ -259,25 +402,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       FramePart part = HitTest(w, x, y);
       FrameData& fd = *w->frame;
       if (part == kSysMenu) {
-        HWND menu = SystemMenu(hwnd);
-        // only the size changes the frame can make from where it is are offered
-        auto enable = [menu](USHORT id, bool on) {
-          WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE),
-                     MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
-        };
-        enable(SC_RESTORE, fd.maximized || fd.minimized);
-        enable(SC_MINIMIZE, !fd.minimized && (fd.flags & FCF_MINBUTTON));
-        enable(SC_MAXIMIZE, !fd.maximized && (fd.flags & FCF_MAXBUTTON));
-        Layout l = Compute(w);
-        WinPopupMenu(hwnd, hwnd, menu, l.sysmenu.xLeft, l.sysmenu.yBottom, SC_CLOSE,
-                     PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
-        // Without room below the button (a frame at the desktop's bottom edge) the menu opens
-        // above it: over the button, the release of this very press would choose an item.
-        SWP swp{};
-        POINTL top{l.sysmenu.xLeft, l.sysmenu.yTop};
-        WinMapWindowPoints(hwnd, HWND_DESKTOP, &top, 1);
-        if (WinQueryWindowPos(menu, &swp) && swp.y + swp.cy > top.y - kTitleHeight)
-          WinSetWindowPos(menu, HWND_TOP, swp.x, top.y, 0, 0, SWP_MOVE);
+        OpenSystemMenu(hwnd);
         return MRFROMLONG(TRUE);
       }
       if (part == kMinButton || part == kMaxButton) {
@@ -308,21 +433,17 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         LONG y = std::clamp(fd.dragRect.yBottom + dy, lowest, std::max(lowest, desk.cy - cy));
         WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
       } else if (fd.pressed == kBorder && (S().mouse.buttons & 1)) {
-        // the corner nearest the press follows the pointer
+        // a side edge moves alone; near a corner (within a title bar's height of it) both
+        // edges of the corner move
         RECTL r = fd.dragRect;
-        LONG px = fd.dragStart.x - r.xLeft, py = fd.dragStart.y - r.yBottom;
-        LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
-        if (px < cx / 2)
-          r.xLeft += dx;
-        else
-          r.xRight += dx;
-        if (py < cy / 2)
-          r.yBottom += dy;
-        else
+        const Edges e = EdgesAt(fd.dragRect, fd.dragStart);
+        if (e.left) r.xLeft += dx;
+        if (e.right) r.xRight += dx;
+        if (e.bottom) r.yBottom += dy;
+        if (e.top)
           r.yTop = std::min(r.yTop + dy, std::max(r.yTop, S().desktop.cy));  // title stays in reach
-        LONG minW = 3 * kTitleHeight + 2 * BorderWidth(fd.flags) + 40;
-        LONG minH = kTitleHeight + 2 * BorderWidth(fd.flags) + 10;
-        if (r.xRight - r.xLeft >= minW && r.yTop - r.yBottom >= minH)
+        SIZEL least = MinimumSize(fd.flags);
+        if (r.xRight - r.xLeft >= least.cx && r.yTop - r.yBottom >= least.cy)
           WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
                           r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
       }
@@ -336,9 +457,8 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if ((part == kMinButton || part == kMaxButton)) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         if (HitTest(w, x, y) == part) {
-          USHORT cmd = part == kMinButton
-                           ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
-                           : (fd.maximized || fd.minimized ? SC_RESTORE : SC_MAXIMIZE);
+          USHORT cmd = part == kMinButton ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
+                                          : (fd.maximized ? SC_RESTORE : SC_MAXIMIZE);
           WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
         }
       }

@@ -12,10 +12,22 @@
 // Keyboard: WM_CHAR for both the press and the release (KC_KEYUP) goes to the focus window
 // (or the active frame when no window has the focus). A press that matches an accelerator of
 // the focus window's frame (or of the queue) becomes that frame's WM_COMMAND instead. F10,
-// a lone Alt and Alt plus a menu-bar mnemonic start the frame's menu bar.
+// a lone Alt and Alt plus a menu-bar mnemonic start the frame's menu bar (not while the
+// frame is minimized). The window keys then reach the frame: Alt+Space and Shift+Esc open its
+// system menu, Alt+F4 closes, Alt+F5 restores, Alt+F7 moves, Alt+F8 sizes (with the arrow
+// keys), Alt+F9 minimizes and Alt+F10 maximizes.
+//
+// Wheel: over a window that is, has or owns a vertical scroll bar (or inside such a window),
+// each step of the wheel sends that scroll bar's owner the WM_VSCROLL SB_LINEUP (away from
+// the user) or SB_LINEDOWN its arrow would send.
 #include <cstdlib>
+#include <functional>
 
 #include "../dos/dosclock.h"
+#include "../gpi/codepage850.h"
+#include "../gpi/fontengine.h"
+#include "controls/pmctl.h"
+#include "dropdown.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -38,14 +50,7 @@ USHORT ShiftFlags(unsigned modifiers) {
 }
 
 void Emit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QMSG q{};
-  q.hwnd = hwnd;
-  q.msg = msg;
-  q.mp1 = mp1;
-  q.mp2 = mp2;
-  q.time = eventTime;
-  q.ptl = POINTL{S().mouse.x, S().mouse.y};
-  S().input.push_back(q);
+  S().input.push_back(QueueMessage(hwnd, msg, mp1, mp2, eventTime));
 }
 
 MPARAM LocalPoint(HWND hwnd) {
@@ -88,6 +93,25 @@ ULONG ClickMsg(int b) {
   return b == 1 ? WM_BUTTON1CLICK : b == 2 ? WM_BUTTON2CLICK : WM_BUTTON3CLICK;
 }
 
+struct DropDownWatch {
+  HWND hwnd = NULLHANDLE;
+  std::function<void()> close;
+};
+DropDownWatch dropDown;
+
+// A press outside the control whose part is dropped down closes that part.
+void CloseDropDownOutside(HWND target) {
+  if (dropDown.hwnd == NULLHANDLE) return;
+  if (Find(dropDown.hwnd) == nullptr) {
+    dropDown = DropDownWatch{};
+    return;
+  }
+  if (target == dropDown.hwnd || WinIsChild(target, dropDown.hwnd)) return;
+  DropDownWatch watch = std::move(dropDown);
+  dropDown = DropDownWatch{};
+  if (watch.close) watch.close();
+}
+
 bool afterDouble[4] = {};
 bool loneKey = false;  // a shift key is down and nothing else was pressed since
 
@@ -100,7 +124,8 @@ void MouseButton(const display::RawEvent& ev) {
   if (ev.type == display::RawEventType::MouseDown) {
     m.buttons |= 1u << (b - 1);
     HWND target = MouseTarget(0);
-    if (target == NULLHANDLE) return;
+    CloseDropDownOutside(target);
+    if (target == NULLHANDLE || Find(target) == nullptr) return;
     Window* w = Find(target);
     if (!IsEnabledChain(w)) return;  // a disabled window (e.g. under a modal dialog) takes none
     Window* top = TopLevelOf(w);
@@ -143,18 +168,15 @@ void MouseButton(const display::RawEvent& ev) {
   }
 }
 
-// The character a key event carries: the first character of its text (Latin-1 range),
-// else the key's own character for printable keys.
+// The character a key event carries: the first character of its text as a byte of code
+// page 850 (the code page text is drawn in; '?' for a character it lacks), else the key's own
+// character for printable keys.
 USHORT KeyChar(const display::RawEvent& ev) {
   const std::string& t = ev.text;
   if (!t.empty()) {
-    unsigned char c0 = static_cast<unsigned char>(t[0]);
-    if (c0 < 0x80) return c0;
-    if ((c0 & 0xE0) == 0xC0 && t.size() >= 2) {
-      unsigned cp = ((c0 & 0x1Fu) << 6) | (static_cast<unsigned char>(t[1]) & 0x3Fu);
-      return cp <= 0xFF ? static_cast<USHORT>(cp) : '?';
-    }
-    return '?';
+    const auto decoded = platform::gpi::DecodeText(t.data(), t.size());
+    int byte = decoded.empty() ? -1 : platform::gpi::UnicodeToCp850(decoded.front().code);
+    return byte > 0 ? static_cast<USHORT>(byte) : '?';
   }
   if (ev.key >= 32 && ev.key < 127) {
     int c = ev.key;
@@ -251,14 +273,17 @@ void KeyEvent(const display::RawEvent& ev) {
     loneKey = false;
   }
 
+  if (FrameTrackKey(fs, k.vk)) return;
   HWND target = Find(s.focus) != nullptr ? s.focus : s.active;
   Window* tw = Find(target);
   Window* frame = FrameOf(tw);
   if (MenuKey(frame != nullptr ? frame->hwnd : NULLHANDLE, fs, k.ch, k.vk)) return;
   if (tw == nullptr || !IsEnabledChain(tw)) return;
+  // a minimized frame shows no menu bar to open
+  bool minimized = frame != nullptr && frame->frame && frame->frame->minimized;
   if (!up && frame != nullptr) {
     // the frame's menu bar from the keyboard
-    HWND bar = WinWindowFromID(frame->hwnd, FID_MENU);
+    HWND bar = minimized ? NULLHANDLE : WinWindowFromID(frame->hwnd, FID_MENU);
     if (bar != NULLHANDLE) {
       if (k.vk == VK_F10 && !(fs & (KC_SHIFT | KC_CTRL | KC_ALT))) {
         if (StartBarFromKeyboard(frame->hwnd, 0)) return;
@@ -271,8 +296,9 @@ void KeyEvent(const display::RawEvent& ev) {
       s.input.push_back(cmd);
       return;
     }
+    if (FrameKey(frame, fs, k.ch, k.vk)) return;
   }
-  if (up && k.vk == VK_ALT && (fs & KC_LONEKEY) && frame != nullptr &&
+  if (up && k.vk == VK_ALT && (fs & KC_LONEKEY) && frame != nullptr && !minimized &&
       WinWindowFromID(frame->hwnd, FID_MENU) != NULLHANDLE) {
     if (StartBarFromKeyboard(frame->hwnd, 0)) return;
   }
@@ -293,14 +319,61 @@ void MouseMove(const display::RawEvent& ev) {
   Emit(target, WM_MOUSEMOVE, LocalPoint(target), MPFROM2SHORT(0, ShiftFlags(ev.modifiers)));
 }
 
+bool IsVerticalBar(const Window* w) {
+  return w != nullptr && w->className == WC_SCROLLBAR && (w->style & SBS_VERT) &&
+         (w->style & WS_VISIBLE) && WinIsWindowEnabled(w->hwnd);
+}
+
+// The vertical scroll bar that serves the window under the pointer: the window itself, a
+// child of it or a window it owns, else the same for its parent, up to the top level.
+HWND WheelScrollBar(HWND under) {
+  for (Window* w = Find(under); w != nullptr && w->hwnd != HWND_DESKTOP; w = Find(w->parent)) {
+    if (IsVerticalBar(w)) return w->hwnd;
+    for (HWND c : w->children)
+      if (IsVerticalBar(Find(c))) return c;
+    for (HWND h : AllWindows()) {
+      Window* o = Find(h);
+      if (o != nullptr && o->owner == w->hwnd && IsVerticalBar(o)) return h;
+    }
+  }
+  return NULLHANDLE;
+}
+
+void Wheel(const display::RawEvent& ev) {
+  HWND under = UnderPointer();
+  if (under == NULLHANDLE || !IsEnabledChain(Find(under)) || ev.wheel == 0) return;
+  HWND bar = WheelScrollBar(under);
+  Window* bw = Find(bar);
+  if (bw == nullptr || Find(bw->owner) == nullptr) return;
+  USHORT cmd = ev.wheel > 0 ? SB_LINEUP : SB_LINEDOWN;
+  HWND owner = bw->owner;
+  USHORT id = bw->id;
+  auto pos = static_cast<USHORT>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)));
+  for (int step = 0; step < std::abs(ev.wheel); ++step)
+    Emit(owner, WM_VSCROLL, MPFROMSHORT(id), MPFROM2SHORT(pos, cmd));
+}
+
+// The host window took a new size. The desktop's origin is its bottom-left corner, so every
+// top-level window moves by the change in height to keep its distance from the top edge,
+// where the user placed it; maximized frames fill the new desktop. Then the whole desktop
+// is painted again, so nothing of the old layout stays.
 void Resized(LONG cx, LONG cy) {
   State& s = S();
+  LONG dy = cy - s.desktop.cy;
   s.desktop.cx = cx;
   s.desktop.cy = cy;
-  for (HWND h : s.desktop.children) {
+  std::vector<HWND> tops = s.desktop.children;
+  for (HWND h : tops) {
     Window* w = Find(h);
-    if (w != nullptr && w->frame && w->frame->maximized)
+    if (w == nullptr) continue;
+    if (w->frame && (w->frame->maximized || w->frame->minimized)) {
+      w->frame->restore.yBottom += dy;  // restored, it comes back as far from the top
+      w->frame->restore.yTop += dy;
+    }
+    if (w->frame && w->frame->maximized)
       WinSetWindowPos(h, NULLHANDLE, 0, 0, cx, cy, SWP_MOVE | SWP_SIZE);
+    else if (dy != 0 && !(w->frame && w->frame->minimized))
+      WinSetWindowPos(h, NULLHANDLE, w->x, w->y + dy, 0, 0, SWP_MOVE);
   }
   ExposeScreenRect(RECTL{0, 0, cx, cy});
 }
@@ -310,6 +383,7 @@ void Resized(LONG cx, LONG cy) {
 namespace platform::pm::detail {
 
 void ResetInput() {
+  dropDown = DropDownWatch{};
   for (bool& a : afterDouble) a = false;
   loneKey = false;
   eventTime = 0;
@@ -332,6 +406,11 @@ bool TranslateNextInput() {
       s.mouse.x = ev.x;
       s.mouse.y = ev.y;
       if (!MenuMouse(ev)) MouseButton(ev);
+      break;
+    case display::RawEventType::MouseWheel:
+      s.mouse.x = ev.x;
+      s.mouse.y = ev.y;
+      if (!MenuTracking()) Wheel(ev);
       break;
     case display::RawEventType::KeyDown:
     case display::RawEventType::KeyUp:
@@ -359,3 +438,15 @@ bool TranslateNextInput() {
 }
 
 }  // namespace platform::pm::detail
+
+namespace platform::pm {
+
+void WatchDropDown(HWND hwnd, std::function<void()> close) {
+  dropDown = DropDownWatch{hwnd, std::move(close)};
+}
+
+void EndDropDown(HWND hwnd) {
+  if (dropDown.hwnd == hwnd) dropDown = DropDownWatch{};
+}
+
+}  // namespace platform::pm

@@ -219,8 +219,11 @@ static void UpdateTree(HWND hwnd) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) UpdateTree(*it);
 }
 
+// Paints what is invalid in the window and its children now, and shows it on the display at
+// once: a program busy in a long command shows its progress without a message loop.
 BOOL WinUpdateWindow(HWND hwnd) {
   if (Find(hwnd) == nullptr) return FALSE;
   UpdateTree(hwnd);
+  PresentChanges();
   return TRUE;
 }

@@ -27,6 +27,8 @@ void MouseMove(LONG x, LONG y);
 void MouseDown(int button, LONG x, LONG y);
 void MouseUp(int button, LONG x, LONG y);
 void Click(int button, LONG x, LONG y);  // down and up at the same place
+// Wheel steps with the pointer at (x, y): positive away from the user (scrolls up).
+void Wheel(LONG x, LONG y, int steps);
 // A key: `key` is a display key code (display::kKeyF1, 'a', ...), `modifiers` display::kMod*
 // bits, `text` what the key types (empty for none). Press queues KeyDown and KeyUp.
 void KeyDown(int key, unsigned modifiers = 0, const std::string& text = "");
@@ -45,9 +47,12 @@ void Inject(const display::RawEvent& event);
 // clock that tests hold still). `dispatched`, when not null, counts the messages dispatched.
 bool PumpUntilIdle(int* dispatched = nullptr, int limit = 100000);
 // Moves a fixed clock forward by `total` ms in steps of `step` ms, pumping after each step,
-// so timers and animations that read the clock run as they would in that time. Answers
-// whether WM_QUIT was taken (it stops there).
-bool PumpFor(ULONG total, ULONG step = 10);
+// so timers and animations that read the clock run as they would in that time. Each pump
+// (the first one before the clock moves too) dispatches at most `perStep` messages, as a
+// real session would in that time: an animation that posts its next frame from each paint
+// runs a few frames per step instead of spinning on a clock that stands still; what is left
+// waits for the next step. Answers whether WM_QUIT was taken (it stops there).
+bool PumpFor(ULONG total, ULONG step = 10, int perStep = 100);
 
 // The composed desktop.
 const gpi::Surface& Picture();

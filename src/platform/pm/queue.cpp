@@ -1,19 +1,13 @@
-// The anchor block, the message queue, sending and posting, the default window procedure,
+// The message queue, sending and posting, the default window procedure,
 // timers and the order in which the queue hands out messages: posted messages first (in the
 // order they were posted), then input, then WM_PAINT for invalid windows (parents before
 // children), then WM_TIMER for timers that are due (at most one waiting per timer).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 
 #include "../dos/dosclock.h"
-#include "../dos/dosprocess.h"
-#include "../display/sdldisplay.h"
-#include "pmtest.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -21,50 +15,7 @@ using namespace platform::pm::detail;
 
 namespace {
 
-constexpr HAB kHab = 0x00010001;
 constexpr HMQ kHmq = 0x00020001;
-
-// Test interface choice of back-end (pmtest.h).
-struct HeadlessChoice {
-  bool use = false;
-  LONG cx = 1024, cy = 768;
-};
-HeadlessChoice& Choice() {
-  static HeadlessChoice c;
-  return c;
-}
-
-// A real window needs a display server. Without one SDL would quietly pick an off-screen
-// driver and the program would run where nobody can see or end it.
-bool HostDisplayAvailable(std::string* why) {
-  const char* choice = std::getenv("CVL_DISPLAY");
-  if (choice != nullptr && std::strcmp(choice, "headless") == 0) return true;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
-  *why =
-      "No display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set. Start the "
-      "program inside a graphical session.";
-  return false;
-}
-
-}  // namespace
-
-namespace platform::pm {
-
-BOOL DisplayAvailable(PSZ pszWhy, ULONG cbWhy) {
-  if (Choice().use) return TRUE;
-  const char* choice = std::getenv("CVL_DISPLAY");
-  if (choice != nullptr && std::strcmp(choice, "headless") == 0) return TRUE;
-  std::string why;
-  if (HostDisplayAvailable(&why) && platform::display::ProbeSdlDisplay(&why)) return TRUE;
-  if (pszWhy != nullptr && cbWhy > 0) std::snprintf(pszWhy, cbWhy, "%s", why.c_str());
-  return FALSE;
-}
-
-}  // namespace platform::pm
-
-namespace {
 
 bool Matches(const QMSG& m, HWND filt, ULONG first, ULONG last) {
   if (filt != NULLHANDLE && m.hwnd != filt && !WinIsChild(m.hwnd, filt)) return false;
@@ -80,14 +31,7 @@ bool Deliverable(const QMSG& m) {
 }
 
 QMSG Make(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QMSG q{};
-  q.hwnd = hwnd;
-  q.msg = msg;
-  q.mp1 = mp1;
-  q.mp2 = mp2;
-  q.time = platform::clock::MillisecondCounter();
-  q.ptl = POINTL{S().mouse.x, S().mouse.y};
-  return q;
+  return QueueMessage(hwnd, msg, mp1, mp2, platform::clock::MillisecondCounter());
 }
 
 void PullRawEvents() {
@@ -225,6 +169,17 @@ bool WaitForSomething() {
 
 namespace platform::pm::detail {
 
+QMSG QueueMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time) {
+  QMSG q{};
+  q.hwnd = hwnd;
+  q.msg = msg;
+  q.mp1 = mp1;
+  q.mp2 = mp2;
+  q.time = time;
+  q.ptl = POINTL{S().mouse.x, S().mouse.y};
+  return q;
+}
+
 void DropMessagesFor(HWND hwnd) {
   State& s = S();
   auto drop = [&](std::deque<QMSG>& q) {
@@ -245,87 +200,7 @@ void PresentChanges() {
 
 }  // namespace platform::pm::detail
 
-// ---- test interface: back-end choice -------------------------------------------------------
-
-namespace platform::pm::test {
-
-void UseHeadless(LONG cx, LONG cy) {
-  Choice().use = true;
-  Choice().cx = cx;
-  Choice().cy = cy;
-}
-
-}  // namespace platform::pm::test
-
-// ---- anchor block and queue ----------------------------------------------------------------
-
-void RegisterBuiltinClasses();  // builtins.cpp
-
-HAB WinInitialize(ULONG) {
-  State& s = S();
-  if (s.initialized) return s.hab;
-  std::string error;
-  LONG cx = Choice().cx, cy = Choice().cy;
-  auto backend =
-      Choice().use ? platform::display::Backend::Headless : platform::display::Backend::Auto;
-  if (!Choice().use && !HostDisplayAvailable(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return NULLHANDLE;
-  }
-  s.display = platform::display::OpenDisplay(backend, cx, cy, &error);
-  if (!s.display) {
-    std::fprintf(
-        stderr, "%s\n",
-        error.empty() ? "No display could be opened for the window system." : error.c_str());
-    return NULLHANDLE;
-  }
-  ResetMenus();
-  ResetInput();
-  s.headless = dynamic_cast<platform::display::HeadlessDisplay*>(s.display.get());
-  auto& surface = s.display->Desktop();
-  s.desktop = Window{};
-  s.desktop.hwnd = HWND_DESKTOP;
-  s.desktop.className = WC_DESKTOP;
-  s.desktop.proc = DesktopProc;
-  s.desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
-  s.desktop.cx = surface.Width();
-  s.desktop.cy = surface.Height();
-  s.desktop.words.assign(8, 0);
-  s.object = Window{};
-  s.object.hwnd = HWND_OBJECT;
-  s.object.words.assign(8, 0);
-  s.hab = kHab;
-  s.initialized = true;
-  InitPainting();
-  RegisterBuiltinClasses();
-  platform::dos::SetSleepHook([] { PresentChanges(); });
-  StartSound();
-  s.desktop.invalid = platform::gpi::Region(RECTL{0, 0, s.desktop.cx, s.desktop.cy});
-  return s.hab;
-}
-
-BOOL WinTerminate(HAB hab) {
-  State& s = S();
-  if (!s.initialized || hab != s.hab) return FALSE;
-  for (int round = 0; round < 4; ++round) {
-    std::vector<HWND> tops = s.desktop.children;
-    for (HWND h : tops) WinDestroyWindow(h);
-    std::vector<HWND> objs = s.object.children;
-    for (HWND h : objs) WinDestroyWindow(h);
-  }
-  platform::dos::SetSleepHook(nullptr);
-  StopSound();
-  ShutdownPainting();
-  PresentChanges();
-  ResetMenus();
-  ResetInput();
-  auto idle = std::move(s.idleHook);
-  s.display.reset();
-  s.~State();
-  new (&s) State();
-  s.idleHook = std::move(idle);
-  return TRUE;
-}
+// ---- the queue ----------------------------------------------------------------
 
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
   State& s = S();

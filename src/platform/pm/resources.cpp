@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "../gpi/bitmapresources.h"
 #include "pmresources.h"
+#include "pmwin.h"
 
 namespace platform::pm {
 
@@ -53,3 +56,14 @@ void ClearResources() {
 }
 
 }  // namespace platform::pm
+
+LONG WinLoadString(HAB, HMODULE, ULONG idString, LONG cchMax, PSZ pchBuffer) {
+  if (pchBuffer == nullptr || cchMax <= 0) return 0;
+  pchBuffer[0] = '\0';
+  const std::string* text = platform::pm::FindString(idString);
+  if (text == nullptr) return 0;
+  size_t n = std::min<size_t>(text->size(), static_cast<size_t>(cchMax - 1));
+  std::memcpy(pchBuffer, text->data(), n);
+  pchBuffer[n] = '\0';
+  return static_cast<LONG>(n);
+}

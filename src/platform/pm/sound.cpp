@@ -84,3 +84,12 @@ void AlarmTone(ULONG type) {
 }
 
 }  // namespace platform::pm::detail
+
+using namespace platform::pm::detail;
+
+BOOL WinAlarm(HWND, ULONG rgfType) {
+  if (rgfType > WA_ERROR) return FALSE;
+  S().records.alarms.push_back(rgfType);
+  AlarmTone(rgfType);
+  return TRUE;
+}

@@ -16,32 +16,31 @@ void Push(display::RawEvent ev) {
   S().rawInput.push_back(TimedEvent{std::move(ev), platform::clock::MillisecondCounter()});
 }
 unsigned held = 0;
+// A pointer event at desktop (x, y).
+display::RawEvent At(display::RawEventType type, LONG x, LONG y) {
+  display::RawEvent ev;
+  ev.type = type;
+  ev.x = x;
+  ev.y = y;
+  return ev;
+}
 }  // namespace
 
 void MouseMove(LONG x, LONG y) {
-  display::RawEvent ev;
-  ev.type = display::RawEventType::MouseMove;
-  ev.x = x;
-  ev.y = y;
+  display::RawEvent ev = At(display::RawEventType::MouseMove, x, y);
   ev.buttons = held;
   Push(ev);
 }
 
 void MouseDown(int button, LONG x, LONG y) {
-  display::RawEvent ev;
-  ev.type = display::RawEventType::MouseDown;
-  ev.x = x;
-  ev.y = y;
+  display::RawEvent ev = At(display::RawEventType::MouseDown, x, y);
   ev.button = button;
   held |= 1u << (button - 1);
   Push(ev);
 }
 
 void MouseUp(int button, LONG x, LONG y) {
-  display::RawEvent ev;
-  ev.type = display::RawEventType::MouseUp;
-  ev.x = x;
-  ev.y = y;
+  display::RawEvent ev = At(display::RawEventType::MouseUp, x, y);
   ev.button = button;
   held &= ~(1u << (button - 1));
   Push(ev);
@@ -51,6 +50,12 @@ void Click(int button, LONG x, LONG y) {
   MouseMove(x, y);
   MouseDown(button, x, y);
   MouseUp(button, x, y);
+}
+
+void Wheel(LONG x, LONG y, int steps) {
+  display::RawEvent ev = At(display::RawEventType::MouseWheel, x, y);
+  ev.wheel = steps;
+  Push(ev);
 }
 
 void KeyDown(int key, unsigned modifiers, const std::string& text) {
@@ -111,14 +116,15 @@ bool PumpUntilIdle(int* dispatched, int limit) {
   return quit;
 }
 
-bool PumpFor(ULONG total, ULONG step) {
+bool PumpFor(ULONG total, ULONG step, int perStep) {
   if (step == 0) step = 1;
-  if (PumpUntilIdle()) return true;
+  if (perStep <= 0) perStep = 1;
+  if (PumpUntilIdle(nullptr, perStep)) return true;
   for (ULONG done = 0; done < total;) {
     ULONG d = std::min(step, total - done);
     platform::clock::Advance(d);
     done += d;
-    if (PumpUntilIdle()) return true;
+    if (PumpUntilIdle(nullptr, perStep)) return true;
   }
   return false;
 }

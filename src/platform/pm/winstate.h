@@ -44,6 +44,8 @@ struct FrameData {
   POINTL dragStart{};  // pointer (desktop) at the start of a move/size drag
   RECTL dragRect{};    // frame rectangle at the start of a drag
   HWND sysMenu = NULLHANDLE;  // the system menu, built on first use, destroyed with the frame
+  int keyTrack = 0;           // SC_MOVE or SC_SIZE while the arrow keys move or size it
+  RECTL keyStart{};           // the frame rectangle when that began (Esc goes back to it)
 };
 
 struct Window {
@@ -133,6 +135,7 @@ struct State {
   HWND focus = NULLHANDLE;
   HWND active = NULLHANDLE;
   HWND capture = NULLHANDLE;
+  HWND keyTracking = NULLHANDLE;  // the frame that the arrow keys move or size (Alt+F7, Alt+F8)
   MouseState mouse;
 
   std::map<HACCEL, std::vector<ACCEL>> accelTables;
@@ -174,6 +177,8 @@ bool IsEnabledChain(const Window* w);
 HWND ChildAt(Window* parent, LONG sx, LONG sy);  // deepest shown window at desktop (sx, sy)
 
 // ---- queue (queue.cpp) ----
+// A queue message with the pointer's desktop position and the given time.
+QMSG QueueMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time);
 void DropMessagesFor(HWND hwnd);
 void PresentChanges();
 
@@ -192,8 +197,14 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void FrameLayout(Window* frame);
 LONG TitleBarHeight();
 LONG MenuBarHeight();
+// Whether desktop point (sx, sy) is on the frame's system-menu button.
+bool OnSystemMenuButton(HWND frame, LONG sx, LONG sy);
+// The window keys of a frame (system menu, close, restore, move, size, minimize, maximize)
+// and the arrow keys while a frame is moved or sized from the keyboard: true when taken.
+bool FrameKey(Window* frame, ULONG fs, USHORT ch, USHORT vk);
+bool FrameTrackKey(ULONG fs, USHORT vk);
 
-// ---- menus (menu.cpp) ----
+// ---- menus (menumodel.cpp, menumode.cpp) ----
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 HWND BuildMenu(const MenuTemplate& tmpl, HWND parent, HWND owner, bool bar);
 bool MenuTracking();
@@ -202,6 +213,8 @@ bool MenuMouse(const display::RawEvent& ev);
 bool MenuKey(HWND focusFrame, ULONG fs, USHORT ch, USHORT vk);
 void EndMenuMode();
 void ResetMenus();  // forgets menu mode without touching windows (WinTerminate)
+// The rows a menu bar needs at `width` pels (its items wrap rather than being cut off).
+int MenuBarRows(HWND bar, LONG width);
 // Opens the frame's menu bar from the keyboard (F10 / Alt); mnemonic 0 = first item.
 bool StartBarFromKeyboard(HWND frame, char mnemonic);
 

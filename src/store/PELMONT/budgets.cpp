@@ -36,4 +36,18 @@ LONG DBSelectBudget(BUDGET* Budget) {
   return 0;
 }
 
+// Not kept by this store: each answers 100 at once and touches neither its arguments nor the
+// database.
+LONG DBBudgetMonthYearAmount(short, short, short, double*) { return DB_NOT_FOUND; }
+LONG DBBudgetUpdate(BUDGET*) { return DB_NOT_FOUND; }
+LONG DBOpenBudgetValuesCursor(BUDGET*) { return DB_NOT_FOUND; }
+LONG DBFetchBudgetValuesCursor(BUDGET*) { return DB_NOT_FOUND; }
+LONG DBCloseBudgetValuesCursor(void) { return DB_NOT_FOUND; }
+LONG DBBudgets(PSZ, PSZ) { return DB_NOT_FOUND; }
+LONG DBFetchBudgetDataCursor(PSZ, short*, double*, short*) { return DB_NOT_FOUND; }
+LONG DBCloseBudgetDataCursor(void) { return DB_NOT_FOUND; }
+LONG DBBudgetAllYearOpen(BUDGET*) { return DB_NOT_FOUND; }
+LONG DBBudgetAllYearCursor(BUDGET*) { return DB_NOT_FOUND; }
+LONG DBBudgetAllYearClose(void) { return DB_NOT_FOUND; }
+
 }  // extern "C"

@@ -96,7 +96,7 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
   // The walk ends at the top level, at a missing parent or at a number met before.
   Category->Parent = 0;
   CopyText(Category->Name, TrimmedName(GetText(r.get(), last, 2)).c_str());
-  CopyBounded(pszMyName, kFullNameSize, full);
+  CopyText(pszMyName, kFullNameSize, full);
   return 0;
 }
 
@@ -181,5 +181,13 @@ LONG DBDeleteCategory(CATEGORY* Category) {
   Result r = Exec("DELETE FROM CATEGORY WHERE RECORD_NUMBER = $1::integer", p);
   return CommandOk(r.get()) ? 0 : DB_NOT_FOUND;
 }
+
+// Not kept by this store: each answers 100 at once and touches neither its arguments nor the
+// database.
+LONG DBSelectCategoryCount(short*) { return DB_NOT_FOUND; }
+LONG DBCategoryName(short, PSZ, short*) { return DB_NOT_FOUND; }
+LONG DBCategoryAllData(void) { return DB_NOT_FOUND; }
+LONG DBCategoryAllDataCursor(CATEGORY*) { return DB_NOT_FOUND; }
+LONG DBCloseCategoryAllDataCursor(void) { return DB_NOT_FOUND; }
 
 }  // extern "C"

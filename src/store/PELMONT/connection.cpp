@@ -22,6 +22,24 @@ void ReleaseConnection() {
   sDBConnected = 0;
 }
 
+// One program at a time works on the database, as with the other stores: two would number
+// their records from the same highest number. The lock is the session's and goes with the
+// connection; creating the tables on a first connection happens under it too. Another holder
+// is waited for a few seconds.
+bool HoldStore(std::string* error) {
+  Result wait = ExecPlain("SET lock_timeout = '5s'");
+  Result lock = ExecPlain("SELECT pg_advisory_lock(4421970)");  // the store's own key
+  const bool held = TuplesOk(lock.get());
+  if (!held) {
+    const std::string why = ErrorText(lock.get());
+    *error = why.find("lock timeout") != std::string::npos
+                 ? "The database FINANCE is in use by another program."
+                 : why;
+  }
+  ExecPlain("SET lock_timeout = 0");
+  return held;
+}
+
 }  // namespace
 
 extern "C" {
@@ -48,8 +66,8 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   const char* pguser = std::getenv("PGUSER");
   bool default_user = pguser && *pguser;
 
-  const char* keywords[6];
-  const char* values[6];
+  const char* keywords[7];
+  const char* values[7];
   int n = 0;
   keywords[n] = "dbname";
   values[n++] = "FINANCE";
@@ -63,6 +81,13 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   }
   keywords[n] = "client_encoding";
   values[n++] = "LATIN1";
+  // A server that accepts the connection and never answers must not hang the program:
+  // 10 seconds unless the user's PGCONNECT_TIMEOUT says otherwise.
+  const char* timeout = std::getenv("PGCONNECT_TIMEOUT");
+  if (!timeout || !*timeout) {
+    keywords[n] = "connect_timeout";
+    values[n++] = "10";
+  }
   keywords[n] = nullptr;
   values[n] = nullptr;
 
@@ -71,7 +96,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
     std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
     if (msg.empty()) msg = "could not connect to the database FINANCE";
-    CopyBounded(pszErrorMsg, kErrorSize, msg);
+    CopyText(pszErrorMsg, kErrorSize, msg);
     if (conn) PQfinish(conn);
     return DB_NOT_FOUND;
   }
@@ -82,11 +107,13 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
   if (!CommandOk(style.get())) {
     error = ErrorText(style.get());
+  } else if (!HoldStore(&error)) {
+    // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(&error)) {
     sDBConnected = 1;
     return 0;
   }
-  CopyBounded(pszErrorMsg, kErrorSize, error);
+  CopyText(pszErrorMsg, kErrorSize, error);
   ReleaseConnection();
   return DB_NOT_FOUND;
 }

@@ -149,13 +149,6 @@ double GetAmount(const PGresult* r, int row, int col) {
   return v;
 }
 
-void CopyBounded(char* buffer, std::size_t size, std::string_view text) {
-  if (!buffer || size == 0) return;
-  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
 std::string ToIsoDate(std::string_view text) {
   int y = 0, m = 0, d = 0;
   if (text.size() == 10 && SliceNumber(text.substr(0, 2), &m) &&

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "store.h"
+#include "texthelpers.h"  // CopyText
 
 namespace pelmont {
 
@@ -107,15 +108,6 @@ long long GetInt(const PGresult* r, int row, int col);
 double GetAmount(const PGresult* r, int row, int col);
 const char* GetText(const PGresult* r, int row, int col);
 
-// Copies text into a fixed field, cut to the field's width and always NUL-terminated.
-template <std::size_t N>
-void CopyText(CHAR (&field)[N], const char* text) {
-  std::size_t n = text ? strnlen(text, N - 1) : 0;
-  std::memcpy(field, text ? text : "", n);
-  field[n] = '\0';
-}
-// Copies a bounded text into a caller's buffer of `size` bytes (size >= 1).
-void CopyBounded(char* buffer, std::size_t size, std::string_view text);
 
 // A date text of the application as ISO YYYY-MM-DD. Ten-character texts carry month, day and
 // year at fixed positions (MM-DD-YYYY, MM/DD/YYYY, " M/ D/YYYY", MM-DD/YYYY); shorter ones are

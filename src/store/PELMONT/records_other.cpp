@@ -1,5 +1,6 @@
 // Splits, entry addresses, memorized transactions, classes and the import history of the
-// PostgreSQL store. Each new record takes the highest number of its table plus 1.
+// PostgreSQL store. Each new record takes the highest number of its table plus 1. Fuel records
+// are not kept.
 #include "pgsession.h"
 #include "store.h"
 
@@ -145,5 +146,9 @@ LONG DBInsertClass(CLASS* Class) {
   Class->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
   return 0;
 }
+
+// Not kept by this store: each answers 100 at once and touches neither its arguments nor the
+// database.
+LONG DBInsertGas_Rec(GAS_REC*) { return DB_NOT_FOUND; }
 
 }  // extern "C"

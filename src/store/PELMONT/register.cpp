@@ -163,7 +163,7 @@ LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   if (pszError) pszError[0] = '\0';
   std::string error;
   if (!InsertEntry(Acc_Info, bUpdate == 1, &error)) {
-    CopyBounded(pszError, kErrorSize, error);
+    CopyText(pszError, kErrorSize, error);
     return DB_NOT_FOUND;
   }
   return 0;

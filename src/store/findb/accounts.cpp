@@ -1,4 +1,5 @@
-// Accounts, their two indexes and cursors, and the fixed table of account types.
+// Accounts, their two indexes and cursors, the account counter, and the fixed table of account
+// types.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,6 +192,29 @@ LONG SelectByHolderName(ACCOUNT* Account, size_t len, size_t start_kind) {
 }  // namespace
 
 extern "C" {
+
+LONG DBNumAccounts(ULONG* ulCount) {
+  if (!Connected()) return ERROR_INVALID_HANDLE;
+  Call call;
+  ULONG v = 0;
+  const std::vector<uint8_t>* c;
+  APIRET rc = Load(kAccNum, &c);
+  if (rc) return call.Fail(rc);
+  if (c->size() < 4) {
+    // A new counter starts at 0; the first account then gets 1.
+    ULONG slot = ULONG(DataSize());
+    uint64_t at;
+    rc = DataAppend(&v, 4, &at);
+    if (!rc) rc = WriteAt(kAccNum, 0, &slot, 4);
+  } else {
+    ULONG slot;
+    std::memcpy(&slot, c->data(), 4);
+    rc = DataRead(slot, &v, 4);
+  }
+  if (rc) return call.Fail(rc);
+  *ulCount = v;
+  return 0;
+}
 
 LONG DBOpenAllAccountCursor(void) {
   IndexView<ACCOUNT_IDX> v;

@@ -145,4 +145,12 @@ LONG DBBudgetAllYearClose(void) {
   return 0;
 }
 
+// Not kept by the flat-file store: each answers a fixed result and touches nothing.
+LONG DBOpenBudgetValuesCursor(BUDGET*) { return 100; }
+LONG DBFetchBudgetValuesCursor(BUDGET*) { return 100; }
+LONG DBCloseBudgetValuesCursor(void) { return 100; }
+LONG DBBudgets(PSZ, PSZ) { return 100; }
+LONG DBFetchBudgetDataCursor(PSZ, short*, double*, short*) { return 100; }
+LONG DBCloseBudgetDataCursor(void) { return 100; }
+
 }  // extern "C"

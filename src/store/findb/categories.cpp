@@ -252,4 +252,11 @@ LONG DBChangeCategory(CATEGORY* Category) {
   return 0;
 }
 
+// Not kept by the flat-file store: each answers a fixed result and touches nothing.
+LONG DBDeleteCategory(CATEGORY*) { return 0; }  // categories are never deleted here
+LONG DBCategoryName(short, PSZ, short*) { return 100; }
+LONG DBCategoryAllData(void) { return 100; }
+LONG DBCategoryAllDataCursor(CATEGORY*) { return 100; }
+LONG DBCloseCategoryAllDataCursor(void) { return 100; }
+
 }  // extern "C"

@@ -1,7 +1,8 @@
-// Connection, commit and the account counter read.
+// Connection and commit.
 #include "doserror.h"
 #include "findb_internal.h"
 #include "store.h"
+#include "texthelpers.h"
 
 using namespace findb;
 
@@ -10,8 +11,17 @@ extern "C" {
 LONG DBStart(void) { return 0; }
 
 LONG DBConnectFinance(PSZ /*pszHost*/, PSZ pszErrorMsg) {
-  APIRET rc = Connect();
-  if (rc && pszErrorMsg) pszErrorMsg[0] = '\0';
+  APIRET rc;
+  try {
+    rc = Connect();
+  } catch (...) {  // no exception leaves a store function
+    Disconnect();
+    SetConnectError("The database FLATDB cannot be opened: not enough memory.");
+    rc = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  // The text goes into the caller's 256-byte buffer: the cause in words, so the "Database
+  // Error" box tells the user what to mend.
+  if (rc && pszErrorMsg) CopyText(pszErrorMsg, 256, ConnectError());
   return LONG(rc);
 }
 
@@ -27,28 +37,5 @@ LONG DBCommit(void) { return 0; }
 LONG DBRollback(void) { return 0; }
 
 SHORT isDBConnected(void) { return Connected() ? 1 : 0; }
-
-LONG DBNumAccounts(ULONG* ulCount) {
-  if (!Connected()) return ERROR_INVALID_HANDLE;
-  Call call;
-  ULONG v = 0;
-  const std::vector<uint8_t>* c;
-  APIRET rc = Load(kAccNum, &c);
-  if (rc) return call.Fail(rc);
-  if (c->size() < 4) {
-    // A new counter starts at 0; the first account then gets 1.
-    ULONG slot = ULONG(DataSize());
-    uint64_t at;
-    rc = DataAppend(&v, 4, &at);
-    if (!rc) rc = WriteAt(kAccNum, 0, &slot, 4);
-  } else {
-    ULONG slot;
-    std::memcpy(&slot, c->data(), 4);
-    rc = DataRead(slot, &v, 4);
-  }
-  if (rc) return call.Fail(rc);
-  *ulCount = v;
-  return 0;
-}
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "doserror.h"
 #include "dosprocess.h"
 #include "findb_internal.h"
+#include "texthelpers.h"
 
 namespace findb {
 namespace {
@@ -82,8 +83,7 @@ APIRET PushDelRec(FileId stack, ULONG slot) {
 
 void CopyField(char* dst, size_t size, const char* src) {
   std::memset(dst, 0, size);
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
+  CopyText(dst, size, src);
 }
 
 void ZeroTail(char* field, size_t size) {

@@ -1,4 +1,5 @@
-// The files of the flat-file store and the one way the store changes them.
+// The files of the flat-file store and the one way the store changes them: the file cache
+// (filecache.cpp) and the undo journal (undojournal.cpp).
 //
 // All files lie in the directory FLATDB under the current directory. While the store is
 // connected the small files (indexes, counters, free-slot stacks) are cached in memory and
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "os2types.h"
@@ -56,8 +58,14 @@ const char* FileName(FileId id);
 const char* FilePath(FileId id);
 
 bool Connected();
-// Creates FLATDB when missing, opens CvLDB.dat and undoes a call a crash interrupted.
+// Creates FLATDB when missing, opens CvLDB.dat, takes it for this program alone (waiting a
+// few seconds for another program to let go) and undoes a call a crash interrupted. A failure
+// leaves the store closed; ConnectError() then says why in words.
 APIRET Connect();
+// Why the last Connect failed, for the user ("" after a success).
+const std::string& ConnectError();
+// Sets the text ConnectError answers (the journal's recovery names its own failures).
+void SetConnectError(std::string text);
 // Closes every file and drops every cache.
 void Disconnect();
 
@@ -116,5 +124,8 @@ APIRET SetBalance(uint64_t slot, double value);
 // Test hook: after this many more journaled writes, the process ends at once (as if
 // killed) right after writing; 0 turns it off.
 void SetCrashAfterWrites(uint64_t writes);
+// Test hook: the writes-th write from now on, and every one after it, fails with errno
+// `error` (ENOSPC: a full disk; EIO); 0 writes turns it off.
+void SetFailWritesAfter(uint64_t writes, int error);
 
 }  // namespace findb

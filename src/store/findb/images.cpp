@@ -1,4 +1,4 @@
-// Check and receipt images (ChkImg.idx, ChkImg.dat) and split lines (SplInfo.idx).
+// Check and receipt images (ChkImg.idx, ChkImg.dat).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,38 +134,5 @@ LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
 }
 
 LONG DBDeleteChkImage(ULONG /*Account_Ref*/) { return 100; }
-
-LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
-  if (!Connected()) return ERROR_INVALID_HANDLE;
-  Call call;
-  SPLIT_INFO rec;
-  ULONG number;
-  uint64_t slot;
-  APIRET rc = AppendNumbered(kSplRecNo, *Split_Info, &rec, &number, &slot);
-  if (rc) return LONG(call.Fail(rc));
-  IndexView<SPLITINFO_IDX> v;
-  rc = LoadIndex(kSplInfoIdx, &v);
-  if (rc) return LONG(call.Fail(rc));
-  const ULONG owner = rec.Account_Ref;
-  size_t n = v.size(), p = 0;
-  if (n > 0) {
-    Probe pr = ProbeSearch(n, n / 2, [&](size_t i) {
-      ULONG e = v.at(i).ulRecNum;
-      return owner < e ? -1 : owner > e ? 1 : 0;
-    });
-    if (pr.r == 0) {
-      p = pr.probe;
-      while (p + 1 < n && v.at(p + 1).ulRecNum == owner) ++p;
-      ++p;  // after the last line of the same entry
-    } else {
-      p = InsertPosition(pr);
-    }
-  }
-  SPLITINFO_IDX e{ULONG(slot), owner};
-  rc = InsertAt(kSplInfoIdx, p * sizeof e, &e, sizeof e);
-  if (rc) return LONG(call.Fail(rc));
-  Split_Info->Record_Number = number;
-  return 0;
-}
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The register engine: entries sorted by account, date and entry order, running balances,
 // account balances, the count and the register cursor, transfer links.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -191,8 +192,8 @@ using namespace findb;
 
 extern "C" {
 
-LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
-  if (pszError) pszError[0] = '\0';
+// DBInsertAccountInfo without its error text.
+static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG number = Acc_Info->Record_Number;
@@ -280,6 +281,17 @@ LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   if (rc) return LONG(call.Fail(rc));
   Acc_Info->Record_Number = number;
   return 0;
+}
+
+LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
+  if (pszError) pszError[0] = '\0';
+  const LONG rc = InsertEntry(Acc_Info, bUpdate);
+  // A failed write names its cause in the caller's 512-byte text (a full disk, a file that
+  // cannot be written); the store's own answers (an entry of a missing number) stay silent.
+  if (rc != 0 && rc != 100 && pszError)
+    std::snprintf(pszError, 512, "The entry of %.10s could not be stored: %s.",
+                  Acc_Info->Acc_Date, DosErrorWords(APIRET(rc)));
+  return rc;
 }
 
 LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
@@ -391,5 +403,10 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
   if (rc) return LONG(call.Fail(rc));
   return 0;
 }
+
+// Not kept by the flat-file store: each answers a fixed result and touches nothing.
+LONG DBOpenCrossAccCursor(ACC_INFO*) { return 100; }
+LONG DBFetchCrossAccCursor(ACC_INFO*) { return 100; }
+LONG DBCloseCrossAccCursor(void) { return 100; }
 
 }  // extern "C"

@@ -30,7 +30,12 @@ LONG DBConnectFinance(PSZ, PSZ pszErrorMsg) {
   CHAR szDatabase[8] = "FINANCE";
   LONG rc = Exec(SQLA_CONNECT, SQLA_CONNECT_TO, 1, {Text(szDatabase)}, {});
   if (rc != 0) {
-    if (pszErrorMsg != nullptr) std::snprintf(pszErrorMsg, 256, "DB2 error %d has occured\r\n", rc);
+    // The cause in words for the "Database Error" box: the runtime's text, with the code.
+    if (pszErrorMsg != nullptr) {
+      const char* cause = finsql::sqlca.sqlerrmc[0] ? finsql::sqlca.sqlerrmc : "unknown cause";
+      std::snprintf(pszErrorMsg, 256, "The database FINANCE cannot be opened: %s (SQL code %d)",
+                    cause, int(rc));
+    }
   } else {
     sDBConnected = 1;
   }

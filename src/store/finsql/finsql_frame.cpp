@@ -39,11 +39,4 @@ LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list
   return rc;
 }
 
-void CopyText(CHAR* dest, size_t size, const CHAR* src) {
-  if (size == 0) return;
-  size_t n = src ? strnlen(src, size - 1) : 0;
-  if (n > 0) std::memmove(dest, src, n);
-  dest[n] = '\0';
-}
-
 }  // namespace finsql

@@ -12,6 +12,7 @@
 
 #include "os2types.h"
 #include "sqlrt.h"
+#include "texthelpers.h"  // CopyText
 
 namespace finsql {
 
@@ -53,13 +54,6 @@ inline sqla_setd_list BlobFile(sqla_blob_file* v) {
 }
 inline sqla_setd_list NBlobFile(sqla_blob_file* v, SHORT* ind) {
   return {SQL_TYP_NBLOB_FILE, sizeof(sqla_blob_file), v, ind};
-}
-
-// Copies src into the text field dest, cut to fit, NUL-terminated.
-void CopyText(CHAR* dest, size_t size, const CHAR* src);
-template <size_t N>
-void CopyText(CHAR (&dest)[N], const CHAR* src) {
-  CopyText(dest, N, src);
 }
 
 }  // namespace finsql

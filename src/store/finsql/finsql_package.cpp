@@ -379,6 +379,10 @@ const sqla_section kSections[] = {
           "ORDER BY Record_Number"),
     C(85, "SELECT DISTINCT Year FROM BUDGET WHERE Category = ? ORDER BY Year"),
     S(86, "UPDATE BUDGET SET Amount = ? WHERE Month = ? AND Year = ? AND Category = ?"),
+    // The savepoint that makes an edit of a register entry one unit.
+    S(87, "SAVEPOINT FINSQL_EDIT"),
+    S(88, "RELEASE FINSQL_EDIT"),
+    S(89, "ROLLBACK TO FINSQL_EDIT"),
 };
 
 }  // namespace

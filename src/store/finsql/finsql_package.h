@@ -4,7 +4,7 @@
 
 #include "sqlrt.h"
 
-// The bound package (sections 1-86; section 17 is unassigned).
+// The bound package (sections 1-89; section 17 is unassigned).
 extern const sqla_package kFinsqlPackage;
 
 // The identity every statement of the store names, and the runtime-information block.

@@ -1,12 +1,7 @@
-// Register entries: insert, update field by field, transfer links, counts, reads, cursors and
-// delete (sections 18-45). Running balances, Trans_Num and the account balance on insert and
-// delete are kept by the database.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Register entries: insert, transfer links, counts, reads, cursors and delete (sections 18-19,
+// 40-45). Running balances, Trans_Num and the account balance on insert and delete are kept by
+// the database.
 #include <cstdio>
-#include <cstring>
 
 #include "finsql_frame.h"
 #include "store.h"
@@ -29,32 +24,6 @@ LONG ReadEntry(USHORT kind, USHORT section, USHORT stmt, ACC_INFO* e, bool keyed
                   : Exec(kind, section, stmt, {}, out);
   if (rc == 0) e->Category = static_cast<ULONG>(static_cast<LONG>(sCategory));
   return rc;
-}
-
-// Moves an entry to a new date: delete, then insert again under its own number. When the
-// insert is refused (a date the database does not take) the entry goes back as it was.
-LONG MoveEntry(ACC_INFO* e, const CHAR* pszNewDate) {
-  ACC_INFO old = *e;
-  LONG rc = DBDeleteAccountInfo(e);
-  if (rc != 0) return rc;
-  CopyText(e->Acc_Date, pszNewDate);
-  CHAR szError[512];
-  rc = DBInsertAccountInfo(e, FALSE, szError);
-  if (rc != 0) {
-    DBInsertAccountInfo(&old, FALSE, szError);
-    CopyText(e->Acc_Date, old.Acc_Date);
-  }
-  return rc;
-}
-
-// The size of a regular file that opens for reading, or -1.
-long long ImageFileSize(const CHAR* pszName) {
-  int fd = open(pszName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  long long size = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : -1;
-  close(fd);
-  return size;
 }
 
 }  // namespace
@@ -83,146 +52,6 @@ LONG DBInsertAccountInfo(ACC_INFO* e, BOOL bUpdate, PSZ pszError) {
               {});
   }
   if (rc != 0 && pszError != nullptr) std::snprintf(pszError, 512, "Opppss... DB/2 Error %d", rc);
-  return rc;
-}
-
-LONG DBUpdateAccountInfo(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg) {
-  ACC_INFO local{};
-  auto from_entry = [&] {
-    local.Record_Number = a1->Record_Number;
-    local.CrossNum = a1->CrossNum;
-    local.Account_Ref = a1->Account_Ref;
-    local.CrossAcc = a1->CrossAcc;
-  };
-  LONG rc = 0;
-
-  // 1. Texts, for the entry and its linked entry.
-  struct TextField {
-    CHAR* pszOld;
-    const CHAR* pszNew;
-    size_t size;
-    USHORT usSection;
-  };
-  const TextField fields[] = {
-      {a1->Payee, a2->Payee, sizeof a1->Payee, 20},
-      {a1->Memo, a2->Memo, sizeof a1->Memo, 22},
-      {a1->Chk_Num, a2->Chk_Num, sizeof a1->Chk_Num, 24},
-      {a1->Cleared, a2->Cleared, sizeof a1->Cleared, 26},
-  };
-  for (const TextField& f : fields) {
-    if (std::strncmp(f.pszOld, f.pszNew, f.size) == 0) continue;
-    CopyText(f.pszOld, f.size, f.pszNew);
-    from_entry();
-    sqla_setd_list text = {SQL_TYP_CSTR, static_cast<uint32_t>(f.size), f.pszOld, nullptr};
-    rc = Exec(SQLA_EXECUTE, f.usSection, 37, {text, Int(&local.Record_Number)}, {});
-    if (local.CrossNum != 0) {
-      rc = Exec(SQLA_EXECUTE, f.usSection + 1, 38, {text, Int(&local.CrossNum)}, {});
-    }
-  }
-
-  // 2. Date: the entry and its linked entry move in register order.
-  if (std::strncmp(a1->Acc_Date, a2->Acc_Date, sizeof a1->Acc_Date) != 0) {
-    rc = MoveEntry(a1, a2->Acc_Date);
-    if (rc == 0 && a1->CrossNum != 0) {
-      ACC_INFO linked{};
-      linked.Record_Number = a1->CrossNum;
-      rc = DBSelectAccount_Info(&linked);
-      if (rc == 0) rc = MoveEntry(&linked, a1->Acc_Date);
-    }
-  }
-
-  // 3. Amount: the statements move the balances themselves.
-  if (a1->Amount != a2->Amount) {
-    double dDiff = a2->Amount - a1->Amount;
-    a1->Amount = a2->Amount;
-    from_entry();
-    rc = Exec(SQLA_EXECUTE, 28, 39, {Dbl(&a1->Amount), Dbl(&dDiff), Int(&local.Record_Number)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 29, 40, {Int(&local.Record_Number)},
-              {Text(local.Acc_Date), Small(&local.Trans_Num)});
-    rc = Exec(SQLA_EXECUTE, 30, 41,
-              {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date),
-               Small(&local.Trans_Num)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 31, 42, {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date)},
-              {});
-    rc = Exec(SQLA_EXECUTE, 32, 43, {Dbl(&dDiff), Small(&local.Account_Ref)}, {});
-    if (local.CrossNum != 0) {
-      double dLinked = -a1->Amount;
-      rc = Exec(SQLA_EXECUTE, 33, 44, {Dbl(&dLinked), Dbl(&dDiff), Int(&local.CrossNum)}, {});
-      rc = Exec(SQLA_EXECUTE, 34, 45, {Int(&local.CrossNum)},
-                {Text(local.Acc_Date), Small(&local.Trans_Num)});
-      rc = Exec(SQLA_EXECUTE, 35, 46,
-                {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date),
-                 Small(&local.Trans_Num)},
-                {});
-      rc = Exec(SQLA_EXECUTE, 36, 47,
-                {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date)}, {});
-      rc = Exec(SQLA_EXECUTE, 37, 48, {Dbl(&dDiff), Small(&local.CrossAcc)}, {});
-    }
-    rc = DBCommit();
-  }
-
-  // 4. Category.
-  if (a1->Category != a2->Category) {
-    a1->Category = a2->Category;
-    from_entry();
-    SHORT sCategory = static_cast<SHORT>(a1->Category);
-    rc = Exec(SQLA_EXECUTE, 38, 49, {Small(&sCategory), Int(&local.Record_Number)}, {});
-    if (local.CrossNum != 0) {
-      rc = Exec(SQLA_EXECUTE, 39, 50, {Small(&sCategory), Int(&local.CrossNum)}, {});
-    }
-  }
-
-  // 5. Transfer target: drop the old mirror, make a new one in the chosen account.
-  if (std::strncmp(a1->CrossHolder, a2->CrossHolder, sizeof a1->CrossHolder) != 0 ||
-      std::strncmp(a1->CrossName, a2->CrossName, sizeof a1->CrossName) != 0) {
-    CopyText(a1->CrossHolder, a2->CrossHolder);
-    CopyText(a1->CrossName, a2->CrossName);
-    rc = 0;
-    if (a1->CrossNum != 0) {
-      ACC_INFO linked{};
-      linked.Record_Number = a1->CrossNum;
-      rc = DBDeleteAccountInfo(&linked);
-      if (rc == 100) rc = 0;  // the mirror is gone already
-    }
-    if (rc == 0) {
-      ACCOUNT account{};
-      CopyText(account.Account_Holder, a1->CrossHolder);
-      CopyText(account.Account_Name, a1->CrossName);
-      rc = DBSelectAccount(&account);
-      if (rc == 0) {
-        ACC_INFO mirror = *a1;
-        mirror.Account_Ref = account.Record_Number;
-        mirror.CrossAcc = a1->Account_Ref;
-        mirror.CrossNum = a1->Record_Number;
-        mirror.CrossRec = 1;
-        mirror.Amount = a1->Amount * -1.0;
-        CHAR szError[512];
-        rc = DBInsertAccountInfo(&mirror, TRUE, szError);
-        if (rc == 0) {
-          a1->CrossAcc = account.Record_Number;
-          a1->CrossNum = mirror.Record_Number;
-          rc = DBUpdateAccountInfoCross(a1);
-          if (rc == 0) rc = DBCommit();
-        }
-      } else if (rc == 100) {
-        a1->CrossAcc = 0;
-        a1->CrossNum = 0;
-        rc = DBUpdateAccountInfoCross(a1);
-        if (rc == 0) rc = DBCommit();
-      }
-    }
-  }
-
-  // 6. Image: replaces the entry's images when the named file can be read.
-  if (pszChkImg != nullptr && pszChkImg[0] != '\0') {
-    long long llSize = ImageFileSize(pszChkImg);
-    if (llSize >= 0) {
-      if (a1->ChkImg > 0) rc = DBDeleteChkImage(a1->Record_Number);
-      rc = DBInsertChkImg(pszChkImg, static_cast<ULONG>(llSize), a1->Record_Number);
-    }
-  }
   return rc;
 }
 

@@ -27,6 +27,9 @@ struct StoreRecorder {
   bool failCrossLink = false;  // DBUpdateAccountInfoCross fails when it sets a link
   bool memorizedFound = false;  // DBSelectMemorized answers 0
   bool failAccountInsert = false;  // DBInsertAccount fails
+  int failCommitAt = 0;  // the n-th DBCommit (from 1) fails; 0 none
+  bool failBudgets = false;  // DBInsertBudget fails
+  int accountInserts = 0;  // DBInsertAccount calls
   void Reset() { *this = StoreRecorder(); }
 };
 extern StoreRecorder g_rec;

@@ -195,6 +195,30 @@ TEST_F(HostileQif, TheHostileFixtureStoresOnlyWhatIsSound) {
   EXPECT_EQ(categories, 0);
 }
 
+// A commit the store refuses is reported and ends the reading: nothing after it is stored,
+// and the caller is told the file did not go in.
+TEST_F(HostileQif, ARefusedCommitStopsTheImportAndIsReported) {
+  g_rec.commits = 0;  // the target account's own commit is behind us
+  g_rec.failCommitAt = 2;  // the second entry's commit
+  std::string messages;
+  EXPECT_EQ(Import(CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^", "D1/6/2003", "T-2", "^",
+                         "D1/7/2003", "T-3", "^"}),
+                   &messages),
+            QIF_COMMIT_FAILED);
+  EXPECT_THAT(messages, HasSubstr("could not keep the records read up to line 7"));
+  EXPECT_EQ(Register(target_.Record_Number).size(), 2u) << "the third entry was not read";
+  EXPECT_EQ(g_rec.commits, 2);
+}
+
+// Budgets the store refuses are reported, not lost without a word.
+TEST_F(HostileQif, RefusedBudgetsAreReported) {
+  g_rec.failBudgets = true;
+  std::string messages;
+  EXPECT_EQ(Import(CrLf({"!Type:Cat", "NFood", "E", "B100", "B120", "^"}), &messages), 0);
+  EXPECT_THAT(messages, HasSubstr("The budget of month 1 of category Food could not be stored"));
+  EXPECT_THAT(messages, HasSubstr("month 2"));
+}
+
 class HostileBatch : public ExchangeTest {
  protected:
   // Runs the list; its failure count into *failures, standard error returned.

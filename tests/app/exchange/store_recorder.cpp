@@ -12,6 +12,7 @@ LONG __real_DBCommit(void);
 LONG __real_DBInsertAccount(ACCOUNT*);
 
 LONG __wrap_DBInsertAccount(ACCOUNT* a) {
+  ++g_rec.accountInserts;
   return g_rec.failAccountInsert ? 112 : __real_DBInsertAccount(a);
 }
 
@@ -40,10 +41,11 @@ LONG __wrap_DBInsertSplitInfo(SPLIT_INFO* s) {
 }
 LONG __wrap_DBInsertBudget(BUDGET* b) {
   g_rec.budgets.push_back(*b);
+  if (g_rec.failBudgets) return 112;
   return __real_DBInsertBudget(b);
 }
 LONG __wrap_DBCommit(void) {
-  ++g_rec.commits;
+  if (++g_rec.commits == g_rec.failCommitAt) return -911;
   return __real_DBCommit();
 }
 LONG __wrap_DBInsertAccountInfo(ACC_INFO* a, BOOL b, PSZ err) {

@@ -287,7 +287,8 @@ TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEnds) {
   auto boxes = platform::pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Database Error");
-  EXPECT_EQ(boxes[0].text, "");
+  // The store names the cause, so the user knows what to mend.
+  EXPECT_EQ(boxes[0].text, "The database cannot be opened: FLATDB/CvLDB.dat: Not a directory");
   EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL));
   EXPECT_EQ(boxes[0].owner, HWND(HWND_DESKTOP));
   EXPECT_EQ(boxes[0].answer, ULONG(MBID_CANCEL));

@@ -10,8 +10,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <cstring>
+#include <vector>
 
 #include "pngio.h"
+#include "store.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +83,106 @@ TEST(Xvfb, MainWindowWithAboutDialogIsDrawn) {
   const int r = centre >> 16, g = (centre >> 8) & 0xFF, b = centre & 0xFF;
   EXPECT_TRUE(std::abs(r - g) < 16 && std::abs(g - b) < 16)
       << "expected the dialog's grey at the centre, got " << std::hex << centre;
+
+  std::error_code ec;
+  fs::remove_all(work, ec);
+}
+
+// Files > Import > QIF in the real program with real X input: the menu by its mnemonics, the
+// file dialog from the "..." button, a holder opened and an account chosen in the lists, the
+// import button, the results box. The store holds the file's entries afterwards; the picture
+// of the dialog with its results box stays in the output folder.
+TEST(Xvfb, QifFileImportedThroughTheDialog) {
+  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
+      << "run scripts/deps.sh (it installs xvfb and xdotool)";
+  const fs::path out = CVL_XVFB_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path png = out / "qif_import_dialog.png";
+  fs::remove(png);
+  const fs::path work = fs::temp_directory_path() /
+                        ("cvl_xvfb_import_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(std::random_device{}()));
+  fs::create_directories(work);
+  std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+  std::ofstream(work / "STATEMENT.QIF", std::ios::binary)
+      << "!Type:Bank\r\nD3/1/2024\r\nT-42.50\r\nPHardware store\r\n^\r\n"
+         "D3/2/2024\r\nT1500\r\nPSalary\r\n^\r\n";
+
+  // The account to import into, in the flat-file store the program will open there.
+  const fs::path home = fs::current_path();
+  fs::current_path(work);
+  char err[256] = "";
+  ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0) << err;
+  ACCOUNT account{};
+  std::strcpy(account.Account_Holder, "Home");
+  std::strcpy(account.Account_Name, "Checking");
+  std::strcpy(account.Expired, " ");
+  account.Account_Type = 1;
+  ASSERT_EQ(DBInsertAccount(&account), 0);
+  DBCommit();
+  DBDisconnect();
+  fs::current_path(home);
+
+  const std::string grab = Quote(CVL_XGRAB);
+  auto step = [&](const std::string& name) {
+    return grab + " " + Quote((out / ("qif_import_" + name + ".png")).string()) + "\n";
+  };
+  const std::string script =
+      "cd " + Quote(work.string()) + "\n" +
+      "CVL_PROFILE=" + Quote((work / "os2.ini").string()) +
+      " ASAN_OPTIONS=detect_leaks=0 " + Quote(CVL_PROGRAM) + " > " +
+      Quote((out / "qif_import_program.txt").string()) + " 2>&1 &\n" +
+      "pid=$!\n"
+      "win=$(xdotool search --sync --name '^CvL$' | head -n 1)\n"
+      "xdotool windowfocus --sync \"$win\"\n" +
+      // The main window is up when the boards' many colours show.
+      grab + " " + Quote((out / "qif_import_0_start.png").string()) + " --colours 200\n" +
+      "xdotool key alt+f\nxdotool key i\nxdotool key q\n" + step("1_dialog") +
+      "xdotool key Tab space\n" + step("2_file_dialog") +
+      "xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace\n"
+      "xdotool type STATEMENT.QIF\nxdotool key Return\n" + step("3_file_chosen") +
+      "xdotool key Tab Down Return\n" + step("4_holder") +
+      "xdotool key Tab Down\n" + step("5_account") +
+      "xdotool key Tab Tab space\n" +
+      grab + " " + Quote(png.string()) + "\n" +
+      "xdotool key Return\n" + step("6_closed") +
+      "xdotool key F3\nwait $pid\n";
+  std::ofstream(work / "drive.sh") << script;
+  const std::string command = "timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                              Quote((work / "drive.sh").string()) + " > " +
+                              Quote((out / "qif_import_driver.txt").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << "see " << (out / "qif_import_driver.txt") << " and "
+                       << (out / "qif_import_program.txt");
+
+  ASSERT_TRUE(fs::exists(png));
+  platform::gpi::Surface picture;
+  std::string error;
+  ASSERT_TRUE(platform::gpi::ReadPngFile(png.string(), &picture, &error)) << error;
+  EXPECT_EQ(picture.Width(), 1024);
+
+  // The entries are in the store.
+  fs::current_path(work);
+  ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0) << err;
+  ACCOUNT found{};
+  std::strcpy(found.Account_Holder, "Home");
+  std::strcpy(found.Account_Name, "Checking");
+  ASSERT_EQ(DBSelectAccount(&found), 0);
+  std::vector<std::string> payees;
+  std::vector<double> amounts;
+  ACC_INFO e{};
+  e.Account_Ref = found.Record_Number;
+  if (DBOpenAccount_InfoCursor(&e) == 0) {
+    while (DBFetchAccount_InfoCursor(&e) == 0) {
+      payees.push_back(e.Payee);
+      amounts.push_back(e.Amount);
+    }
+    DBCloseAccount_InfoCursor();
+  }
+  DBDisconnect();
+  fs::current_path(home);
+  EXPECT_EQ(payees, (std::vector<std::string>{"Hardware store", "Salary"}));
+  EXPECT_EQ(amounts, (std::vector<double>{-42.50, 1500}));
 
   std::error_code ec;
   fs::remove_all(work, ec);

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "ctltest.h"
 #include "dosclock.h"
+#include "msgrecorder.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pmresources.h"
@@ -18,22 +18,13 @@
 
 namespace ctltest {
 
-struct Seen {
-  HWND hwnd;
-  ULONG msg;
-  MPARAM mp1;
-  MPARAM mp2;
-};
-
-// Messages the "CtlOwner" class received (WM_PAINT and mouse movement left out).
-std::vector<Seen>& Log();
-// WM_CONTROL notification codes from control `id`, in order.
-std::vector<USHORT> Notifications(USHORT id);
-// WM_COMMAND ids, in order.
-std::vector<USHORT> Commands();
-
-// Steps of input that the idle hook feeds, one per empty queue, while a modal loop runs.
-void Script(std::vector<std::function<void()>> steps);
+// The owner "CtlOwner" records what its controls tell it (WM_PAINT and mouse movement left
+// out) and answers WM_CHAR, WM_CONTROL and WM_COMMAND itself.
+using wintest::Commands;
+using wintest::Log;
+using wintest::Notifications;
+using wintest::Script;
+using wintest::Seen;
 
 class CtlTest : public ::testing::Test {
  protected:

@@ -122,6 +122,25 @@ TEST_F(DialogTest, TabVisitsTabStopsInTemplateOrderAndArrowsStayInTheGroup) {
   EXPECT_EQ(seen, expected);
 }
 
+// A progress text set while the program is busy (no message taken) is on the display at once.
+TEST_F(DialogTest, ItemTextSetWhileBusyIsShownAtOnce) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, owner_, TestDlgProc, NULLHANDLE, kDlg, nullptr);
+  ASSERT_NE(dlg, NULLHANDLE);
+  WinShowWindow(dlg, TRUE);
+  Pump();
+  HWND item = WinWindowFromID(dlg, 101);
+  SWP swp;
+  WinQueryWindowPos(item, &swp);
+  POINTL mid{swp.cx / 2, swp.cy / 2};
+  WinMapWindowPoints(item, HWND_DESKTOP, &mid, 1);
+  const platform::gpi::Surface before = platform::pm::test::Picture();
+  platform::pm::test::TakePresented();
+  ASSERT_TRUE(WinSetDlgItemText(dlg, 101, "12 of 40 Imported"));
+  EXPECT_TRUE(platform::pm::test::TakePresented().Contains(mid.x, mid.y));
+  EXPECT_FALSE(platform::pm::test::Picture() == before);
+  WinDestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, RadioButtonsInAGroupExcludeEachOther) {
   HWND dlg = WinLoadDlg(HWND_DESKTOP, owner_, TestDlgProc, NULLHANDLE, kDlg, nullptr);
   WinSendDlgItemMsg(dlg, 107, BM_CLICK, nullptr, nullptr);

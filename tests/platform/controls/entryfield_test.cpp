@@ -42,17 +42,59 @@ TEST_F(EntryFieldTest, TypingStopsAtTheTextLimit) {
   }
 }
 
-TEST_F(EntryFieldTest, ALowerLimitOrALongProgramTextIsCutToTheLimit) {
+TEST_F(EntryFieldTest, ALowerLimitCutsTheTextTheFieldHolds) {
   HWND ef = Field();
   WinSetWindowText(ef, "abcdefgh");
   WinSendMsg(ef, EM_SETTEXTLIMIT, MPFROMSHORT(3), nullptr);
   EXPECT_EQ(TextOf(ef), "abc");
   EXPECT_EQ(LONGFROMMR(WinSendMsg(ef, EM_QUERYTEXTLIMIT, nullptr, nullptr)), 3u);
+}
 
-  HWND def = Field(0, 11);
-  WinSetWindowText(def, std::string(50, 'q').c_str());
-  EXPECT_TRUE(WinSendMsg(def, EM_QUERYCHANGED, nullptr, nullptr) != nullptr);
-  EXPECT_EQ(TextOf(def), std::string(32, 'q'));
+// A text the program sets survives unchanged, whatever the limit: the limit grows to fit it
+// (a 60-character memo, a 99-character edit text in a field of the default limit).
+TEST_F(EntryFieldTest, TextTheProgramSetsIsNeverCut) {
+  for (size_t length : {32u, 39u, 60u, 99u, 256u}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    HWND set = Field(0, 11);
+    WinSetWindowText(set, text.c_str());
+    EXPECT_TRUE(WinSendMsg(set, EM_QUERYCHANGED, nullptr, nullptr) != nullptr);
+    EXPECT_EQ(TextOf(set), text);
+    WinSetDlgItemText(owner_, 11, text.c_str());
+    EXPECT_EQ(TextOf(set), text);
+    HWND created = Make(WC_ENTRYFIELD, text.c_str(), WS_VISIBLE, 20, 400, 200, 22, 12);
+    EXPECT_EQ(TextOf(created), text);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(created, EM_QUERYTEXTLIMIT, nullptr, nullptr)),
+              std::max<size_t>(length, ENTRYFIELD_DEFAULT_LIMIT));
+    WinDestroyWindow(set);
+    WinDestroyWindow(created);
+  }
+}
+
+TEST_F(EntryFieldTest, TheControlDataGivesTheLimitAtCreation) {
+  ENTRYFDATA data{sizeof(ENTRYFDATA), 5, 0, 0};
+  HWND ef = WinCreateWindow(owner_, WC_ENTRYFIELD, "", WS_VISIBLE, 20, 400, 200, 22, owner_,
+                            HWND_TOP, 13, &data, nullptr);
+  ASSERT_NE(ef, NULLHANDLE);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(ef, EM_QUERYTEXTLIMIT, nullptr, nullptr)), 5u);
+  WinSetFocus(HWND_DESKTOP, ef);
+  Type("abcdefg");
+  EXPECT_EQ(TextOf(ef), "abcde");
+  std::vector<USHORT> codes = Notifications(13);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_OVERFLOW), 2);
+
+  // a dialog template passes it the same way
+  platform::pm::DialogTemplate t;
+  t.cx = 300;
+  t.cy = 100;
+  t.frameFlags = FCF_DLGBORDER;
+  ENTRYFDATA wide{sizeof(ENTRYFDATA), 60, 0, 0};
+  t.items = {{WC_ENTRYFIELD, "", 40, 10, 10, 200, 22, WS_VISIBLE | WS_TABSTOP, &wide}};
+  HWND dlg = platform::pm::CreateDialog(HWND_DESKTOP, owner_, nullptr, t, nullptr);
+  ASSERT_NE(dlg, NULLHANDLE);
+  EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, 40, EM_QUERYTEXTLIMIT, nullptr, nullptr)), 60u);
+  WinDestroyWindow(dlg);
 }
 
 TEST_F(EntryFieldTest, SelectionIsReplacedByTyping) {

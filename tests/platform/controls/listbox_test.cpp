@@ -129,7 +129,73 @@ TEST_F(ListBoxTest, ClickSelectsDoubleClickAndEnterSendEnter) {
   EXPECT_EQ(chars, 2);
 }
 
-class ComboBoxTest : public ListBoxTest {};
+// LS_HORZSCROLL: a horizontal bar under the items scrolls lines wider than the list; it
+// scrolls no further than the widest line needs.
+TEST_F(ListBoxTest, HorizontalScrollingShowsTheRestOfLongLines) {
+  auto horzBar = [](HWND list) {
+    HWND found = NULLHANDLE;
+    for (HWND h = WinQueryWindow(list, QW_TOP); h != NULLHANDLE; h = WinQueryWindow(h, QW_NEXT))
+      if (!(WinQueryWindowULong(h, QWL_STYLE) & SBS_VERT)) found = h;
+    return found;
+  };
+  EXPECT_EQ(horzBar(List()), NULLHANDLE);
+  HWND list = List(LS_HORZSCROLL, 105);
+  Add(list, {"Short", "A line much longer than the list box is wide, so it needs scrolling"});
+  Pump();
+  HWND bar = horzBar(list);
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_TRUE(WinIsWindowEnabled(bar));
+  LONG first = 0, last = 0;
+  WinSendMsg(bar, SBM_QUERYRANGE32, &first, &last);
+  EXPECT_GT(last, 0);
+
+  auto row = [&] {  // the pels of the long line's row
+    POINTL at{0, RowY(list, 1)};
+    WinMapWindowPoints(list, HWND_DESKTOP, &at, 1);
+    std::vector<uint32_t> pels;
+    for (LONG x = at.x + 3; x < at.x + 150; ++x)
+      pels.push_back(platform::pm::test::Picture().Pel(x, at.y));
+    return pels;
+  };
+  const auto start = row();
+  SWP swp;
+  WinQueryWindowPos(bar, &swp);
+  ClickAt(bar, swp.cx - 8, swp.cy / 2);  // the right arrow
+  EXPECT_NE(row(), start);
+  EXPECT_GT(static_cast<LONG>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr))), 0);
+  ClickAt(bar, 8, swp.cy / 2);  // the left arrow back
+  EXPECT_EQ(row(), start);
+  for (int i = 0; i < 200; ++i)
+    WinSendMsg(list, WM_HSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_LINERIGHT));
+  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr))), last);
+}
+
+class ComboBoxTest : public ListBoxTest {
+ protected:
+  // The height of the box while its list is closed.
+  LONG ClosedHeightForTest(HWND combo) {
+    bool dropped = WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr;
+    if (dropped) WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(FALSE), nullptr);
+    SWP swp;
+    WinQueryWindowPos(combo, &swp);
+    if (dropped) WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    return swp.cy;
+  }
+};
+
+TEST_F(ListBoxTest, TheWheelScrollsTheListUnderThePointer) {
+  HWND list = List();
+  for (int i = 0; i < 30; ++i) Add(list, {"item"});
+  Pump();
+  POINTL p{100, 75};
+  WinMapWindowPoints(list, HWND_DESKTOP, &p, 1);
+  platform::pm::test::Wheel(p.x, p.y, -3);
+  Pump();
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYTOPINDEX, nullptr, nullptr)), 3);
+  platform::pm::test::Wheel(p.x, p.y, 1);
+  Pump();
+  EXPECT_EQ(Short(WinSendMsg(list, LM_QUERYTOPINDEX, nullptr, nullptr)), 2);
+}
 
 TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
   HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
@@ -166,6 +232,36 @@ TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
   WinSetWindowText(combo, "Other");
   EXPECT_EQ(TextOf(combo), "Other");
   EXPECT_EQ(Short(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+}
+
+// A press anywhere outside the box closes a dropped list: on a drawn panel that takes no
+// focus, on the owner's background; the focus stays where it was.
+TEST_F(ComboBoxTest, AClickOutsideClosesTheList) {
+  HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
+                    102, 220);
+  Add(combo, {"Checking", "Savings", "Visa"});
+  HWND panel = Make(WC_STATIC, "", WS_VISIBLE | SS_TEXT, 400, 300, 200, 100, 221);
+  struct Case {
+    HWND where;
+    LONG x, y;
+  };
+  const Case cases[] = {{panel, 50, 50}, {owner_, 700, 100}};
+  for (const auto& c : cases) {
+    WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    WinSetFocus(HWND_DESKTOP, combo);
+    Pump();
+    ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+    ClickAt(c.where, c.x, c.y);
+    EXPECT_FALSE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
+    EXPECT_EQ(TextOf(combo), "");  // nothing was chosen
+  }
+  // a click on the list itself still chooses
+  const LONG closed = ClosedHeightForTest(combo);
+  ClickAt(combo, 100, closed / 2);
+  ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+  ClickAt(combo, 50, 102 - closed - 2 - LineHeightForTest() / 2);
+  EXPECT_EQ(TextOf(combo), "Checking");
 }
 
 TEST_F(ComboBoxTest, DropDownAcceptsTyping) {

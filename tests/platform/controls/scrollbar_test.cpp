@@ -138,5 +138,37 @@ TEST_F(ScrollBarTest, TheThumbTellsPositionsBeyond16Bits) {
   EXPECT_EQ(ScrollPosFromMP(MPFROM2SHORT(static_cast<USHORT>(-3), SB_SLIDERPOSITION)), -3);
 }
 
+// A wheel step over a window that owns a vertical scroll bar, over a window that holds one,
+// or over the bar itself, sends the owner the line step the bar's arrow would send.
+TEST_F(ScrollBarTest, WheelStepsScrollByLines) {
+  HWND bar = Bar();
+  WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(10), MPFROM2SHORT(0, 100));
+  Make(WC_STATIC, "", WS_VISIBLE | SS_TEXT, 100, 100, 300, 300, 151);
+  Pump();
+  struct Case {
+    LONG x, y;  // in the owner (the desktop here)
+    int steps;
+    std::vector<std::pair<SHORT, USHORT>> expected;
+  };
+  const Case cases[] = {
+      {200, 200, -2, {{10, SB_LINEDOWN}, {10, SB_LINEDOWN}}},  // a child of the bar's owner
+      {708, 200, 1, {{10, SB_LINEUP}}},                        // the bar itself
+      {500, 200, 3, {{10, SB_LINEUP}, {10, SB_LINEUP}, {10, SB_LINEUP}}},  // the owner
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    Log().clear();
+    platform::pm::test::Wheel(c.x, c.y, c.steps);
+    Pump();
+    EXPECT_EQ(Scrolls(), c.expected);
+  }
+  // a disabled bar has nothing to scroll
+  WinEnableWindow(bar, FALSE);
+  Log().clear();
+  platform::pm::test::Wheel(200, 200, -1);
+  Pump();
+  EXPECT_TRUE(Scrolls().empty());
+}
+
 }  // namespace
 }  // namespace ctltest

@@ -198,26 +198,48 @@ TEST_F(Text, MnemonicsDropTheTildeAndUnderline) {
   EXPECT_LT(underlined_bottom, InkBox().yBottom);  // the underline lies below the baseline
 }
 
-TEST_F(Text, BytesAreUtf8WhenValidElseLatin1) {
-  const auto utf8 = platform::gpi::DecodeText("\xC3\xA9t\xC3\xA9", 5);
-  ASSERT_EQ(utf8.size(), 3u);
-  EXPECT_EQ(utf8[0].code, 0xE9u);
-  EXPECT_EQ(utf8[2].offset, 3u);
-  const auto latin = platform::gpi::DecodeText("\xE9t\xE9", 3);
-  ASSERT_EQ(latin.size(), 3u);
-  EXPECT_EQ(latin[0].code, 0xE9u);
-  const auto broken = platform::gpi::DecodeText("\xC3\xA9\xC3", 3);  // cut short: all Latin-1
-  ASSERT_EQ(broken.size(), 3u);
-  EXPECT_EQ(broken[0].code, 0xC3u);
-  EXPECT_EQ(platform::gpi::DecodeText("\xC0\xAF", 2).size(), 2u);  // overlong form is not UTF-8
+// Every valid UTF-8 sequence is UTF-8; every other byte is a character of code page 850,
+// decided per sequence.
+TEST_F(Text, BytesAreUtf8WhereValidElseCodePage850) {
+  struct Case {
+    std::string bytes;
+    std::vector<uint32_t> codes;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9t\xC3\xA9", {0xE9, 't', 0xE9}},
+      {"\x82t\x82", {0xE9, 't', 0xE9}},                // the same word in code page 850
+      {"Zo\xC3\xAB\xFF" "Ch", {'Z', 'o', 0xEB, 0xA0, 'C', 'h'}},  // 0xFF is a blank
+      {"\xC3\xA9\xC3", {0xE9, 0x251C}},                // a sequence cut short
+      {"\xC0\xAF", {0x2514, 0xBB}},                     // an overlong form is not UTF-8
+      {"\xE9t\xC3\xA9", {0xDA, 't', 0xE9}},            // one old byte leaves the rest UTF-8
+      {"\xED\xA0\x80", {0xDD, 0xE1, 0xC7}},            // a surrogate is not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const auto decoded = platform::gpi::DecodeText(c.bytes.data(), c.bytes.size());
+    std::vector<uint32_t> codes;
+    for (const auto& d : decoded) codes.push_back(d.code);
+    EXPECT_EQ(codes, c.codes);
+  }
+  const auto offsets = platform::gpi::DecodeText("\xC3\xA9t\xC3\xA9", 5);
+  ASSERT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(offsets[2].offset, 3u);
+  EXPECT_EQ(offsets[2].length, 2u);
 
-  // The same word as UTF-8 and as Latin-1 draws the same pels.
+  // The same word as UTF-8 and in code page 850 draws the same pels, and 0xFF between two
+  // words draws as the blank a space draws.
   RECTL r{0, 0, 200, 60};
   WinDrawText(hps_, -1, "caf\xC3\xA9", &r, 0, 0, DT_TEXTATTRS);
   const platform::gpi::Surface a = S();
   Clear();
-  WinDrawText(hps_, -1, "caf\xE9", &r, 0, 0, DT_TEXTATTRS);
+  WinDrawText(hps_, -1, "caf\x82", &r, 0, 0, DT_TEXTATTRS);
   EXPECT_EQ(S(), a);
+  Clear();
+  WinDrawText(hps_, -1, "Zo\xC3\xAB\xFF" "Checking", &r, 0, 0, DT_TEXTATTRS);
+  const platform::gpi::Surface withFF = S();
+  Clear();
+  WinDrawText(hps_, -1, "Zo\xC3\xAB Checking", &r, 0, 0, DT_TEXTATTRS);
+  EXPECT_EQ(S(), withFF);
 }
 
 TEST_F(Text, CharStringAtDrawsOnTheBaselineAndMovesThePosition) {

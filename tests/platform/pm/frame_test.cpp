@@ -1,6 +1,7 @@
 // Frames, menu bars, pop-up menus and accelerators: commands reach the client through the
 // frame, from the mouse, the keyboard, accelerators, or posted to the frame.
 #include "pmfixture.h"
+#include "windraw.h"
 
 namespace pmtest {
 namespace {
@@ -69,6 +70,15 @@ class FrameTest : public PmTest {
   POINTL PopupItem(HWND popup, int index) {
     RECTL r = ScreenRectOf(popup);
     return POINTL{r.xLeft + 30, r.yTop - 2 - 20 * index - 10};
+  }
+
+  // Button 1 pressed at (x, y), moved by (dx, dy) and released there; the queue pumped.
+  void Drag(LONG x, LONG y, LONG dx, LONG dy) {
+    t::MouseMove(x, y);
+    t::MouseDown(1, x, y);
+    t::MouseMove(x + dx, y + dy);
+    t::MouseUp(1, x + dx, y + dy);
+    Pump();
   }
 
   HWND frame_ = NULLHANDLE, client_ = NULLHANDLE;
@@ -537,6 +547,354 @@ TEST_F(FrameTest, WindowListEntryAndTitle) {
   EXPECT_EQ(entries[0].hwnd, frame_);
   char title[61];
   EXPECT_EQ(WinQueryWindowText(frame_, sizeof title, title), 16);
+}
+
+// Moving along the menu bar across "~Edit" (a command on the bar, no pull-down) keeps menu
+// mode: Edit is highlighted, the pull-down of the item after it opens; nothing is chosen.
+TEST_F(FrameTest, MovingAlongTheBarAcrossACommandItemKeepsMenuMode) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  auto selected = [&] { return SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)); };
+  // the keyboard: Files is open; Right, Right, Left, Left
+  t::Press('f', d::kModAlt, "f");
+  Pump();
+  ASSERT_NE(TopPopup(), NULLHANDLE);
+  struct Step {
+    int key;
+    USHORT selected;  // on the bar
+    bool pulledDown;
+  };
+  const Step steps[] = {{d::kKeyRight, 130, false},
+                        {d::kKeyRight, 0, true},  // Help
+                        {d::kKeyLeft, 130, false},
+                        {d::kKeyLeft, 0, true}};  // Files
+  for (const auto& st : steps) {
+    t::Press(st.key);
+    Pump();
+    EXPECT_EQ(selected(), st.selected);
+    EXPECT_EQ(TopPopup() != NULLHANDLE, st.pulledDown);
+  }
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+
+  // the mouse: Files is open; the pointer runs along the bar to its end
+  RECTL b = ScreenRectOf(bar);
+  LONG y = b.yTop - 11;
+  t::Click(1, b.xLeft + 12, y);
+  Pump();
+  std::vector<std::pair<USHORT, bool>> seen;
+  for (LONG x = b.xLeft + 12; x < b.xLeft + 200; x += 3) {
+    t::MouseMove(x, y);
+    Pump();
+    std::pair<USHORT, bool> now{selected(), TopPopup() != NULLHANDLE};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<USHORT, bool>>{{0, true}, {130, false}, {0, true}}));
+  t::Click(1, 600, 20);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+}
+
+// A cascade opens when the pointer rests on its item, or at once under a pressed pointer;
+// near the desktop's right edge it opens to the left of its parent.
+TEST_F(FrameTest, CascadesOpenOnARestAndUnderADraggingPointer) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  RECTL b = ScreenRectOf(bar);
+  t::Click(1, b.xLeft + 12, b.yTop - 11);
+  Pump();
+  HWND files = TopPopup();
+  ASSERT_NE(files, NULLHANDLE);
+  POINTL import = PopupItem(files, 1);
+  t::MouseMove(import.x, import.y);
+  Pump();
+  EXPECT_EQ(TopPopup(), files);  // not yet
+  t::PumpFor(400);
+  HWND cascade = TopPopup();
+  ASSERT_NE(cascade, NULLHANDLE);
+  EXPECT_NE(cascade, files);
+  EXPECT_GE(ScreenRectOf(cascade).xLeft, ScreenRectOf(files).xRight - 8);  // to the right
+  POINTL accounts = PopupItem(files, 0);
+  t::MouseMove(accounts.x, accounts.y);  // another item closes it
+  Pump();
+  EXPECT_FALSE(WinIsWindowVisible(cascade));
+  EXPECT_TRUE(WinIsWindowVisible(files));
+  t::Click(1, 600, 20);
+  Pump();
+
+  // a pressed pointer dragged from the bar onto Import opens it at once; the release chooses
+  t::MouseMove(b.xLeft + 12, b.yTop - 11);
+  t::MouseDown(1, b.xLeft + 12, b.yTop - 11);
+  Pump();
+  files = TopPopup();
+  ASSERT_NE(files, NULLHANDLE);
+  import = PopupItem(files, 1);
+  t::MouseMove(import.x, import.y);
+  Pump();
+  cascade = TopPopup();
+  ASSERT_NE(cascade, files);
+  POINTL qif = PopupItem(cascade, 0);
+  t::MouseMove(qif.x, qif.y);
+  t::MouseUp(1, qif.x, qif.y);
+  Pump();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{121, CMDSRC_MENU}}));
+
+  // at the desktop's right edge
+  WinSetWindowPos(frame_, HWND_TOP, 640 - 260, 50, 260, 350, SWP_MOVE | SWP_SIZE);
+  Pump();
+  t::Press('f', d::kModAlt, "f");
+  Pump();
+  files = TopPopup();
+  t::Press('i', 0, "i");
+  Pump();
+  cascade = TopPopup();
+  ASSERT_NE(cascade, files);
+  RECTL c = ScreenRectOf(cascade), f = ScreenRectOf(files);
+  EXPECT_LE(c.xRight, f.xLeft + 8);  // to the left, not over its parent
+  EXPECT_GE(c.xLeft, 0);
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  Pump();
+}
+
+TEST_F(FrameTest, WindowKeysMoveSizeMinimizeMaximizeRestoreAndClose) {
+  const RECTL start = ScreenRectOf(frame_);
+  auto size = [](const RECTL& r) { return std::make_pair(r.xRight - r.xLeft, r.yTop - r.yBottom); };
+  auto alt = [](int f) { t::Press(d::kKeyF1 + f - 1, d::kModAlt); };
+  alt(9);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).yTop - ScreenRectOf(frame_).yBottom,
+            WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) + 8);  // minimized
+  alt(5);
+  Pump();
+  EXPECT_EQ(size(ScreenRectOf(frame_)), size(start));
+  alt(10);
+  Pump();
+  EXPECT_EQ(size(ScreenRectOf(frame_)), (std::pair<LONG, LONG>(640, 480)));
+  alt(5);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).xLeft, start.xLeft);
+
+  // Alt+F7: the arrows move the frame, Enter keeps it, Esc goes back
+  alt(7);
+  for (int k : {d::kKeyRight, d::kKeyRight, d::kKeyDown, d::kKeyEnter}) t::Press(k);
+  Pump();
+  RECTL moved = ScreenRectOf(frame_);
+  EXPECT_EQ(moved.xLeft, start.xLeft + 16);
+  EXPECT_EQ(moved.yBottom, start.yBottom - 8);
+  EXPECT_EQ(size(moved), size(start));
+  alt(7);
+  for (int k : {d::kKeyLeft, d::kKeyUp, d::kKeyEscape}) t::Press(k);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).xLeft, moved.xLeft);
+  EXPECT_EQ(ScreenRectOf(frame_).yBottom, moved.yBottom);
+  // Alt+F8: the arrows size it, the top edge with the title stays
+  alt(8);
+  for (int k : {d::kKeyRight, d::kKeyDown, d::kKeyEnter}) t::Press(k);
+  Pump();
+  RECTL sized = ScreenRectOf(frame_);
+  EXPECT_EQ(size(sized), std::make_pair(size(moved).first + 8, size(moved).second + 8));
+  EXPECT_EQ(sized.yTop, moved.yTop);
+  for (const auto& seen : Log())  // the keys went to the frame (only releases reach the client)
+    if (seen.hwnd == client_ && seen.msg == WM_CHAR)
+      EXPECT_TRUE(SHORT1FROMMP(seen.mp1) & KC_KEYUP);
+
+  // the system menu's Move item works with the arrow keys too
+  t::Press(' ', d::kModAlt, " ");
+  Pump();
+  ASSERT_NE(TopPopup(), NULLHANDLE);
+  t::Press('m', 0, "m");
+  t::Press(d::kKeyLeft);
+  t::Press(d::kKeyEnter);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).xLeft, sized.xLeft - 8);
+  // Shift+Esc opens the system menu as well
+  t::Press(d::kKeyEscape, d::kModShift);
+  Pump();
+  EXPECT_NE(TopPopup(), NULLHANDLE);
+  t::Press(d::kKeyEscape);
+  Pump();
+  EXPECT_EQ(TopPopup(), NULLHANDLE);
+  EXPECT_TRUE(Commands().empty());
+
+  alt(4);
+  EXPECT_TRUE(platform::pm::test::PumpUntilIdle());  // the client's WM_CLOSE ends the loop
+  EXPECT_EQ(Messages({WM_CLOSE}, client_), std::vector<ULONG>{WM_CLOSE});
+}
+
+TEST_F(FrameTest, DoubleClickOnTheSystemMenuButtonCloses) {
+  RECTL f = ScreenRectOf(frame_);
+  t::Click(1, f.xLeft + 8, f.yTop - 10);
+  t::Click(1, f.xLeft + 8, f.yTop - 10);
+  EXPECT_TRUE(platform::pm::test::PumpUntilIdle());
+  EXPECT_EQ(Messages({WM_CLOSE}, client_), std::vector<ULONG>{WM_CLOSE});
+  EXPECT_EQ(TopPopup(), NULLHANDLE);
+}
+
+TEST_F(FrameTest, AltLetterDoesNothingWhileMinimized) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), nullptr);
+  Pump();
+  t::Press('f', d::kModAlt, "f");
+  t::Press('x', 0, "x");
+  Pump();
+  EXPECT_EQ(TopPopup(), NULLHANDLE);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+            static_cast<USHORT>(MIT_NONE));
+  EXPECT_TRUE(Commands().empty());
+}
+
+// A bar wider than its frame wraps to further rows; the client shrinks by them and each
+// pull-down opens under its item.
+TEST_F(FrameTest, MenuBarWiderThanTheFrameWraps) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  const LONG row = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+  EXPECT_EQ(ScreenRectOf(bar).yTop - ScreenRectOf(bar).yBottom, row);
+  WinSetWindowPos(frame_, HWND_TOP, 50, 50, 100, 350, SWP_SIZE);
+  Pump();
+  RECTL b = ScreenRectOf(bar), c = ScreenRectOf(client_);
+  LONG rows = (b.yTop - b.yBottom) / row;
+  EXPECT_GE(rows, 2);
+  EXPECT_EQ(b.yTop - b.yBottom, rows * row);
+  EXPECT_EQ(c.yTop, b.yBottom);
+  t::Press('h', d::kModAlt, "h");  // Help, the last item, stands in the last row
+  Pump();
+  HWND help = TopPopup();
+  ASSERT_NE(help, NULLHANDLE);
+  RECTL h = ScreenRectOf(help);
+  EXPECT_LE(h.yTop, b.yBottom + 2);
+  EXPECT_GE(h.xLeft, b.xLeft);
+  EXPECT_LT(h.xLeft, b.xRight);
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  Pump();
+}
+
+TEST_F(FrameTest, DraggingASideEdgeMovesOnlyThatEdge) {
+  struct Case {
+    const char* name;
+    LONG fromX, fromY;  // from the frame's bottom-left corner; -1: its right/top edge
+    LONG dx, dy;
+    LONG dLeft, dBottom, dRight, dTop;
+  };
+  const Case cases[] = {
+      {"right edge", -1, 150, 30, 20, 0, 0, 30, 0},
+      {"left edge", 1, 150, -25, -10, -25, 0, 0, 0},
+      {"bottom edge", 200, 1, 15, -20, 0, -20, 0, 0},
+      {"top edge", 200, -1, 10, -30, 0, 0, 0, -30},
+      {"bottom-right corner", -1, 1, 20, -10, 0, -10, 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinSetWindowPos(frame_, HWND_TOP, 50, 50, 500, 350, SWP_MOVE | SWP_SIZE);
+    Pump();
+    RECTL f = ScreenRectOf(frame_);
+    LONG x = c.fromX < 0 ? f.xRight - 2 : f.xLeft + c.fromX;
+    LONG y = c.fromY < 0 ? f.yTop - 2 : f.yBottom + c.fromY;
+    Drag(x, y, c.dx, c.dy);
+    RECTL g = ScreenRectOf(frame_);
+    EXPECT_EQ(g.xLeft - f.xLeft, c.dLeft);
+    EXPECT_EQ(g.yBottom - f.yBottom, c.dBottom);
+    EXPECT_EQ(g.xRight - f.xRight, c.dRight);
+    EXPECT_EQ(g.yTop - f.yTop, c.dTop);
+  }
+}
+
+TEST_F(FrameTest, MinimizedFrameShowsOneRestoreButton) {
+  // the pels of the title-bar button that ends `fromRight` buttons from the frame's right
+  // edge (inside the 4-pel sizing border)
+  auto button = [&](int fromRight) {
+    RECTL f = ScreenRectOf(frame_);
+    std::vector<uint32_t> pels;
+    LONG right = f.xRight - 4 - 22 * fromRight;
+    for (LONG y = f.yTop - 4 - 22; y < f.yTop - 4; ++y)
+      for (LONG x = right - 22; x < right; ++x) pels.push_back(platform::pm::test::Picture().Pel(x, y));
+    return pels;
+  };
+  const auto minimize = button(1), maximize = button(0);
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  const auto restore = button(0);
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), nullptr);
+  Pump();
+  EXPECT_EQ(button(1), restore);   // the minimize button gives the size back
+  EXPECT_EQ(button(0), maximize);  // the other one maximizes
+  EXPECT_NE(button(1), minimize);
+  // the restore button restores
+  RECTL f = ScreenRectOf(frame_);
+  t::Click(1, f.xRight - 4 - 22 - 11, f.yTop - 4 - 11);
+  Pump();
+  EXPECT_EQ(ScreenRectOf(frame_).yTop - ScreenRectOf(frame_).yBottom, 350);
+}
+
+// A title too long for its bar ends in "..." after a whole character.
+TEST_F(FrameTest, LongTitlesEndInAnEllipsisAtACharacterBoundary) {
+  HPS hps = WinGetPS(HWND_DESKTOP);
+  struct Case {
+    std::string text;
+    LONG room;
+    std::string expected;  // "" for: a beginning of text and "..."
+  };
+  const std::string accented = "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84";
+  const Case cases[] = {
+      {"Short", 500, "Short"},
+      {"Corvala Finances - Checking account register for the whole year", 120, ""},
+      {accented, 40, ""},
+      {"Wide", 1, "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string fit = platform::gpi::FitWithEllipsis(hps, c.text, c.room);
+    POINTL box[TXTBOX_COUNT];
+    GpiQueryTextBox(hps, static_cast<LONG>(fit.size()), fit.c_str(), TXTBOX_COUNT, box);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(fit, c.expected);
+      continue;
+    }
+    EXPECT_LE(box[TXTBOX_CONCAT].x, c.room);
+    ASSERT_GT(fit.size(), 3u);
+    EXPECT_EQ(fit.substr(fit.size() - 3), "...");
+    std::string kept = fit.substr(0, fit.size() - 3);
+    EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(kept.size() % (c.text == accented ? 2 : 1), 0u);  // whole characters only
+  }
+  WinReleasePS(hps);
+
+  // the frame draws it so: nothing is drawn in the last pels before the buttons
+  WinSetWindowText(frame_, "Corvala Finances - Checking account register for the whole year");
+  WinSetWindowPos(frame_, HWND_TOP, 50, 50, 260, 350, SWP_SIZE);
+  Pump();
+  RECTL f = ScreenRectOf(frame_);
+  LONG titleRight = f.xRight - 4 - 2 * 22, y0 = f.yTop - 4 - 22;
+  uint32_t background = platform::pm::test::Picture().Pel(titleRight - 1, f.yTop - 5);
+  for (LONG y = y0; y < f.yTop - 4; ++y)
+    for (LONG x = titleRight - 3; x < titleRight; ++x)
+      EXPECT_EQ(platform::pm::test::Picture().Pel(x, y), background) << x << "," << y;
+}
+
+// The host window grows and shrinks: frames keep their distance from the desktop's top edge,
+// and the picture is the one a full repaint gives.
+TEST_F(FrameTest, HostResizeKeepsFramesUnderTheTopEdge) {
+  const LONG fromTop = 480 - ScreenRectOf(frame_).yTop;
+  for (LONG height : {600, 450}) {
+    SCOPED_TRACE(height);
+    platform::pm::test::ResizeDesktop(640, height);
+    Pump();
+    EXPECT_EQ(height - ScreenRectOf(frame_).yTop, fromTop);
+    const platform::gpi::Surface after = platform::pm::test::Picture();
+    WinInvalidateRect(HWND_DESKTOP, nullptr, TRUE);
+    Pump();
+    EXPECT_TRUE(platform::pm::test::Picture() == after) << "a stale part of the old layout";
+  }
+  // a maximized frame restored later comes back as far from the top too
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), nullptr);
+  Pump();
+  platform::pm::test::ResizeDesktop(640, 480);
+  Pump();
+  WinPostMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), nullptr);
+  Pump();
+  EXPECT_EQ(480 - ScreenRectOf(frame_).yTop, fromTop);
 }
 
 }  // namespace

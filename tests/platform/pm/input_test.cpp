@@ -126,6 +126,9 @@ TEST_F(InputTest, KeysReachTheFocusWindowPressedAndReleased) {
   const KeyCase cases[] = {
       {"letter", 'a', 0, "a", KC_CHAR, 'a', 0},
       {"shifted letter", 'a', d::kModShift, "A", KC_CHAR | KC_SHIFT, 'A', 0},
+      // typed characters come in the code page text is drawn in
+      {"accented letter", 'e', 0, "\xC3\xA9", KC_CHAR, 0x82, 0},
+      {"letter the code page lacks", 'e', 0, "\xE2\x82\xAC", KC_CHAR, '?', 0},
       {"ctrl letter", 'c', d::kModCtrl, "", KC_CHAR | KC_CTRL, 'c', 0},
       {"tab", d::kKeyTab, 0, "", KC_CHAR | KC_VIRTUALKEY, '\t', VK_TAB},
       {"shift tab is back tab", d::kKeyTab, d::kModShift, "", KC_VIRTUALKEY | KC_SHIFT, 0,

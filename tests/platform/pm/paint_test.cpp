@@ -185,6 +185,20 @@ TEST_F(PaintTest, DrawingIsShownWhenTheProgramSleeps) {
   EXPECT_TRUE(platform::pm::test::TakePresented().Contains(105, 105));
 }
 
+// A program busy inside a command paints and shows a window with WinUpdateWindow, without
+// taking a message.
+TEST_F(PaintTest, UpdateWindowPaintsAndShowsAtOnce) {
+  HWND w = Make(HWND_DESKTOP, 100, 100, 50, 50, 0x000000);
+  Pump();
+  platform::pm::test::TakePresented();
+  WinInvalidateRect(w, nullptr, FALSE);
+  EXPECT_TRUE(platform::pm::test::TakePresented().IsEmpty());
+  ASSERT_TRUE(WinUpdateWindow(w));
+  EXPECT_TRUE(platform::pm::test::TakePresented().Contains(120, 120));
+  EXPECT_EQ(Pel(120, 120), 0x000000u);
+  EXPECT_FALSE(WinUpdateWindow(NULLHANDLE));
+}
+
 TEST_F(PaintTest, DestroyingAWindowUncoversWhatWasBelow) {
   HWND below = Make(HWND_DESKTOP, 100, 100, 200, 100, 0x00AA00);
   HWND above = Make(HWND_DESKTOP, 120, 120, 50, 50, 0xAA0000);

@@ -1,36 +1,23 @@
-// A headless desktop for window-system tests, and a window class that records what it gets.
+// A headless desktop for window-system tests, with the recording window class "Recorder".
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 #include "dosclock.h"
+#include "msgrecorder.h"
 #include "pmresources.h"
 #include "pmtest.h"
 #include "pmwin.h"
 
 namespace pmtest {
 
-struct Seen {
-  HWND hwnd;
-  ULONG msg;
-  MPARAM mp1;
-  MPARAM mp2;
-};
-
-// Messages the "Recorder" class received, in order (WM_PAINT and WM_MOUSEMOVE included).
-std::vector<Seen>& Log();
-// Extra handling for the Recorder class (runs after the message is logged); answer true
-// when handled, with *result set.
-using Hook = std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT*)>;
-void SetHook(Hook hook);
-
-MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// Only the messages in `which`, in order.
-std::vector<ULONG> Messages(const std::vector<ULONG>& which, HWND hwnd = NULLHANDLE);
+// The recording window class "Recorder" (WM_PAINT and WM_MOUSEMOVE included in its log).
+using wintest::Hook;
+using wintest::Log;
+using wintest::Messages;
+using wintest::RecorderProc;
+using wintest::Seen;
+using wintest::SetHook;
 
 class PmTest : public ::testing::Test {
  protected:

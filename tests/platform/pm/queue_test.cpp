@@ -211,6 +211,31 @@ TEST_F(QueueTest, PumpStopsAtItsLimitWhenAProcedureKeepsPosting) {
   EXPECT_EQ(n, 500);
 }
 
+// An animation that posts its next frame from every frame and moves by the clock: PumpFor
+// runs a bounded number of frames per clock step, and the animation reaches its end.
+TEST_F(QueueTest, PumpForBoundsTheFramesOfAnAnimationPerClockStep) {
+  HWND w = TopWindow(0, 0, 50, 50);
+  static ULONG start, frames, finishedAt;
+  start = WinGetCurrentTime(hab_);
+  frames = 0;
+  finishedAt = 0;
+  SetHook([](HWND hwnd, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    if (msg != WM_USER) return false;
+    ++frames;
+    ULONG now = WinGetCurrentTime(0);
+    if (now - start < 200)
+      WinPostMsg(hwnd, WM_USER, nullptr, nullptr);
+    else
+      finishedAt = now - start;
+    return true;
+  });
+  WinPostMsg(w, WM_USER, nullptr, nullptr);
+  EXPECT_FALSE(platform::pm::test::PumpFor(300, 10, 20));
+  EXPECT_EQ(finishedAt, 200u);
+  EXPECT_LE(frames, 21u * 20u);
+  EXPECT_GE(frames, 20u);
+}
+
 TEST_F(QueueTest, IdleWinGetMsgMovesAFixedClockToTheNextTimer) {
   HWND w = TopWindow(0, 0, 50, 50);
   WinStartTimer(hab_, w, 1, 3000);

@@ -1,5 +1,11 @@
 // Connecting: the schema is created once and completed when partial, the date style and
 // client encoding are the store's own, and a refused connection reports within 255 bytes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,25 +81,25 @@ TEST_F(PelmontTest, PartialSchemaIsCompletedWithoutDoublingTypes) {
   EXPECT_EQ(admin().Number(kTables), 17);
   EXPECT_EQ(admin().Number(kIndexes), 13);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
-  EXPECT_EQ(InsertAccount("Holder", "Checking"), 1);
+  EXPECT_EQ(AddAccount("Holder", "Checking"), 1);
 }
 
 TEST_F(PelmontTest, DatesComeBackMonthFirstAgainstADayFirstServer) {
   ASSERT_EQ(admin().Value("SHOW DateStyle"), "ISO, DMY");  // the server's own setting
-  USHORT acc = InsertAccount("Holder", "Checking");
+  USHORT acc = AddAccount("Holder", "Checking");
   ASSERT_NE(acc, 0);
   // Every form the application writes for January 5, 2024.
   const char* forms[] = {"01-05-2024", "01/05/2024", " 1/ 5/2024", "1/5/2024", "01-05/2024"};
   for (const char* form : forms) {
     SCOPED_TRACE(form);
-    ULONG n = InsertEntry(acc, form, 1.0);
+    ULONG n = AddEntry(acc, form, 1.0);
     ASSERT_NE(n, 0u);
     EXPECT_STREQ(Stored(n).Acc_Date, "01/05/2024");
   }
   // February 1 sorts after January 5 whatever form either is written in.
-  ULONG feb = InsertEntry(acc, "02-01-2024", 1.0);
-  ULONG jan = InsertEntry(acc, "01/04/2024", 1.0);
-  ACC_INFO e = Entry(acc, "", 0);
+  ULONG feb = AddEntry(acc, "02-01-2024", 1.0);
+  ULONG jan = AddEntry(acc, "01/04/2024", 1.0);
+  ACC_INFO e = MakeEntry(acc, "", 0);
   ASSERT_EQ(DBOpenAccount_InfoCursor(&e), 0);
   std::vector<ULONG> order;
   while (DBFetchAccount_InfoCursor(&e) == 0) order.push_back(e.Record_Number);
@@ -103,7 +109,7 @@ TEST_F(PelmontTest, DatesComeBackMonthFirstAgainstADayFirstServer) {
   EXPECT_EQ(order.back(), feb);
   EXPECT_STREQ(Stored(feb).Acc_Date, "02/01/2024");
 
-  ACCOUNT a = Account("Holder", "Checking");
+  ACCOUNT a = MakeAccount("Holder", "Checking");
   ASSERT_EQ(DBSelectAccount(&a), 0);
   EXPECT_STREQ(a.Active_From, "01/01/2020");
   EXPECT_STREQ(a.Active_To, "01/01/2100");
@@ -138,4 +144,69 @@ TEST_F(PelmontTest, ExplicitHostConnects) {
   std::snprintf(host, sizeof host, "%s", std::getenv("PGHOST"));
   EXPECT_EQ(DBConnectFinance(host, error), 0) << error;
   EXPECT_EQ(isDBConnected(), 1);
+}
+
+// A server that takes the connection and never says a word: the connection gives up after
+// the connect timeout (PGCONNECT_TIMEOUT, here its least value) with a message, instead of
+// hanging the program before its window opens.
+TEST_F(PelmontTest, ASilentServerTimesOutWithAMessage) {
+  ASSERT_EQ(DBDisconnect(), 0);
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);  // the kernel accepts; nobody answers
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  char error[256] = "";
+  char host[] = "127.0.0.1";
+  {
+    EnvVar portVar("PGPORT", port.c_str());
+    EnvVar timeout("PGCONNECT_TIMEOUT", "2");
+    EnvVar ssl("PGSSLMODE", "disable");
+    EXPECT_EQ(DBConnectFinance(host, error), 100);
+  }
+  ::close(listener);
+  EXPECT_NE(std::string(error).find("timeout"), std::string::npos) << error;
+  EXPECT_EQ(isDBConnected(), 0);
+}
+
+// One program at a time: while another program holds the database a connection waits a few
+// seconds and fails with a clear text; once the other lets go it works. (Two programs taking
+// "highest + 1" at once gave their records the same numbers.)
+TEST_F(PelmontTest, ASecondProgramIsRefusedWhileTheFirstHoldsTheDatabase) {
+  ASSERT_EQ(DBDisconnect(), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char err[256] = "";
+    const char ok = DBConnectFinance(const_cast<PSZ>(""), err) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) _exit(2);
+    char go;
+    if (::read(done[0], &go, 1) != 1) _exit(3);
+    DBDisconnect();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  char err[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>(""), err), 100);
+  EXPECT_STREQ(err, "The database FINANCE is in use by another program.");
+  EXPECT_EQ(isDBConnected(), 0);
+  const char go = 'g';
+  ASSERT_EQ(::write(done[1], &go, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  char again[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>(""), again), 0) << again;
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }

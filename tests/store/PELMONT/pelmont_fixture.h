@@ -10,6 +10,7 @@
 
 #include "pg_testdb.h"
 #include "store.h"
+#include "storerecords.h"  // records, inserts and register reads
 
 class PelmontTest : public ::testing::Test {
  protected:
@@ -33,13 +34,3 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
-// Zero-filled records with the given texts.
-ACCOUNT Account(const char* holder, const char* name);
-ACC_INFO Entry(USHORT account, const char* date, double amount, const char* payee = "");
-// Inserts and answers the account's number (0 on failure).
-USHORT InsertAccount(const char* holder, const char* name);
-// Inserts with bUpdate 1 and answers the entry's number (0 on failure).
-ULONG InsertEntry(USHORT account, const char* date, double amount, const char* payee = "");
-// The stored entry (Record_Number 0 when missing).
-ACC_INFO Stored(ULONG number);
-double AccountBalance(USHORT account);

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::vector<ACC_INFO> Register(USHORT account) {
-  std::vector<ACC_INFO> rows;
-  ACC_INFO e = Entry(account, "", 0);
-  if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
-  while (DBFetchAccount_InfoCursor(&e) == 0) rows.push_back(e);
-  DBCloseAccount_InfoCursor();
-  return rows;
-}
-
 std::string Image(size_t size, char seed) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = (i % 7 == 0) ? '\0' : static_cast<char>(seed + i);
@@ -28,14 +19,14 @@ const char kLargeObjects[] = "SELECT COUNT(*) FROM pg_largeobject_metadata";
 }  // namespace
 
 TEST_F(PelmontTest, InsertAndDeleteKeepOrdinalsAndRunningBalances) {
-  USHORT acc = InsertAccount("Holder", "Checking");
-  ULONG jan5 = InsertEntry(acc, "01-05-2024", 100);
-  ULONG jan10 = InsertEntry(acc, "01-10-2024", 50);
-  ULONG jan20 = InsertEntry(acc, "01-20-2024", 20);
+  USHORT acc = AddAccount("Holder", "Checking");
+  ULONG jan5 = AddEntry(acc, "01-05-2024", 100);
+  ULONG jan10 = AddEntry(acc, "01-10-2024", 50);
+  ULONG jan20 = AddEntry(acc, "01-20-2024", 20);
   EXPECT_EQ(jan5, 1u);
   EXPECT_EQ(Stored(jan5).Balance, 100);
 
-  ACC_INFO e = Entry(acc, "01/10/2024", -30);
+  ACC_INFO e = MakeEntry(acc, "01/10/2024", -30);
   char error[512];
   ASSERT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
   EXPECT_EQ(e.Trans_Num, 2);
@@ -44,7 +35,7 @@ TEST_F(PelmontTest, InsertAndDeleteKeepOrdinalsAndRunningBalances) {
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 140);
 
   // Deleting takes the stored amount off, whatever the caller's record says.
-  ACC_INFO del = Entry(acc, "", 999);
+  ACC_INFO del = MakeEntry(acc, "", 999);
   del.Record_Number = jan10;
   ASSERT_EQ(DBDeleteAccountInfo(&del), 0);
   EXPECT_DOUBLE_EQ(del.Amount, 50);
@@ -54,20 +45,20 @@ TEST_F(PelmontTest, InsertAndDeleteKeepOrdinalsAndRunningBalances) {
   EXPECT_EQ(DBDeleteAccountInfo(&del), 100);
 
   // After the first entry of a date goes, a new one still comes last on that date.
-  ACC_INFO f = Entry(acc, "01-10-2024", 1);
+  ACC_INFO f = MakeEntry(acc, "01-10-2024", 1);
   ASSERT_EQ(DBInsertAccountInfo(&f, 1, error), 0) << error;
   EXPECT_EQ(f.Trans_Num, 3);
 
   // Re-inserting under a number in use is refused and changes nothing.
-  ACC_INFO dup = Entry(acc, "01-01-2024", 5);
+  ACC_INFO dup = MakeEntry(acc, "01-01-2024", 5);
   dup.Record_Number = jan5;
   EXPECT_EQ(DBInsertAccountInfo(&dup, 0, error), 100);
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 91);
 }
 
 TEST_F(PelmontTest, ImageWithNulBytesRoundTripsAndReplacingLeavesNoOrphan) {
-  USHORT acc = InsertAccount("Holder", "Checking");
-  ULONG n = InsertEntry(acc, "01-05-2024", -10);
+  USHORT acc = AddAccount("Holder", "Checking");
+  ULONG n = AddEntry(acc, "01-05-2024", -10);
   std::string first = Image(200 * 1024, 'a');
   ASSERT_TRUE(WriteFile(TempPath("check.jpg"), first));
   ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(TempPath("check.jpg").c_str()), 0, n), 0);
@@ -109,16 +100,16 @@ TEST_F(PelmontTest, ImageWithNulBytesRoundTripsAndReplacingLeavesNoOrphan) {
 }
 
 TEST_F(PelmontTest, NewEntryNeverInheritsADeletedHighestEntrysImageSplitOrAddress) {
-  USHORT acc = InsertAccount("Holder", "Checking");
-  InsertEntry(acc, "01-05-2024", -10);
-  ULONG last = InsertEntry(acc, "01-06-2024", -20);
+  USHORT acc = AddAccount("Holder", "Checking");
+  AddEntry(acc, "01-05-2024", -10);
+  ULONG last = AddEntry(acc, "01-06-2024", -20);
   ASSERT_TRUE(WriteFile(TempPath("check.jpg"), "JPEG"));
   ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(TempPath("check.jpg").c_str()), 4, last), 0);
-  ACC_INFO del = Entry(acc, "", 0);
+  ACC_INFO del = MakeEntry(acc, "", 0);
   del.Record_Number = last;
   ASSERT_EQ(DBDeleteAccountInfo(&del), 0);
 
-  ULONG next = InsertEntry(acc, "01-07-2024", -30);
+  ULONG next = AddEntry(acc, "01-07-2024", -30);
   EXPECT_GT(next, last);
   USHORT count = 9;
   EXPECT_EQ(DBGetChkCount(next, &count), 0);
@@ -133,15 +124,15 @@ TEST_F(PelmontTest, NewEntryNeverInheritsADeletedHighestEntrysImageSplitOrAddres
   std::memset(&addr, 0, sizeof addr);
   addr.Info_Rec_Num = next + 2;
   ASSERT_EQ(DBInsertAcc_Address(&addr), 0);
-  EXPECT_EQ(InsertEntry(acc, "01-08-2024", -1), next + 3);
+  EXPECT_EQ(AddEntry(acc, "01-08-2024", -1), next + 3);
 }
 
 TEST_F(PelmontTest, EditIsOneUnitAndTheSameDayInAnotherFormIsNoMove) {
-  USHORT a = InsertAccount("Holder", "Checking");
-  USHORT b = InsertAccount("Holder", "Savings");
-  ULONG first = InsertEntry(a, "01-05-2024", -100, "Transfer");
-  InsertEntry(a, "01-05-2024", -5, "Coffee");
-  ACC_INFO mirror = Entry(b, "01-05-2024", 100, "Transfer");
+  USHORT a = AddAccount("Holder", "Checking");
+  USHORT b = AddAccount("Holder", "Savings");
+  ULONG first = AddEntry(a, "01-05-2024", -100, "Transfer");
+  AddEntry(a, "01-05-2024", -5, "Coffee");
+  ACC_INFO mirror = MakeEntry(b, "01-05-2024", 100, "Transfer");
   mirror.CrossRec = 1;
   mirror.CrossAcc = a;
   mirror.CrossNum = first;
@@ -170,7 +161,7 @@ TEST_F(PelmontTest, EditIsOneUnitAndTheSameDayInAnotherFormIsNoMove) {
   std::snprintf(edited.Acc_Date, sizeof edited.Acc_Date, "01-05-2024");
   edited.Amount = -150;
   ASSERT_EQ(DBUpdateAccountInfo(&loaded, &edited, const_cast<PSZ>("")), 0);
-  std::vector<ACC_INFO> reg = Register(a);
+  std::vector<ACC_INFO> reg = LoadRegister(a);
   ASSERT_EQ(reg.size(), 2u);
   EXPECT_EQ(reg[0].Record_Number, first);
   EXPECT_DOUBLE_EQ(reg[0].Balance, -150);
@@ -185,7 +176,7 @@ TEST_F(PelmontTest, EditIsOneUnitAndTheSameDayInAnotherFormIsNoMove) {
   edited = loaded;
   std::snprintf(edited.Acc_Date, sizeof edited.Acc_Date, "02-01-2024");
   ASSERT_EQ(DBUpdateAccountInfo(&loaded, &edited, const_cast<PSZ>("")), 0);
-  reg = Register(a);
+  reg = LoadRegister(a);
   ASSERT_EQ(reg.size(), 2u);
   EXPECT_EQ(reg[1].Record_Number, first);
   EXPECT_STREQ(reg[1].Acc_Date, "02/01/2024");
@@ -194,12 +185,12 @@ TEST_F(PelmontTest, EditIsOneUnitAndTheSameDayInAnotherFormIsNoMove) {
 }
 
 TEST_F(PelmontTest, CursorsHoldNoTransactionAndAFailedOpenLeavesNoneBehind) {
-  USHORT acc = InsertAccount("Holder", "Checking");
-  InsertEntry(acc, "01-05-2024", 1);
-  ACC_INFO e = Entry(acc, "", 0);
+  USHORT acc = AddAccount("Holder", "Checking");
+  AddEntry(acc, "01-05-2024", 1);
+  ACC_INFO e = MakeEntry(acc, "", 0);
   ASSERT_EQ(DBOpenAccount_InfoCursor(&e), 0);
   ASSERT_EQ(DBFetchAccount_InfoCursor(&e), 0);
-  InsertEntry(acc, "01-06-2024", 2);  // inside the fetch loop
+  AddEntry(acc, "01-06-2024", 2);  // inside the fetch loop
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);  // visible at once
   EXPECT_EQ(DBFetchAccount_InfoCursor(&e), 100);  // the rows were read at open
   EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
@@ -209,7 +200,7 @@ TEST_F(PelmontTest, CursorsHoldNoTransactionAndAFailedOpenLeavesNoneBehind) {
   EXPECT_EQ(DBFetchAccount_InfoCursor(&e), 100);
   EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
   ASSERT_TRUE(admin().Run("ALTER TABLE ACC_INFO_AWAY RENAME TO ACC_INFO"));
-  EXPECT_EQ(InsertEntry(acc, "01-07-2024", 3), 3u);
+  EXPECT_EQ(AddEntry(acc, "01-07-2024", 3), 3u);
   EXPECT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 3);
 }

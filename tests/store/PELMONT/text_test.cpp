@@ -38,13 +38,13 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
     SCOPED_TRACE(testing::Message() << "case " << i);
     char name[16];
     std::snprintf(name, sizeof name, "Acct %d", i++);
-    ACCOUNT a = Account(text.c_str(), name);
+    ACCOUNT a = MakeAccount(text.c_str(), name);
     std::snprintf(a.Comments, sizeof a.Comments, "%s", text.c_str());
     ACCOUNT before = a;
     ASSERT_EQ(DBInsertAccount(&a), 0);
     EXPECT_TRUE(SameBytes(a, before)) << "DBInsertAccount changed the caller's record";
 
-    ACCOUNT found = Account(text.c_str(), name);
+    ACCOUNT found = MakeAccount(text.c_str(), name);
     ASSERT_EQ(DBSelectAccountRecNum(&found), 0);
     ACCOUNT back;
     std::memset(&back, 0, sizeof back);
@@ -53,7 +53,7 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
     EXPECT_EQ(Trimmed(back.Account_Holder), Trimmed(text.c_str()));
 
     std::string payee = text + text;  // up to the payee's width of 60
-    ACC_INFO e = Entry(found.Record_Number, "01-05-2024", -1.0, payee.c_str());
+    ACC_INFO e = MakeEntry(found.Record_Number, "01-05-2024", -1.0, payee.c_str());
     std::snprintf(e.Memo, sizeof e.Memo, "%s", text.c_str());
     std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", text.c_str());
     char error[512];
@@ -76,9 +76,9 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
 }
 
 TEST_F(PelmontTest, LookupKeysIgnoreTrailingBlanksAndTextsComePaddedToTheirColumn) {
-  USHORT acc = InsertAccount("Holder", "Checking");
+  USHORT acc = AddAccount("Holder", "Checking");
   ASSERT_EQ(acc, 1);
-  ACCOUNT a = Account("Holder   ", "Checking   ");
+  ACCOUNT a = MakeAccount("Holder   ", "Checking   ");
   std::snprintf(a.Account_Number, sizeof a.Account_Number, "keep");
   ASSERT_EQ(DBSelectAccount(&a), 0);
   EXPECT_EQ(a.Record_Number, 1);
@@ -88,10 +88,10 @@ TEST_F(PelmontTest, LookupKeysIgnoreTrailingBlanksAndTextsComePaddedToTheirColum
 }
 
 TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused) {
-  USHORT acc = InsertAccount("Holder", "Checking");
+  USHORT acc = AddAccount("Holder", "Checking");
   ASSERT_NE(acc, 0);
-  ULONG a = InsertEntry(acc, "01-05-2024", 12.346);
-  ULONG b = InsertEntry(acc, "01-06-2024", 7.5);
+  ULONG a = AddEntry(acc, "01-05-2024", 12.346);
+  ULONG b = AddEntry(acc, "01-06-2024", 7.5);
   EXPECT_EQ(admin().Value("SELECT AMOUNT::text FROM ACC_INFO WHERE RECORD_NUMBER = " +
                           std::to_string(a)),
             "12.35");
@@ -99,18 +99,18 @@ TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused
                           std::to_string(b)),
             "19.85");
 
-  ACC_INFO bad = Entry(acc, "01-07-2024", std::nan(""));
+  ACC_INFO bad = MakeEntry(acc, "01-07-2024", std::nan(""));
   char error[512] = "x";
   EXPECT_EQ(DBInsertAccountInfo(&bad, 1, error), 100);
   EXPECT_GT(std::strlen(error), 0u);
-  ACC_INFO huge = Entry(acc, "01-07-2024", 1e12);  // beyond DECIMAL(9,2)
+  ACC_INFO huge = MakeEntry(acc, "01-07-2024", 1e12);  // beyond DECIMAL(9,2)
   EXPECT_EQ(DBInsertAccountInfo(&huge, 1, error), 100);
   EXPECT_GT(std::strlen(error), 0u);
   EXPECT_LT(std::strlen(error), 512u);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 19.85);
 
-  ACC_INFO nodate = Entry(acc, "13/45/2024", 1.0);
+  ACC_INFO nodate = MakeEntry(acc, "13/45/2024", 1.0);
   EXPECT_EQ(DBInsertAccountInfo(&nodate, 1, error), 100);
   EXPECT_GT(std::strlen(error), 0u);
 }

@@ -13,12 +13,7 @@ namespace {
 class BudgetTest : public StoreTest {
  protected:
   void Add(ULONG cat, short month, short year, double amount) {
-    BUDGET b;
-    std::memset(&b, 0, sizeof b);
-    b.Category = cat;
-    b.Month = month;
-    b.Year = year;
-    b.Amount = amount;
+    BUDGET b = MakeBudget(cat, month, year, amount);
     std::strcpy(b.Begin_Date, "01-01-1990");
     std::strcpy(b.End_Date, "12-31-2099");
     ASSERT_EQ(DBInsertBudget(&b), 0);
@@ -67,12 +62,7 @@ TEST_F(BudgetTest, KeySumCollisionKeepsEachAmount) {
     EXPECT_FALSE(Supported("DBBudgetMonthYearAmount"));
     EXPECT_FALSE(Supported("DBBudgetUpdate"));
     EXPECT_EQ(DBBudgetMonthYearAmount(10, 2, 2021, &d), FixedAnswer("DBBudgetMonthYearAmount"));
-    BUDGET u;
-    std::memset(&u, 0, sizeof u);
-    u.Category = 11;
-    u.Month = 1;
-    u.Year = 2021;
-    u.Amount = 5;
+    BUDGET u = MakeBudget(11, 1, 2021, 5);
     BUDGET before = u;
     EXPECT_EQ(DBBudgetUpdate(&u), FixedAnswer("DBBudgetUpdate"));
     EXPECT_EQ(std::memcmp(&u, &before, sizeof u), 0);
@@ -92,12 +82,7 @@ TEST_F(BudgetTest, KeySumCollisionKeepsEachAmount) {
   d = 7;
   EXPECT_EQ(DBBudgetMonthYearAmount(10, 2, 2020, &d), 100);
   EXPECT_EQ(d, 0.0);
-  BUDGET u;
-  std::memset(&u, 0, sizeof u);
-  u.Category = 11;
-  u.Month = 1;
-  u.Year = 2021;
-  u.Amount = 5;
+  BUDGET u = MakeBudget(11, 1, 2021, 5);
   ASSERT_EQ(DBBudgetUpdate(&u), 0);
   ASSERT_EQ(DBBudgetMonthYearAmount(11, 1, 2021, &d), 0);
   EXPECT_DOUBLE_EQ(d, 5);

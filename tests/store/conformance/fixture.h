@@ -2,7 +2,8 @@
 //
 // StoreTest opens a fresh, empty, connected store before each case (skipping the case when
 // the store's hook cannot) and closes it afterwards. The helpers wrap the store calls a case
-// needs again and again and fail the case on an unexpected result.
+// needs again and again and fail the case on an unexpected result; the record builders and
+// register reads every store test uses are in storerecords.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "store.h"
 #include "store_traits.h"
+#include "storerecords.h"  // records, inserts and register reads
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -28,27 +30,6 @@ class StoreTest : public ::testing::Test {
   bool opened_ = false;
 };
 
-// A zero-filled account record with the given texts; Account_Type 1, Expired " ".
-ACCOUNT MakeAccount(const char* holder, const char* name, const char* number = "");
-
-// Inserts the account and answers its number as DBSelectAccountRecNum reads it (0 on failure,
-// with a test failure recorded).
-USHORT AddAccount(const char* holder, const char* name, const char* number = "",
-                  double balance = 0.0);
-
-// A zero-filled register entry.
-ACC_INFO MakeEntry(USHORT account, const char* date, double amount, const char* payee = "");
-
-// Inserts the entry with bUpdate 1 and answers its new number (0 on failure).
-ULONG AddEntry(USHORT account, const char* date, double amount, const char* payee = "");
-
-// The account's register through count + cursor, in register order; records a failure when
-// the count and the rows fetched disagree.
-std::vector<ACC_INFO> LoadRegister(USHORT account);
-
-// The account's stored balance (DBSelectAccountFromNumber).
-double AccountBalance(USHORT account);
-
 // Checks the register invariants of one account: order by date then rising Trans_Num within
 // a date, each Balance
 // the previous one plus its Amount, the last Balance the account's balance less
@@ -62,17 +43,11 @@ long DayOf(const char* date);
 // after it cut; other stores' texts are answered exactly as read.
 std::string Text(const char* field);
 
-// A zero-filled category record.
-CATEGORY MakeCategory(ULONG parent, const char* name, ULONG type = 1);
-
 // Inserts the category and answers its number as DBSelectCategoryName reads it back.
 ULONG AddCategory(ULONG parent, const char* name, ULONG type = 1);
 
 // Inserts a register entry (bUpdate 1) with a category and answers its new number.
 ULONG AddCategorizedEntry(USHORT account, const char* date, double amount, ULONG category);
-
-// Inserts a budget row (query bounds left empty); records a failure when the store refuses.
-void AddBudget(ULONG category, short month, short year, double amount);
 
 // Whether the linked store supports the function (it has no fixed answer in the traits),
 // and the fixed answer of one it does not support.

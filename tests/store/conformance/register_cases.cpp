@@ -12,14 +12,6 @@ namespace {
 
 using RegisterTest = StoreTest;
 
-ACC_INFO Stored(ULONG number) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Record_Number = number;
-  EXPECT_EQ(DBSelectAccount_Info(&e), 0) << "entry " << number;
-  return e;
-}
-
 std::vector<ULONG> Numbers(const std::vector<ACC_INFO>& rows) {
   std::vector<ULONG> out;
   for (const ACC_INFO& r : rows) out.push_back(r.Record_Number);

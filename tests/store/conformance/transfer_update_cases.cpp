@@ -6,14 +6,6 @@
 
 namespace {
 
-ACC_INFO Stored(ULONG number) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Record_Number = number;
-  EXPECT_EQ(DBSelectAccount_Info(&e), 0) << "entry " << number;
-  return e;
-}
-
 bool Exists(ULONG number) {
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);

@@ -21,28 +21,13 @@ LONG Insert(ACC_INFO* e) {
   return DBInsertAccountInfo(e, 1, err);
 }
 
-std::vector<ACC_INFO> Register(USHORT account) {
-  ACC_INFO k;
-  std::memset(&k, 0, sizeof k);
-  k.Account_Ref = account;
-  EXPECT_EQ(DBSelectAccount_InfoCount(&k), 0);
-  ULONG count = k.Record_Number;
-  std::vector<ACC_INFO> rows;
-  EXPECT_EQ(DBOpenAccount_InfoCursor(&k), 0);
-  ACC_INFO r;
-  while (DBFetchAccount_InfoCursor(&r) == 0) rows.push_back(r);
-  DBCloseAccount_InfoCursor();
-  EXPECT_EQ(rows.size(), count);
-  return rows;
-}
-
 // Indexes, running balances, account balances and transfer links agree. Amounts are whole
 // numbers, so every sum is exact.
 void ExpectConsistent(const char* when) {
   SCOPED_TRACE(when);
   size_t total = 0;
   for (USHORT a = 1; a <= kAccounts; ++a) {
-    std::vector<ACC_INFO> rows = Register(a);
+    std::vector<ACC_INFO> rows = LoadRegister(a);
     total += rows.size();
     double balance = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -86,26 +71,23 @@ class CrashTest : public FlatDbTest {
   void BuildBase() {
     const char* names[] = {"Checking", "Savings", "Card"};
     for (const char* n : names) {
-      ACCOUNT a;
-      std::memset(&a, 0, sizeof a);
-      std::strcpy(a.Account_Holder, "Pat");
-      std::strcpy(a.Account_Name, n);
+      ACCOUNT a = MakeAccount("Pat", n);
       ASSERT_EQ(DBInsertAccount(&a), 0);
     }
     const char* dates[] = {"01-01-2021", "01-02-2021", "01-02-2021", "01-03-2021", "01-05-2021"};
     int amount = 10;
     for (const char* d : dates) {
       for (USHORT a = 1; a <= 2; ++a) {
-        ACC_INFO e = Entry(a, d, amount++);
+        ACC_INFO e = MakeEntry(a, d, amount++);
         ASSERT_EQ(Insert(&e), 0);
       }
     }
-    ACC_INFO t = Entry(1, "01-02-2021", -100);
+    ACC_INFO t = MakeEntry(1, "01-02-2021", -100);
     t.CrossAcc = 2;
     std::strcpy(t.CrossHolder, "Pat");
     std::strcpy(t.CrossName, "Savings");
     ASSERT_EQ(Insert(&t), 0);
-    ACC_INFO m = Entry(2, "01-02-2021", 100);
+    ACC_INFO m = MakeEntry(2, "01-02-2021", 100);
     m.CrossRec = 1;
     m.CrossAcc = 1;
     m.CrossNum = t.Record_Number;
@@ -113,16 +95,9 @@ class CrashTest : public FlatDbTest {
     t.CrossNum = m.Record_Number;
     ASSERT_EQ(DBUpdateAccountInfoCross(&t), 0);
     transfer_ = t.Record_Number;
-    CATEGORY c;
-    std::memset(&c, 0, sizeof c);
-    std::strcpy(c.Name, "Food");
+    CATEGORY c = MakeCategory(0, "Food");
     ASSERT_EQ(DBInsertCategory(&c), 0);
-    BUDGET b;
-    std::memset(&b, 0, sizeof b);
-    b.Category = 1;
-    b.Month = 1;
-    b.Year = 2021;
-    b.Amount = 5;
+    BUDGET b = MakeBudget(1, 1, 2021, 5);
     ASSERT_EQ(DBInsertBudget(&b), 0);
     std::ofstream("image.jpg", std::ios::binary) << "image bytes";
     ExpectConsistent("base");  // reads create the empty index files they open
@@ -168,8 +143,8 @@ TEST_F(CrashTest, DeathAtEveryWriteOfACallLeavesTheFilesAsBefore) {
     const char* name;
     std::function<void()> run;
   } ops[] = {
-      {"insert early", [] { ACC_INFO e = Entry(1, "12-31-2020", 7); Insert(&e); }},
-      {"insert same day", [] { ACC_INFO e = Entry(2, "01-02-2021", 3); Insert(&e); }},
+      {"insert early", [] { ACC_INFO e = MakeEntry(1, "12-31-2020", 7); Insert(&e); }},
+      {"insert same day", [] { ACC_INFO e = MakeEntry(2, "01-02-2021", 3); Insert(&e); }},
       {"delete", [] { ACC_INFO d; std::memset(&d, 0, sizeof d); d.Record_Number = 3;
                       DBDeleteAccountInfo(&d); }},
       {"date and amount of a transfer", [t] {
@@ -269,7 +244,7 @@ TEST_F(CrashTest, KilledAtRandomPointsOfALongRun) {
           DBCloseAccount_InfoCursor();
         }
         if (numbers.empty() || op < 5) {
-          ACC_INFO e = Entry(acc, date, double(int(r() % 2001) - 1000));
+          ACC_INFO e = MakeEntry(acc, date, double(int(r() % 2001) - 1000));
           Insert(&e);
         } else if (op < 7) {
           ACC_INFO d;

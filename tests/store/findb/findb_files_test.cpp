@@ -8,25 +8,6 @@
 
 namespace {
 
-ACCOUNT Account(const char* holder, const char* name, const char* number) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, holder);
-  std::strcpy(a.Account_Name, name);
-  std::strcpy(a.Account_Number, number);
-  a.Account_Type = 1;
-  std::strcpy(a.Active_From, "01-01-2020");
-  std::strcpy(a.Active_To, "01/01/2100");
-  std::strcpy(a.Expired, " ");
-  return a;
-}
-
-ULONG Insert(ACC_INFO e) {
-  char err[512] = "";
-  EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0);
-  return e.Record_Number;
-}
-
 void Delete(ULONG number) {
   ACC_INFO d;
   std::memset(&d, 0, sizeof d);
@@ -129,15 +110,15 @@ std::string U32s(std::initializer_list<uint32_t> v) {
 using FlatFilesTest = FlatDbTest;
 
 TEST_F(FlatFilesTest, GoldenDatabaseBytes) {
-  ACCOUNT a1 = Account("Pat", "Checking", "111");
+  ACCOUNT a1 = MakeAccount("Pat", "Checking", "111");
   ASSERT_EQ(DBInsertAccount(&a1), 0);
-  ACCOUNT a2 = Account("Ann", "Savings", "");
+  ACCOUNT a2 = MakeAccount("Ann", "Savings", "");
   ASSERT_EQ(DBInsertAccount(&a2), 0);
-  EXPECT_EQ(Insert(Entry(1, "01-05-2021", 100)), 1u);
-  EXPECT_EQ(Insert(Entry(1, "1/5/2021", -30)), 2u);  // normalised to 01-05-2021
-  EXPECT_EQ(Insert(Entry(2, "01-01-2021", 5)), 3u);
+  EXPECT_EQ(AddEntry(MakeEntry(1, "01-05-2021", 100)), 1u);
+  EXPECT_EQ(AddEntry(MakeEntry(1, "1/5/2021", -30)), 2u);  // normalised to 01-05-2021
+  EXPECT_EQ(AddEntry(MakeEntry(2, "01-01-2021", 5)), 3u);
   Delete(2);
-  EXPECT_EQ(Insert(Entry(1, "01-04-2021", 1)), 4u);  // reuses entry 2's slot
+  EXPECT_EQ(AddEntry(MakeEntry(1, "01-04-2021", 1)), 4u);  // reuses entry 2's slot
   CATEGORY c;
   std::memset(&c, 0, sizeof c);
   std::strcpy(c.Name, "Food");
@@ -146,12 +127,7 @@ TEST_F(FlatFilesTest, GoldenDatabaseBytes) {
   std::memset(&c, 0, sizeof c);
   std::strcpy(c.Name, "Salary");
   ASSERT_EQ(DBInsertCategory(&c), 0);
-  BUDGET b;
-  std::memset(&b, 0, sizeof b);
-  b.Category = 1;
-  b.Month = 2;
-  b.Year = 2021;
-  b.Amount = 50;
+  BUDGET b = MakeBudget(1, 2, 2021, 50);
   ASSERT_EQ(DBInsertBudget(&b), 0);
   SPLIT_INFO s;
   std::memset(&s, 0, sizeof s);
@@ -242,7 +218,7 @@ TEST_F(FlatFilesTest, GoldenDatabaseBytes) {
 
 TEST_F(FlatFilesTest, EqualAccountKeysLandWhereTheProbeSearchPutsThem) {
   for (int i = 0; i < 4; ++i) {
-    ACCOUNT a = Account("Pat", "Same", "");
+    ACCOUNT a = MakeAccount("Pat", "Same", "");
     ASSERT_EQ(DBInsertAccount(&a), 0);
   }
   // n=1: start 0 meets 1, new goes in front: 2 1. n=2: start 1 meets 1: 2 3 1.
@@ -256,7 +232,7 @@ TEST_F(FlatFilesTest, EqualAccountKeysLandWhereTheProbeSearchPutsThem) {
     order.push_back(no);
   }
   EXPECT_EQ(order, (std::vector<uint32_t>{2, 4, 3, 1}));
-  ACCOUNT s = Account("Pat", "Same", "");
+  ACCOUNT s = MakeAccount("Pat", "Same", "");
   ASSERT_EQ(DBSelectAccount(&s), 0);
   EXPECT_EQ(s.Record_Number, 4);  // start (n - 1) / 2 = 1
 }
@@ -280,9 +256,9 @@ TEST_F(FlatFilesTest, ProbeSearchTable) {
 }
 
 TEST_F(FlatFilesTest, LastEntryLeavingAnIndexDeletesTheFile) {
-  ACCOUNT a = Account("Pat", "Cash", "9");
+  ACCOUNT a = MakeAccount("Pat", "Cash", "9");
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  ULONG e = Insert(Entry(1, "02-02-2021", 3));
+  ULONG e = AddEntry(MakeEntry(1, "02-02-2021", 3));
   ASSERT_TRUE(Exists("AInfRefD.idx"));
   Delete(e);
   EXPECT_FALSE(Exists("AInfRefD.idx"));
@@ -296,15 +272,15 @@ TEST_F(FlatFilesTest, LastEntryLeavingAnIndexDeletesTheFile) {
   EXPECT_EQ(Read("Accounts.idx").substr(49, 5), std::string("Purse"));
   EXPECT_EQ(Read("AccountNum.idx").substr(8, 3), std::string("10\0", 3));
   // The next insert pops the freed slot; the emptied stack goes.
-  Insert(Entry(1, "02-03-2021", 4));
+  AddEntry(MakeEntry(1, "02-03-2021", 4));
   EXPECT_FALSE(Exists("AcctInfo.del"));
 }
 
 TEST_F(FlatFilesTest, SameDayNumbersAndRenumberingAfterDelete) {
-  ACCOUNT a = Account("Pat", "Cash", "");
+  ACCOUNT a = MakeAccount("Pat", "Cash", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
   ULONG n[3];
-  for (int i = 0; i < 3; ++i) n[i] = Insert(Entry(1, "03-03-2021", 10 * (i + 1)));
+  for (int i = 0; i < 3; ++i) n[i] = AddEntry(MakeEntry(1, "03-03-2021", 10 * (i + 1)));
   auto trans = [](ULONG no) {
     ACC_INFO e;
     std::memset(&e, 0, sizeof e);
@@ -326,14 +302,14 @@ TEST_F(FlatFilesTest, SameDayNumbersAndRenumberingAfterDelete) {
   std::memcpy(&t1, idx.data() + 28, 4);
   EXPECT_EQ(t0, 0u);
   EXPECT_EQ(t1, 1u);
-  ULONG n3 = Insert(Entry(1, "03-03-2021", 1));
+  ULONG n3 = AddEntry(MakeEntry(1, "03-03-2021", 1));
   EXPECT_EQ(trans(n3), 2);
 }
 
 TEST_F(FlatFilesTest, ImageBaseNamesAndCounters) {
-  ACCOUNT a = Account("Pat", "Cash", "");
+  ACCOUNT a = MakeAccount("Pat", "Cash", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  ULONG e = Insert(Entry(1, "03-03-2021", 1));
+  ULONG e = AddEntry(MakeEntry(1, "03-03-2021", 1));
   std::filesystem::create_directories("sub");
   const char* paths[] = {"C:\\scans\\0001.jpg", "sub/0002.jpg", "0003.jpg", "D:0004.jpg"};
   const char* names[] = {"0001.jpg", "0002.jpg", "0003.jpg", "0004.jpg"};
@@ -390,7 +366,7 @@ TEST_F(FlatFilesTest, CountersOnAFreshDatabase) {
   EXPECT_EQ(n, 0u);
   EXPECT_EQ(Read("AccNum.idx"), U32s({0}));
   EXPECT_EQ(Read("CvLDB.dat"), U32s({0}));
-  ACCOUNT a = Account("P", "A", "");
+  ACCOUNT a = MakeAccount("P", "A", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
   EXPECT_EQ(a.Record_Number, 1);
   short cats = 9;
@@ -399,25 +375,26 @@ TEST_F(FlatFilesTest, CountersOnAFreshDatabase) {
 }
 
 TEST_F(FlatFilesTest, UnreadableIndexFailsTheCallAndChangesNothing) {
-  ACCOUNT a = Account("Pat", "Cash", "");
+  ACCOUNT a = MakeAccount("Pat", "Cash", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  Insert(Entry(1, "01-01-2021", 5));
+  AddEntry(MakeEntry(1, "01-01-2021", 5));
   Reconnect();
   auto before = Files();
   // The register index cannot be opened: a directory stands in its place.
   std::filesystem::rename("FLATDB/AInfRefD.idx", "FLATDB/AInfRefD.keep");
   std::filesystem::create_directory("FLATDB/AInfRefD.idx");
-  ACC_INFO e = Entry(1, "01-02-2021", 7);
+  ACC_INFO e = MakeEntry(1, "01-02-2021", 7);
   char err[512] = "x";
   LONG rc = DBInsertAccountInfo(&e, 1, err);
   EXPECT_NE(rc, 0);
   EXPECT_NE(rc, 100);
-  EXPECT_STREQ(err, "");
+  // The cause in the error text, for the box the caller shows.
+  EXPECT_STREQ(err, "The entry of 01-02-2021 could not be stored: access denied.");
   std::filesystem::remove("FLATDB/AInfRefD.idx");
   std::filesystem::rename("FLATDB/AInfRefD.keep", "FLATDB/AInfRefD.idx");
   Reconnect();
   EXPECT_EQ(Files(), before);
-  EXPECT_EQ(Insert(Entry(1, "01-02-2021", 7)), 2u);  // the failed insert took no number
+  EXPECT_EQ(AddEntry(MakeEntry(1, "01-02-2021", 7)), 2u);  // the failed insert took no number
 }
 
 TEST_F(FlatFilesTest, ConnectCreatesTheDirectoryAndReportsFailure) {
@@ -434,14 +411,16 @@ TEST_F(FlatFilesTest, ConnectCreatesTheDirectoryAndReportsFailure) {
   LONG rc = DBConnectFinance(const_cast<char*>(""), err);
   EXPECT_NE(rc, 0);
   EXPECT_NE(rc, 100);
-  EXPECT_STREQ(err, "");
+  // The cause in words, for the "Database Error" box.
+  EXPECT_NE(std::string(err).find("FLATDB"), std::string::npos) << err;
+  EXPECT_NE(std::string(err).find(std::strerror(ENOTDIR)), std::string::npos) << err;
   EXPECT_EQ(isDBConnected(), 0);
   std::filesystem::remove("FLATDB");
 }
 
 TEST_F(FlatFilesTest, EntryOfAMissingAccountIsStoredWithABeep) {
   platform::dos::test::ClearRecords();
-  ULONG n = Insert(Entry(42, "05-05-2021", 9));
+  ULONG n = AddEntry(MakeEntry(42, "05-05-2021", 9));
   EXPECT_EQ(platform::dos::test::Beeps(),
             (std::vector<platform::dos::test::Beep>{{1200, 100}}));
   ACC_INFO k;
@@ -458,12 +437,12 @@ TEST_F(FlatFilesTest, EntryOfAMissingAccountIsStoredWithABeep) {
 
 TEST_F(FlatFilesTest, UpdateOfAMissingEntryChangesNothing) {
   for (const char* n : {"Checking", "Savings"}) {
-    ACCOUNT a = Account("Pat", n, "");
+    ACCOUNT a = MakeAccount("Pat", n, "");
     ASSERT_EQ(DBInsertAccount(&a), 0);
   }
-  Insert(Entry(1, "01-01-2021", 5));
+  AddEntry(MakeEntry(1, "01-01-2021", 5));
   auto before = Files();
-  ACC_INFO a = Entry(1, "01-01-2021", 5), b = a;
+  ACC_INFO a = MakeEntry(1, "01-01-2021", 5), b = a;
   a.Record_Number = 77;
   b.Record_Number = 77;
   std::strcpy(b.CrossHolder, "Pat");
@@ -475,11 +454,11 @@ TEST_F(FlatFilesTest, UpdateOfAMissingEntryChangesNothing) {
 }
 
 TEST_F(FlatFilesTest, UnreadableDatesSortFirstAndAreCounted) {
-  ACCOUNT a = Account("Pat", "Cash", "");
+  ACCOUNT a = MakeAccount("Pat", "Cash", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  Insert(Entry(1, "06-01-2021", 1));
-  ULONG bad1 = Insert(Entry(1, "someday", 2));
-  ULONG bad2 = Insert(Entry(1, "13-45-2021", 4));
+  AddEntry(MakeEntry(1, "06-01-2021", 1));
+  ULONG bad1 = AddEntry(MakeEntry(1, "someday", 2));
+  ULONG bad2 = AddEntry(MakeEntry(1, "13-45-2021", 4));
   ACC_INFO k;
   std::memset(&k, 0, sizeof k);
   k.Account_Ref = 1;
@@ -499,14 +478,14 @@ TEST_F(FlatFilesTest, UnreadableDatesSortFirstAndAreCounted) {
 
 TEST_F(FlatFilesTest, DateEditOfAnEntryStoredWithoutItsTargetReplacesTheMirror) {
   for (const char* n : {"Checking", "Savings"}) {
-    ACCOUNT a = Account("Pat", n, "");
+    ACCOUNT a = MakeAccount("Pat", n, "");
     ASSERT_EQ(DBInsertAccount(&a), 0);
   }
-  ACC_INFO t = Entry(1, "01-02-2021", -10);  // stored without CrossHolder / CrossName
+  ACC_INFO t = MakeEntry(1, "01-02-2021", -10);  // stored without CrossHolder / CrossName
   t.CrossAcc = 2;
   char err[512] = "";
   ASSERT_EQ(DBInsertAccountInfo(&t, 1, err), 0);
-  ACC_INFO m = Entry(2, "01-02-2021", 10);
+  ACC_INFO m = MakeEntry(2, "01-02-2021", 10);
   m.CrossRec = 1;
   m.CrossAcc = 1;
   m.CrossNum = t.Record_Number;

@@ -15,21 +15,12 @@
 #include <vector>
 
 #include "store.h"
+#include "storerecords.h"  // records, inserts and register reads
 
 // The whole of one file of FLATDB in the current directory (empty when it is missing).
 inline std::string ReadDbFile(const char* name) {
   std::ifstream f(std::string("FLATDB/") + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// A register entry of account on date with amount, the rest zero.
-inline ACC_INFO Entry(USHORT account, const char* date, double amount) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
-  e.Amount = amount;
-  return e;
 }
 
 class FlatDbTest : public ::testing::Test {

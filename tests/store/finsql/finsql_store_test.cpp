@@ -9,19 +9,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "dosclock.h"
 #include "sqlca.h"
 #include "store.h"
+#include "storerecords.h"
+#include "texthelpers.h"
 
 namespace {
-
-void Put(char* dst, size_t size, const char* src) {
-  std::strncpy(dst, src, size - 1);
-  dst[size - 1] = '\0';
-}
-#define PUT(field, text) Put(field, sizeof(field), text)
 
 class FinsqlStoreTest : public ::testing::Test {
  protected:
@@ -46,51 +45,38 @@ class FinsqlStoreTest : public ::testing::Test {
     ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
   }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
-
-  USHORT AddAccount(const char* holder, const char* name) {
-    ACCOUNT a{};
-    PUT(a.Account_Holder, holder);
-    PUT(a.Account_Name, name);
-    PUT(a.Expired, " ");
-    a.Account_Type = 1;
-    EXPECT_EQ(DBInsertAccount(&a), 0);
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    return a.Record_Number;
+  // Makes the database refuse every update of `column` in ACC_INFO to a row for which `when`
+  // holds, as a rule of the database of its own would.
+  void RefuseUpdates(const char* column, const char* when) {
+    ASSERT_EQ(DBDisconnect(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path("FINANCE.db").c_str(), &db), SQLITE_OK);
+    std::string sql = std::string("CREATE TRIGGER refuse_update BEFORE UPDATE OF ") + column +
+                      " ON ACC_INFO WHEN " + when + " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    char error[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
   }
+
+  // Inserts a categorized entry with bUpdate TRUE into *e; answers the store's code.
   LONG AddEntry(USHORT account, const char* date, double amount, ULONG category, ACC_INFO* e,
                 char* error = nullptr) {
-    *e = ACC_INFO{};
-    e->Account_Ref = account;
-    PUT(e->Acc_Date, date);
-    e->Amount = amount;
+    *e = MakeEntry(account, date, amount);
     e->Category = category;
     char local[512];
     return DBInsertAccountInfo(e, TRUE, error ? error : local);
   }
-  std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> rows;
-    ACC_INFO e{};
-    e.Account_Ref = account;
-    EXPECT_EQ(DBOpenAccount_InfoCursor(&e), 0);
-    while (DBFetchAccount_InfoCursor(&e) == 0) rows.push_back(e);
-    EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
-    return rows;
-  }
   ULONG AddCategory(ULONG parent, const char* name) {
     CATEGORY c{};
     c.Parent = parent;
-    PUT(c.Name, name);
+    CopyText(c.Name, name);
     EXPECT_EQ(DBInsertCategory(&c), 0);
     EXPECT_EQ(DBSelectCategoryName(&c), 0);
     return c.Record_Number;
-  }
-  void AddBudget(ULONG category, SHORT month, SHORT year, double amount) {
-    BUDGET b{};
-    b.Category = category;
-    b.Month = month;
-    b.Year = year;
-    b.Amount = amount;
-    EXPECT_EQ(DBInsertBudget(&b), 0);
   }
   double BudgetOf(ULONG category, SHORT month, SHORT year) {
     double d = -1;
@@ -101,13 +87,18 @@ class FinsqlStoreTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(FinsqlStoreTest, FailedConnectWritesTheCodeAndStaysDisconnected) {
+TEST_F(FinsqlStoreTest, FailedConnectNamesTheCauseAndStaysDisconnected) {
   ASSERT_EQ(DBDisconnect(), 0);
   EXPECT_EQ(isDBConnected(), 0);
   setenv("CVL_FINANCE_DIR", Path("missing").c_str(), 1);
   char error[256] = "";
   EXPECT_EQ(DBConnectFinance(const_cast<PSZ>("any host"), error), SQL_RC_NO_DIRECTORY);
-  EXPECT_STREQ(error, "DB2 error -1031 has occured\r\n");
+  // The cause in words with the code, for the "Database Error" box.
+  EXPECT_NE(std::string(error).find("The database FINANCE cannot be opened: "), std::string::npos)
+      << error;
+  EXPECT_NE(std::string(error).find("(SQL code -1031)"), std::string::npos) << error;
+  EXPECT_GT(std::strlen(error), std::strlen("The database FINANCE cannot be opened:  (SQL code -1031)"))
+      << "the cause itself is named";
   EXPECT_EQ(isDBConnected(), 0);
   ULONG n = 0;
   EXPECT_EQ(DBNumAccounts(&n), SQL_RC_NOT_CONNECTED);
@@ -123,11 +114,11 @@ TEST_F(FinsqlStoreTest, UncommittedWorkSurvivesDisconnectAndRollbackDiscards) {
   ACC_INFO e;
   ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
   Reconnect();  // CONNECT RESET commits
-  EXPECT_EQ(Register(a).size(), 1u);
+  EXPECT_EQ(LoadRegister(a).size(), 1u);
 
   ASSERT_EQ(AddEntry(a, "01/03/2024", 5.0, 0, &e), 0);
   ASSERT_EQ(DBRollback(), 0);
-  ASSERT_EQ(Register(a).size(), 1u);
+  ASSERT_EQ(LoadRegister(a).size(), 1u);
   ACCOUNT acc{};
   acc.Record_Number = a;
   ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
@@ -142,7 +133,7 @@ TEST_F(FinsqlStoreTest, DuplicateNumberIsRefusedWithItsText) {
   char error[512] = "stale";
   EXPECT_EQ(DBInsertAccountInfo(&again, FALSE, error), SQL_RC_DUPLICATE);
   EXPECT_STREQ(error, "Opppss... DB/2 Error -803");
-  EXPECT_EQ(Register(a).size(), 1u);
+  EXPECT_EQ(LoadRegister(a).size(), 1u);
 }
 
 TEST_F(FinsqlStoreTest, DatesInEveryFormSortAndComeBackAtFixedPositions) {
@@ -153,13 +144,13 @@ TEST_F(FinsqlStoreTest, DatesInEveryFormSortAndComeBackAtFixedPositions) {
   ASSERT_EQ(AddEntry(a, "2024-3-6", 4.0, 0, &e), 0);
   ASSERT_EQ(AddEntry(a, "12/31/2023", 8.0, 0, &e), 0);
   std::vector<std::string> dates;
-  for (const ACC_INFO& r : Register(a)) dates.push_back(r.Acc_Date);
+  for (const ACC_INFO& r : LoadRegister(a)) dates.push_back(r.Acc_Date);
   EXPECT_EQ(dates, (std::vector<std::string>{"12/31/2023", "03/04/2024", "03/05/2024",
                                              "03/06/2024"}));
   char error[512];
   EXPECT_EQ(AddEntry(a, "02/30/2024", 1.0, 0, &e, error), SQL_RC_DATETIME);
   EXPECT_STREQ(error, "Opppss... DB/2 Error -181");
-  EXPECT_EQ(Register(a).size(), 4u);
+  EXPECT_EQ(LoadRegister(a).size(), 4u);
 }
 
 TEST_F(FinsqlStoreTest, DateEditToAnInvalidDateKeepsTheEntry) {
@@ -167,11 +158,11 @@ TEST_F(FinsqlStoreTest, DateEditToAnInvalidDateKeepsTheEntry) {
   ACC_INFO e;
   ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
   ASSERT_EQ(AddEntry(a, "01/05/2024", 5.0, 0, &e), 0);
-  ACC_INFO before = Register(a)[0];
+  ACC_INFO before = LoadRegister(a)[0];
   ACC_INFO changed = before;
-  PUT(changed.Acc_Date, "13/45/2024");
+  CopyText(changed.Acc_Date, "13/45/2024");
   EXPECT_EQ(DBUpdateAccountInfo(&before, &changed, const_cast<PSZ>("")), SQL_RC_DATETIME);
-  auto rows = Register(a);
+  auto rows = LoadRegister(a);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_STREQ(rows[0].Acc_Date, "01/02/2024");
   EXPECT_DOUBLE_EQ(rows[1].Balance, 15.0);
@@ -179,12 +170,12 @@ TEST_F(FinsqlStoreTest, DateEditToAnInvalidDateKeepsTheEntry) {
 
 TEST_F(FinsqlStoreTest, NullAccountColumnsComeBackEmptyAndContactIsKept) {
   ACCOUNT a{};
-  PUT(a.Account_Holder, "Pat");
-  PUT(a.Account_Name, "Cash");
-  PUT(a.Contact, "Lee");
-  PUT(a.Phone, "555-0100");
-  PUT(a.Comments, "notes");
-  PUT(a.Expired, " ");  // no active dates: stored as NULL
+  CopyText(a.Account_Holder, "Pat");
+  CopyText(a.Account_Name, "Cash");
+  CopyText(a.Contact, "Lee");
+  CopyText(a.Phone, "555-0100");
+  CopyText(a.Comments, "notes");
+  CopyText(a.Expired, " ");  // no active dates: stored as NULL
   ASSERT_EQ(DBInsertAccount(&a), 0);
   ACCOUNT f;
   std::memset(&f, 'z', sizeof f);
@@ -250,8 +241,8 @@ TEST_F(FinsqlStoreTest, BudgetsByYear) {
 
   BUDGET range{};
   range.Category = c;
-  PUT(range.Begin_Date, "01/01/1996");
-  PUT(range.End_Date, "01-31-1996");
+  CopyText(range.Begin_Date, "01/01/1996");
+  CopyText(range.End_Date, "01-31-1996");
   ASSERT_EQ(DBOpenBudgetValuesCursor(&range), 0);
   BUDGET row{};
   ASSERT_EQ(DBFetchBudgetValuesCursor(&row), 0);
@@ -324,7 +315,7 @@ TEST_F(FinsqlStoreTest, TaxFormsOfAnAccount) {
   for (const char* form : {"1040", "Schedule C"}) {
     TAXFORMS t{};
     t.Account_Ref = a;
-    PUT(t.Form_Num, form);
+    CopyText(t.Form_Num, form);
     EXPECT_EQ(DBInsertTaxForm(&t), 0);
   }
   TAXFORMS t{};
@@ -336,7 +327,7 @@ TEST_F(FinsqlStoreTest, TaxFormsOfAnAccount) {
   EXPECT_EQ(forms, (std::vector<std::string>{"1040", "Schedule C"}));
 
   TAXFORMDATA d{};
-  PUT(d.Form_Num, "1040");
+  CopyText(d.Form_Num, "1040");
   d.LineNum = 9;
   EXPECT_EQ(DBTaxFormDataCount(&d), 0);
   EXPECT_EQ(d.LineNum, 0);  // the store has no lines of its own
@@ -350,20 +341,20 @@ TEST_F(FinsqlStoreTest, TaxFormsOfAnAccount) {
 TEST_F(FinsqlStoreTest, MemorizedDefaultDateAndNumbers) {
   MEMORIZED m{};
   m.Trans_Type = 2;
-  PUT(m.Payee, "Rent");
+  CopyText(m.Payee, "Rent");
   m.Amount = -500;
   ASSERT_EQ(DBInsertMemorized(&m), 0);
   EXPECT_EQ(m.Record_Number, 1u);
   EXPECT_STREQ(m.Amort1PayDate, "01/01/1111");
   MEMORIZED second{};
   second.Trans_Type = 2;
-  PUT(second.Payee, "Gym");
-  PUT(second.Amort1PayDate, "2-3-2024");
+  CopyText(second.Payee, "Gym");
+  CopyText(second.Amort1PayDate, "2-3-2024");
   ASSERT_EQ(DBInsertMemorized(&second), 0);
   EXPECT_EQ(second.Record_Number, 2u);
   MEMORIZED found{};
   found.Trans_Type = 2;
-  PUT(found.Payee, "Gym");
+  CopyText(found.Payee, "Gym");
   ASSERT_EQ(DBSelectMemorized(&found), 0);
   EXPECT_EQ(found.Record_Number, 2u);
   EXPECT_STREQ(found.Amort1PayDate, "02/03/2024");
@@ -373,11 +364,11 @@ TEST_F(FinsqlStoreTest, ImportHistoryIsStampedByTheProgramClock) {
   platform::clock::SetFixed(2024, 3, 5, 14, 30, 15);
   IMPORTFILE f{};
   f.Account_Ref = 3;
-  PUT(f.File_Name, "/home/pat/statement.qif");
+  CopyText(f.File_Name, "/home/pat/statement.qif");
   ASSERT_EQ(DBInsertImportFile(&f), 0);
   IMPORTFILE q{};
   q.Account_Ref = 3;
-  PUT(q.File_Name, "/home/pat/statement.qif");
+  CopyText(q.File_Name, "/home/pat/statement.qif");
   ASSERT_EQ(DBSelectImportFile(&q), 0);
   EXPECT_STREQ(q.Import_Date, "03/05/2024");
   EXPECT_STREQ(q.Import_Time, "14:30:15");
@@ -392,7 +383,7 @@ TEST_F(FinsqlStoreTest, UnreadableNewImageKeepsTheOldOne) {
   ASSERT_EQ(AddEntry(a, "01/02/2024", 10.0, 0, &e), 0);
   std::ofstream(Path("old.jpg"), std::ios::binary) << "old image";
   ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(Path("old.jpg").c_str()), 9, e.Record_Number), 0);
-  ACC_INFO loaded = Register(a)[0];
+  ACC_INFO loaded = LoadRegister(a)[0];
   ASSERT_EQ(loaded.ChkImg, 1);
   ACC_INFO changed = loaded;
   DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>(Path("missing.jpg").c_str()));
@@ -414,7 +405,7 @@ TEST_F(FinsqlStoreTest, TransferPartnersAndFuelRecords) {
   mirror.CrossRec = 1;
   mirror.CrossAcc = a;
   mirror.CrossNum = first.Record_Number;
-  PUT(mirror.Acc_Date, "01/02/2024");
+  CopyText(mirror.Acc_Date, "01/02/2024");
   mirror.Amount = 50.0;
   char error[512];
   ASSERT_EQ(DBInsertAccountInfo(&mirror, TRUE, error), 0);
@@ -431,7 +422,7 @@ TEST_F(FinsqlStoreTest, TransferPartnersAndFuelRecords) {
 
   GAS_REC g{};
   g.Account_Ref = a;
-  PUT(g.Acc_Date, "01/02/2024");
+  CopyText(g.Acc_Date, "01/02/2024");
   g.Cleared = 'C';
   g.Fill_UP = 'Y';
   g.Fuel_Amt = 10.5;
@@ -444,24 +435,89 @@ TEST_F(FinsqlStoreTest, AmountChangeAndRelinkCommitThemselves) {
   ACC_INFO e;
   ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
   ASSERT_EQ(DBCommit(), 0);
-  ACC_INFO loaded = Register(a)[0];
+  ACC_INFO loaded = LoadRegister(a)[0];
   ACC_INFO changed = loaded;
   changed.Amount = -150.0;
-  PUT(changed.CrossHolder, "Pat");
-  PUT(changed.CrossName, "Savings");
+  CopyText(changed.CrossHolder, "Pat");
+  CopyText(changed.CrossName, "Savings");
   ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
   ASSERT_EQ(DBRollback(), 0);  // nothing left to undo: both steps committed
-  auto rows = Register(a);
+  auto rows = LoadRegister(a);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].Amount, -150.0);
   EXPECT_EQ(rows[0].CrossAcc, b);
-  auto mirror = Register(b);
+  auto mirror = LoadRegister(b);
   ASSERT_EQ(mirror.size(), 1u);
   EXPECT_DOUBLE_EQ(mirror[0].Amount, 150.0);
   EXPECT_EQ(mirror[0].CrossRec, 1);
   EXPECT_EQ(mirror[0].CrossNum, rows[0].Record_Number);
   EXPECT_EQ(rows[0].CrossNum, mirror[0].Record_Number);
 }
+
+// A statement the database refuses in the middle of an edit of a transfer entry.
+struct RefusedEdit {
+  const char* column;
+  const char* when;  // which rows refuse the update
+  double amount;     // the edited amount of the entry (it was -100)
+  const char* payee;
+};
+
+class FinsqlEditFailureTest : public FinsqlStoreTest,
+                              public ::testing::WithParamInterface<RefusedEdit> {};
+
+TEST_P(FinsqlEditFailureTest, AFailedStatementInAnEditIsAnsweredAndUndoesTheWholeEdit) {
+  const RefusedEdit& c = GetParam();
+  USHORT a = AddAccount("Pat", "Checking");
+  USHORT b = AddAccount("Pat", "Savings");
+  ACC_INFO e;
+  ASSERT_EQ(AddEntry(a, "01/02/2024", -100.0, 0, &e), 0);
+  ACC_INFO loaded = LoadRegister(a)[0];
+  ACC_INFO changed = loaded;
+  CopyText(changed.Payee, "Grocer");
+  CopyText(changed.CrossHolder, "Pat");
+  CopyText(changed.CrossName, "Savings");
+  ASSERT_EQ(DBUpdateAccountInfo(&loaded, &changed, const_cast<PSZ>("")), 0);
+  ASSERT_EQ(DBCommit(), 0);
+  RefuseUpdates(c.column, c.when);
+
+  const ACC_INFO entry = LoadRegister(a)[0];
+  const ACC_INFO mirror = LoadRegister(b)[0];
+  ASSERT_EQ(entry.CrossNum, mirror.Record_Number);
+  ACC_INFO before = entry;
+  ACC_INFO edited = entry;
+  edited.Amount = c.amount;
+  CopyText(edited.Payee, c.payee);
+  EXPECT_EQ(DBUpdateAccountInfo(&before, &edited, const_cast<PSZ>("")), SQL_RC_RAISED);
+  // The caller's record is as it was loaded.
+  EXPECT_STREQ(before.Payee, "Grocer");
+  EXPECT_DOUBLE_EQ(before.Amount, -100.0);
+
+  ASSERT_EQ(DBCommit(), 0);  // nothing of the edit is left to be committed
+  Reconnect();
+  for (const auto& [account, kept, balance] :
+       {std::tuple{a, entry, -100.0}, std::tuple{b, mirror, 100.0}}) {
+    auto rows = LoadRegister(account);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_STREQ(rows[0].Payee, "Grocer");
+    EXPECT_DOUBLE_EQ(rows[0].Amount, kept.Amount);
+    EXPECT_DOUBLE_EQ(rows[0].Balance, kept.Balance);
+    ACCOUNT acc{};
+    acc.Record_Number = account;
+    ASSERT_EQ(DBSelectAccountFromNumber(&acc), 0);
+    EXPECT_DOUBLE_EQ(acc.Account_Balance, balance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedStatements, FinsqlEditFailureTest,
+    ::testing::Values(
+        // The mirror refuses its amount; the balance statements after it would succeed.
+        RefusedEdit{"Amount", "OLD.CrossRec = 1", -150.0, "Market"},
+        // The entry refuses its payee; the mirror's payee update after it would succeed.
+        RefusedEdit{"Payee", "OLD.CrossRec = 0", -100.0, "Market"}),
+    [](const ::testing::TestParamInfo<RefusedEdit>& info) {
+      return std::string(info.param.column);
+    });
 
 TEST(FinsqlMakeFinanceTest, CreatesTheDatabaseOnTheDriveGiven) {
   std::string tmpl = ::testing::TempDir() + "cvl_finsql_make_XXXXXX";

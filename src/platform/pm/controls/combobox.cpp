@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "controls.h"
+#include "dropdown.h"
 #include "listinternal.h"
 
 namespace platform::pm::controls {
@@ -65,7 +66,13 @@ void ShowList(HWND hwnd, ComboState& c, bool show) {
   PlaceList(hwnd, c);
   WinShowWindow(c.list, show);
   WinInvalidateRect(hwnd, nullptr, TRUE);
-  if (show) Notify(hwnd, CBN_SHOWLIST);
+  if (show) {
+    // a press anywhere outside the box closes the list, also where no focus moves
+    platform::pm::WatchDropDown(hwnd, [hwnd] { WinSendMsg(hwnd, CBM_SHOWLIST, MPFROMSHORT(FALSE), nullptr); });
+    Notify(hwnd, CBN_SHOWLIST);
+  } else {
+    platform::pm::EndDropDown(hwnd);
+  }
 }
 
 LONG Selected(const ComboState& c) {
@@ -208,6 +215,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
   switch (msg) {
     case WM_DESTROY:
+      platform::pm::EndDropDown(hwnd);
       Combos().Drop(hwnd);
       DropPresParams(hwnd);
       return nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bevel.h"
+#include "look.h"
 
 namespace platform::pm::controls {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "bevel.h"
+#include "look.h"
 #include "gpi.h"
 #include "pmctl.h"
 #include "pmwin.h"
@@ -15,15 +15,15 @@
 namespace platform::pm::controls {
 
 // Colours (0xRRGGBB) of the controls.
-constexpr LONG kFace = 0xC0C0C0;
+using platform::pm::kFace;
 constexpr LONG kLight = platform::pm::kBevelLight;
 constexpr LONG kShadow = platform::pm::kBevelDark;
 constexpr LONG kDarkShadow = 0x404040;
 constexpr LONG kText = 0x000000;
-constexpr LONG kDisabledText = 0x808080;
+constexpr LONG kDisabledText = platform::pm::kBevelDark;
 constexpr LONG kWindow = 0xFFFFFF;
-constexpr LONG kSelection = 0x000080;
-constexpr LONG kSelectionText = 0xFFFFFF;
+constexpr LONG kSelection = platform::pm::kHilite;
+constexpr LONG kSelectionText = platform::pm::kHiliteText;
 
 // The state of one control per window handle, created at WM_CREATE and dropped at
 // WM_DESTROY. The controls' window words stay free for the program (QWL_USER).

@@ -26,13 +26,6 @@ StateTable<DialogState>& Dialogs() {
   return table;
 }
 
-LONG BorderWidth(ULONG flags) {
-  if (flags & FCF_SIZEBORDER) return 4;
-  if (flags & FCF_DLGBORDER) return 3;
-  if (flags & FCF_BORDER) return 1;
-  return 0;
-}
-
 // Whether a control can take the focus (its dialog may still be hidden).
 bool CanFocus(HWND h) {
   return (Style(h) & WS_VISIBLE) && WinIsWindowEnabled(h) && !IsClass(h, WC_STATIC);
@@ -240,7 +233,7 @@ HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const Dialo
   DialogState* d = Dialogs().Create(dlg);
   d->dlgProc = pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc;
   d->frameProc = WinSubclassWindow(dlg, DialogFrameProc);
-  LONG border = BorderWidth(flags);
+  LONG border = platform::pm::BorderWidth(flags);
   std::vector<HWND> order;
   for (const DialogItemTemplate& item : tmpl.items) {
     if (item.windowClass == nullptr) continue;
@@ -373,9 +366,13 @@ MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPA
   return item != NULLHANDLE ? WinSendMsg(item, msg, mp1, mp2) : nullptr;
 }
 
+// The item shows its new text at once, also while the program is busy and takes no messages
+// (the progress texts of a long import).
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
   HWND item = WinWindowFromID(hwndDlg, idItem);
-  return item != NULLHANDLE ? WinSetWindowText(item, pszText) : FALSE;
+  if (item == NULLHANDLE || !WinSetWindowText(item, pszText)) return FALSE;
+  WinUpdateWindow(item);
+  return TRUE;
 }
 
 ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pchBuffer) {

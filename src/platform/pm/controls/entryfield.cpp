@@ -1,12 +1,14 @@
-// Entry fields: one line of text, at most the text limit long (32 characters until
-// EM_SETTEXTLIMIT sets another), with a selection and a cursor, scrolled to keep the cursor
-// in view, aligned by ES_LEFT / ES_CENTER / ES_RIGHT.
+// Entry fields: one line of text, with a selection and a cursor, scrolled to keep the cursor
+// in view, aligned by ES_LEFT / ES_CENTER / ES_RIGHT. Typing stops at the text limit: the
+// one the control data (ENTRYFDATA) gives at creation, or 32 characters, until
+// EM_SETTEXTLIMIT sets another.
 //
 // The owner gets WM_CONTROL with EN_SETFOCUS and EN_KILLFOCUS at once when the focus comes
 // and goes (whether the user or the program moves it), EN_CHANGE after each change the user
-// makes, and EN_OVERFLOW when a typed character does not fit. The text is the window text; a
-// text the program sets longer than the limit is cut to the limit the next time the field
-// handles a message.
+// makes, and EN_OVERFLOW when a typed character does not fit. The text is the window text. A
+// text the program sets (at creation, WinSetWindowText, WinSetDlgItemText) is never cut:
+// when it is longer than the limit, the limit grows to fit it. Only EM_SETTEXTLIMIT with a
+// lower limit cuts the text the field holds.
 #include <algorithm>
 
 #include "controls.h"
@@ -39,13 +41,11 @@ std::string& Clipboard() {
 
 constexpr LONG kMargin = 3;
 
-// Catches up with a text the program set: cut to the limit, selection kept inside.
+// Catches up with a text the program set: the limit grows to hold it, the selection is
+// kept inside.
 std::string Sync(HWND hwnd, FieldState& f) {
   std::string text = WindowText(hwnd);
-  if (text.size() > f.limit) {
-    text.resize(f.limit);
-    WinSetWindowText(hwnd, text.c_str());
-  }
+  f.limit = std::max(f.limit, text.size());
   if (text != f.seen) {
     f.seen = text;
     f.changed = true;
@@ -231,7 +231,14 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) {
     f = Fields().Create(hwnd);
     f->readOnly = Style(hwnd) & ES_READONLY;
-    Sync(hwnd, *f);
+    const auto* data = static_cast<const ENTRYFDATA*>(mp1);
+    if (data != nullptr && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit != 0)
+      f->limit = data->cchEditLimit;
+    std::string text = Sync(hwnd, *f);
+    if (data != nullptr && data->cb >= sizeof(ENTRYFDATA)) {
+      f->anchor = std::min<size_t>(data->ichMinSel, text.size());
+      f->cursor = std::min<size_t>(data->ichMaxSel, text.size());
+    }
     f->changed = false;
     return nullptr;
   }
@@ -291,7 +298,9 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
       return ToOwner(hwnd, mp1, mp2);
     case EM_SETTEXTLIMIT: {
+      std::string text = Sync(hwnd, *f);
       f->limit = SHORT1FROMMP(mp1);
+      if (text.size() > f->limit) WinSetWindowText(hwnd, text.substr(0, f->limit).c_str());
       Sync(hwnd, *f);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return MRFROMLONG(TRUE);

@@ -195,6 +195,32 @@ platform::pm::DialogTemplate Layout(const FILEDLG& fd, const std::string& title)
   return t;
 }
 
+// What the file dialog does when its lists report: Enter on a directory goes there, a
+// chosen file goes into the name field, Enter on a file is OK.
+void FileControl(HWND hwnd, FileDlgState& s, USHORT id, USHORT code) {
+  if (id == DID_DIRECTORY_LB && code == LN_ENTER) {
+    HWND dirs = WinWindowFromID(hwnd, DID_DIRECTORY_LB);
+    LONG sel = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(dirs, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
+    if (sel >= 0) {
+      std::error_code ec;
+      fs::path p = fs::weakly_canonical(fs::path(Join(s.dir, ItemText(dirs, sel))), ec);
+      if (!ec && fs::is_directory(p, ec)) {
+        s.dir = p.string();
+        Fill(hwnd, s);
+      }
+    }
+    return;
+  }
+  if (id == DID_FILES_LB && code == LN_SELECT) {
+    HWND files = WinWindowFromID(hwnd, DID_FILES_LB);
+    LONG sel = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
+    WinSetDlgItemText(hwnd, DID_FILENAME_ED, sel >= 0 ? ItemText(files, sel).c_str() : "");
+    return;
+  }
+  if (id == DID_FILES_LB && code == LN_ENTER)
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
 }  // namespace
 
 }  // namespace platform::pm::controls
@@ -202,50 +228,7 @@ platform::pm::DialogTemplate Layout(const FILEDLG& fd, const std::string& title)
 using namespace platform::pm::controls;
 
 MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  FileDlgState* s = FileDialogs().Get(hwnd);
-  if (s == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: {
-      USHORT id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
-      if (id == DID_DIRECTORY_LB && code == LN_ENTER) {
-        HWND dirs = WinWindowFromID(hwnd, DID_DIRECTORY_LB);
-        LONG sel = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(dirs, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
-        if (sel >= 0) {
-          std::error_code ec;
-          fs::path p = fs::weakly_canonical(fs::path(Join(s->dir, ItemText(dirs, sel))), ec);
-          if (!ec && fs::is_directory(p, ec)) {
-            s->dir = p.string();
-            Fill(hwnd, *s);
-          }
-        }
-        return nullptr;
-      }
-      if (id == DID_FILES_LB && code == LN_SELECT) {
-        HWND files = WinWindowFromID(hwnd, DID_FILES_LB);
-        LONG sel = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
-        WinSetDlgItemText(hwnd, DID_FILENAME_ED, sel >= 0 ? ItemText(files, sel).c_str() : "");
-        return nullptr;
-      }
-      if (id == DID_FILES_LB && code == LN_ENTER) {
-        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        return nullptr;
-      }
-      return nullptr;
-    }
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          Accept(hwnd, *s);
-          return nullptr;
-        case DID_CANCEL:
-          CancelStdDialog(hwnd, &s->fd->lReturn);
-          return nullptr;
-        default:
-          return nullptr;
-      }
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  }
+  return StdDefDlgProc(FileDialogs(), FileControl, Accept, hwnd, msg, mp1, mp2);
 }
 
 BOOL WinFreeFileDlgList(PAPSZ papszFQFilename) {
@@ -257,19 +240,8 @@ BOOL WinFreeFileDlgList(PAPSZ papszFQFilename) {
 }
 
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
-  if (pfild == nullptr) return NULLHANDLE;
-  if (pfild->cbSize < sizeof(FILEDLG)) {
-    // a smaller record (the 328 bytes of 32-bit systems) cannot take the answer
-    std::fprintf(stderr, "WinFileDlg: the FILEDLG record is %lu bytes, it needs %zu\n",
-                 static_cast<unsigned long>(pfild->cbSize), sizeof(FILEDLG));
-    return NULLHANDLE;
-  }
-  pfild->lReturn = 0;
+  if (pfild == nullptr || !EnterStdDialog(pfild, "WinFileDlg", "FILEDLG")) return NULLHANDLE;
   pfild->szFullFile[sizeof pfild->szFullFile - 1] = '\0';  // whatever the caller left there
-  if (!RegisterControlClasses(WinQueryAnchorBlock(HWND_DESKTOP))) {
-    pfild->lSRC = 1;
-    return NULLHANDLE;
-  }
   std::string title = pfild->pszTitle != nullptr ? pfild->pszTitle
                       : (pfild->fl & FDS_SAVEAS_DIALOG) ? "Save As" : "Open";
   platform::pm::test::FileDialogRecord record{title, pfild->szFullFile, pfild->fl, hwndParent,
@@ -280,13 +252,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   Start(pending, pfild->szFullFile);
   pfild->ulFQFCount = 0;
   platform::pm::DialogTemplate tmpl = Layout(*pfild, title);
-  g_pending = &pending;
-  HWND dlg = platform::pm::CreateDialog(hwndParent, hwndOwner, FileDlgFrameProc, tmpl, pfild);
-  g_pending = nullptr;
-  if (dlg == NULLHANDLE) {
-    pfild->lSRC = 1;
-    return NULLHANDLE;
-  }
+  HWND dlg = CreateStdDialog(hwndParent, hwndOwner, FileDlgFrameProc, tmpl, pending, g_pending,
+                             pfild);
+  if (dlg == NULLHANDLE) return NULLHANDLE;
   if (auto scripted = TakeAnswer(Records().fileAnswers)) {
     if (scripted->lReturn == DID_OK && !scripted->files.empty())
       Finish(NULLHANDLE, pfild, scripted->files);

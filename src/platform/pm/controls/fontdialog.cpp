@@ -216,6 +216,20 @@ Choice Initial(const FONTDLG& fd) {
   return c;
 }
 
+// A change of face, style or size shows in the sample.
+void FontControl(HWND hwnd, FontDlgState& s, USHORT id, USHORT) {
+  if (id == DID_NAME || id == DID_STYLE || id == DID_SIZE) {
+    s.choice = Read(hwnd, s.choice);
+    WinInvalidateRect(WinWindowFromID(hwnd, DID_SAMPLE), nullptr, FALSE);
+  }
+}
+
+void FontOk(HWND hwnd, FontDlgState& s) {
+  s.choice = Read(hwnd, s.choice);
+  Answer(s.fd, s.choice);
+  WinDismissDlg(hwnd, DID_OK);
+}
+
 }  // namespace
 
 }  // namespace platform::pm::controls
@@ -223,49 +237,12 @@ Choice Initial(const FONTDLG& fd) {
 using namespace platform::pm::controls;
 
 MRESULT WinDefFontDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  FontDlgState* s = FontDialogs().Get(hwnd);
-  if (s == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: {
-      USHORT id = SHORT1FROMMP(mp1);
-      if (id == DID_NAME || id == DID_STYLE || id == DID_SIZE) {
-        s->choice = Read(hwnd, s->choice);
-        WinInvalidateRect(WinWindowFromID(hwnd, DID_SAMPLE), nullptr, FALSE);
-      }
-      return nullptr;
-    }
-    case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          s->choice = Read(hwnd, s->choice);
-          Answer(s->fd, s->choice);
-          WinDismissDlg(hwnd, DID_OK);
-          return nullptr;
-        case DID_CANCEL:
-          CancelStdDialog(hwnd, &s->fd->lReturn);
-          return nullptr;
-        default:
-          return nullptr;
-      }
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  }
+  return StdDefDlgProc(FontDialogs(), FontControl, FontOk, hwnd, msg, mp1, mp2);
 }
 
 HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd) {
-  if (pfntd == nullptr) return NULLHANDLE;
-  if (pfntd->cbSize < sizeof(FONTDLG)) {
-    std::fprintf(stderr, "WinFontDlg: the FONTDLG record is %lu bytes, it needs %zu\n",
-                 static_cast<unsigned long>(pfntd->cbSize), sizeof(FONTDLG));
-    return NULLHANDLE;
-  }
-  pfntd->lReturn = 0;
-  HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
-  if (!RegisterControlClasses(hab)) {
-    pfntd->lSRC = 1;
-    return NULLHANDLE;
-  }
-  WinRegisterClass(hab, kPreviewClass, PreviewProc, 0, 8);
+  if (pfntd == nullptr || !EnterStdDialog(pfntd, "WinFontDlg", "FONTDLG")) return NULLHANDLE;
+  WinRegisterClass(WinQueryAnchorBlock(HWND_DESKTOP), kPreviewClass, PreviewProc, 0, 8);
   std::string title = pfntd->pszTitle != nullptr ? pfntd->pszTitle : "Font";
   Choice initial = Initial(*pfntd);
   platform::pm::test::FontDialogRecord record{title, initial.family, pfntd->fxPointSize, pfntd->fl,
@@ -285,13 +262,9 @@ HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd) {
     pending.choice = initial;
     pending.preview = pfntd->pszPreview != nullptr ? pfntd->pszPreview : "abcdABCD";
     platform::pm::DialogTemplate tmpl = Layout(*pfntd, title);
-    g_pending = &pending;
-    HWND dlg = platform::pm::CreateDialog(hwndParent, hwndOwner, FontDlgFrameProc, tmpl, pfntd);
-    g_pending = nullptr;
-    if (dlg == NULLHANDLE) {
-      pfntd->lSRC = 1;
-      return NULLHANDLE;
-    }
+    HWND dlg = CreateStdDialog(hwndParent, hwndOwner, FontDlgFrameProc, tmpl, pending, g_pending,
+                               pfntd);
+    if (dlg == NULLHANDLE) return NULLHANDLE;
     RunStdDialog(dlg, &pfntd->lReturn);
     result = dlg;
   }

@@ -30,6 +30,9 @@ struct ListState {
   LONG itemHeight = 0;  // set by LM_SETITEMHEIGHT, else the font's line
   LONG fontHeight = 0;
   HWND scroll = NULLHANDLE;
+  HWND hscroll = NULLHANDLE;  // LS_HORZSCROLL: scrolls lines wider than the list
+  LONG xOffset = 0;           // pels of every line scrolled out at the left
+  LONG widest = -1;           // width of the widest line, -1 when it must be measured again
   bool updatingScroll = false;
 };
 
@@ -39,6 +42,8 @@ StateTable<ListState>& Lists() {
 }
 
 constexpr USHORT kScrollId = 0x7FF0;
+constexpr USHORT kHorzScrollId = 0x7FF2;
+constexpr LONG kHorzLine = 8;  // pels one arrow of the horizontal bar scrolls
 
 bool Multiple(HWND hwnd) { return Style(hwnd) & LS_MULTIPLESEL; }
 LONG Count(const ListState& l) { return static_cast<LONG>(l.items.size()); }
@@ -48,7 +53,19 @@ RECTL ItemArea(HWND hwnd, const ListState& l) {
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   LONG sb = l.scroll != NULLHANDLE ? WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL) : 0;
-  return RECTL{r.xLeft + 2, r.yBottom + 2, r.xRight - 2 - sb, r.yTop - 2};
+  LONG hb = l.hscroll != NULLHANDLE ? WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL) : 0;
+  return RECTL{r.xLeft + 2, r.yBottom + 2 + hb, r.xRight - 2 - sb, r.yTop - 2};
+}
+
+// How far the lines can scroll to the left: the widest line beyond the item area.
+LONG HorzRange(HWND hwnd, ListState& l) {
+  if (l.widest < 0) {
+    MeasureSpace m(hwnd);
+    l.widest = 0;
+    for (const Item& it : l.items) l.widest = std::max(l.widest, TextWidth(m.hps(), it.text));
+  }
+  RECTL a = ItemArea(hwnd, l);
+  return std::max<LONG>(0, l.widest + 4 - (a.xRight - a.xLeft));
 }
 
 LONG VisibleRows(HWND hwnd, const ListState& l) {
@@ -65,6 +82,15 @@ void UpdateScroll(HWND hwnd, ListState& l) {
   WinSendMsg(l.scroll, SBM_SETSCROLLBAR, MPFROMLONG(l.top), MPFROM2LONG(0, last));
   WinSendMsg(l.scroll, SBM_SETTHUMBSIZE, MPFROM2LONG(rows, Count(l)), nullptr);
   WinEnableWindow(l.scroll, last > 0);
+  if (l.hscroll != NULLHANDLE) {
+    LONG range = HorzRange(hwnd, l);
+    l.xOffset = std::clamp<LONG>(l.xOffset, 0, range);
+    RECTL a = ItemArea(hwnd, l);
+    WinSendMsg(l.hscroll, SBM_SETSCROLLBAR, MPFROMLONG(l.xOffset), MPFROM2LONG(0, range));
+    WinSendMsg(l.hscroll, SBM_SETTHUMBSIZE, MPFROM2LONG(a.xRight - a.xLeft, range + a.xRight - a.xLeft),
+               nullptr);
+    WinEnableWindow(l.hscroll, range > 0);
+  }
   l.updatingScroll = false;
 }
 
@@ -73,8 +99,12 @@ void PlaceScroll(HWND hwnd, ListState& l) {
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   LONG w = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
-  WinSetWindowPos(l.scroll, NULLHANDLE, r.xRight - 1 - w, 1, w, std::max<LONG>(0, r.yTop - 2),
-                  SWP_MOVE | SWP_SIZE);
+  LONG hb = l.hscroll != NULLHANDLE ? WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL) : 0;
+  WinSetWindowPos(l.scroll, NULLHANDLE, r.xRight - 1 - w, 1 + hb, w,
+                  std::max<LONG>(0, r.yTop - 2 - hb), SWP_MOVE | SWP_SIZE);
+  if (l.hscroll != NULLHANDLE)
+    WinSetWindowPos(l.hscroll, NULLHANDLE, 1, 1, std::max<LONG>(0, r.xRight - 2 - w), hb,
+                    SWP_MOVE | SWP_SIZE);
   UpdateScroll(hwnd, l);
 }
 
@@ -131,7 +161,6 @@ void Draw(HWND hwnd, ListState& l) {
   RECTL r = p.rect();
   bool enabled = WinIsWindowEnabled(hwnd);
   Fill(hps, r, kWindow);
-  Bevel(hps, r, false);
   RECTL a = ItemArea(hwnd, l);
   LONG h = Height(l);
   bool focus = HasFocus(hwnd) || (Style(hwnd) & kListOfCombo);
@@ -141,11 +170,15 @@ void Draw(HWND hwnd, ListState& l) {
     ir.yBottom = std::max(ir.yBottom, a.yBottom);
     const Item& it = l.items[i];
     if (it.selected) Fill(hps, ir, kSelection);
-    RECTL tr{ir.xLeft + 2, ir.yBottom, ir.xRight, ir.yTop};
+    RECTL tr{ir.xLeft + 2 - l.xOffset, ir.yBottom, ir.xRight, ir.yTop};
     Text(hps, tr, it.text, it.selected ? kSelectionText : enabled ? kText : kDisabledText,
          DT_LEFT | DT_VCENTER);
     if (focus && i == l.cursor && HasFocus(hwnd)) FocusFrame(hps, ir);
   }
+  // the edge goes on last: a line scrolled to the left must not cover it
+  RECTL left{r.xLeft, r.yBottom, a.xLeft, r.yTop};
+  Fill(hps, left, kWindow);
+  Bevel(hps, r, false);
 }
 
 LONG Insert(HWND hwnd, ListState& l, SHORT where, const char* text) {
@@ -167,6 +200,8 @@ LONG Insert(HWND hwnd, ListState& l, SHORT where, const char* text) {
     index = where;
   }
   if (Count(l) >= 0x7FFF) return LIT_MEMERROR;
+  if (l.hscroll != NULLHANDLE && l.widest >= 0)
+    l.widest = std::max(l.widest, TextWidth(MeasureSpace(hwnd).hps(), item.text));
   l.items.insert(l.items.begin() + index, std::move(item));
   Changed(hwnd, l);
   return index;
@@ -241,6 +276,21 @@ bool Key(HWND hwnd, ListState& l, USHORT fs, USHORT ch, USHORT vk) {
   return false;
 }
 
+// Where a scroll command (SB_*) from `bar` takes a position: a line or a page back or on,
+// or where the bar's thumb is; kNoScroll for a command that moves nothing.
+constexpr LONG kNoScroll = -0x7FFFFFFF;
+LONG Scrolled(USHORT cmd, LONG now, LONG line, LONG page, HWND bar) {
+  switch (cmd) {
+    case SB_LINEUP: return now - line;  // also SB_LINELEFT
+    case SB_LINEDOWN: return now + line;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: return LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr));
+    default: return kNoScroll;
+  }
+}
+
 }  // namespace
 
 MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -250,6 +300,9 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     l->fontHeight = LineHeightOf(hwnd);
     l->scroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_VERT, 0, 0, 0, 0,
                                 hwnd, HWND_TOP, kScrollId, nullptr, nullptr);
+    if (Style(hwnd) & LS_HORZSCROLL)
+      l->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0,
+                                   hwnd, HWND_TOP, kHorzScrollId, nullptr, nullptr);
     return nullptr;
   }
   if (l == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -274,23 +327,24 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case WM_VSCROLL: {
       if (l->updatingScroll) return nullptr;
-      LONG rows = VisibleRows(hwnd, *l), top = l->top;
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: top -= 1; break;
-        case SB_LINEDOWN: top += 1; break;
-        case SB_PAGEUP: top -= rows; break;
-        case SB_PAGEDOWN: top += rows; break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-          top = LONGFROMMR(WinSendMsg(l->scroll, SBM_QUERYPOS, nullptr, nullptr));
-          break;
-        default:
-          return nullptr;
-      }
+      LONG top = Scrolled(SHORT2FROMMP(mp2), l->top, 1, VisibleRows(hwnd, *l), l->scroll);
+      if (top == kNoScroll) return nullptr;
       if (top != l->top) {
         l->top = top;
         Changed(hwnd, *l);
         Notify(hwnd, LN_SCROLL);
+      }
+      return nullptr;
+    }
+    case WM_HSCROLL: {
+      if (l->updatingScroll || l->hscroll == NULLHANDLE) return nullptr;
+      RECTL a = ItemArea(hwnd, *l);
+      LONG x = Scrolled(SHORT2FROMMP(mp2), l->xOffset, kHorzLine, a.xRight - a.xLeft, l->hscroll);
+      if (x == kNoScroll) return nullptr;
+      x = std::clamp<LONG>(x, 0, HorzRange(hwnd, *l));
+      if (x != l->xOffset) {
+        l->xOffset = x;
+        Changed(hwnd, *l);
       }
       return nullptr;
     }
@@ -328,6 +382,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
       if (index < 0 || index >= Count(*l)) return MRFROMLONG(Count(*l));
       l->items.erase(l->items.begin() + index);
+      l->widest = -1;
       if (l->cursor > index) --l->cursor;
       l->cursor = std::clamp<LONG>(l->cursor, 0, std::max<LONG>(0, Count(*l) - 1));
       Changed(hwnd, *l);
@@ -335,6 +390,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_DELETEALL:
       l->items.clear();
+      l->widest = -1;
       l->top = l->cursor = 0;
       Changed(hwnd, *l);
       return MRFROMLONG(TRUE);
@@ -377,7 +433,8 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
       if (index < 0 || index >= Count(*l) || mp2 == nullptr) return MRFROMLONG(FALSE);
       l->items[index].text = static_cast<const char*>(mp2);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
+      l->widest = -1;
+      Changed(hwnd, *l);
       return MRFROMLONG(TRUE);
     }
     case LM_SETITEMHANDLE: {

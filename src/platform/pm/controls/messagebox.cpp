@@ -163,9 +163,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   innerW = std::min(std::max<LONG>(innerW, 200), std::max<LONG>(200, screenW - 20));
   LONG textH = std::max<LONG>(static_cast<LONG>(lines.size()) * lineHeight, icon ? kIconSize : 0);
   LONG innerH = kMargin + kButtonHeight + kMargin + textH + kMargin;
-  constexpr LONG kBorder = 3;
-  LONG cx = innerW + 2 * kBorder;
-  LONG cy = innerH + 2 * kBorder + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  const LONG border = platform::pm::BorderWidth(FCF_DLGBORDER);
+  LONG cx = innerW + 2 * border;
+  LONG cy = innerH + 2 * border + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
 
   platform::pm::DialogTemplate tmpl;
   tmpl.title = title.c_str();

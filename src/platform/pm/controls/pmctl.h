@@ -84,8 +84,18 @@ BOOL RegisterControlClasses(HAB hab);
 #define EN_MEMERROR 0x0010
 #define EN_OVERFLOW 0x0020  // a typed character did not fit the text limit
 
-// The text limit of a new entry field.
+// The text limit of a new entry field that was given none.
 #define ENTRYFIELD_DEFAULT_LIMIT 32
+
+// The control data of an entry field (the creation data of WinCreateWindow or of a dialog
+// template item): its text limit and first selection. cb is the record's size.
+struct ENTRYFDATA {
+  USHORT cb;
+  USHORT cchEditLimit;
+  USHORT ichMinSel;
+  USHORT ichMaxSel;
+};
+using PENTRYFDATA = ENTRYFDATA*;
 
 // ---- List boxes (WC_LISTBOX) and the list of a combination box --------------------------------
 #define LS_MULTIPLESEL 0x0001u

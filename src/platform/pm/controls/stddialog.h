@@ -3,6 +3,7 @@
 // the caller's answer. Internal to the controls.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "ctlcommon.h"
@@ -42,6 +43,62 @@ MRESULT StdDialogFrameProc(StateTable<State>& table, const State* pending, void 
 // Cancel (the button, Esc or the frame's close): the caller's answer is DID_CANCEL and the
 // dialog ends.
 void CancelStdDialog(HWND dlg, LONG* lReturn);
+
+// The entry of a standard dialog call (`call` and `recordName` name it in the error): the caller's record
+// must be at least as large as ours (cbSize) to take the answer, its answer starts at 0, and
+// the control classes are registered (lSRC 1 when they cannot be). False when the dialog
+// cannot be shown.
+template <class Record>
+bool EnterStdDialog(Record* record, const char* call, const char* recordName) {
+  if (record->cbSize < sizeof(Record)) {
+    // a smaller record (the 32-bit systems' layout) cannot take the answer
+    std::fprintf(stderr, "%s: the %s record is %lu bytes, it needs %zu\n", call, recordName,
+                 static_cast<unsigned long>(record->cbSize), sizeof(Record));
+    return false;
+  }
+  record->lReturn = 0;
+  if (!RegisterControlClasses(WinQueryAnchorBlock(HWND_DESKTOP))) {
+    record->lSRC = 1;
+    return false;
+  }
+  return true;
+}
+
+// Creates a standard dialog whose frame procedure takes its state from *pending while
+// WM_INITDLG runs; lSRC 1 in the caller's record when it cannot be created.
+template <class State, class Record>
+HWND CreateStdDialog(HWND parent, HWND owner, PFNWP frameProc,
+                     const platform::pm::DialogTemplate& tmpl, State& pending,
+                     State*& pendingSlot, Record* record) {
+  pendingSlot = &pending;
+  HWND dlg = platform::pm::CreateDialog(parent, owner, frameProc, tmpl, record);
+  pendingSlot = nullptr;
+  if (dlg == NULLHANDLE) record->lSRC = 1;
+  return dlg;
+}
+
+// The default procedure of a standard dialog: a WM_CONTROL from one of its controls goes to
+// control(hwnd, state, id, code), DID_OK to ok(hwnd, state), DID_CANCEL cancels; the rest
+// goes to WinDefDlgProc.
+template <class State>
+MRESULT StdDefDlgProc(StateTable<State>& table, void (*control)(HWND, State&, USHORT, USHORT),
+                      void (*ok)(HWND, State&), HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  State* s = table.Get(hwnd);
+  if (s == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CONTROL:
+      control(hwnd, *s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      return nullptr;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_OK)
+        ok(hwnd, *s);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
+        CancelStdDialog(hwnd, &s->fd->lReturn);
+      return nullptr;
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
 
 // Runs the created dialog modally and destroys it. The caller's *lReturn keeps what the
 // dialog set there; left 0, it takes the dialog's result (DID_CANCEL when the run failed).

@@ -1,4 +1,4 @@
-#include "bevel.h"
+#include "look.h"
 
 namespace platform::pm {
 
@@ -17,6 +17,13 @@ void DrawBevel(HPS hps, RECTL r, bool raised) {
   GpiLine(hps, &p);
   p = POINTL{r.xLeft, r.yBottom};
   GpiLine(hps, &p);
+}
+
+LONG BorderWidth(ULONG frameFlags) {
+  if (frameFlags & FCF_SIZEBORDER) return 4;
+  if (frameFlags & FCF_DLGBORDER) return 3;
+  if (frameFlags & FCF_BORDER) return 1;
+  return 0;
 }
 
 }  // namespace platform::pm

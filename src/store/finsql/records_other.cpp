@@ -1,5 +1,5 @@
-// Splits, address lines, import history, memorized transactions, classes, tax forms and fuel
-// records (sections 46-48, 53-58, 69-70, 76-78, 80).
+// Splits, address lines, import history, memorized transactions, classes and fuel records
+// (sections 46-48, 53, 69-70, 76-78, 80).
 #include <cstring>
 
 #include "finsql_frame.h"
@@ -62,39 +62,6 @@ LONG DBSelectClassName(CLASS* c) {
 
 LONG DBInsertClass(CLASS* c) {
   return Exec(SQLA_EXECUTE, 70, 75, {Text(c->Name), Text(c->Descrip)}, {});
-}
-
-LONG DBInsertTaxForm(TAXFORMS* t) {
-  return Exec(SQLA_EXECUTE, 54, 76, {Int(&t->Account_Ref), Text(t->Form_Num)}, {});
-}
-
-LONG DBOpenTaxFormsCursor(TAXFORMS* t) {
-  return Exec(SQLA_OPEN, 55, 77, {Int(&t->Account_Ref)}, {});
-}
-
-LONG DBFetchTaxFormsCursor(TAXFORMS* t) {
-  return Exec(SQLA_FETCH, 55, 78, {}, {Text(t->Form_Num)});
-}
-
-LONG DBCloseTaxFormsCursor(void) { return Exec(SQLA_CLOSE, 55, 79, {}, {}); }
-
-LONG DBTaxFormDataCount(TAXFORMDATA* t) {
-  return Exec(SQLA_EXECUTE, 56, 80, {Text(t->Form_Num)}, {Small(&t->LineNum)});
-}
-
-LONG DBOpenTaxFormDataCursor(TAXFORMDATA* t) {
-  return Exec(SQLA_OPEN, 57, 81, {Text(t->Form_Num)}, {});
-}
-
-LONG DBFetchTaxFormDataCursor(TAXFORMDATA* t) {
-  return Exec(SQLA_FETCH, 57, 82, {},
-              {Int(&t->Record_Num), Small(&t->LineNum), Text(t->Descrip)});
-}
-
-LONG DBCloseTaxFormDataCursor(void) { return Exec(SQLA_CLOSE, 57, 83, {}, {}); }
-
-LONG DBInsertAccTaxInfo(ACC_TAXINFO* t) {
-  return Exec(SQLA_EXECUTE, 58, 84, {Int(&t->FormData_Num), Int(&t->AccInfo_Num)}, {});
 }
 
 LONG DBInsertGas_Rec(GAS_REC* g) {

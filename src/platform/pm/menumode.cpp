@@ -1,30 +1,19 @@
-// Menus: the menu bar of a frame and pop-up menus (also the bar's submenus), built from the
-// program's menu resources, drawn by the layer and operated with the mouse and the keyboard.
-//
-// While a menu is open ("menu mode") all mouse and keyboard input goes to the menus: a press
+// Menu mode: while a menu is open, all mouse and keyboard input goes to the menus: a press
 // outside them closes them all; choosing an item closes them and posts WM_COMMAND (or
 // WM_SYSCOMMAND / WM_HELP for such items) to the window the menu reports to: the frame for
 // its menu bar (which passes it to the client), the owner given to WinPopupMenu for a pop-up.
 #include <algorithm>
-#include <cctype>
 #include <string>
 
-#include "../gpi/presentation.h"
-#include "../gpi/windraw.h"
-#include "pmresources.h"
+#include "../dos/dosclock.h"
+#include "menuinternal.h"
 #include "pmwin.h"
-#include "winstate.h"
 
 using namespace platform::pm::detail;
+using namespace platform::pm::detail::menus;
 namespace display = platform::display;
 
 namespace {
-
-constexpr LONG kItemHeight = 20;
-constexpr LONG kSeparatorHeight = 8;
-constexpr LONG kBarPad = 8;
-constexpr LONG kFace = 0xC0C0C0;
-constexpr LONG kHilite = 0x000080;
 
 struct Track {
   bool active = false;
@@ -32,90 +21,18 @@ struct Track {
   std::vector<HWND> open;    // open pop-ups, outermost first
   HWND notify = NULLHANDLE;  // receives the command
   HWND root = NULLHANDLE;    // lone pop-up given to WinPopupMenu
+  bool pulling = false;      // the bar shows its pull-downs: moving along it opens the next
+  ULONG started = 0;         // when menu mode began (ms)
 };
+
+constexpr ULONG kCascadeDelay = 300;  // ms the pointer rests on a cascade item before it opens
+constexpr ULONG kCascadeTimer = 0x7FFE;
+constexpr ULONG kDoubleClickTime = 500;
 
 Track& T() {
   static Track t;
   return t;
 }
-
-MenuData* Data(HWND h) {
-  Window* w = Find(h);
-  return w != nullptr && w->menu ? w->menu.get() : nullptr;
-}
-
-std::string Label(const std::string& text) {
-  std::string left = text.substr(0, text.find('\t'));
-  return left;
-}
-std::string AccelText(const std::string& text) {
-  auto tab = text.find('\t');
-  return tab == std::string::npos ? std::string() : text.substr(tab + 1);
-}
-std::string WithoutTilde(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != '~') out += c;
-  return out;
-}
-char Mnemonic(const std::string& text) {
-  auto p = text.find('~');
-  if (p == std::string::npos || p + 1 >= text.size()) return 0;
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(text[p + 1])));
-}
-
-LONG TextWidth(const std::string& s) {
-  static HPS measure = platform::gpi::CreateMemoryPS(1, 1);
-  if (s.empty()) return 0;
-  POINTL pts[TXTBOX_COUNT];
-  if (!GpiQueryTextBox(measure, static_cast<LONG>(s.size()), s.c_str(), TXTBOX_COUNT, pts))
-    return static_cast<LONG>(s.size()) * 7;
-  return pts[TXTBOX_CONCAT].x;
-}
-
-bool Selectable(const MenuItem& it) { return !(it.style & MIS_SEPARATOR); }
-
-// Places the items of a pop-up (top to bottom) and sizes it.
-void LayoutPopup(HWND h) {
-  Window* w = Find(h);
-  if (w == nullptr || !w->menu) return;
-  MenuData& m = *w->menu;
-  LONG left = 0, right = 0, height = 0;
-  for (auto& it : m.items) {
-    if (it.style & MIS_SEPARATOR) {
-      height += kSeparatorHeight;
-      continue;
-    }
-    height += kItemHeight;
-    left = std::max(left, TextWidth(WithoutTilde(Label(it.text))));
-    right = std::max(right, TextWidth(AccelText(it.text)));
-  }
-  LONG width = 20 + left + (right > 0 ? 24 + right : 0) + 24;
-  height += 4;
-  LONG y = height - 2;
-  for (auto& it : m.items) {
-    LONG ih = (it.style & MIS_SEPARATOR) ? kSeparatorHeight : kItemHeight;
-    it.rect = RECTL{2, y - ih, width - 2, y};
-    y -= ih;
-  }
-  w->cx = width;
-  w->cy = height;
-}
-
-// Places the items of a bar from the left.
-void LayoutBar(HWND h) {
-  Window* w = Find(h);
-  if (w == nullptr || !w->menu) return;
-  LONG x = 2;
-  for (auto& it : w->menu->items) {
-    LONG width = (it.style & MIS_SEPARATOR) ? kBarPad
-                                            : TextWidth(WithoutTilde(Label(it.text))) + 2 * kBarPad;
-    it.rect = RECTL{x, 1, x + width, w->cy - 1};
-    x += width;
-  }
-}
-
-void Repaint(HWND h) { WinInvalidateRect(h, nullptr, FALSE); }
 
 void Select(HWND h, int index) {
   MenuData* m = Data(h);
@@ -150,6 +67,7 @@ void Begin(HWND bar, HWND notify, HWND root) {
   t.bar = bar;
   t.notify = notify;
   t.root = root;
+  t.started = platform::clock::MillisecondCounter();
   ClearMouseDowns();
 }
 
@@ -179,7 +97,10 @@ void OpenSubmenu(HWND h, int index) {
   } else {
     x = o.x + w->cx - 4;
     y = o.y + ir.yTop - sw->cy + 2;
+    // near the desktop's right edge the cascade opens to the left of its parent
+    if (x + sw->cx > S().desktop.cx) x = o.x - sw->cx + 4;
   }
+  if (m->bar) t.pulling = true;
   State& s = S();
   x = std::clamp<LONG>(x, 0, std::max<LONG>(0, s.desktop.cx - sw->cx));
   y = std::clamp<LONG>(y, 0, std::max<LONG>(0, s.desktop.cy - sw->cy));
@@ -251,119 +172,9 @@ int ByMnemonic(const MenuData& m, char c) {
   return -1;
 }
 
-void PaintMenu(HWND h) {
-  Window* w = Find(h);
-  RECTL upd;
-  HPS hps = WinBeginPaint(h, NULLHANDLE, &upd);
-  if (hps == NULLHANDLE || w == nullptr || !w->menu) {
-    if (hps != NULLHANDLE) WinEndPaint(hps);
-    return;
-  }
-  MenuData& m = *w->menu;
-  if (m.bar) LayoutBar(h);
-  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-  RECTL all{0, 0, w->cx, w->cy};
-  WinFillRect(hps, &all, kFace);
-  if (!m.bar) {
-    GpiSetColor(hps, 0x000000);
-    POINTL a{0, 0}, b{w->cx - 1, w->cy - 1};
-    GpiMove(hps, &a);
-    GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
-  }
-  for (size_t i = 0; i < m.items.size(); ++i) {
-    const MenuItem& it = m.items[i];
-    RECTL r = it.rect;
-    if (it.style & MIS_SEPARATOR) {
-      if (m.bar) continue;
-      LONG y = (r.yBottom + r.yTop) / 2;
-      RECTL dark{r.xLeft + 2, y, r.xRight - 2, y + 1}, light{r.xLeft + 2, y - 1, r.xRight - 2, y};
-      WinFillRect(hps, &dark, 0x808080);
-      WinFillRect(hps, &light, 0xFFFFFF);
-      continue;
-    }
-    bool sel = static_cast<int>(i) == m.selected;
-    if (sel) WinFillRect(hps, &r, kHilite);
-    LONG fore = (it.attr & MIA_DISABLED) ? 0x808080 : sel ? 0xFFFFFF : 0x000000;
-    std::string label = Label(it.text);
-    RECTL tr = r;
-    if (m.bar) {
-      WinDrawText(hps, -1, label.c_str(), &tr, fore, kFace, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
-      continue;
-    }
-    tr.xLeft += 20;
-    WinDrawText(hps, -1, label.c_str(), &tr, fore, kFace, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
-    std::string acc = AccelText(it.text);
-    if (!acc.empty()) {
-      RECTL ar = r;
-      ar.xRight -= 20;
-      WinDrawText(hps, -1, acc.c_str(), &ar, fore, kFace, DT_RIGHT | DT_VCENTER);
-    }
-    if (it.attr & MIA_CHECKED) {
-      RECTL mark{r.xLeft + 6, (r.yBottom + r.yTop) / 2 - 3, r.xLeft + 12,
-                 (r.yBottom + r.yTop) / 2 + 3};
-      WinFillRect(hps, &mark, fore);
-    }
-    if (it.style & MIS_SUBMENU) {
-      GpiSetColor(hps, fore);
-      LONG cy = (r.yBottom + r.yTop) / 2, x = r.xRight - 12;
-      for (LONG k = 0; k < 4; ++k) {
-        POINTL a{x + k, cy - (3 - k)}, b{x + k, cy + (3 - k)};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-      }
-    }
-  }
-  WinEndPaint(hps);
-}
-
-// Finds the item with `id` in h or (when deep) in its submenus.
-bool FindItem(HWND h, USHORT id, bool deep, HWND* owner, int* index) {
-  MenuData* m = Data(h);
-  if (m == nullptr) return false;
-  for (size_t i = 0; i < m->items.size(); ++i) {
-    if (m->items[i].id == id && !(m->items[i].style & MIS_SEPARATOR)) {
-      *owner = h;
-      *index = static_cast<int>(i);
-      return true;
-    }
-  }
-  if (!deep) return false;
-  for (auto& it : m->items)
-    if (it.submenu != NULLHANDLE && FindItem(it.submenu, id, true, owner, index)) return true;
-  return false;
-}
-
 }  // namespace
 
 namespace platform::pm::detail {
-
-HWND BuildMenu(const platform::pm::MenuTemplate& tmpl, HWND parent, HWND owner, bool bar) {
-  HWND h = WinCreateWindow(parent, WC_MENU, nullptr, bar ? MS_ACTIONBAR : 0, 0, 0, 0, 0, owner,
-                           HWND_TOP, 0, nullptr, nullptr);
-  Window* w = Find(h);
-  if (w == nullptr) return NULLHANDLE;
-  w->menu = std::make_unique<MenuData>();
-  w->menu->bar = bar;
-  w->menu->defaultId = tmpl.defaultItem;
-  for (const auto& t : tmpl.items) {
-    MenuItem it;
-    it.id = t.id;
-    it.text = t.text != nullptr ? t.text : "";
-    it.style = t.style;
-    it.attr = t.attr;
-    if (t.text == nullptr && !(t.style & MIS_SUBMENU)) it.style |= MIS_SEPARATOR;
-    if (t.style & MIS_SUBMENU) {
-      platform::pm::MenuTemplate sub;
-      sub.items = t.submenu;
-      it.submenu = BuildMenu(sub, HWND_DESKTOP, h, false);
-    }
-    Window* again = Find(h);
-    if (again == nullptr) return NULLHANDLE;
-    again->menu->items.push_back(std::move(it));
-  }
-  if (!bar) LayoutPopup(h);
-  return h;
-}
 
 bool MenuTracking() { return T().active; }
 
@@ -440,7 +251,18 @@ bool MenuMouse(const display::RawEvent& ev) {
     if (index != -2) over = t.bar;
   }
   if (over == NULLHANDLE) {
-    if (down) EndMenuMode();  // a press outside closes every menu and is used up
+    if (!down) return true;
+    // A press outside closes every menu and is used up; a second press on the system-menu
+    // button that opened the system menu is a double click there, which closes the window.
+    HWND frame = t.root != NULLHANDLE && Find(t.root) != nullptr && Find(t.root)->id == FID_SYSMENU
+                     ? Find(t.root)->owner
+                     : NULLHANDLE;
+    bool closeFrame = frame != NULLHANDLE && ev.button == 1 &&
+                      platform::clock::MillisecondCounter() - t.started <= kDoubleClickTime &&
+                      OnSystemMenuButton(frame, ev.x, ev.y);
+    EndMenuMode();
+    if (closeFrame)
+      WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
     return true;
   }
   MenuData* m = Data(over);
@@ -449,7 +271,9 @@ bool MenuMouse(const display::RawEvent& ev) {
   if (ev.type == display::RawEventType::MouseMove) {
     if (index >= 0 && Selectable(m->items[index])) {
       if (overBar) {
-        if (m->selected != index && !t.open.empty()) {
+        // along a bar that shows its pull-downs, every item is visited: one with a pull-down
+        // opens it, one without (a command on the bar) is only highlighted
+        if (m->selected != index && t.pulling) {
           Select(over, index);
           CloseFrom(0);
           OpenSubmenu(over, index);
@@ -458,9 +282,16 @@ bool MenuMouse(const display::RawEvent& ev) {
         Select(over, index);
         // moving onto an item closes deeper menus that belong to other items
         auto pos = std::find(t.open.begin(), t.open.end(), over);
-        if (pos != t.open.end()) {
-          size_t level = static_cast<size_t>(pos - t.open.begin()) + 1;
-          if (t.open.size() > level && m->items[index].submenu != t.open[level]) CloseFrom(level);
+        size_t level = pos != t.open.end() ? static_cast<size_t>(pos - t.open.begin()) + 1 : 0;
+        const MenuItem& it = m->items[index];
+        bool subOpen = pos != t.open.end() && t.open.size() > level && t.open[level] == it.submenu;
+        if (pos != t.open.end() && t.open.size() > level && !subOpen) CloseFrom(level);
+        // a cascade opens at once under a dragging pointer, after a rest otherwise
+        if ((it.style & MIS_SUBMENU) && !subOpen && !(it.attr & MIA_DISABLED)) {
+          if (ev.buttons & 1)
+            OpenSubmenu(over, index);
+          else
+            WinStartTimer(S().hab, over, kCascadeTimer, kCascadeDelay);
         }
       }
     }
@@ -505,6 +336,7 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
     case VK_ESC:
       if (!t.open.empty()) {
         CloseFrom(t.open.size() - 1);
+        if (t.open.empty()) t.pulling = false;
         if (t.open.empty() && t.bar == NULLHANDLE) EndMenuMode();
       } else {
         EndMenuMode();
@@ -535,11 +367,12 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
       }
       MenuData* bm = Data(t.bar);
       if (bm == nullptr) return true;
-      bool wasOpen = !t.open.empty();
+      // along a bar that shows its pull-downs the next one opens; a command on the bar
+      // (no pull-down) is only highlighted, and the one after it opens again
       int next = Step(*bm, bm->selected, vk == VK_RIGHT ? 1 : -1);
       CloseFrom(0);
       Select(t.bar, next);
-      if (wasOpen) Choose(t.bar, next, false);
+      if (t.pulling && next >= 0 && (bm->items[next].style & MIS_SUBMENU)) Choose(t.bar, next, false);
       return true;
     }
     case VK_NEWLINE:
@@ -559,127 +392,30 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
   return true;
 }
 
-MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_PAINT:
-      PaintMenu(hwnd);
-      return nullptr;
-    case WM_SIZE: {
-      MenuData* m = Data(hwnd);
-      if (m != nullptr && m->bar) LayoutBar(hwnd);
-      return nullptr;
-    }
-    case WM_DESTROY: {
-      Track& t = T();
-      if (t.active && (t.bar == hwnd || t.root == hwnd ||
-                       std::find(t.open.begin(), t.open.end(), hwnd) != t.open.end()))
-        EndMenuMode();
-      MenuData* m = Data(hwnd);
-      if (m != nullptr) {
-        std::vector<HWND> subs;
-        for (auto& it : m->items)
-          if (it.submenu != NULLHANDLE) subs.push_back(it.submenu);
-        for (HWND sub : subs) WinDestroyWindow(sub);
-      }
-      return nullptr;
-    }
-    case MM_QUERYITEMCOUNT: {
-      MenuData* m = Data(hwnd);
-      return MRFROMSHORT(m != nullptr ? m->items.size() : 0);
-    }
-    case MM_ITEMIDFROMPOSITION: {
-      MenuData* m = Data(hwnd);
-      SHORT pos = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (m == nullptr || pos < 0 || pos >= static_cast<SHORT>(m->items.size()))
-        return MRFROMSHORT(static_cast<USHORT>(MIT_ERROR));
-      return MRFROMSHORT(m->items[pos].id);
-    }
-    case MM_ITEMPOSITIONFROMID:
-    case MM_ISITEMVALID: {
-      HWND owner;
-      int index;
-      bool found = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index);
-      if (msg == MM_ISITEMVALID) {
-        if (!found) return MRFROMLONG(FALSE);
-        MenuData* m = Data(owner);
-        return MRFROMLONG(!(m->items[index].attr & MIA_DISABLED));
-      }
-      return MRFROMSHORT(found && owner == hwnd ? index : static_cast<USHORT>(MIT_NONE));
-    }
-    case MM_QUERYITEMATTR:
-    case MM_SETITEMATTR: {
-      HWND owner;
-      int index;
-      if (!FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index))
-        return MRFROMLONG(FALSE);
-      MenuItem& it = Data(owner)->items[index];
-      if (msg == MM_QUERYITEMATTR) return MRFROMSHORT(it.attr & SHORT1FROMMP(mp2));
-      USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
-      it.attr = (it.attr & ~mask) | (data & mask);
-      Repaint(owner);
-      return MRFROMLONG(TRUE);
-    }
-    case MM_SETITEMTEXT:
-    case MM_QUERYITEMTEXT:
-    case MM_QUERYITEMTEXTLENGTH: {
-      HWND owner;
-      int index;
-      if (!FindItem(hwnd, SHORT1FROMMP(mp1), true, &owner, &index)) return MRFROMLONG(0);
-      MenuItem& it = Data(owner)->items[index];
-      if (msg == MM_SETITEMTEXT) {
-        it.text = mp2 != nullptr ? static_cast<const char*>(mp2) : "";
-        if (!Data(owner)->bar) LayoutPopup(owner);
-        Repaint(owner);
-        return MRFROMLONG(TRUE);
-      }
-      if (msg == MM_QUERYITEMTEXTLENGTH) return MRFROMLONG(it.text.size());
-      LONG max = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      char* buf = static_cast<char*>(mp2);
-      if (buf == nullptr || max <= 0) return MRFROMLONG(0);
-      size_t n = std::min<size_t>(it.text.size(), static_cast<size_t>(max - 1));
-      it.text.copy(buf, n);
-      buf[n] = '\0';
-      return MRFROMLONG(n);
-    }
-    case MM_QUERYDEFAULTITEMID: {
-      MenuData* m = Data(hwnd);
-      return MRFROMSHORT(m != nullptr ? m->defaultId : 0);
-    }
-    case MM_SETDEFAULTITEMID: {
-      MenuData* m = Data(hwnd);
-      if (m == nullptr) return MRFROMLONG(FALSE);
-      m->defaultId = SHORT1FROMMP(mp1);
-      return MRFROMLONG(TRUE);
-    }
-    case MM_QUERYSELITEMID: {
-      MenuData* m = Data(hwnd);
-      if (m == nullptr || m->selected < 0) return MRFROMSHORT(static_cast<USHORT>(MIT_NONE));
-      return MRFROMSHORT(m->items[m->selected].id);
-    }
-    case MM_ENDMENUMODE:
-      EndMenuMode();
-      return nullptr;
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
 }  // namespace platform::pm::detail
 
-HWND WinLoadMenu(HWND hwndFrame, HMODULE, ULONG idMenu) {
-  const platform::pm::MenuTemplate* t = platform::pm::FindMenu(idMenu);
-  Window* parent = Find(hwndFrame);
-  if (t == nullptr || parent == nullptr) return NULLHANDLE;
-  bool asBar = parent->frame != nullptr && WinWindowFromID(hwndFrame, FID_MENU) == NULLHANDLE;
-  HWND h = BuildMenu(*t, hwndFrame, hwndFrame, asBar);
-  if (h == NULLHANDLE) return NULLHANDLE;
-  WinSetWindowUShort(h, QWS_ID, asBar ? FID_MENU : idMenu);
-  if (asBar) {
-    WinShowWindow(h, TRUE);
-    FrameLayout(parent);
-  }
-  return h;
+namespace platform::pm::detail::menus {
+
+void CascadeTimer(HWND h) {
+  WinStopTimer(S().hab, h, kCascadeTimer);
+  Track& t = T();
+  auto pos = std::find(t.open.begin(), t.open.end(), h);
+  MenuData* m = Data(h);
+  if (!t.active || pos == t.open.end() || m == nullptr || m->selected < 0) return;
+  const MenuItem& it = m->items[m->selected];
+  size_t level = static_cast<size_t>(pos - t.open.begin()) + 1;
+  if (!(it.style & MIS_SUBMENU) || (t.open.size() > level && t.open[level] == it.submenu)) return;
+  OpenSubmenu(h, m->selected);
 }
+
+void MenuDestroyed(HWND h) {
+  Track& t = T();
+  if (t.active &&
+      (t.bar == h || t.root == h || std::find(t.open.begin(), t.open.end(), h) != t.open.end()))
+    EndMenuMode();
+}
+
+}  // namespace platform::pm::detail::menus
 
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
                   ULONG fs) {

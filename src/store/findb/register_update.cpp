@@ -68,14 +68,14 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
   APIRET rc = FindEntrySlot(a1->Record_Number, &slot);
   if (rc) return LONG(rc);  // 100: no such entry, nothing changes
 
-  // 1-4: texts.
+  // Texts: payee, memo, check number and cleared mark.
   rc = TextStep(a1, a1->Payee, a2->Payee, sizeof a1->Payee);
   if (!rc) rc = TextStep(a1, a1->Memo, a2->Memo, sizeof a1->Memo);
   if (!rc) rc = TextStep(a1, a1->Chk_Num, a2->Chk_Num, sizeof a1->Chk_Num);
   if (!rc) rc = TextStep(a1, a1->Cleared, a2->Cleared, sizeof a1->Cleared);
   if (rc) return LONG(call.Fail(rc));
 
-  // 5: a new date moves the entry, and its linked entry, to their new places.
+  // A new date moves the entry, and its linked entry, to their new places.
   if (FieldCompare(a1->Acc_Date, 11, a2->Acc_Date, 11) != 0) {
     LONG r = DBDeleteAccountInfo(a1);
     if (r == 0) {
@@ -97,7 +97,7 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
     }
   }
 
-  // 6: a new amount; the linked entry takes it negated.
+  // A new amount; the linked entry takes it negated.
   if (a2->Amount != a1->Amount) {
     a1->Amount = a2->Amount;
     rc = SetAmount(a1->Record_Number, a2->Amount);
@@ -105,7 +105,7 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
     if (rc) return LONG(call.Fail(rc));
   }
 
-  // 7: category.
+  // Category.
   if (a2->Category != a1->Category) {
     a1->Category = a2->Category;
     rc = RewriteField(a1->Record_Number, offsetof(ACC_INFO, Category), &a1->Category, 4);
@@ -113,7 +113,7 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
     if (rc) return LONG(call.Fail(rc));
   }
 
-  // 8: another transfer target: the old mirror goes, a new one comes in the chosen account.
+  // Another transfer target: the old mirror goes, a new one comes in the chosen account.
   if (FieldCompare(a1->CrossHolder, 41, a2->CrossHolder, 41) != 0 ||
       FieldCompare(a1->CrossName, 41, a2->CrossName, 41) != 0) {
     if (a1->CrossNum != 0) {
@@ -151,7 +151,7 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
     DBCommit();
   }
 
-  // 9: a new image. The file is only read; one that cannot be opened is skipped.
+  // A new image. The file is only read; one that cannot be opened is skipped.
   if (pszChkImg && pszChkImg[0] != '\0') {
     if (a1->ChkImg != 0) DBDeleteChkImage(a1->Record_Number);  // removes nothing here
     int fd = open(pszChkImg, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -1,0 +1,90 @@
+#include "addholderdlg.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "globals.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "records.h"
+#include "store.h"
+
+namespace {
+
+constexpr ULONG kRecordItem = 600;
+
+void ReadItem(HWND hwnd, ULONG id, char* field, LONG size) {
+  WinQueryDlgItemText(hwnd, id, size, field);
+}
+
+}  // namespace
+
+void CentreDialog(HWND hwnd) {
+  SWP swp;
+  if (!WinQueryWindowPos(hwnd, &swp)) return;
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG x = (cx - swp.cx) / 2, y = (cy - swp.cy) / 2;
+  WinSetWindowPos(hwnd, NULLHANDLE, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_MOVE);
+}
+
+MRESULT AddHolderDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      char szAddress[32];
+      std::snprintf(szAddress, sizeof szAddress, "%" PRIuPTR, reinterpret_cast<uintptr_t>(mp2));
+      WinSetDlgItemText(hwnd, kRecordItem, szAddress);
+      // Each field takes as many characters as its record field keeps.
+      for (ULONG id : {102u, 104u, 106u})
+        WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(40), MPVOID);
+      for (ULONG id : {110u, 112u})
+        WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(10), MPVOID);
+      if (lDBConnected == 0 && DBOpenAccount_TypesCursor() == 0) {
+        WinSendDlgItemMsg(hwnd, 107, LM_DELETEALL, MPVOID, MPVOID);
+        ACCOUNT_TYPES type;
+        std::memset(&type, 0, sizeof type);
+        while (DBFetchAccount_TypesCursor(&type) == 0) {
+          type.Description[sizeof type.Description - 1] = '\0';
+          WinSendDlgItemMsg(hwnd, 107, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                            MPFROMP(type.Description));
+        }
+        DBCloseAccount_TypesCursor();
+      }
+      CentreDialog(hwnd);
+      return 0;
+    }
+    case WM_COMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OK: {
+          char szAddress[32] = "";
+          WinQueryDlgItemText(hwnd, kRecordItem, sizeof szAddress, szAddress);
+          auto* account =
+              reinterpret_cast<ACCOUNT*>(uintptr_t(std::strtoull(szAddress, nullptr, 10)));
+          if (account != nullptr) {
+            ReadItem(hwnd, 102, account->Account_Holder, sizeof account->Account_Holder);
+            ReadItem(hwnd, 104, account->Account_Name, sizeof account->Account_Name);
+            ReadItem(hwnd, 106, account->Account_Number, sizeof account->Account_Number);
+            const SHORT type = SHORT(SHORT1FROMMR(
+                WinSendDlgItemMsg(hwnd, 107, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
+            if (type >= 0) account->Account_Type = USHORT(type + 1);
+            ReadItem(hwnd, 110, account->Active_From, sizeof account->Active_From);
+            ReadItem(hwnd, 112, account->Active_To, sizeof account->Active_To);
+            const bool expired =
+                SHORT1FROMMR(WinSendDlgItemMsg(hwnd, 113, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
+            std::strcpy(account->Expired, expired ? "Y" : " ");
+          }
+          WinDismissDlg(hwnd, 1);
+          return 0;
+        }
+        case DID_CANCEL:
+          WinDismissDlg(hwnd, 0);
+          return 0;
+        default:
+          return 0;  // "~No Help" and anything else: nothing
+      }
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}

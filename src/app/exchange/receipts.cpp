@@ -1,0 +1,309 @@
+#include "texthelpers.h"
+#include "receipts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fieldtext.h"
+#include "importui.h"
+#include "pmdlg.h"
+#include "store.h"
+#include "textfile.h"
+
+namespace {
+
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr off_t kMaxImageBytes = 64L * 1024 * 1024;
+
+const char* const pszSamsHeader[14] = {
+    "Transaction number", "Purchase date", "Activity date", "Club Number", "Club Name",
+    "Item number", "Name", "Quantity", "Price(includes savings)", "Tax flag", "Tax rate",
+    "Sales tax(per entire order)", "SubTotal(per entire order)", "Total(per entire order)"};
+
+std::vector<std::string_view> CutAt(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(sep, start);
+    if (end == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string_view BaseName(std::string_view path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// The 14 values of a data row: values run over consecutive comma-separated pieces until a
+// piece ends with a double quote.
+void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
+  char* fields[14] = {row->szTransNumber, row->szPurchaseDate, row->szActivityDate,
+                      row->szClubNumber,  row->szClubName,     row->szItemNumber,
+                      row->szName,        row->szQuantity,     row->szPrice,
+                      row->szTaxFlag,     row->szTaxRate,      row->szSalesTax,
+                      row->szSubTotal,    row->szTotal};
+  const size_t sizes[14] = {sizeof row->szTransNumber, sizeof row->szPurchaseDate,
+                            sizeof row->szActivityDate, sizeof row->szClubNumber,
+                            sizeof row->szClubName,    sizeof row->szItemNumber,
+                            sizeof row->szName,        sizeof row->szQuantity,
+                            sizeof row->szPrice,       sizeof row->szTaxFlag,
+                            sizeof row->szTaxRate,     sizeof row->szSalesTax,
+                            sizeof row->szSubTotal,    sizeof row->szTotal};
+  std::memset(row, 0, sizeof *row);
+  if (line.empty()) return;  // an empty line is an empty row
+  std::vector<std::string_view> pieces = CutAt(line, ',');
+  size_t next = 0;
+  for (int v = 0; v < 14 && next < pieces.size(); ++v) {
+    std::string value;
+    bool first = true;
+    bool closed = false;
+    while (next < pieces.size()) {
+      std::string_view piece = pieces[next++];
+      const bool closes = !piece.empty() && piece.back() == '"';
+      if (!closes) {
+        if (first && !piece.empty() && piece.front() == '"') piece.remove_prefix(1);
+        value.append(piece);
+        value.push_back(',');
+        first = false;
+        continue;
+      }
+      if (first && piece.size() >= 2 && piece.front() == '"') {
+        value.append(piece.substr(1, piece.size() - 2));
+      } else if (first && piece.size() == 1) {
+        // a lone quote: an empty value
+      } else {
+        value.append(piece.substr(0, piece.size() - 1));
+      }
+      closed = true;
+      break;
+    }
+    if (!closed && !value.empty()) value.pop_back();  // the line ended inside the value
+    CopyText(fields[v], sizes[v], value);
+  }
+}
+
+// A money text of the file: "(...)" marks the other direction; leading '$' are skipped.
+// Answers the value in cents and whether it was in parentheses.
+long long Cents(const char* text, bool* parenthesised) {
+  std::string_view t(text);
+  *parenthesised = !t.empty() && t.front() == '(';
+  if (*parenthesised) {
+    t.remove_prefix(1);
+    if (!t.empty()) t.remove_suffix(1);
+  }
+  while (!t.empty() && t.front() == '$') t.remove_prefix(1);
+  return std::llround(exchange::LeadingNumber(t) * 100.0);
+}
+
+bool SafeNamePart(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool Digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The size of a regular file of at most 64 MiB, opened read-only; false otherwise.
+bool ImageSize(const std::string& name, ULONG* size) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxImageBytes;
+  ::close(fd);
+  if (ok) *size = ULONG(st.st_size);
+  return ok;
+}
+
+std::string Part(const char* text, size_t from, size_t count) {
+  std::string_view t(text);
+  if (from >= t.size()) return "";
+  return std::string(t.substr(from, count));
+}
+
+}  // namespace
+
+USHORT CheckForSamsClubCSV(PCSZ pszFileName) {
+  try {
+    std::string text;
+    if (exchange::ReadFileBytes(pszFileName, &text) != 0) return 0;
+    if (text.compare(0, kBom.size(), kBom) != 0) return 0;
+    std::string_view line;
+    exchange::LineReader lines(text);
+    if (!lines.Next(&line)) return 0;
+    std::vector<std::string_view> values = CutAt(line, ',');
+    if (values.size() != 14) return 0;
+    for (size_t i = 0; i < 14; ++i) {
+      const size_t skip = i == 0 ? kBom.size() + 1 : 1;  // the mark, the opening quote
+      std::string_view heading = pszSamsHeader[i];
+      if (values[i].size() < skip || values[i].substr(skip, heading.size()) != heading) return 0;
+    }
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+PSZ SamsClubMemberNumCSV(PCSZ pszFileName, PSZ pszMemberNum) {
+  pszMemberNum[0] = '\0';
+  if (!pszFileName) return pszMemberNum;
+  std::string_view name = BaseName(pszFileName);
+  if (name.size() <= 16 || name.substr(0, 16) != "inclub-purchases") return pszMemberNum;
+  std::vector<std::string_view> parts = CutAt(name, '-');
+  if (parts.size() == 5) CopyText(pszMemberNum, 100, parts[2]);
+  return pszMemberNum;
+}
+
+std::vector<SAMS_CLUB_STRUCT> ImportSamsClubCSV(PCSZ pszFileName, ULONG* ulCount) {
+  std::vector<SAMS_CLUB_STRUCT> rows;
+  *ulCount = 0;
+  std::string text;
+  if (exchange::ReadFileBytes(pszFileName, &text) != 0) return rows;
+  if (text.compare(0, kBom.size(), kBom) != 0) return rows;
+  exchange::LineReader lines(std::string_view(text).substr(kBom.size()));
+  std::string_view line;
+  bool heading = true;
+  while (lines.Next(&line)) {
+    ++*ulCount;
+    if (heading) {
+      heading = false;
+      continue;
+    }
+    SAMS_CLUB_STRUCT row;
+    ParseRow(line, &row);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT sID) {
+  char szMemberNum[100];
+  SamsClubMemberNumCSV(pszFileName, szMemberNum);
+  Account->Account_Number[sizeof Account->Account_Number - 1] = '\0';
+  std::string_view number = exchange::TrimRight(Account->Account_Number);
+  Account->Account_Number[number.size()] = '\0';
+
+  if (std::strcmp(szMemberNum, Account->Account_Number) != 0) {
+    ACCOUNT other = *Account;
+    CopyText(other.Account_Number, szMemberNum);
+    const LONG result = DBSelectAccountNumber(&other) == 0 ? 3 : 2;
+    char szText[160];
+    if (result == 2)
+      std::snprintf(szText, sizeof szText, "Sams Club Member #%s does not match account",
+                    szMemberNum);
+    else
+      std::snprintf(szText, sizeof szText, "Incorrect Sams Club account for .csv file");
+    if (hWnd) WinSetDlgItemText(hWnd, ULONG(USHORT(sID)), szText);
+    return result;
+  }
+
+  ULONG ulLines = 0;
+  std::vector<SAMS_CLUB_STRUCT> rows = ImportSamsClubCSV(pszFileName, &ulLines);
+  const std::string_view path(pszFileName);
+  const size_t cut = path.find_last_of("/\\");
+  const std::string directory(cut == std::string_view::npos ? "" : path.substr(0, cut + 1));
+  ULONG ulTotRecords = 0;
+  char szError[512];
+
+  for (const SAMS_CLUB_STRUCT& row : rows) {
+    bool empty = true;
+    for (size_t i = 0; i < sizeof row && empty; ++i)
+      if (reinterpret_cast<const char*>(&row)[i] != '\0') empty = false;
+    if (empty) continue;  // a blank line of the file
+
+    const std::string year = Part(row.szPurchaseDate, 0, 4);
+    const std::string month = Part(row.szPurchaseDate, 5, 2);
+    const std::string day = Part(row.szPurchaseDate, 8, 2);
+    const std::string date = month + "-" + day + "-" + year;
+    auto fresh = [&](ACC_INFO* e) {
+      std::memset(e, 0, sizeof *e);
+      e->Account_Ref = Account->Record_Number;
+      CopyText(e->Acc_Date, date);
+    };
+    ACC_INFO entry;
+
+    if (row.szTransNumber[0] != '\0') {
+      fresh(&entry);
+      CopyText(entry.Payee, std::string(row.szClubNumber) + " - " + row.szClubName);
+      const std::string trans = row.szTransNumber + 1;
+      CopyText(entry.Chk_Num, trans);
+      szError[0] = '\0';
+      const bool stored = DBInsertAccountInfo(&entry, 1, szError) == 0;
+      if (stored && SafeNamePart(trans) && Digits(year) && Digits(month) && Digits(day)) {
+        const std::string image =
+            directory + "receipt-" + trans + "-" + year + month + day + ".png";
+        ULONG size = 0;
+        if (ImageSize(image, &size)) {
+          std::vector<char> name(image.begin(), image.end());
+          name.push_back('\0');
+          DBInsertChkImg(name.data(), size, entry.Record_Number);
+        }
+      }
+      exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
+    }
+
+    fresh(&entry);
+    bool refund = false;
+    const long long price = Cents(row.szPrice, &refund);
+    CopyText(entry.Payee, std::string(row.szName) + (refund ? " - Refund" : ""));
+    if (!refund) {
+      std::string memo = row.szItemNumber;
+      if (std::strcmp(row.szQuantity, "1") != 0) memo += std::string(", ") + row.szQuantity;
+      CopyText(entry.Memo, memo);
+    }
+    entry.Amount = double(refund ? price : -price) / 100.0;
+    szError[0] = '\0';
+    DBInsertAccountInfo(&entry, 1, szError);
+    exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
+
+    long long taxStored = 0;
+    if (row.szSalesTax[0] != '\0') {
+      fresh(&entry);
+      CopyText(entry.Payee, std::string("Sales Tax ") + row.szTaxRate);
+      CopyText(entry.Memo,
+                std::string("SubTotal: ") + row.szSubTotal + " - Total: " + row.szTotal);
+      bool in = false;
+      const long long tax = Cents(row.szSalesTax, &in);
+      taxStored = in ? tax : -tax;
+      entry.Amount = double(taxStored) / 100.0;
+      szError[0] = '\0';
+      DBInsertAccountInfo(&entry, 1, szError);
+    }
+    bool negative = false;
+    long long subtotal = Cents(row.szSubTotal, &negative);
+    if (negative) subtotal = -subtotal;
+    long long total = Cents(row.szTotal, &negative);
+    if (negative) total = -total;
+    const long long tax = -taxStored;
+    if (tax + subtotal != total) {
+      fresh(&entry);
+      CopyText(entry.Payee, "Sales Tax");
+      entry.Amount = double(subtotal + tax - total) / 100.0;
+      szError[0] = '\0';
+      DBInsertAccountInfo(&entry, 1, szError);
+    }
+    exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
+  }
+  return 0;
+}

@@ -1,0 +1,112 @@
+#include "accountform.h"
+
+#include <cstring>
+
+#include "dosmemory.h"
+#include "gpi.h"
+#include "pmwin.h"
+#include "windraw.h"
+
+BOOL AllocAccountNew(MAINWINDOWDATA* p) {
+  PVOID mem = nullptr;
+  if (DosAllocMem(&mem, sizeof(ACCOUNT_NEW), fALLOC) != 0) return FALSE;
+  std::memset(mem, 0, sizeof(ACCOUNT_NEW));
+  p->pAccNew = static_cast<ACCOUNT_NEW*>(mem);
+  return TRUE;
+}
+
+void FreeAccountNew(MAINWINDOWDATA* p) {
+  if (p->pAccNew == nullptr) return;
+  DosFreeMem(p->pAccNew->Taxes);
+  DosFreeMem(p->pAccNew);
+  p->pAccNew = nullptr;
+}
+
+RECTL FormRect(HWND hwnd) {
+  RECTL c{};
+  WinQueryWindowRect(hwnd, &c);
+  const LONG cx = c.xRight - c.xLeft, cy = c.yTop - c.yBottom;
+  return RECTL{LONG(0.05 * cx), LONG(0.05 * cy), LONG(0.95 * cx), LONG(0.95 * cy)};
+}
+
+namespace {
+
+void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
+  GpiSetColor(hps, color);
+  POINTL a{x1, y1}, b{x2, y2};
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+}
+
+LONG Rgb(LONG r, LONG g, LONG b) { return (r << 16) | (g << 8) | b; }
+
+}  // namespace
+
+void PaintFrameRings(HPS hps, const RECTL& r, int rings, LONG (*light)(int), LONG (*dark)(int)) {
+  for (int k = 0; k < rings; ++k) {
+    const LONG x0 = r.xLeft - 1 - k, y0 = r.yBottom - 1 - k;
+    const LONG x1 = r.xRight + k, y1 = r.yTop + k;
+    Line(hps, x0, y0, x0, y1, light(k));
+    Line(hps, x0, y1, x1, y1, light(k));
+    Line(hps, x1, y1, x1, y0, dark(k));
+    Line(hps, x1, y0, x0, y0, dark(k));
+  }
+}
+
+void PaintFormBackground(HPS hps, const RECTL& r) {
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  RECTL fill = r;
+  WinFillRect(hps, &fill, Rgb(190, 223, 255));
+  for (LONG x = 0; x < 4; ++x) {
+    const LONG s = 30 * (3 - x);
+    const LONG light = Rgb(190 - s, 223 - s, 255 - s);
+    const LONG g = 30 + 30 * x;
+    const LONG x0 = r.xLeft + x, y0 = r.yBottom + x, x1 = r.xRight - 1 - x, y1 = r.yTop - 1 - x;
+    Line(hps, x0, y0, x0, y1, light);
+    Line(hps, x0, y1, x1, y1, light);
+    Line(hps, x1, y1, x1, y0, Rgb(g, g, g));
+    Line(hps, x1, y0, x0, y0, Rgb(g, g, g));
+  }
+}
+
+void PaintFormButton(HPS hps, const RECTL& r, PCSZ caption, BOOL fPressed) {
+  POINTL a{r.xLeft, r.yBottom}, b{r.xRight, r.yTop};
+  GpiSetColor(hps, fPressed ? Rgb(221, 158, 96) : Rgb(191, 128, 66));
+  GpiMove(hps, &a);
+  GpiBox(hps, DRO_FILL, &b, 20, 100);
+  GpiSetColor(hps, Rgb(231, 168, 106));
+  GpiMove(hps, &a);
+  GpiBox(hps, DRO_OUTLINE, &b, 20, 100);
+  RECTL t = r;
+  if (fPressed) {
+    t.xLeft += 2;
+    t.xRight += 2;
+    t.yBottom += 2;
+    t.yTop += 2;
+  }
+  WinDrawText(hps, -1, caption, &t, fPressed ? Rgb(245, 245, 68) : 0, 0, DT_CENTER | DT_VCENTER);
+}
+
+void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags) {
+  WinDrawText(hps, -1, text, &r, 0, 0, flags);
+}
+
+void FormFont(HPS hps, MAINWINDOWDATA* p) {
+  GpiCreateLogFont(hps, nullptr, 1, &p->fatDisplayFontAccount);
+  GpiSetCharSet(hps, 1);
+  if (p->sfDisplayFontAccount.cx != 0 || p->sfDisplayFontAccount.cy != 0) {
+    SIZEF box = p->sfDisplayFontAccount;
+    GpiSetCharBox(hps, &box);
+  }
+}
+
+void FormFontDone(HPS hps) {
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  GpiDeleteSetId(hps, 1);
+}
+
+void ControlText(HWND hwnd, PSZ psz, LONG cchMax) {
+  psz[0] = '\0';
+  if (hwnd != NULLHANDLE) WinQueryWindowText(hwnd, cchMax + 1, psz);
+  psz[cchMax] = '\0';
+}

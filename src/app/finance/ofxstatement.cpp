@@ -1,0 +1,188 @@
+#include "ofxstatement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "datehelpers.h"
+#include "ofxreader.h"
+
+namespace {
+
+constexpr off_t kMaxImageSize = 64 * 1024 * 1024;
+
+const STMTTRN_STRUCT* BankList(const IMPORT_OFX* o) {
+  return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn;
+}
+
+const BANKTRANLIST_STRUCT& CCList(const IMPORT_OFX* o, SHORT i) {
+  return o->OFX_File.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS.BankTranList;
+}
+
+SHORT CCCount(const IMPORT_OFX* o) {
+  return o->OFX_File.OFX.CCMsgSrSV1 != nullptr ? o->OFX_File.OFX.sCCMsgSrSV1Count : 0;
+}
+
+// The default date of an OFX date: MM-DD-YYYY as DateFix writes it, or empty.
+void SetDate(PSZ szDate, PCSZ pszOfxDate) {
+  CHAR date[64] = "";
+  OfxRegisterDate(pszOfxDate, date);
+  CHAR btrv[16] = "", name[16] = "";
+  if (date[0] == '\0' || DateFix(date, btrv, 0, name) >= DATE_INVALID) date[0] = '\0';
+  std::snprintf(szDate, 20, "%.19s", date);
+}
+
+}  // namespace
+
+void ReleaseOfxStatement(IMPORT_OFX* o) {
+  FreeOFXStatement(&o->OFX_File);
+  std::free(o->StmtTrn);
+  o->StmtTrn = nullptr;
+  o->usStmtCount = 0;
+}
+
+BOOL OfxRowsAreCreditCard(const IMPORT_OFX* o, BOOL bQFX) { return bQFX && CCCount(o) != 0; }
+
+BOOL CollectOfxRows(IMPORT_OFX* o, BOOL bQFX) {
+  std::free(o->StmtTrn);
+  o->StmtTrn = nullptr;
+  o->usStmtCount = 0;
+  const bool cc = OfxRowsAreCreditCard(o, bQFX);
+  const SHORT lists = cc ? CCCount(o) : 1;
+  auto head = [&](SHORT i) { return cc ? CCList(o, i).StmtTrn : BankList(o); };
+  size_t count = 0;
+  for (SHORT i = 0; i < lists; ++i)
+    for (const STMTTRN_STRUCT* t = head(i); t != nullptr; t = t->Next) ++count;
+  if (count == 0) return TRUE;
+  if (count > 0xFFFFFFFFu) return FALSE;
+  auto* rows = static_cast<STMTTRN_STRUCT**>(std::calloc(count, sizeof(STMTTRN_STRUCT*)));
+  if (rows == nullptr) return FALSE;
+  size_t n = 0;
+  for (SHORT i = 0; i < lists; ++i)
+    for (STMTTRN_STRUCT* t = const_cast<STMTTRN_STRUCT*>(head(i)); t != nullptr; t = t->Next)
+      rows[n++] = t;
+  o->StmtTrn = rows;
+  o->usStmtCount = ULONG(n);
+  return TRUE;
+}
+
+PCSZ OfxStatementAcctID(const IMPORT_OFX* o, BOOL bQFX) {
+  if (bQFX && CCCount(o) != 0)
+    return o->OFX_File.OFX.CCMsgSrSV1[0].StmtTrnRS.StmTRS.BankAcctFrom.AcctID;
+  return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankAcctFrom.AcctID;
+}
+
+void SetDefaultOfxDates(IMPORT_OFX* o, BOOL bQFX) {
+  PSZ szEnd = o->szDates[OFX_DATE_END];
+  PSZ szBegin = o->szDates[OFX_DATE_BEGIN];
+  szEnd[0] = szBegin[0] = '\0';
+  const ULONG n = o->usStmtCount;
+
+  if (OfxRowsAreCreditCard(o, bQFX)) {
+    LONG begin = 0, end = 0;
+    PCSZ pszBegin = nullptr, pszEnd = nullptr;
+    for (SHORT i = 0; i < CCCount(o); ++i) {
+      const BANKTRANLIST_STRUCT& list = CCList(o, i);
+      const LONG start = OfxDayNumber(list.DTSTART);
+      const LONG stop = OfxDayNumber(list.DTEND);
+      if (start != 0 && (begin == 0 || start < begin)) begin = start, pszBegin = list.DTSTART;
+      if (stop != 0 && stop > end) end = stop, pszEnd = list.DTEND;
+    }
+    if (pszBegin == nullptr && n != 0) pszBegin = o->StmtTrn[0]->DTPOSTED;
+    if (pszEnd == nullptr && n != 0) pszEnd = o->StmtTrn[n - 1]->DTPOSTED;
+    if (pszBegin != nullptr) SetDate(szBegin, pszBegin);
+    if (pszEnd != nullptr) SetDate(szEnd, pszEnd);
+    return;
+  }
+
+  if (n == 0) return;
+  int met = 0;
+  PCSZ pszBegin = nullptr, pszEnd = nullptr;
+  // From the last row down to the second: the first row never counts.
+  for (ULONG i = n - 1; i >= 1 && met < 2; --i) {
+    if (std::strcmp(o->StmtTrn[i]->TRNTYPE, "SRVCHG") != 0) continue;
+    if (met == 0)
+      pszEnd = o->StmtTrn[i]->DTPOSTED;
+    else
+      pszBegin = o->StmtTrn[i + 1]->DTPOSTED;
+    ++met;
+  }
+  if (met < 2) pszBegin = o->StmtTrn[0]->DTPOSTED;
+  if (met == 0) pszEnd = o->StmtTrn[n - 1]->DTPOSTED;
+  SetDate(szBegin, pszBegin);
+  SetDate(szEnd, pszEnd);
+}
+
+void OfxRegisterDate(PCSZ pszOfxDate, PSZ szDate) {
+  szDate[0] = '\0';
+  if (pszOfxDate == nullptr) return;
+  for (int i = 0; i < 8; ++i)
+    if (pszOfxDate[i] < '0' || pszOfxDate[i] > '9') return;  // also stops at the NUL
+  const char* d = pszOfxDate;
+  const char out[11] = {d[4], d[5], '/', d[6], d[7], '/', d[0], d[1], d[2], d[3], '\0'};
+  std::memcpy(szDate, out, sizeof out);
+}
+
+LONG OfxDayNumber(PCSZ pszOfxDate) {
+  CHAR date[11];
+  OfxRegisterDate(pszOfxDate, date);
+  return date[0] != '\0' ? NumberDate(date) : 0;
+}
+
+void OfxRange(const IMPORT_OFX* o, LONG* plBegin, LONG* plEnd) {
+  *plBegin = o->szDates[OFX_DATE_BEGIN][0] != '\0' ? NumberDate(o->szDates[OFX_DATE_BEGIN]) : 0;
+  *plEnd = o->szDates[OFX_DATE_END][0] != '\0' ? NumberDate(o->szDates[OFX_DATE_END]) : 0;
+}
+
+BOOL OfxInRange(const STMTTRN_STRUCT* t, LONG lBegin, LONG lEnd) {
+  const LONG day = OfxDayNumber(t->DTPOSTED);
+  return day != 0 && day >= lBegin && day <= lEnd;
+}
+
+double OfxAmount(PCSZ pszAmount) {
+  if (pszAmount == nullptr) return 0;
+  const char* p = pszAmount;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+') ++p;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value,
+                                         std::chars_format::fixed);
+  if (ec != std::errc() || end == p) return 0;
+  return value;
+}
+
+BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath) {
+  szPath[0] = '\0';
+  if (pszFileName == nullptr || pszChkNum == nullptr || pszChkNum[0] == '\0') return FALSE;
+  for (PCSZ c = pszChkNum; *c; ++c) {
+    const bool safe = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                      (*c >= '0' && *c <= '9') || *c == '-' || *c == '_';
+    if (!safe) return FALSE;
+  }
+  const char* sep = nullptr;
+  for (PCSZ c = pszFileName; *c; ++c)
+    if (*c == '\\' || *c == ':' || *c == '/') sep = c;
+  if (sep == nullptr || sep == pszFileName) return FALSE;
+  const size_t dir = size_t(sep - pszFileName) + 1;
+  const size_t len = dir + std::strlen(pszChkNum) + 5;
+  if (len > 255) return FALSE;
+  std::memcpy(szPath, pszFileName, dir);
+  std::snprintf(szPath + dir, 256 - dir, "%s.jpeg", pszChkNum);
+  return TRUE;
+}
+
+BOOL OfxImageSize(PCSZ pszPath, ULONG* pulSize) {
+  const int fd = ::open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return FALSE;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxImageSize;
+  ::close(fd);
+  if (!ok) return FALSE;
+  *pulSize = ULONG(st.st_size);
+  return TRUE;
+}

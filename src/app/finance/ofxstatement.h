@@ -1,0 +1,59 @@
+// The statement behind SCREEN_OFX: which transactions the preview shows, its default date
+// range, the dates and amounts of the transactions as the register takes them, and the check
+// image that may lie beside the statement file. No window is touched here.
+#pragma once
+
+#include "importofx.h"
+
+// Frees the transaction lists, the credit-card array and the StmtTrn array, clears OFX_File,
+// sets StmtTrn to null and usStmtCount to 0. Safe on a record that holds nothing.
+void ReleaseOfxStatement(IMPORT_OFX* o);
+
+// Fills StmtTrn with the transactions to show, in list order: for an OFX file (bQFX FALSE)
+// the bank statement's list; for a QFX file the lists of every credit-card statement one
+// after the other, or the bank statement's list when there is no credit-card statement.
+// FALSE when the array cannot be allocated (then nothing is shown).
+BOOL CollectOfxRows(IMPORT_OFX* o, BOOL bQFX);
+
+// TRUE when the rows came from credit-card statements (a QFX file that holds some).
+BOOL OfxRowsAreCreditCard(const IMPORT_OFX* o, BOOL bQFX);
+
+// The account id the account list is matched against, exactly as read.
+PCSZ OfxStatementAcctID(const IMPORT_OFX* o, BOOL bQFX);
+
+// Sets szDates from the rows: for credit-card rows the earliest DTSTART and the latest DTEND
+// of the credit-card statements (a statement without a valid one takes no part; when none
+// has one, the first or last row's date stands in); otherwise the service-charge rule: the
+// latest "SRVCHG" after the first row ends the range and the row after the one before it
+// begins it, the first and last rows standing in where fewer are found. Each date is
+// MM-DD-YYYY as DateFix writes it, or empty (no rows, or no valid date).
+void SetDefaultOfxDates(IMPORT_OFX* o, BOOL bQFX);
+
+// The register date of an OFX date (YYYYMMDD...): MM/DD/YYYY into szDate (11 bytes), or an
+// empty text when the first eight characters are not digits.
+void OfxRegisterDate(PCSZ pszOfxDate, PSZ szDate);
+
+// The day number (NumberDate) of an OFX date; 0 when it is no calendar date.
+LONG OfxDayNumber(PCSZ pszOfxDate);
+
+// The day numbers of the begin and end dates of szDates (0 for an empty or invalid date).
+void OfxRange(const IMPORT_OFX* o, LONG* plBegin, LONG* plEnd);
+
+// Whether a transaction lies inside [lBegin, lEnd], both included. A transaction without a
+// calendar date never does.
+BOOL OfxInRange(const STMTTRN_STRUCT* t, LONG lBegin, LONG lEnd);
+
+// TRNAMT as a number: the leading decimal number with its sign, read in the C locale; 0 when
+// there is none.
+double OfxAmount(PCSZ pszAmount);
+
+// The path of the check image of check number pszChkNum beside the statement pszFileName:
+// the statement's directory (up to its last '\', ':' or '/') + the number + ".jpeg", into
+// szPath (256 bytes). FALSE (no image) when the statement path names no directory, when the
+// number is empty or holds anything but letters, digits, '-' and '_', or when the path would
+// not fit.
+BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath);
+
+// The size of the image at pszPath when it is a regular file of at most 64 MiB that opens
+// for reading; FALSE otherwise (missing, a directory, FIFO or device, too large).
+BOOL OfxImageSize(PCSZ pszPath, ULONG* pulSize);

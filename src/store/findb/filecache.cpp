@@ -1,0 +1,419 @@
+// The file cache of the flat-file store: the files of FLATDB opened, the small ones held in
+// memory and written through at once, CvLDB.dat mapped; every change first journaled through
+// the undo journal.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "dosclock.h"
+#include "doserror.h"
+#include "dosprocess.h"
+#include "filestate.h"
+#include "findb_internal.h"
+#include "records.h"
+
+static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
+
+namespace findb {
+namespace files {
+
+const FileInfo kFiles[kFileCount] = {
+    {"CvLDB.dat", "FLATDB/CvLDB.dat", false},
+    {"Accounts.idx", "FLATDB/Accounts.idx", true},
+    {"AccountNum.idx", "FLATDB/AccountNum.idx", true},
+    {"AccInfo.idx", "FLATDB/AccInfo.idx", true},
+    {"AInfRefD.idx", "FLATDB/AInfRefD.idx", true},
+    {"CatName.idx", "FLATDB/CatName.idx", true},
+    {"CatTName.idx", "FLATDB/CatTName.idx", true},
+    {"Budgets.idx", "FLATDB/Budgets.idx", true},
+    {"ChkImg.idx", "FLATDB/ChkImg.idx", true},
+    {"SplInfo.idx", "FLATDB/SplInfo.idx", true},
+    {"AccNum.idx", "FLATDB/AccNum.idx", true},
+    {"AccInNum.idx", "FLATDB/AccInNum.idx", true},
+    {"BudgetNum.idx", "FLATDB/BudgetNum.idx", true},
+    {"CatRecNo.idx", "FLATDB/CatRecNo.idx", true},
+    {"SplRecNo.idx", "FLATDB/SplRecNo.idx", true},
+    {"Account.del", "FLATDB/Account.del", true},
+    {"AcctInfo.del", "FLATDB/AcctInfo.del", true},
+    {"Budget.del", "FLATDB/Budget.del", true},
+    {"ChkImg.dat", "FLATDB/ChkImg.dat", false},
+};
+
+State g;
+
+APIRET Err() { return DosErrorFromErrno(errno); }
+
+APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off) {
+  if (const int e = InjectedWriteError(); e != 0) {
+    errno = e;
+    return Err();
+  }
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (len > 0) {
+    ssize_t w = pwrite(fd, p, len, off_t(off));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Err();
+    }
+    p += w;
+    len -= size_t(w);
+    off += uint64_t(w);
+  }
+  return NO_ERROR;
+}
+
+APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off) {
+  uint8_t* p = static_cast<uint8_t*>(bytes);
+  while (len > 0) {
+    ssize_t r = pread(fd, p, len, off_t(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Err();
+    }
+    if (r == 0) return ERROR_INVALID_ACCESS;  // short file
+    p += r;
+    len -= size_t(r);
+    off += uint64_t(r);
+  }
+  return NO_ERROR;
+}
+
+APIRET OpenFd(FileId id, int* out) {
+  if (g.fd[id] < 0) {
+    int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      if (g.depth > 0) {
+        APIRET rc = JournalCreated(id);
+        if (rc) return rc;
+      }
+      fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return Err();
+    g.fd[id] = fd;
+  }
+  *out = g.fd[id];
+  return NO_ERROR;
+}
+
+void CloseFd(FileId id) {
+  if (g.fd[id] >= 0) close(g.fd[id]);
+  g.fd[id] = -1;
+}
+
+namespace {
+
+void Unmap() {
+  if (g.map) munmap(g.map, g.map_len);
+  g.map = nullptr;
+  g.map_len = 0;
+}
+
+}  // namespace
+
+APIRET Remap() {
+  struct stat st;
+  if (fstat(g.fd[kData], &st) != 0) return Err();
+  g.data_size = uint64_t(st.st_size);
+  if (g.map && g.data_size <= g.map_len) return NO_ERROR;
+  Unmap();
+  size_t len = std::max<size_t>(size_t(64) << 20, size_t(g.data_size) * 2);
+  void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, g.fd[kData], 0);
+  if (p == MAP_FAILED) return Err();
+  g.map = static_cast<uint8_t*>(p);
+  g.map_len = len;
+  return NO_ERROR;
+}
+
+void DropCaches() {
+  for (int i = 0; i < kFileCount; ++i) {
+    g.loaded[i] = false;
+    g.cache[i].clear();
+    g.cache[i].shrink_to_fit();
+    if (i != kData) CloseFd(FileId(i));
+  }
+  InvalidateDerivedState();
+}
+
+APIRET EnsureLoaded(FileId id) {
+  const std::vector<uint8_t>* unused;
+  return Load(id, &unused);
+}
+
+}  // namespace files
+
+using namespace files;
+
+const char* FileName(FileId id) { return kFiles[id].name; }
+const char* FilePath(FileId id) { return kFiles[id].path; }
+bool Connected() { return g.connected; }
+
+namespace {
+
+std::string g_connect_error;
+
+// How long a second program waits for the first to close the store.
+constexpr ULONG kLockWaitMs = 5000;
+
+// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would undo each
+// other's work through the shared journal. Waits up to kLockWaitMs for another holder.
+APIRET LockData(int fd) {
+  const ULONG start = platform::clock::MillisecondCounter();
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return NO_ERROR;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Err();
+    if (platform::clock::MillisecondCounter() - start >= kLockWaitMs)
+      return ERROR_SHARING_VIOLATION;
+    DosSleep(100);
+  }
+}
+
+// "<what> <path>: <the system's reason>".
+std::string Reason(const char* what, const char* path, int error) {
+  return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+const std::string& ConnectError() { return g_connect_error; }
+void SetConnectError(std::string text) { g_connect_error = std::move(text); }
+
+APIRET Connect() {
+  if (g.connected) return NO_ERROR;
+  g_connect_error.clear();
+  if (mkdir("FLATDB", 0755) != 0 && errno != EEXIST) {
+    g_connect_error = Reason("The database folder cannot be made:", "FLATDB", errno);
+    return Err();
+  }
+  int fd = open(kFiles[kData].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    g_connect_error = Reason("The database cannot be opened:", kFiles[kData].path, errno);
+    return Err();
+  }
+  g.fd[kData] = fd;
+  APIRET rc = LockData(fd);
+  if (rc) {
+    g_connect_error = rc == ERROR_SHARING_VIOLATION
+                          ? "The database FLATDB is in use by another program."
+                          : Reason("The database cannot be locked:", kFiles[kData].path, errno);
+    Disconnect();
+    return rc;
+  }
+  rc = OpenJournal();
+  if (rc) {
+    g_connect_error = Reason("The journal cannot be opened:", "FLATDB/CvLDB.jnl", errno);
+    Disconnect();
+    return rc;
+  }
+  g.connected = true;
+  rc = Remap();
+  if (!rc) rc = StartJournal();
+  if (rc) {
+    if (g_connect_error.empty())
+      g_connect_error = "The database FLATDB cannot be opened (system error " +
+                        std::to_string(rc) + ").";
+    Disconnect();
+  }
+  return rc;
+}
+
+void Disconnect() {
+  DropCaches();
+  Unmap();
+  CloseFd(kData);
+  CloseJournal();
+  g.connected = false;
+  g.depth = 0;
+  g.failed = false;
+}
+
+APIRET Load(FileId id, const std::vector<uint8_t>** content) {
+  if (!g.connected) return ERROR_INVALID_HANDLE;
+  if (!g.loaded[id]) {
+    int fd = -1;
+    APIRET rc = OpenFd(id, &fd);
+    if (rc) return rc;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Err();
+    std::vector<uint8_t> c(size_t(st.st_size));
+    if (!c.empty()) {
+      rc = PReadAll(fd, c.data(), c.size(), 0);
+      if (rc) return rc;
+    }
+    g.cache[id] = std::move(c);
+    g.loaded[id] = true;
+  }
+  *content = &g.cache[id];
+  return NO_ERROR;
+}
+
+APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
+  if (!kFiles[id].cached) {
+    uint64_t size;
+    APIRET rc = RawSize(id, &size);
+    if (!rc) rc = GuardAndFlush(id, offset, len);
+    if (!rc) rc = PWriteAll(g.fd[id], bytes, len, offset);
+    if (rc) return rc;
+    CountWrite();
+    return NO_ERROR;
+  }
+  APIRET rc = EnsureLoaded(id);
+  if (rc) return rc;
+  int fd = -1;
+  rc = OpenFd(id, &fd);
+  if (!rc) rc = GuardAndFlush(id, offset, len);
+  if (!rc) rc = PWriteAll(fd, bytes, len, offset);
+  if (rc) return rc;
+  std::vector<uint8_t>& c = g.cache[id];
+  if (offset + len > c.size()) c.resize(size_t(offset + len));
+  std::memcpy(c.data() + offset, bytes, len);
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET InsertAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
+  APIRET rc = EnsureLoaded(id);
+  if (rc) return rc;
+  std::vector<uint8_t>& c = g.cache[id];
+  if (offset > c.size()) return ERROR_INVALID_PARAMETER;
+  int fd = -1;
+  rc = OpenFd(id, &fd);
+  if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset + len);
+  if (rc) return rc;
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  if (offset == c.size()) {
+    rc = PWriteAll(fd, b, len, offset);
+  } else {
+    std::vector<uint8_t> tail;
+    tail.reserve(len + c.size() - size_t(offset));
+    tail.insert(tail.end(), b, b + len);
+    tail.insert(tail.end(), c.begin() + long(offset), c.end());
+    rc = PWriteAll(fd, tail.data(), tail.size(), offset);
+  }
+  if (rc) return rc;
+  c.insert(c.begin() + long(offset), b, b + len);
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET EraseAt(FileId id, uint64_t offset, size_t len) {
+  APIRET rc = EnsureLoaded(id);
+  if (rc) return rc;
+  std::vector<uint8_t>& c = g.cache[id];
+  if (offset + len > c.size()) return ERROR_INVALID_PARAMETER;
+  if (c.size() == len) return TruncateTo(id, 0);
+  int fd = -1;
+  rc = OpenFd(id, &fd);
+  if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset);
+  if (rc) return rc;
+  size_t tail = c.size() - size_t(offset) - len;
+  if (tail) {
+    rc = PWriteAll(fd, c.data() + offset + len, tail, offset);
+    if (rc) return rc;
+  }
+  if (ftruncate(fd, off_t(c.size() - len)) != 0) return Err();
+  c.erase(c.begin() + long(offset), c.begin() + long(offset + len));
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET TruncateTo(FileId id, uint64_t size) {
+  APIRET rc = EnsureLoaded(id);
+  if (rc) return rc;
+  std::vector<uint8_t>& c = g.cache[id];
+  if (size > c.size()) return ERROR_INVALID_PARAMETER;
+  rc = GuardAndFlush(id, size, c.size() - size);
+  if (rc) return rc;
+  if (size == 0) {
+    CloseFd(id);
+    if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+  } else {
+    int fd = -1;
+    rc = OpenFd(id, &fd);
+    if (rc) return rc;
+    if (ftruncate(fd, off_t(size)) != 0) return Err();
+  }
+  c.resize(size_t(size));
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET RawSize(FileId id, uint64_t* size) {
+  if (!g.connected) return ERROR_INVALID_HANDLE;
+  int fd = -1;
+  APIRET rc = OpenFd(id, &fd);
+  if (rc) return rc;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Err();
+  *size = uint64_t(st.st_size);
+  return NO_ERROR;
+}
+
+APIRET ReadRaw(FileId id, uint64_t offset, void* bytes, size_t len) {
+  if (!g.connected) return ERROR_INVALID_HANDLE;
+  int fd = -1;
+  APIRET rc = OpenFd(id, &fd);
+  if (rc) return rc;
+  return PReadAll(fd, bytes, len, offset);
+}
+
+uint64_t DataSize() { return g.data_size; }
+
+APIRET DataRead(uint64_t offset, void* bytes, size_t len) {
+  if (!g.connected) return ERROR_INVALID_HANDLE;
+  if (offset + len > g.data_size) return ERROR_INVALID_ACCESS;
+  std::memcpy(bytes, g.map + offset, len);
+  return NO_ERROR;
+}
+
+APIRET DataWrite(uint64_t offset, const void* bytes, size_t len) {
+  if (!g.connected) return ERROR_INVALID_HANDLE;
+  if (offset > g.data_size) return ERROR_INVALID_PARAMETER;
+  if (offset + len > 0xFFFFFFFFull) return ERROR_DISK_FULL;  // slots are 32-bit
+  APIRET rc = GuardAndFlush(kData, offset, len);
+  if (rc) return rc;
+  if (offset + len <= g.data_size) {
+    std::memcpy(g.map + offset, bytes, len);
+  } else {
+    rc = PWriteAll(g.fd[kData], bytes, len, offset);
+    if (rc) return rc;
+    g.data_size = offset + len;
+    if (g.data_size > g.map_len) {
+      rc = Remap();
+      if (rc) return rc;
+    }
+  }
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset) {
+  *offset = g.data_size;
+  return DataWrite(g.data_size, bytes, len);
+}
+
+APIRET AddToBalance(uint64_t slot, double amount) {
+  const uint64_t at = slot + offsetof(ACC_INFO, Balance);
+  if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
+  double b;
+  std::memcpy(&b, g.map + at, sizeof b);
+  b += amount;
+  std::memcpy(g.map + at, &b, sizeof b);
+  CountWrite();
+  return NO_ERROR;
+}
+
+APIRET SetBalance(uint64_t slot, double value) {
+  const uint64_t at = slot + offsetof(ACC_INFO, Balance);
+  if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
+  std::memcpy(g.map + at, &value, sizeof value);
+  return NO_ERROR;
+}
+
+}  // namespace findb

@@ -1,0 +1,8 @@
+// The import history the wrapped store calls keep (import_history_wrap.cpp).
+#pragma once
+
+#include <vector>
+
+#include "records.h"
+
+extern std::vector<IMPORTFILE> g_history;

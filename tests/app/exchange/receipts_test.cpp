@@ -1,0 +1,241 @@
+// The warehouse club's receipts export, read through the CSV import into the flat-file store.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "csvfile.h"
+#include "exchange_fixture.h"
+#include "receipts.h"
+
+namespace {
+
+const char* const kHeading =
+    "\xEF\xBB\xBF\"Transaction number\",\"Purchase date\",\"Activity date\",\"Club Number\","
+    "\"Club Name\",\"Item number\",\"Name\",\"Quantity\",\"Price(includes savings)\",\"Tax flag\","
+    "\"Tax rate\",\"Sales tax(per entire order)\",\"SubTotal(per entire order)\","
+    "\"Total(per entire order)\"";
+
+// One data row from its 14 values, each in double quotes.
+std::string Row(std::vector<std::string> v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) out += std::string(i ? "," : "") + "\"" + v[i] + "\"";
+  return out;
+}
+
+class ReceiptsTest : public ExchangeTest {
+ protected:
+  void SetUp() override {
+    ExchangeTest::SetUp();
+    target_ = Named("Club", "Card");
+    std::strcpy(target_.Account_Number, "1234567   ");
+    ASSERT_EQ(DBInsertAccount(&target_), 0);
+    ASSERT_TRUE(FindAccount("Club", "Card", &target_));
+    std::filesystem::create_directory("in");
+  }
+  // Writes the file with the heading line and rows (CR LF each) and imports it into account.
+  LONG Import(const std::string& name, const std::vector<std::string>& rows,
+              const char* holder = "Club", const char* account = "Card") {
+    std::string text = std::string(kHeading) + "\r\n";
+    for (const auto& r : rows) text += r + "\r\n";
+    WriteFile(name, text);
+    ACCOUNT a;  // the whole record, as the import dialog hands it over
+    EXPECT_TRUE(FindAccount(holder, account, &a));
+    USHORT d = 0, w = 0, i = 0;
+    return ImportCSV(name.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0);
+  }
+  std::vector<ACC_INFO> Entries() { return Register(target_.Record_Number); }
+  static const ACC_INFO* Find(const std::vector<ACC_INFO>& rows, const char* payee) {
+    for (const auto& r : rows)
+      if (std::strcmp(r.Payee, payee) == 0) return &r;
+    return nullptr;
+  }
+  ACCOUNT target_;
+};
+
+const std::string kFile = "in/inclub-purchases-1234567-2024-03.csv";
+
+TEST_F(ReceiptsTest, HeadItemsRefundTaxAndCorrection) {
+  WriteFile("in/receipt-0001234-20240305.png", std::string(300, 'x'));
+  ASSERT_EQ(Import(kFile,
+                   {Row({"T0001234", "2024-03-05", "2024-03-06", "4711", "Club Town", "990001",
+                         "Paper, towels", "2", "$12.99", "Y", "8.25%", "8.25", "100.00",
+                         "108.24"}),
+                    Row({"", "2024-03-05", "", "", "", "990002", "Milk", "1", "(3.50)", "N", "",
+                         "", "", ""}),
+                    ""}),
+            0);
+  auto rows = Entries();
+  ASSERT_EQ(rows.size(), 5u);
+  for (const auto& r : rows) EXPECT_STREQ(r.Acc_Date, "03-05-2024") << r.Payee;
+
+  const ACC_INFO* head = Find(rows, "4711 - Club Town");
+  ASSERT_NE(head, nullptr);
+  EXPECT_STREQ(head->Chk_Num, "0001234");
+  EXPECT_EQ(head->Amount, 0.0);
+  USHORT images = 0;
+  ASSERT_EQ(DBGetChkCount(head->Record_Number, &images), 0);
+  EXPECT_EQ(images, 1);
+
+  const ACC_INFO* item = Find(rows, "Paper, towels");
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->Memo, "990001, 2");
+  EXPECT_DOUBLE_EQ(item->Amount, -12.99);
+
+  const ACC_INFO* refund = Find(rows, "Milk - Refund");
+  ASSERT_NE(refund, nullptr);
+  EXPECT_STREQ(refund->Memo, "");
+  EXPECT_DOUBLE_EQ(refund->Amount, 3.50);
+
+  const ACC_INFO* tax = Find(rows, "Sales Tax 8.25%");
+  ASSERT_NE(tax, nullptr);
+  EXPECT_STREQ(tax->Memo, "SubTotal: 100.00 - Total: 108.24");
+  EXPECT_DOUBLE_EQ(tax->Amount, -8.25);
+
+  const ACC_INFO* correction = Find(rows, "Sales Tax");
+  ASSERT_NE(correction, nullptr);
+  EXPECT_DOUBLE_EQ(correction->Amount, 0.01);
+}
+
+TEST_F(ReceiptsTest, AmountsThatAddUpInCentsStoreNoCorrection) {
+  // 0.1 + 0.2 differs from 0.3 as doubles; in cents they add up.
+  ASSERT_EQ(Import(kFile, {Row({"", "2024-03-05", "", "", "", "1", "Gum", "1", "$0.20", "", "5%",
+                               "0.10", "0.20", "0.30"}),
+                           Row({"", "2024-03-05", "", "", "", "2", "Tea", "1", "1.00", "", "",
+                                "", "", ""})}),
+            0);
+  auto rows = Entries();
+  EXPECT_EQ(rows.size(), 3u);  // item, tax, item
+  EXPECT_EQ(Find(rows, "Sales Tax"), nullptr);
+  ASSERT_NE(Find(rows, "Sales Tax 5%"), nullptr);
+  EXPECT_DOUBLE_EQ(Find(rows, "Sales Tax 5%")->Amount, -0.10);
+}
+
+TEST_F(ReceiptsTest, LongNamesAreBounded) {
+  const std::string name(70, 'N');
+  ASSERT_EQ(Import(kFile, {Row({"", "2024-03-05", "", "", "", "1", name, "1", "(1.00)", "", "",
+                               "", "", ""}),
+                           Row({"", "2024-03-05", "", "", "", "2", name, "3", "1.00", "", "", "",
+                                "", ""})}),
+            0);
+  auto rows = Entries();
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::string> payees{rows[0].Payee, rows[1].Payee};
+  // The name keeps 59 characters; " - Refund" after it is cut at the payee's 60.
+  EXPECT_THAT(payees, ::testing::UnorderedElementsAre(std::string(59, 'N'),
+                                                      std::string(59, 'N') + " "));
+}
+
+TEST_F(ReceiptsTest, MemberNumberMismatchStoresNothing) {
+  ACCOUNT other = Named("Other", "Card");
+  std::strcpy(other.Account_Number, "7654321");
+  ASSERT_EQ(DBInsertAccount(&other), 0);
+  const std::vector<std::string> rows{
+      Row({"T1", "2024-03-05", "", "1", "Club", "1", "Gum", "1", "1.00", "", "", "", "", ""})};
+  // 2: no account has the file's number; 3: another account has it.
+  EXPECT_EQ(Import("in/inclub-purchases-9999999-2024-03.csv", rows), 2);
+  EXPECT_EQ(Import("in/inclub-purchases-7654321-2024-03.csv", rows), 3);
+  // A name of another form has no member number: only an account without a number takes it.
+  EXPECT_EQ(Import("in/purchases.csv", rows), 2);
+  EXPECT_TRUE(Entries().empty());
+  ASSERT_TRUE(FindAccount("Other", "Card", &other));
+  EXPECT_TRUE(Register(other.Record_Number).empty());
+}
+
+TEST_F(ReceiptsTest, ImageMustBeARegularFileWithASafeName) {
+  std::filesystem::create_directory("in/receipt-0000001-20240305.png");  // a directory
+  WriteFile("in/receipt-12 34-20240305.png", "x");  // a blank is no name character
+  ASSERT_EQ(Import(kFile, {Row({"T0000001", "2024-03-05", "", "1", "A", "1", "Gum", "1", "1.00",
+                               "", "", "", "", ""}),
+                           Row({"T12 34", "2024-03-05", "", "1", "B", "1", "Tea", "1", "1.00",
+                                "", "", "", "", ""})}),
+            0);
+  for (const auto& r : Entries()) {
+    USHORT images = 7;
+    DBGetChkCount(r.Record_Number, &images);
+    EXPECT_EQ(images, 0) << r.Payee;
+  }
+}
+
+TEST(ReceiptsFile, RecognisedOnlyWithTheMarkAndExactlyTheFourteenHeadings) {
+  const std::string dir = ::testing::TempDir();
+  std::string heading = kHeading;
+  struct Case {
+    const char* what;
+    std::string text;
+    USHORT expected;
+  } cases[] = {
+      {"exact", heading + "\r\n", 1},
+      {"LF alone", heading + "\n", 1},
+      {"no mark", heading.substr(3) + "\r\n", 0},
+      {"13 values", heading.substr(0, heading.rfind(',')) + "\r\n", 0},
+      {"15 values", heading + ",\"Extra\"\r\n", 0},
+      {"misspelled", std::string(kHeading).replace(heading.find("Club Name"), 9, "Club Nmae"), 0},
+      {"empty", "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "receipts_case.csv";
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << c.text;
+    }
+    EXPECT_EQ(CheckForSamsClubCSV(path.c_str()), c.expected) << c.what;
+  }
+  EXPECT_EQ(CheckForSamsClubCSV((dir + "no_such_file.csv").c_str()), 0);
+}
+
+TEST(ReceiptsFile, MemberNumberFromTheBaseName) {
+  struct Case {
+    const char* path;
+    const char* number;
+  } cases[] = {
+      {"inclub-purchases-1234567-2024-03", "1234567"},
+      {"/home/me/Downloads/inclub-purchases-1234567-2024-03.csv", "1234567"},
+      {"C:\\data\\inclub-purchases-42-2024-03.csv", "42"},
+      {"/x-y-z/inclub-purchases-1234567-2024-03.csv", "1234567"},  // '-' in the directory
+      {"inclub-purchases-1234567-2024", ""},  // four parts
+      {"inclub-purchases-1-2-3-4", ""},  // six parts
+      {"Inclub-purchases-1234567-2024-03", ""},  // case matters
+      {"inclub-purchases", ""},
+  };
+  for (const Case& c : cases) {
+    char number[100] = "junk";
+    EXPECT_STREQ(SamsClubMemberNumCSV(c.path, number), c.number) << c.path;
+  }
+}
+
+TEST(ReceiptsFile, RowsTakeQuotedValuesWithCommasAndStopShort) {
+  const std::string path = ::testing::TempDir() + "rows.csv";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << kHeading << "\r\n"
+      << "\"T1\",\"2024-03-05\",\"x\",\"1\",\"Club, North\",\"7\",\"A \"\"big\"\" one\"\r\n"
+      << "\r\n";
+  }
+  ULONG count = 0;
+  auto rows = ImportSamsClubCSV(path.c_str(), &count);
+  EXPECT_EQ(count, 3u);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[0].szTransNumber, "T1");
+  EXPECT_STREQ(rows[0].szClubName, "Club, North");
+  EXPECT_STREQ(rows[0].szName, "A \"\"big\"\" one");
+  EXPECT_STREQ(rows[0].szQuantity, "");  // the line ran out
+  EXPECT_STREQ(rows[1].szName, "");
+}
+
+TEST_F(ReceiptsTest, AGenericFileIsNotReadAsReceipts) {
+  // Fourteen values, one heading misspelled: the generic reading stores the heading line.
+  std::string heading = kHeading;
+  heading.replace(heading.find("Tax rate"), 8, "Tax rat");
+  WriteFile("in/inclub-purchases-1234567-2024-03.csv", heading.substr(3) + "\r\n");
+  ACCOUNT a = target_;
+  USHORT d = 0, w = 0, i = 0;
+  ASSERT_EQ(ImportCSV("in/inclub-purchases-1234567-2024-03.csv", &a, &d, &w, &i, NULLHANDLE, 0,
+                      0),
+            0);
+  auto rows = Entries();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_STREQ(rows[0].Payee, "Purchase date");
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// SCREEN_ACCOUNTS driven on the headless desktop: opening over an empty and a filled store,
+// type tabs with paging and totals, row selection, the slide into SCREEN_REGISTER on the
+// settable clock and the way back, the growing shadow, column dragging, closing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "accountsview.h"
+#include "appmessages.h"
+#include "commandids.h"
+#include "ctltest.h"
+#include "dosclock.h"
+#include "dosmemory.h"
+#include "globals.h"
+#include "mainwindowdata.h"
+#include "pmctl.h"
+#include "pmtest.h"
+#include "programfixture.h"
+#include "resources.h"
+#include "store.h"
+#include "teststore.h"
+#include "view.h"
+
+namespace {
+
+namespace t = platform::pm::test;
+
+class AccountsList : public ProgramTest {
+ protected:
+  void RunSteps(std::vector<std::function<bool()>> steps) {
+    SetLogoTime("0");
+    size_t next = 0;
+    bool ended = false;
+    Run({}, [&] {
+      if (!MainWindowReady()) return false;
+      while (next < steps.size()) {
+        if (steps[next++]()) return true;
+      }
+      if (!ended) {
+        ended = true;
+        PressF3();
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+  }
+
+  static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    std::strcpy(a.Account_Number, "N-1");
+    std::strcpy(a.Active_From, "01-01-2024");
+    std::strcpy(a.Active_To, "01-01-2024");
+    std::strcpy(a.Expired, " ");
+    a.Account_Type = type;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
+    if (balance != 0) {
+      ACC_INFO e;
+      std::memset(&e, 0, sizeof e);
+      e.Account_Ref = a.Record_Number;
+      std::strcpy(e.Acc_Date, "01-02-2024");
+      std::strcpy(e.Payee, "Opening");
+      e.Amount = balance;
+      char err[512] = "";
+      EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << err;
+    }
+    EXPECT_EQ(DBCommit(), 0);
+    return a.Record_Number;
+  }
+
+  static void Command(USHORT id) {
+    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+  static POINTL ToDesktop(LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
+    return p;
+  }
+  static void ClickAt(LONG x, LONG y) {
+    const POINTL d = ToDesktop(x, y);
+    t::Click(1, d.x, d.y);
+  }
+  static uint32_t ClientPel(LONG x, LONG y) {
+    const POINTL d = ToDesktop(x, y);
+    return t::Picture().Pel(d.x, d.y) & 0xFFFFFF;
+  }
+  static ACCOUNT_DATA& A() { return MainWindowData->AccData; }
+  // The centre of visible row i (from the top).
+  static POINTL RowCentre(LONG i) {
+    const ACCOUNT_DATA& a = A();
+    const LONG y = LONG((a.MaxLines - i - 0.5) * a.dHeight + a.rAccount.yBottom);
+    return POINTL{a.rAccount.xLeft + 40, y};
+  }
+  static POINTL TabCentre(ULONG type) {
+    const ACCOUNT_DATA& a = A();
+    const LONG j = LONG(type) - a.usTabStart;
+    return POINTL{a.rWindow.xLeft + j * a.usTabSize + a.usTabSize / 2, a.rWindow.yBottom - 6};
+  }
+  static LONG ScrollLast() {
+    LONG first = -1, last = -1;
+    WinSendMsg(A().hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first), MPFROMP(&last));
+    EXPECT_EQ(first, 0);
+    return last;
+  }
+};
+
+TEST_F(AccountsList, EmptyStoreOpensWithEmptyRowsAndZeroTotal) {
+  RunSteps({
+      [&] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_TRUE(MainWindowData->bAccountOpened);
+        EXPECT_EQ(A().ulDisplayCount, 0u);
+        EXPECT_EQ(A().dTotalBalance, 0.0);
+        EXPECT_EQ(ScrollLast(), 0);
+        EXPECT_GE(A().MaxLines, 1);
+        EXPECT_STREQ(A().pAccount_Types[0].Description, "All Accounts");
+        // empty rows are white
+        const POINTL c = RowCentre(0);
+        EXPECT_EQ(ClientPel(c.x, c.y), 0xFFFFFFu);
+        EXPECT_TRUE(t::MessageBoxes().empty());
+        // 110 again is refused while the list is open
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(t::MessageBoxes().empty());
+        Command(IDC_CLOSE_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        EXPECT_FALSE(MainWindowData->bAccountOpened);
+        EXPECT_EQ(A().hwndScroll, NULLHANDLE);
+        EXPECT_EQ(A().pAccount_Types, nullptr);
+        return false;
+      },
+  });
+}
+
+TEST_F(AccountsList, TypeTabListsItsAccountsWithTheirTotalAndClearsTheSelection) {
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 100.0);
+        AddAccount("Ann", "Card", 2, -250.25);
+        AddAccount("Bob", "Loan", 2, -10.0);
+        AddAccount("Cy", "Odd", 0, 0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulDisplayCount, 4u);
+        EXPECT_DOUBLE_EQ(A().dTotalBalance, 100.0 - 250.25 - 10.0);
+        // Entry counts come from the registers.
+        EXPECT_EQ(A().pAccountDisp[0]->Entries, 1u);
+        const POINTL r = RowCentre(0);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(A().bAccountSelected);
+        EXPECT_EQ(A().ulListNum, 0u);
+        const POINTL tab = TabCentre(2);
+        ClickAt(tab.x, tab.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().usTabSelected, 2);
+        EXPECT_EQ(A().pAccount_Types[2].Selected, 1);
+        EXPECT_EQ(A().pAccount_Types[0].Selected, 0);
+        EXPECT_EQ(A().ulDisplayCount, 2u);
+        for (ULONG i = 0; i < A().ulDisplayCount; ++i)
+          EXPECT_EQ(A().pAccountDisp[i]->Account_Type, 2);
+        EXPECT_DOUBLE_EQ(A().dTotalBalance, -260.25);
+        EXPECT_FALSE(A().bAccountSelected);
+        // without a selection the list's pop-up is 452
+        ULONG def = 0;
+        const POINTL r = RowCentre(0);
+        EXPECT_EQ(CurrentView(MainWindowData).PopupChoice(MainWindowData, r, &def),
+                  ULONG(IDM_POPUP_ACCOUNT_NONE));
+        EXPECT_EQ(def, ULONG(IDC_NEW_ACCOUNT));
+        return false;
+      },
+  });
+}
+
+// The edge cases of drawing and hit testing run on the flat-file store.
+TEST_F(AccountsList, UnassignedTypeAndNegativeTotalAreDrawnAsSuch) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  RunSteps({
+      [&] {
+        AddAccount("Cy", "Odd", 0, -5.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulDisplayCount, 1u);
+        EXPECT_LT(A().dTotalBalance, 0);
+        // The type cell of the row shows black text on white: some pel is dark.
+        const ACCOUNT_DATA& a = A();
+        const LONG y = RowCentre(0).y;
+        const LONG x0 = a.rAccount.xLeft + a.usSetPoints[5] + 4;
+        bool ink = false;
+        for (LONG x = x0; x < x0 + 60 && !ink; ++x)
+          for (LONG dy = -4; dy <= 4; ++dy) ink = ink || ClientPel(x, y + dy) == 0;
+        EXPECT_TRUE(ink) << "Unassigned drawn in the type column";
+        // The total is drawn sunken: the light copies lie below the text, so the lowest row of
+        // the cell that is not panel green holds the light colour and not the dark one.
+        const LONG bb = a.rWindow.yBottom + 2, bt = a.rWindow.yBottom + 26;
+        const LONG xl = a.rAccount.xLeft + a.usSetPoints[4] + 4;
+        const LONG xr = a.rAccount.xLeft + a.usSetPoints[5] - 2;
+        bool light = false, dark = false;
+        for (LONG y2 = bb; y2 < bt && !light && !dark; ++y2)
+          for (LONG x = xl; x < xr; ++x) {
+            light = light || ClientPel(x, y2) == 0x92FF92u;
+            dark = dark || ClientPel(x, y2) == 0x006F00u;
+          }
+        EXPECT_TRUE(light);
+        EXPECT_FALSE(dark);
+        return false;
+      },
+  });
+}
+
+TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  LONG visible = 0;
+  // A click waits out the double-click time first, so each one counts as a click.
+  auto click = [&](LONG x, LONG y) {
+    t::PumpFor(1000);
+    ClickAt(x, y);
+  };
+  std::vector<std::function<bool()>> steps = {
+      [&] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        const ACCOUNT_DATA& a = A();
+        EXPECT_EQ(a.ulNumTypes, 12u) << "the store's twelve account types";
+        const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
+        LONG n = 2;
+        while (n * 100 < width) ++n;
+        visible = std::min<LONG>(n - 1, 13);
+        EXPECT_EQ(a.usVisibleTabs, visible);
+        EXPECT_LT(visible, 13) << "the desktop is too wide for this test";
+        // A click right of the last visible tab, within 13 tabs of the left edge, selects the
+        // type its position gives.
+        const POINTL tab = TabCentre(ULONG(visible));
+        click(tab.x, tab.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().usTabSelected, visible);
+        return false;
+      },
+  };
+  // ">>" as often as there are hidden tabs (7 at this size), and once more.
+  for (int k = 0; k < 8; ++k)
+    steps.push_back([&] {
+      click(A().rWindow.xRight - 10, A().rWindow.yBottom + 10);
+      return true;
+    });
+  steps.push_back([&] {
+    EXPECT_EQ(A().usTabStart, 13 - visible) << "the last tab is the last type";
+    click(A().rWindow.xLeft + 10, A().rWindow.yBottom + 10);  // "<<"
+    return true;
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(A().usTabStart, 13 - visible - 1);
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
+TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister) {
+  USHORT second = 0;
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        second = AddAccount("Bob", "Savings", 1, 20.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        // A double click without a row clicked first does nothing.
+        const POINTL r = RowCentre(1);
+        WinPostMsg(hwndClient, WM_BUTTON1DBLCLK, MPFROM2SHORT(r.x, r.y), MPVOID);
+        return true;
+      },
+      [&] {
+        EXPECT_FALSE(A().bOnTheMove);
+        // Two clicks on the second row: the first selects it, the second is a double click.
+        const POINTL r = RowCentre(1);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulRecord_Num, second);
+        EXPECT_TRUE(A().bOnTheMove);
+        const LONG top = A().rWindowMove.yTop;
+        t::PumpFor(1250, 50);
+        // Half way: the panel has moved down by half its top.
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_NEAR(A().rWindow.yTop, top - top / 2, top / 20 + 2);
+        EXPECT_FALSE(WinIsWindowVisible(A().hwndScroll));
+        t::PumpFor(1200, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS) << "before 2.5 s";
+        t::PumpFor(100);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        EXPECT_FALSE(A().bOnTheMove);
+        EXPECT_FALSE(A().bButton1Click);
+        // Closing the register brings the list back with the account still chosen.
+        CloseRegister(hwndClient, MainWindowData);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
+        EXPECT_TRUE(A().bAccountSelected);
+        EXPECT_EQ(A().ulRecord_Num, second);
+        EXPECT_LT(A().ulListNum, A().ulDisplayCount);
+        if (A().ulListNum < A().ulDisplayCount) {
+          EXPECT_EQ(A().pAccountDisp[A().ulListNum]->Record_Number, second);
+        }
+        for (ULONG i = 0; i < A().ulDisplayCount; ++i) EXPECT_FALSE(A().pAccountDisp[i]->bSelected);
+        // the panel is back at its resting place
+        RECTL c{};
+        WinQueryWindowRect(hwndClient, &c);
+        EXPECT_EQ(A().rWindow.yTop, LONG(0.9 * c.yTop));
+        ULONG def = 0;
+        EXPECT_EQ(CurrentView(MainWindowData).PopupChoice(MainWindowData, RowCentre(0), &def),
+                  ULONG(IDM_POPUP_ACCOUNT_SELECTED));
+        return false;
+      },
+  });
+}
+
+TEST_F(AccountsList, RegisterCloseKeepsTheTabAndScrollPosition) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  RunSteps({
+      [&] {
+        for (int i = 0; i < 40; ++i) {
+          char name[20];
+          std::snprintf(name, sizeof name, "Acct %02d", i);
+          AddAccount("Ann", name, i % 2 == 0 ? 3 : 1, 0);
+        }
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        const POINTL tab = TabCentre(3);
+        ClickAt(tab.x, tab.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulDisplayCount, 20u);
+        WinSendMsg(A().hwndScroll, SBM_SETPOS, MPFROMLONG(2), MPVOID);
+        const POINTL r = RowCentre(0);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulListNum, 2u);
+        t::PumpFor(2600, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        CloseRegister(hwndClient, MainWindowData);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().usTabSelected, 3);
+        EXPECT_EQ(A().ulDisplayCount, 20u);
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(A().hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID))), 2);
+        EXPECT_EQ(A().ulListNum, 2u);
+        return false;
+      },
+  });
+}
+
+TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  uint32_t before = 0;
+  LONG x = 0, y = 0;
+  RunSteps({
+      [&] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        // The first ring's row, right of the tabs.
+        const ACCOUNT_DATA& a = A();
+        x = a.rWindow.xRight - 5;
+        y = a.rWindow.yBottom - 1;
+        before = ClientPel(x, y);
+        EXPECT_TRUE(a.bShadowGrowing);
+        t::PumpFor(700);
+        EXPECT_EQ(ClientPel(x, y), before) << "the shadow waits 750 ms";
+        t::PumpFor(100);
+        const uint32_t ring = ClientPel(x, y);
+        EXPECT_NE(ring, before);
+        // The last ring is not there yet; 750 ms later the shadow is whole.
+        const LONG yLast = a.rWindow.yBottom - 15;
+        const uint32_t lastBefore = ClientPel(x, yLast);
+        t::PumpFor(800);
+        EXPECT_FALSE(A().bShadowGrowing);
+        EXPECT_EQ(A().usShadowRings, 15);
+        EXPECT_EQ(A().usAnimate, 0);
+        // ring 14 darkens by 0, so compare ring 13
+        EXPECT_NE(ClientPel(x, a.rWindow.yBottom - 14), lastBefore == 0 ? 1u : 0xFFFFFFFFu);
+        // darkened by 186 per channel, not below 0
+        auto ch = [](uint32_t c, int s) { return int((c >> s) & 0xFF); };
+        for (int s : {0, 8, 16}) EXPECT_EQ(ch(ring, s), std::max(ch(before, s) - 186, 0));
+        return false;
+      },
+  });
+}
+
+TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  LONG x1 = 0, x2 = 0, y = 0;
+  RunSteps({
+      [&] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        const ACCOUNT_DATA& a = A();
+        x1 = a.rWindow.xLeft + 25 + a.usSetPoints[1];
+        x2 = a.rWindow.xLeft + 25 + a.usSetPoints[2];
+        y = RowCentre(2).y;
+        const POINTL d = ToDesktop(x1 + 1, y);
+        t::MouseDown(1, d.x, d.y);
+        const POINTL m = ToDesktop(x2 - 30, y);
+        t::MouseMove(m.x, m.y);
+        const POINTL far = ToDesktop(x2 - 5, y);  // within 10 pels of the next boundary
+        t::MouseMove(far.x, far.y);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(A().bLineValid);
+        EXPECT_EQ(A().pLine, 1);
+        EXPECT_EQ(A().usLinePos, x2 - 30) << "stops more than 10 pels from the neighbour";
+        const POINTL u = ToDesktop(x2 - 5, y);
+        t::MouseUp(1, u.x, u.y);
+        return true;
+      },
+      [&] {
+        EXPECT_FALSE(A().bLineValid);
+        const RECTL in = {A().rWindow.xLeft + 25, 0, A().rWindow.xRight - 25, 0};
+        EXPECT_NEAR(A().dSetPointsRatio[1], double(x2 - 30 - in.xLeft) / (in.xRight - in.xLeft),
+                    1e-9);
+        Command(IDC_CLOSE_ACCOUNTS);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_NEAR(A().dSetPointsRatio[1], 0.230769231, 1e-9);
+        return false;
+      },
+  });
+}
+
+}  // namespace

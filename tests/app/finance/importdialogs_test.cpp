@@ -1,0 +1,164 @@
+// Files > Import > QIF and CSV in the running program, over each store: the dialogs opened by
+// the menu commands, a holder and account chosen, files chosen in the file dialog, the
+// entries in the store afterwards, and the import history where the store keeps one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "commandids.h"
+#include "ctltest.h"
+#include "display.h"
+#include "globals.h"
+#include "mainwindowdata.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "pmtest.h"
+#include "pmwin.h"
+#include "programfixture.h"
+#include "store.h"
+#include "teststore.h"
+
+namespace {
+
+namespace pmt = platform::pm::test;
+
+class ImportDialogs : public ProgramTest {
+ protected:
+  // Runs the program until its main window is ready, then each step on an idle turn (a step
+  // answers whether it queued something), then ends it with F3.
+  void RunSteps(std::vector<std::function<bool()>> steps) {
+    SetLogoTime("0");
+    size_t next = 0;
+    bool ended = false;
+    Run({}, [&] {
+      if (!MainWindowReady()) return false;
+      while (next < steps.size())
+        if (steps[next++]()) return true;
+      if (!ended) {
+        ended = true;
+        PressF3();
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+  }
+
+  // The dialog that holds the focus.
+  static HWND Dialog() {
+    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
+      if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
+    return NULLHANDLE;
+  }
+  void Write(const char* name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  static std::vector<ACC_INFO> Register(const char* holder, const char* name) {
+    ACCOUNT a{};
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    std::vector<ACC_INFO> rows;
+    if (DBSelectAccount(&a) != 0) return rows;
+    ACC_INFO e{};
+    e.Account_Ref = a.Record_Number;
+    if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
+    while (DBFetchAccount_InfoCursor(&e) == 0) rows.push_back(e);
+    DBCloseAccount_InfoCursor();
+    return rows;
+  }
+
+  // The steps of one import through a dialog: open it from the menu, open holder 0, choose
+  // name 0, pick files, press the import button.
+  std::vector<std::function<bool()>> ImportSteps(USHORT command, std::vector<std::string> files) {
+    return {
+        [=] {
+          pmt::ScriptFileDialog({DID_OK, files});
+          WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(command), MPVOID);
+          return true;
+        },
+        [] {
+          HWND dlg = Dialog();
+          EXPECT_NE(dlg, NULLHANDLE);
+          WinSendDlgItemMsg(dlg, 104, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+          WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 104));
+          pmt::Press(platform::display::kKeyEnter);
+          return true;
+        },
+        [] {
+          WinSendDlgItemMsg(Dialog(), 106, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+          WinSendDlgItemMsg(Dialog(), 103, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+          return true;
+        },
+        [] {
+          WinSendDlgItemMsg(Dialog(), 115, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+          return true;
+        },
+    };
+  }
+};
+
+TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
+  Write("a.qif", "!Type:Bank\r\nD1/5/2024\r\nT-12.50\r\nPShop\r\n^\r\nD1/6/2024\r\nT100\r\n"
+                 "PSalary\r\n^\r\n");
+  Write("b.csv", "01-07-2024,Refund,Memo,-3.25\r\n");
+  const std::string qif = (dir_ / "a.qif").string(), csv = (dir_ / "b.csv").string();
+  const bool history = !TestStoreIsFlatFiles();
+
+  std::vector<std::function<bool()>> steps{[] {
+    ACCOUNT a{};
+    std::strcpy(a.Account_Holder, "Home");
+    std::strcpy(a.Account_Name, "Checking");
+    std::strcpy(a.Expired, " ");
+    a.Account_Type = 1;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    DBCommit();
+    pmt::ClearDialogRecords();
+    pmt::ScriptMessageBox(MBID_OK);  // QIF results
+    pmt::ScriptMessageBox(MBID_OK);  // CSV results
+    return false;
+  }};
+  for (auto& s : ImportSteps(IDC_IMPORT_QIF, {qif})) steps.push_back(s);
+  for (auto& s : ImportSteps(IDC_IMPORT_CSV, {csv})) steps.push_back(s);
+  steps.push_back([&] {
+    EXPECT_EQ(Dialog(), NULLHANDLE) << "both dialogs closed after their import";
+    auto rows = Register("Home", "Checking");
+    EXPECT_EQ(rows.size(), 3u);
+    // The same QIF file once more: a store with an import history asks first.
+    if (history) pmt::ScriptMessageBox(MBID_CANCEL);
+    pmt::ScriptMessageBox(MBID_OK);
+    return false;
+  });
+  for (auto& s : ImportSteps(IDC_IMPORT_QIF, {qif})) steps.push_back(s);
+  steps.push_back([&] {
+    // Declined: the dialog stays open; otherwise it closed after the import.
+    HWND dlg = Dialog();
+    EXPECT_EQ(dlg != NULLHANDLE, history);
+    if (dlg != NULLHANDLE) WinSendDlgItemMsg(dlg, DID_CANCEL, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    return dlg != NULLHANDLE;
+  });
+  RunSteps(steps);
+
+  auto boxes = pmt::MessageBoxes();
+  std::vector<std::string> texts;
+  for (const auto& b : boxes) texts.push_back(b.title + ": " + b.text);
+  std::vector<std::string> expected{
+      "QIF Import Results: 1 File Imported\r\n1 Deposits\r\n1 Withdrawals\r\n0 Check image(s)",
+      "CSV Import Results: 1 File Imported\r\n1 Deposits\r\n0 Withdrawals"};
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], expected[0]);
+  EXPECT_EQ(texts[1], expected[1]);
+  if (history) {
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2].rfind("Import Error: " + qif + "\r\nwas imported on ", 0), 0u) << texts[2];
+    EXPECT_EQ(texts[3],
+              "QIF Import Results: 0 Files Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check "
+              "Image(s)");
+  } else {
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], expected[0]);
+  }
+}
+
+}  // namespace

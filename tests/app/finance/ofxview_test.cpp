@@ -1,0 +1,871 @@
+// SCREEN_OFX: an OFX or QFX statement opened through the file dialog, previewed, trimmed by
+// date and posted into an account, with check images found beside the statement file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "childwindows.h"
+#include "commandids.h"
+#include "ctltest.h"
+#include "globals.h"
+#include "mainwindowdata.h"
+#include "ofxreader.h"
+#include "ofxstatement.h"
+#include "pmctl.h"
+#include "pmtest.h"
+#include "programfixture.h"
+#include "store.h"
+#include "teststore.h"
+#include "view.h"
+
+namespace fs = std::filesystem;
+namespace pmt = platform::pm::test;
+
+namespace {
+
+// ---- statements written by the tests --------------------------------------------------------
+
+struct Trn {
+  std::string type, date, amount, check = "", name = "", memo = "";
+};
+
+std::string TrnText(const std::vector<Trn>& trns) {
+  std::string out;
+  int id = 0;
+  for (const Trn& t : trns) {
+    out += "<STMTTRN>\n<TRNTYPE>" + t.type + "\n<DTPOSTED>" + t.date + "\n<TRNAMT>" + t.amount +
+           "\n<FITID>F" + std::to_string(++id) + "\n";
+    if (!t.check.empty()) out += "<CHECKNUM>" + t.check + "\n";
+    out += "<NAME>" + t.name + "\n<MEMO>" + t.memo + "\n</STMTTRN>\n";
+  }
+  return out;
+}
+
+std::string BankOfx(const std::string& acctId, const std::vector<Trn>& trns) {
+  return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n"
+         "<TRNUID>1\n<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>1\n<ACCTID>" + acctId +
+         "\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n<BANKTRANLIST>\n<DTSTART>20240101\n"
+         "<DTEND>20240131\n" + TrnText(trns) +
+         "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+}
+
+struct CcStmt {
+  std::string acctId, start, end;
+  std::vector<Trn> trns;
+};
+
+std::string CcOfx(const std::vector<CcStmt>& stmts) {
+  std::string out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<CREDITCARDMSGSRSV1>\n";
+  for (const CcStmt& s : stmts) {
+    out += "<CCSTMTTRNRS>\n<TRNUID>1\n<CCSTMTRS>\n<CURDEF>USD\n<CCACCTFROM>\n<ACCTID>" +
+           s.acctId + "\n</CCACCTFROM>\n<BANKTRANLIST>\n";
+    if (!s.start.empty()) out += "<DTSTART>" + s.start + "\n";
+    if (!s.end.empty()) out += "<DTEND>" + s.end + "\n";
+    out += TrnText(s.trns) + "</BANKTRANLIST>\n</CCSTMTRS>\n</CCSTMTTRNRS>\n";
+  }
+  return out + "</CREDITCARDMSGSRSV1>\n</OFX>\n";
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A text field as the store gives it back (the PostgreSQL store pads with blanks).
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string RealFixture(const std::string& name) {
+  return std::string(CVL_FIXTURES) + "/real/ofx/" + name;
+}
+
+// ---- the default date range, without a window ------------------------------------------------
+
+struct Preview {
+  IMPORT_OFX* o = static_cast<IMPORT_OFX*>(std::calloc(1, sizeof(IMPORT_OFX)));
+  Preview(const fs::path& file, BOOL bQFX) {
+    EXPECT_EQ(ImportOFX(file.c_str(), &o->OFX_File), 0);
+    EXPECT_TRUE(CollectOfxRows(o, bQFX));
+    SetDefaultOfxDates(o, bQFX);
+  }
+  ~Preview() {
+    ReleaseOfxStatement(o);
+    std::free(o);
+  }
+  std::string Begin() const { return o->szDates[OFX_DATE_BEGIN]; }
+  std::string End() const { return o->szDates[OFX_DATE_END]; }
+};
+
+class OfxDates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "no store needed: runs once";
+    dir_ = fs::temp_directory_path() / ("cvl_ofxdates_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(OfxDates, ServiceChargesSetTheDefaultRange) {
+  const Trn a{"DEBIT", "20240102", "-1"}, b{"DEBIT", "20240105", "-2"},
+      c{"CREDIT", "20240109", "3"}, d{"DEBIT", "20240115", "-4"}, e{"DEBIT", "20240120", "-5"};
+  Trn s1{"SRVCHG", "20240107", "-6"}, s2{"SRVCHG", "20240118", "-7"}, s0{"SRVCHG", "20240101", "-8"};
+  struct Case {
+    const char* what;
+    std::vector<Trn> trns;
+    const char* begin;
+    const char* end;
+  } cases[] = {
+      {"no service charge: first to last", {a, b, c, d}, "01-02-2024", "01-15-2024"},
+      {"one: first to it", {a, b, s1, c}, "01-02-2024", "01-07-2024"},
+      {"two: after the earlier to the later", {a, s1, c, d, s2, e}, "01-09-2024", "01-18-2024"},
+      {"a third, earlier one is ignored", {a, s0, b, s1, c, s2}, "01-09-2024", "01-18-2024"},
+      {"a first entry plays no part", {s0, a, b, c}, "01-01-2024", "01-09-2024"},
+      {"none at all", {}, "", ""},
+      {"no date in the last entry", {a, {"DEBIT", "", "-1"}}, "01-02-2024", ""},
+  };
+  for (const Case& k : cases) {
+    const fs::path file = dir_ / "s.ofx";
+    WriteFile(file, BankOfx("1", k.trns));
+    Preview p(file, FALSE);
+    EXPECT_EQ(p.o->usStmtCount, k.trns.size()) << k.what;
+    EXPECT_EQ(p.Begin(), k.begin) << k.what;
+    EXPECT_EQ(p.End(), k.end) << k.what;
+  }
+}
+
+TEST_F(OfxDates, CreditCardStatementsRunFromTheEarliestStartToTheLatestEnd) {
+  const fs::path file = dir_ / "cc.qfx";
+  WriteFile(file, CcOfx({{"CC-1", "20240201", "20240229", {{"DEBIT", "20240210", "-1"}}},
+                         {"CC-2", "20240115", "20240214", {{"DEBIT", "20240120", "-2"},
+                                                            {"SRVCHG", "20240125", "-3"}}},
+                         {"CC-3", "", "", {}}}));
+  Preview qfx(file, TRUE);
+  ASSERT_EQ(qfx.o->usStmtCount, 3u);
+  EXPECT_STREQ(qfx.o->StmtTrn[0]->TRNAMT, "-1") << "statement after statement";
+  EXPECT_STREQ(qfx.o->StmtTrn[2]->TRNAMT, "-3");
+  EXPECT_EQ(qfx.Begin(), "01-15-2024");
+  EXPECT_EQ(qfx.End(), "02-29-2024");
+  EXPECT_STREQ(OfxStatementAcctID(qfx.o, TRUE), "CC-1");
+
+  // The same file as OFX shows the (missing) bank statement: nothing.
+  Preview ofx(file, FALSE);
+  EXPECT_EQ(ofx.o->usStmtCount, 0u);
+  EXPECT_EQ(ofx.Begin(), "");
+
+  // Without any period the first and last entries stand in.
+  WriteFile(file, CcOfx({{"CC-1", "", "", {{"DEBIT", "20240210", "-1"}, {"DEBIT", "20240212", "-1"}}}}));
+  Preview bare(file, TRUE);
+  EXPECT_EQ(bare.Begin(), "02-10-2024");
+  EXPECT_EQ(bare.End(), "02-12-2024");
+}
+
+TEST_F(OfxDates, AmountsDatesAndImageNames) {
+  struct AmountCase {
+    const char* text;
+    double value;
+  } amounts[] = {{"-12.50", -12.5}, {"+3.25", 3.25}, {" 7", 7}, {"", 0}, {"abc", 0},
+                 {"-19,78", -19}, {"1e5", 1}, {"100000.00", 100000}};
+  for (const AmountCase& a : amounts) EXPECT_DOUBLE_EQ(OfxAmount(a.text), a.value) << a.text;
+
+  CHAR date[11];
+  OfxRegisterDate("20240105120000.000[-5:EST]", date);
+  EXPECT_STREQ(date, "01/05/2024");
+  OfxRegisterDate("2024010", date);
+  EXPECT_STREQ(date, "") << "fewer than eight digits";
+  EXPECT_EQ(OfxDayNumber("20241399"), 0) << "no calendar date";
+
+  struct ImageCase {
+    const char* file;
+    const char* check;
+    const char* path;  // null: no image
+  } images[] = {
+      {"/data/stmt/jan.ofx", "1001", "/data/stmt/1001.jpeg"},
+      {"/data/stmt/jan.ofx", "7", "/data/stmt/7.jpeg"},
+      {"C:\\stmt\\jan.ofx", "12", "C:\\stmt\\12.jpeg"},
+      {"C:jan.ofx", "A-1_b", "C:A-1_b.jpeg"},
+      {"/data/jan.ofx", "../etc/x", nullptr},
+      {"/data/jan.ofx", "a b", nullptr},
+      {"/data/jan.ofx", "", nullptr},
+      {"jan.ofx", "1", nullptr},
+      {"/jan.ofx", "1", nullptr},
+  };
+  for (const ImageCase& c : images) {
+    CHAR path[256];
+    EXPECT_EQ(OfxCheckImagePath(c.file, c.check, path), c.path != nullptr) << c.check;
+    if (c.path) {
+      EXPECT_STREQ(path, c.path);
+    }
+  }
+  const std::string longDir = "/" + std::string(250, 'd') + "/s.ofx";
+  CHAR path[256];
+  EXPECT_FALSE(OfxCheckImagePath(longDir.c_str(), "12345", path)) << "would not fit";
+}
+
+TEST_F(OfxDates, ImagesMustBeRegularFilesOfAtMost64MiB) {
+  ULONG size = 0;
+  WriteFile(dir_ / "1.jpeg", "JPEG");
+  EXPECT_TRUE(OfxImageSize((dir_ / "1.jpeg").c_str(), &size));
+  EXPECT_EQ(size, 4u);
+  fs::create_directories(dir_ / "2.jpeg");
+  EXPECT_FALSE(OfxImageSize((dir_ / "2.jpeg").c_str(), &size)) << "a directory";
+  ASSERT_EQ(::mkfifo((dir_ / "3.jpeg").c_str(), 0600), 0);
+  EXPECT_FALSE(OfxImageSize((dir_ / "3.jpeg").c_str(), &size)) << "a FIFO never blocks the read";
+  WriteFile(dir_ / "4.jpeg", "");
+  fs::resize_file(dir_ / "4.jpeg", 64 * 1024 * 1024 + 1);
+  EXPECT_FALSE(OfxImageSize((dir_ / "4.jpeg").c_str(), &size)) << "larger than 64 MiB";
+  EXPECT_FALSE(OfxImageSize((dir_ / "5.jpeg").c_str(), &size)) << "missing";
+}
+
+// ---- the view in the running program ---------------------------------------------------------
+
+// Inside a step (a lambda answering bool), a failed requirement ends the step.
+#define STEP_REQUIRE(OP, a, b)           \
+  do {                                   \
+    EXPECT_##OP(a, b);                   \
+    if (::testing::Test::HasFailure()) return false; \
+  } while (0)
+#define STEP_REQUIRE_TRUE(c)             \
+  do {                                   \
+    EXPECT_TRUE(c);                      \
+    if (!(c)) return false;              \
+  } while (0)
+
+class OfxView : public ProgramTest {
+ protected:
+  // Runs the program until its main window is ready, then the steps one per idle turn (each
+  // answers whether it queued something), then ends it with F3.
+  void RunSteps(std::vector<std::function<bool()>> steps) {
+    SetLogoTime("0");
+    size_t next = 0;
+    bool ended = false;
+    Run({}, [&] {
+      if (!MainWindowReady()) return false;
+      while (next < steps.size()) {
+        if (steps[next++]()) return true;
+      }
+      if (!ended) {
+        ended = true;
+        PressF3();
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+  }
+
+  static IMPORT_OFX& O() { return MainWindowData->ImportOFX; }
+
+  static USHORT AddAccount(const char* holder, const char* name, const char* number) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    std::strcpy(a.Account_Number, number);
+    a.Account_Type = 1;
+    std::strcpy(a.Type_Name, "CHECKING");
+    std::strcpy(a.Active_From, "01-01-2024");
+    std::strcpy(a.Expired, " ");
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    DBCommit();
+    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
+    return a.Record_Number;
+  }
+
+  static std::vector<ACC_INFO> Register(USHORT account) {
+    std::vector<ACC_INFO> out;
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = account;
+    if (DBOpenAccount_InfoCursor(&e) != 0) return out;
+    for (;;) {
+      std::memset(&e, 0, sizeof e);
+      if (DBFetchAccount_InfoCursor(&e) != 0) break;
+      out.push_back(e);
+    }
+    DBCloseAccount_InfoCursor();
+    return out;
+  }
+
+  // Files > Import > OFX (or QFX) with the file dialog answering `file`.
+  static void Open(const fs::path& file, USHORT id = IDC_IMPORT_OFX) {
+    pmt::ScriptFileDialog({DID_OK, {file.string()}});
+    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+
+  static POINTL Centre(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL p{swp.x + swp.cx / 2, swp.y + swp.cy / 2};
+    WinMapWindowPoints(WinQueryWindow(hwnd, QW_PARENT), HWND_DESKTOP, &p, 1);
+    return p;
+  }
+  static void ClickOn(HWND hwnd) {
+    const POINTL p = Centre(hwnd);
+    pmt::Click(1, p.x, p.y);
+  }
+  static std::string Text(HWND hwnd) {
+    CHAR text[64] = "";
+    WinQueryWindowText(hwnd, sizeof text, text);
+    return text;
+  }
+  static LONG Selected() {
+    return LONG(LONGFROMMR(
+        WinSendMsg(O().hwndAccountList, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID)));
+  }
+  // Replaces a date field's text by typing, leaving the focus in it.
+  static void TypeInto(HWND field, const std::string& text) {
+    ClickOn(field);
+    WinSetWindowText(field, "");
+    pmt::Type(text);
+  }
+  // The composed colour inside row j, column c of the grid, away from its text.
+  static uint32_t CellPel(LONG j, int c) {
+    const IMPORT_OFX& o = O();
+    const LONG y = o.rWindow.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight) + 1;
+    const LONG x = o.rWindow.xLeft + LONG(c + 1 < OFX_COLUMNS ? o.usSetPoints[c + 1] : 0) - 1;
+    POINTL p{x, y};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
+    return pmt::Picture().Pel(p.x, p.y);
+  }
+  static std::vector<pmt::MessageBoxRecord> Boxes(const std::string& title) {
+    std::vector<pmt::MessageBoxRecord> out;
+    for (const auto& b : pmt::MessageBoxes())
+      if (b.title == title) out.push_back(b);
+    return out;
+  }
+  static bool Released() {
+    const IMPORT_OFX& o = O();
+    OFX_FILE_STRUCT zero;
+    std::memset(&zero, 0, sizeof zero);
+    return o.StmtTrn == nullptr && o.usStmtCount == 0 &&
+           std::memcmp(&o.OFX_File, &zero, sizeof zero) == 0;
+  }
+};
+
+TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
+  const fs::path file = dir_ / "jan.ofx";
+  WriteFile(file, BankOfx("555-1", {{"DEBIT", "20240103", "-12.50", "", "Grocer", "Weekly"},
+                                    {"CHECK", "20240105", "-100.00", "1001 ", "Landlord", "Rent"},
+                                    {"CREDIT", "20240110120000[-5:EST]", "2500.00", "", "Pay", ""},
+                                    {"SRVCHG", "20240131", "0", "", "Fee", ""}}));
+  WriteFile(dir_ / "1001.jpeg", "JPEG-1001");
+  USHORT checking = 0, savings = 0;
+  RunSteps({
+      [&] {
+        savings = AddAccount("Ann", "Savings", "777");
+        checking = AddAccount("Ann", "Checking", "555-1   ");
+        Open(file);
+        return true;
+      },
+      [&] {
+        IMPORT_OFX& o = O();
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_EQ(o.usSaveScreen, SCREEN_NONE);
+        EXPECT_EQ(o.usStmtCount, 4u);
+        EXPECT_STREQ(o.szFileName, file.c_str());
+        const auto dialogs = pmt::FileDialogs();
+        EXPECT_EQ(dialogs.back().title, "Open File");
+        EXPECT_EQ(dialogs.back().initialFile, "*.OFX");
+        EXPECT_TRUE(dialogs.back().hasHook);
+        // Default range: first entry to the only service charge.
+        EXPECT_EQ(Text(o.hwndEdit[0]), "01-03-2024");
+        EXPECT_EQ(Text(o.hwndEdit[1]), "01-31-2024");
+        // The account whose number without its blanks is the statement's id is chosen.
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(o.hwndAccountList, LM_QUERYITEMCOUNT, 0, 0))), 2);
+        const LONG sel = Selected();
+        CHAR item[64] = "";
+        WinSendMsg(o.hwndAccountList, LM_QUERYITEMTEXT, MPFROM2SHORT(sel, sizeof item),
+                   MPFROMP(item));
+        EXPECT_STREQ(item, "Ann-Checking");
+        EXPECT_EQ(CellPel(0, 0), 0x2B6B99u) << "rows in range are highlighted";
+        EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_OFX), o.hwndScroll);
+        pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(o.hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto results = Boxes("OFX Import Results");
+        STEP_REQUIRE(EQ, results.size(), 1u);
+        EXPECT_EQ(results[0].text,
+                  "1 File Imported\r\n1 Deposits\r\n2 Withdrawals\r\n1 Check image(s)");
+        EXPECT_EQ(results[0].style, ULONG(MB_OK | MB_INFORMATION));
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        EXPECT_TRUE(Released());
+        EXPECT_EQ(O().hwndAccountList, NULLHANDLE);
+
+        const auto reg = Register(checking);
+        STEP_REQUIRE(EQ, reg.size(), 4u);
+        EXPECT_TRUE(Register(savings).empty());
+        const ACC_INFO* check = nullptr;
+        for (const ACC_INFO& e : reg) {
+          EXPECT_STREQ(e.Cleared, "X");
+          EXPECT_EQ(e.Category, 0u);
+          EXPECT_EQ(e.CrossAcc, 0);
+          if (Trimmed(e.Payee) == "Landlord") check = &e;
+        }
+        STEP_REQUIRE(NE, check, nullptr);
+        EXPECT_EQ(Trimmed(check->Chk_Num), "1001");
+        if (TestStoreIsFlatFiles()) EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
+        EXPECT_EQ(Trimmed(check->Memo), "Rent");
+        EXPECT_DOUBLE_EQ(double(check->Amount), -100.0);
+        EXPECT_EQ(std::string(check->Acc_Date).substr(0, 2), "01");
+        EXPECT_EQ(std::string(check->Acc_Date).substr(3, 2), "05");
+        USHORT images = 0;
+        EXPECT_EQ(DBGetChkCount(check->Record_Number, &images), 0);
+        EXPECT_EQ(images, 1);
+        ACCOUNT a;
+        std::memset(&a, 0, sizeof a);
+        a.Record_Number = checking;
+        EXPECT_EQ(DBSelectAccountFromNumber(&a), 0);
+        EXPECT_NEAR(double(a.Account_Balance), 2500 - 112.5, 0.001);
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsAtOnce) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  const fs::path file = dir_ / "feb.ofx";
+  WriteFile(file, BankOfx("9", {{"DEBIT", "20240201", "-1"},
+                                {"DEBIT", "20240205", "-2"},
+                                {"CREDIT", "20240210", "3"},
+                                {"DEBIT", "20240220", "-4"}}));
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Bo", "Main", "9");
+        Open(file);
+        return true;
+      },
+      [&] {
+        // An end date typed and Import clicked straight away: the focus leaves the field as
+        // the button is pressed, and the new range is the one posted.
+        TypeInto(O().hwndEdit[1], "2/9/2024");
+        pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto results = Boxes("OFX Import Results");
+        STEP_REQUIRE(EQ, results.size(), 1u);
+        EXPECT_EQ(results[0].text,
+                  "1 File Imported\r\n0 Deposits\r\n2 Withdrawals\r\n0 Check image(s)");
+        const auto reg = Register(account);
+        STEP_REQUIRE(EQ, reg.size(), 2u);
+        for (const ACC_INFO& e : reg) EXPECT_LT(double(e.Amount), 0);
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, DateFieldsNormaliseOrRestoreTheirOwnDateAndTheHighlightingFollows) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  const fs::path file = dir_ / "mar.ofx";
+  WriteFile(file, BankOfx("9", {{"DEBIT", "20240301", "-1"},
+                                {"DEBIT", "20240305", "-2"},
+                                {"DEBIT", "20240320", "-4"}}));
+  RunSteps({
+      [&] {
+        Open(file);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(CellPel(2, 0), 0x2B6B99u);
+        TypeInto(O().hwndEdit[1], "3/10/2024");
+        ClickOn(O().hwndEdit[0]);  // the end date loses the focus
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Text(O().hwndEdit[1]), "03-10-2024");
+        EXPECT_STREQ(O().szDates[OFX_DATE_END], "03-10-2024");
+        EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
+        EXPECT_EQ(CellPel(2, 0), 0xFFFFFFu) << "now outside the range";
+        TypeInto(O().hwndEdit[1], "13/45/2024");
+        ClickOn(O().hwndEdit[0]);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Text(O().hwndEdit[1]), "03-10-2024") << "the previous end date, not the begin";
+        EXPECT_EQ(Text(O().hwndEdit[0]), "03-01-2024");
+        TypeInto(O().hwndEdit[0], "");
+        ClickOn(O().hwndEdit[1]);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Text(O().hwndEdit[0]), "03-01-2024") << "an empty field takes its date back";
+        ClickOn(O().hwndButton[1]);  // ~Exit
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        EXPECT_TRUE(Released());
+        EXPECT_TRUE(Boxes("OFX Import Results").empty()) << "Exit posts nothing";
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, AccountIdsMatchNumbersWithoutTheirTrailingBlanksOnly) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  struct Case {
+    const char* number;  // stored account number
+    const char* id;      // statement account id
+    bool selected;
+  } cases[] = {{"4444  ", "4444", true}, {"4444", "4444  ", false}, {"4444", "4445", false},
+               {"abc", "ABC", false}};
+  size_t k = 0;
+  std::vector<std::function<bool()>> steps;
+  for (const Case& c : cases) {
+    steps.push_back([&, c] {
+      if (k == 0) AddAccount("Cy", "Only", c.number);
+      const fs::path file = dir_ / ("id" + std::to_string(k) + ".ofx");
+      WriteFile(file, BankOfx(c.id, {{"DEBIT", "20240301", "-1"}}));
+      Open(file);
+      return true;
+    });
+    steps.push_back([&, c] {
+      ++k;
+      EXPECT_EQ(Selected() >= 0, c.selected) << c.number << " / " << c.id;
+      // Next case: the account number changes.
+      ACCOUNT a;
+      std::memset(&a, 0, sizeof a);
+      std::strcpy(a.Account_Holder, "Cy");
+      std::strcpy(a.Account_Name, "Only");
+      EXPECT_EQ(DBSelectAccount(&a), 0);
+      if (k < sizeof cases / sizeof cases[0]) {
+        std::strcpy(a.Account_Number, cases[k].number);
+        EXPECT_EQ(DBUpdateAccount(&a), 0);
+      }
+      return false;
+    });
+  }
+  RunSteps(steps);
+}
+
+TEST_F(OfxView, CreditCardStatementsThroughQfx) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  const fs::path file = dir_ / "cards.qfx";
+  WriteFile(file, CcOfx({{"CC-2", "20240301", "20240331", {{"DEBIT", "20240305", "-5"}}},
+                         {"CC-1", "20240210", "20240310", {{"DEBIT", "20240215", "-6"},
+                                                            {"CREDIT", "20240220", "7"}}}}));
+  RunSteps({
+      [&] {
+        AddAccount("Di", "Card one", "CC-1");
+        AddAccount("Di", "Card two", "CC-2");
+        Open(file, IDC_IMPORT_QFX);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(pmt::FileDialogs().back().initialFile, "*.QFX");
+        EXPECT_EQ(O().usStmtCount, 3u);
+        EXPECT_EQ(Text(O().hwndEdit[0]), "02-10-2024");
+        EXPECT_EQ(Text(O().hwndEdit[1]), "03-31-2024");
+        EXPECT_EQ(Selected(), 1) << "the first statement's account, Card two";
+        ClickOn(O().hwndButton[1]);
+        return true;
+      },
+      [&] {
+        // The same file through the OFX command shows its (absent) bank statement.
+        Open(file, IDC_IMPORT_OFX);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_EQ(O().usStmtCount, 0u);
+        EXPECT_EQ(Text(O().hwndEdit[0]), "");
+        EXPECT_EQ(Selected(), LIT_NONE);
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  const fs::path file = dir_ / "ok.ofx";
+  WriteFile(file, BankOfx("1", {{"DEBIT", "20240301", "-1"}}));
+  WriteFile(dir_ / "notofx.ofx", "just text\n");
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Ed", "Main", "1");
+        MainWindowData->bAccountOpened = TRUE;
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        Open(file, IDC_IMPORT_QFX);
+        return true;
+      },
+      [&] {
+        const auto refused = Boxes("Import Error");
+        STEP_REQUIRE(EQ, refused.size(), 1u);
+        EXPECT_EQ(refused[0].text,
+                  "It is not possible to import an .QFX while the Accounts Window is open");
+        EXPECT_EQ(refused[0].style, ULONG(MB_CANCEL));
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        MainWindowData->bAccountOpened = FALSE;
+        pmt::ClearDialogRecords();
+        // The dialog cancelled.
+        pmt::ScriptFileDialog({DID_CANCEL, {}});
+        WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDC_IMPORT_OFX), 0);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(pmt::FileDialogs().size(), 1u);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        // A file that cannot be read, and one that holds no statement.
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        Open(dir_ / "missing.ofx");
+        Open(dir_ / "notofx.ofx");
+        return true;
+      },
+      [&] {
+        const auto boxes = Boxes("Import Error");
+        STEP_REQUIRE(EQ, boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find("missing.ofx could not be read"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_NE(boxes[1].text.find("It holds no OFX statement."), std::string::npos);
+        EXPECT_EQ(boxes[1].style, ULONG(MB_CANCEL | MB_ERROR));
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        EXPECT_TRUE(Released());
+        Open(file);
+        return true;
+      },
+      [&] {
+        // No account chosen: the box, and the preview stays.
+        WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(LIT_NONE), MPFROMLONG(FALSE));
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto boxes = Boxes("ACCOUNT Select Error!");
+        STEP_REQUIRE(EQ, boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "No Account Selected");
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_EQ(O().usStmtCount, 1u);
+        // The chosen account vanished since the list was filled.
+        WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+        WinSendMsg(O().hwndAccountList, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMLONG(999));
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto boxes = Boxes("ACCOUNT Select Error!");
+        STEP_REQUIRE(EQ, boxes.size(), 2u);
+        EXPECT_NE(boxes[1].text.find("no longer exists"), std::string::npos);
+        // The list shows the store's accounts again, none chosen.
+        EXPECT_EQ(ULONG(LONGFROMMR(WinSendMsg(O().hwndAccountList, LM_QUERYITEMHANDLE,
+                                              MPFROMLONG(0), MPVOID))),
+                  ULONG(account));
+        EXPECT_EQ(Selected(), LIT_NONE);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_TRUE(Register(account).empty());
+        EXPECT_TRUE(Boxes("OFX Import Results").empty());
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, ImagesBesideTheStatementOnlyForSafeCheckNumbers) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  fs::create_directories(dir_ / "stmts");
+  const fs::path file = dir_ / "stmts" / "apr.ofx";
+  WriteFile(file, BankOfx("1", {{"CHECK", "20240401", "-1", "7"},
+                                {"CHECK", "20240402", "-2", "../evil"},
+                                {"CHECK", "20240403", "-3", "55"},
+                                {"CHECK", "20240404", "-4", "66"}}));
+  WriteFile(dir_ / "stmts" / "7.jpeg", "seven");
+  WriteFile(dir_ / "evil.jpeg", "not for this entry");
+  fs::create_directories(dir_ / "stmts" / "55.jpeg");  // not a regular file
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Fa", "Main", "1");
+        Open(file);
+        return true;
+      },
+      [&] {
+        pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto results = Boxes("OFX Import Results");
+        STEP_REQUIRE(EQ, results.size(), 1u);
+        EXPECT_EQ(results[0].text,
+                  "1 File Imported\r\n0 Deposits\r\n4 Withdrawals\r\n1 Check image(s)");
+        for (const ACC_INFO& e : Register(account)) {
+          USHORT n = 0;
+          const LONG rc = DBGetChkCount(e.Record_Number, &n);
+          if (std::strcmp(e.Chk_Num, "7") == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(n, 1);
+          } else {
+            EXPECT_TRUE(rc == 100 || n == 0) << e.Chk_Num;
+          }
+        }
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, ScrollRangeIsClampedAndResizingReturnsToTheFirstRow) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  std::vector<Trn> many;
+  for (int i = 0; i < 100; ++i) many.push_back({"DEBIT", "20240501", "-" + std::to_string(i)});
+  WriteFile(dir_ / "few.ofx", BankOfx("1", {{"DEBIT", "20240501", "-1"}}));
+  WriteFile(dir_ / "many.ofx", BankOfx("1", many));
+  auto range = [] {
+    LONG first = -1, last = -1;
+    WinSendMsg(O().hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first), MPFROMP(&last));
+    return std::make_pair(first, last);
+  };
+  RunSteps({
+      [&] {
+        Open(dir_ / "few.ofx");
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(range(), std::make_pair(LONG(0), LONG(0))) << "nothing to scroll";
+        Open(dir_ / "many.ofx");
+        return true;
+      },
+      [&] {
+        const LONG rows = O().MaxLines;
+        EXPECT_GT(rows, 1);
+        EXPECT_EQ(range(), std::make_pair(LONG(0), LONG(100 - rows)));
+        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_OFX),
+                   MPFROM2SHORT(0, SB_PAGEDOWN));
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(O().hwndScroll, SBM_QUERYPOS, 0, 0))), 5);
+        EXPECT_FALSE(O().bSliderUpdate) << "cleared by the paint";
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 900, 700, SWP_SIZE);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(O().hwndScroll, SBM_QUERYPOS, 0, 0))), 0);
+        RECTL client{};
+        WinQueryWindowRect(hwndClient, &client);
+        EXPECT_EQ(O().rWindow.xRight, client.xRight - 30);
+        SWP swp{};
+        WinQueryWindowPos(O().hwndAccountList, &swp);
+        EXPECT_EQ(swp.cx, LONG(0.4 * client.xRight));
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  WriteFile(dir_ / "s.ofx", BankOfx("1", {{"DEBIT", "20240501", "-1"}, {"DEBIT", "20240509", "-1"}}));
+  RunSteps({
+      [&] {
+        Open(dir_ / "s.ofx");
+        return true;
+      },
+      [&] {
+        TypeInto(O().hwndEdit[0], "5/3/2024");
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), O().hwndEdit[0]);
+        // An import dialog rebuilt the accounts list: the preview's controls go, the view
+        // stays, and the field's last notice changes nothing.
+        UnRegisterWindow();
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_STREQ(O().szDates[OFX_DATE_BEGIN], "05-01-2024");
+        EXPECT_FALSE(O().bSliderUpdate);
+        // Then another view replaces it; the statement is released by the next opening.
+        ShowView(hwndClient, MainWindowData, SCREEN_NONE);
+        Open(dir_ / "s.ofx");
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        EXPECT_EQ(O().usStmtCount, 2u);
+        return false;
+      },
+  });
+}
+
+TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
+    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  std::vector<std::function<bool()>> steps;
+  for (const fs::path& f : files) {
+    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+      steps.push_back([f, id] {
+        pmt::ClearDialogRecords();
+        for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_CANCEL);
+        Open(f, id);
+        return true;
+      });
+      steps.push_back([f] {
+        // Either the preview shows, or a box says the file holds no statement.
+        const bool shown = MainWindowData->usScreen == SCREEN_OFX;
+        EXPECT_TRUE(shown || !Boxes("Import Error").empty()) << f;
+        if (!shown) return false;
+        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_OFX), MPFROM2SHORT(0, SB_PAGEDOWN));
+        ClickOn(O().hwndButton[1]);
+        return true;
+      });
+    }
+  }
+  steps.push_back([] {
+    EXPECT_TRUE(Released());
+    return false;
+  });
+  RunSteps(steps);
+}
+
+TEST_F(OfxView, DecimalCommaAmountsKeepTheirWholePart) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  // The reader takes "-19,78" as its leading number, -19.
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Gu", "Main", "123456789123");
+        Open(RealFixture("actual-data-comma-decimal.ofx"));
+        return true;
+      },
+      [&] {
+        EXPECT_GE(Selected(), 0);
+        pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto reg = Register(account);
+        STEP_REQUIRE_TRUE(!(reg.empty()));
+        bool found = false;
+        for (const ACC_INFO& e : reg) found = found || e.Amount == -19.0;
+        EXPECT_TRUE(found);
+        return false;
+      },
+  });
+}
+
+}  // namespace
