@@ -52,34 +52,34 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
     InvalidDateBox(hwnd, f, typed);
     return;
   }
-  exchange::CopyField(n.Acc_Date, date);
+  CopyText(n.Acc_Date, date);
   // The loaded date in the same form, so an unchanged date compares equal.
   ACC_INFO loaded = f->Acc_Info;
   char old[16];
   std::snprintf(old, sizeof old, "%s", loaded.Acc_Date);
-  if (DateFix(old, btrv, 0, named) < DATE_INVALID) exchange::CopyField(loaded.Acc_Date, old);
+  if (DateFix(old, btrv, 0, named) < DATE_INVALID) CopyText(loaded.Acc_Date, old);
   TrimTrailing(loaded.CrossHolder);
   TrimTrailing(loaded.CrossName);
 
-  exchange::CopyField(n.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
+  CopyText(n.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
   std::string image = FormText(f, ID_FORM_IMAGE, 255);
-  exchange::CopyField(n.Payee, FormText(f, ID_FORM_PAYEE, 60));
+  CopyText(n.Payee, FormText(f, ID_FORM_PAYEE, 60));
   const std::string out = FormText(f, ID_FORM_MONEY_OUT, 99);
   const std::string in = FormText(f, ID_FORM_MONEY_IN, 99);
   if (!out.empty()) n.Amount = -exchange::LeadingNumber(out);
   if (!in.empty()) n.Amount = exchange::LeadingNumber(in);
   if (n.Amount == 0) n.Amount = 0;  // no negative zero
-  exchange::CopyField(n.Memo, FormText(f, ID_FORM_MEMO, 60));
+  CopyText(n.Memo, FormText(f, ID_FORM_MEMO, 60));
 
   const std::string transfer = FormText(f, ID_FORM_TRANSFER, 99);
   const size_t cut = transfer.find(kSeparator);
-  exchange::CopyField(n.CrossHolder, transfer.substr(0, cut));
-  if (cut != std::string::npos) exchange::CopyField(n.CrossName, transfer.substr(cut + 1));
+  CopyText(n.CrossHolder, transfer.substr(0, cut));
+  if (cut != std::string::npos) CopyText(n.CrossName, transfer.substr(cut + 1));
 
   HWND cleared = FormControl(f, ID_FORM_CLEARED);
   const bool isCleared =
       cleared != NULLHANDLE && SHORT1FROMMR(WinSendMsg(cleared, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
-  exchange::CopyField(n.Cleared, isCleared ? "X" : "");
+  CopyText(n.Cleared, isCleared ? "X" : "");
   n.Category = f->ulCatSel;
 
   if (loaded.CrossRec == 0) {

@@ -8,6 +8,7 @@
 #include "dosmemory.h"
 #include "featuretext.h"
 #include "fieldtext.h"
+#include "texthelpers.h"
 #include "globals.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -109,8 +110,8 @@ void BuildForm(HWND hwnd, ACC_INFONEW* f, const FORM_CONTROL* controls, size_t c
     f->ulControlFlags[c.row][c.col] = c.style;
     f->usTextLimit[c.row][c.col] = c.limit;
     f->usWinPosX[c.row][c.col] = c.x;
-    exchange::CopyField(f->szHeading[c.row][c.col], c.heading ? c.heading : "");
-    exchange::CopyField(f->szInitText[c.row][c.col], c.init ? c.init : "");
+    CopyText(f->szHeading[c.row][c.col], c.heading ? c.heading : "");
+    CopyText(f->szInitText[c.row][c.col], c.init ? c.init : "");
     f->ulHeadingColor[c.row][c.col] = 0x000000;
     f->ulHeadingAttr[c.row][c.col] = c.headingAttr;
     f->ptlNextWin[c.row][c.col] = POINTL{c.nextCol, c.nextRow};

@@ -13,6 +13,7 @@
 #include "dosprocess.h"
 #include "entryform.h"
 #include "fieldtext.h"
+#include "texthelpers.h"
 #include "globals.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -85,13 +86,13 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
     InvalidDateBox(hwnd, f, typed);
     return false;
   }
-  exchange::CopyField(e.Acc_Date, date);
-  exchange::CopyField(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
-  exchange::CopyField(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
+  CopyText(e.Acc_Date, date);
+  CopyText(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
+  CopyText(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
   const std::string out = FormText(f, ID_FORM_MONEY_OUT, 49);
   e.Amount = !out.empty() ? -Money(out) : Money(FormText(f, ID_FORM_MONEY_IN, 49));
   if (e.Amount == 0) e.Amount = 0;  // no negative zero
-  exchange::CopyField(e.Memo, FormText(f, ID_FORM_MEMO, 60));
+  CopyText(e.Memo, FormText(f, ID_FORM_MEMO, 60));
   e.Account_Ref = account->Record_Number;
 
   HWND transfer = FormControl(f, ID_FORM_TRANSFER);

@@ -97,8 +97,8 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
         if (DBSelectAccountFromNumber(&other) != 0) other = ACCOUNT{};
         it = others.emplace(row.CrossAcc, other).first;
       }
-      exchange::CopyField(row.CrossHolder, it->second.Account_Holder);
-      exchange::CopyField(row.CrossName, it->second.Account_Name);
+      CopyText(row.CrossHolder, it->second.Account_Holder);
+      CopyText(row.CrossName, it->second.Account_Name);
     }
     r.pAcc_Info[i++] = row;
     row = ACC_INFO{};
