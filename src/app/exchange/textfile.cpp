@@ -12,6 +12,29 @@
 
 namespace exchange {
 
+namespace {
+
+// Opens a regular file read-only into *fd, its status in *st. A directory, FIFO or device is
+// no statement file (ERROR_ACCESS_DENIED); O_NONBLOCK keeps a FIFO from blocking the open.
+APIRET OpenRegularFile(PCSZ pszFileName, int* fd, struct stat* st) {
+  if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
+  const int opened = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened < 0) return DosErrorFromErrno(errno);
+  APIRET rc = NO_ERROR;
+  if (::fstat(opened, st) != 0)
+    rc = DosErrorFromErrno(errno);
+  else if (!S_ISREG(st->st_mode))
+    rc = ERROR_ACCESS_DENIED;
+  if (rc != NO_ERROR) {
+    ::close(opened);
+    return rc;
+  }
+  *fd = opened;
+  return NO_ERROR;
+}
+
+}  // namespace
+
 APIRET ReadTextFile(PCSZ pszFileName, std::string* text) {
   APIRET rc = ReadFileBytes(pszFileName, text);
   if (rc != NO_ERROR) return rc;
@@ -21,19 +44,9 @@ APIRET ReadTextFile(PCSZ pszFileName, std::string* text) {
 
 APIRET ReadFileBytes(PCSZ pszFileName, std::string* text) {
   text->clear();
-  if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
-  int fd = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  int fd = -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    APIRET rc = DosErrorFromErrno(errno);
-    ::close(fd);
-    return rc;
-  }
-  if (!S_ISREG(st.st_mode)) {  // a directory, FIFO or device is no statement file
-    ::close(fd);
-    return ERROR_ACCESS_DENIED;
-  }
+  if (APIRET rc = OpenRegularFile(pszFileName, &fd, &st); rc != NO_ERROR) return rc;
   try {
     text->resize(size_t(st.st_size));
   } catch (...) {
@@ -89,21 +102,8 @@ FileLineReader::~FileLineReader() {
 }
 
 APIRET FileLineReader::Open(PCSZ pszFileName) {
-  if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
-  int fd = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    APIRET rc = DosErrorFromErrno(errno);
-    ::close(fd);
-    return rc;
-  }
-  if (!S_ISREG(st.st_mode)) {  // a directory, FIFO or device is no statement file
-    ::close(fd);
-    return ERROR_ACCESS_DENIED;
-  }
-  fd_ = fd;
-  return NO_ERROR;
+  return OpenRegularFile(pszFileName, &fd_, &st);
 }
 
 bool FileLineReader::Fill() {

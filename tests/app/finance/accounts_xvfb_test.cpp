@@ -43,8 +43,14 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+bool TakePicture(const std::filesystem::path& png);
+std::filesystem::path g_live;  // the picture the program writes on request
+
+// Sends real X input, then waits until the program has handled it (it writes its picture once
+// no input is waiting), so the next step meets the state this one made.
 void Xdotool(const std::string& args) {
   ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+  if (!g_live.empty()) ASSERT_TRUE(TakePicture(g_live)) << "the program did not answer";
 }
 
 // X coordinates of a point of the main client (y up from the client's bottom).
@@ -52,13 +58,26 @@ std::string At(LONG cx, LONG cy) {
   return std::to_string(kClientX + cx) + " " + std::to_string(kScreenHeight - 1 - (kClientY + cy));
 }
 
-// Reads the program's picture (written four times a second) until `ready` holds for it.
+// The trigger file: while it exists the program writes its picture once it has handled the
+// input waiting for it, and removes the file.
+fs::path g_trigger;
+
+// Asks the program for its picture and waits until it has written it.
+bool TakePicture(const fs::path& png) {
+  std::ofstream(g_trigger) << png.string();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::exists(g_trigger))
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
+}
+
+// Takes the program's picture until `ready` holds for it.
 bool WaitForPicture(const fs::path& png, const std::function<bool(const platform::gpi::Surface&)>& ready) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   platform::gpi::Surface s;
   while (std::chrono::steady_clock::now() < end) {
     std::string error;
-    if (fs::exists(png) && platform::gpi::ReadPngFile(png.string(), &s, &error) && ready(s))
+    if (TakePicture(png) && platform::gpi::ReadPngFile(png.string(), &s, &error) && ready(s))
       return true;
   }
   return false;
@@ -100,7 +119,10 @@ void DriveProgram(const fs::path& work, const fs::path& png, const fs::path& kee
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   env.push_back("CVL_PROFILE=" + (work / "os2.ini").string());
-  env.push_back("CVL_SCREENSHOT_EVERY=" + png.string());
+  g_trigger = work / "trigger";
+  g_live = png;
+  env.push_back("CVL_SCREENSHOT=" + png.string());
+  env.push_back("CVL_SCREENSHOT_TRIGGER=" + g_trigger.string());
   env.push_back("ASAN_OPTIONS=detect_leaks=0");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -132,12 +154,8 @@ void DriveProgram(const fs::path& work, const fs::path& png, const fs::path& kee
   Xdotool("type --delay 20 'Holiday'");
   Xdotool("mousemove " + At(642, 56) + " click 1");
   ASSERT_TRUE(WaitForPicture(png, ListShown)) << "the list did not come back after the edit";
-  // Let the shadow grow, then keep the picture.
-  const auto start = fs::exists(png) ? fs::last_write_time(png) : fs::file_time_type{};
-  for (int k = 0; k < 8; ++k)
-    ASSERT_TRUE(WaitForPicture(png, [&](const platform::gpi::Surface&) {
-      return fs::last_write_time(png) > start + std::chrono::milliseconds(250 * k);
-    }));
+  // Let the shadow grow (its rings come on the program's timers), then keep the picture.
+  for (int k = 0; k < 40; ++k) ASSERT_TRUE(TakePicture(png));
   std::error_code ec;
   fs::copy_file(png, keep, fs::copy_options::overwrite_existing, ec);
   EXPECT_FALSE(ec) << ec.message();

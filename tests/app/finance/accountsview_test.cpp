@@ -30,25 +30,6 @@ namespace t = platform::pm::test;
 
 class AccountsList : public ProgramTest {
  protected:
-  void RunSteps(std::vector<std::function<bool()>> steps) {
-    SetLogoTime("0");
-    size_t next = 0;
-    bool ended = false;
-    Run({}, [&] {
-      if (!MainWindowReady()) return false;
-      while (next < steps.size()) {
-        if (steps[next++]()) return true;
-      }
-      if (!ended) {
-        ended = true;
-        PressF3();
-        return true;
-      }
-      return false;
-    });
-    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-  }
-
   static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
     ACCOUNT a;
     std::memset(&a, 0, sizeof a);

@@ -26,26 +26,6 @@ namespace pmt = platform::pm::test;
 
 class ImportDialogs : public ProgramTest {
  protected:
-  // Runs the program until its main window is ready, then each step on an idle turn (a step
-  // answers whether it queued something), then ends it with F3.
-  void RunSteps(std::vector<std::function<bool()>> steps) {
-    SetLogoTime("0");
-    size_t next = 0;
-    bool ended = false;
-    Run({}, [&] {
-      if (!MainWindowReady()) return false;
-      while (next < steps.size())
-        if (steps[next++]()) return true;
-      if (!ended) {
-        ended = true;
-        PressF3();
-        return true;
-      }
-      return false;
-    });
-    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-  }
-
   // The dialog that holds the focus.
   static HWND Dialog() {
     for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))

@@ -27,29 +27,9 @@ namespace {
 using platform::pm::test::Picture;
 using platform::pm::test::Press;
 
-// Runs the program until its main window is ready, then the steps one per idle turn (each
-// step answers whether it queued something for the program), then ends it with F3.
+// The main window's shell, driven step by step (ProgramTest::RunSteps).
 class MainWindow : public ProgramTest {
  protected:
-  void RunSteps(std::vector<std::function<bool()>> steps) {
-    SetLogoTime("0");
-    size_t next = 0;
-    bool ended = false;
-    Run({}, [&] {
-      if (!MainWindowReady()) return false;
-      while (next < steps.size()) {
-        if (steps[next++]()) return true;
-      }
-      if (!ended) {
-        ended = true;
-        PressF3();
-        return true;
-      }
-      return false;
-    });
-    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-  }
-
   static POINTL ToDesktop(HWND hwnd, LONG x, LONG y) {
     POINTL p{x, y};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);

@@ -62,6 +62,25 @@ int ProgramTest::Run(std::vector<std::string> args, std::function<bool()> hook) 
   return rc;
 }
 
+void ProgramTest::RunSteps(std::vector<std::function<bool()>> steps) {
+  SetLogoTime("0");
+  size_t next = 0;
+  bool ended = false;
+  Run({}, [&] {
+    if (!MainWindowReady()) return false;
+    while (next < steps.size()) {
+      if (steps[next++]()) return true;
+    }
+    if (!ended) {
+      ended = true;
+      PressF3();
+      return true;
+    }
+    return false;
+  });
+  EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+}
+
 bool ProgramTest::MainWindowReady() {
   return MainWindowData != nullptr && MainWindowData->BoardRowData != nullptr &&
          hwndFrame != NULLHANDLE;

@@ -22,6 +22,10 @@ class ProgramTest : public ::testing::Test {
   // the queue is empty; it answers true when it queued something (input, messages).
   int Run(std::vector<std::string> args, std::function<bool()> hook);
 
+  // Runs the program until its main window is ready, then the steps one per idle turn (each
+  // step answers whether it queued something for the program), then ends it with F3.
+  void RunSteps(std::vector<std::function<bool()>> steps);
+
   // The main window exists and its initialisation (fonts, boards, bitmaps) has run.
   static bool MainWindowReady();
   // Presses a key on the headless display (F3 ends the program).

@@ -29,25 +29,6 @@ namespace d = platform::display;
 
 class AccountForms : public ProgramTest {
  protected:
-  void RunSteps(std::vector<std::function<bool()>> steps) {
-    SetLogoTime("0");
-    size_t next = 0;
-    bool ended = false;
-    Run({}, [&] {
-      if (!MainWindowReady()) return false;
-      while (next < steps.size()) {
-        if (steps[next++]()) return true;
-      }
-      if (!ended) {
-        ended = true;
-        PressF3();
-        return true;
-      }
-      return false;
-    });
-    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-  }
-
   static void Command(USHORT id) {
     WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
