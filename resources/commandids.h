@@ -108,9 +108,9 @@
 #define IDC_CATEGORY_DELETE 193
 #define IDC_CATEGORY_BUDGET 194     // the same id as the view's scroll bar, which sends no command
 #define IDC_CATEGORY_EXIT 195
-// SCREEN_ADDENTRY / SCREEN_EDITENTRY: the category field's "..." button (same id as
+// SCREEN_ADDENTRY / SCREEN_EDITENTRY: the "..." button beside the image file name (same id as
 // IDC_CATEGORY_DELETE; the view shown decides which one is meant).
-#define IDC_ENTRY_CATEGORY_BUTTON 193
+#define IDC_ENTRY_IMAGE_BUTTON 193
 // SCREEN_OFX: the preview's push buttons (the ids of two directory-list items too; those never
 // reach the client, the directory list swallows its menu's commands).
 #define IDC_OFX_IMPORT 303

@@ -1,5 +1,7 @@
 // ACC_INFODATA: the register view's state inside the main window. The shell uses the
 // geometry, the update flags and the pressed states; the register view owns the rest.
+// Counts and positions of entries are 32-bit, so a register longer than 65,535 entries is
+// held, scrolled and selected through its whole length.
 #pragma once
 
 #include "fontrecords.h"
@@ -8,12 +10,12 @@
 typedef struct _ACC_INFODATA {
   ACC_INFO* pAcc_Info;             // the open account's entries, usNumRec of them
   SIZEF sfAccount;
-  USHORT usNumRec;
-  USHORT usFewer;
+  ULONG usNumRec;                  // entries in pAcc_Info
+  ULONG usFewer;                   // entries drawn: min(usNumRec, MaxLines / 2)
   RECTL rWindow;                   // the register rectangle
   RECTL rScroll;                   // scroll bar: x, y, width, height
   HWND hwndScroll;                 // scroll bar 151
-  USHORT usSliderPos;
+  ULONG usSliderPos;               // index of the first entry drawn
   BOOL bSliderUpdate;              // the next paint is a list-only update
   BOOL bRegisterUpdate;            // the next paint refills only the cells it draws
   LONG lcxBorder, lcyBorder;
@@ -30,8 +32,9 @@ typedef struct _ACC_INFODATA {
   USHORT usOldLinePos;
   USHORT usLinePos;
   SHORT InflateX, InflateY;        // -25, -25
-  USHORT usChkSel;                 // line chosen by a right click on the check number
-  USHORT usDelSel;                 // entry chosen by the last right click
+  ULONG usChkSel;                  // line chosen by a right click on the check number
+  ULONG usDelSel;                  // entry chosen by the last right click
+  BOOL bSelValid;                  // the last right click fell on a drawn entry
   USHORT usCancelSel, usSaveSel;   // pressed Cancel and Save of the entry forms
   USHORT usXval;                   // close box: 1 raised, 2 pressed
   FONTMETRICS fm;

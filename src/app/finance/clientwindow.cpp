@@ -64,6 +64,7 @@ void Destroy(MAINWINDOWDATA* p) {
   SaveFontSettings(p);
   DeleteBackgroundBitmaps();
   FreeBoardMap(p);
+  if (p->pAcc_InfoNew != nullptr) DosFreeMem(p->pAcc_InfoNew->pulCatNum);
   DosFreeMem(p->pAcc_InfoNew);
   if (p->pAccNew != nullptr) DosFreeMem(p->pAccNew->Taxes);
   DosFreeMem(p->pAccNew);
@@ -130,7 +131,7 @@ void Scroll(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
       case SB_LINEDOWN: next = pos + 1; break;
       case SB_PAGEUP: next = pos - page < 0 ? 0 : pos - page; break;
       case SB_PAGEDOWN: next = pos + page; break;
-      case SB_SLIDERPOSITION: next = SHORT(SHORT1FROMMP(mp2)); break;
+      case SB_SLIDERPOSITION: next = ScrollPosFromMP(mp2); break;
       default: set = false; break;
     }
     if (set) WinSendMsg(hwndBar, SBM_SETPOS, MPFROMLONG(next), MPVOID);

@@ -1,41 +1,260 @@
 #include "entryformview.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "commandids.h"
-#include "pressfeedback.h"
+#include "datehelpers.h"
+#include "doserror.h"
+#include "dosprocess.h"
+#include "entryform.h"
+#include "fieldtext.h"
+#include "texthelpers.h"
+#include "globals.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "registerparts.h"
 #include "resources.h"
+#include "store.h"
 
 namespace {
 
-// The drawn Save and Cancel buttons of both forms.
-void FormButtonsMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  if (p->pAcc_InfoNew == nullptr) return;
-  ACC_INFODATA& r = p->Acc_Info;
-  const RECTL save = SaveButtonRect(p->pAcc_InfoNew->rWindow);
-  const RECTL cancel = CancelButtonRect(p->pAcc_InfoNew->rWindow);
-  if (msg == WM_BUTTON1DOWN) {
-    PressElement(hwnd, &r.usSaveSel, 1, save, pt);
-    PressElement(hwnd, &r.usCancelSel, 1, cancel, pt);
-  }
-  if (msg == WM_BUTTON1UP) {
-    ReleaseElement(hwnd, &r.usSaveSel, 0, save);
-    ReleaseElement(hwnd, &r.usCancelSel, 0, cancel);
+constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL;
+constexpr ULONG kLeft = 0x0040, kCentre = 0x0140, kRight = 0x0240;
+
+void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
+  HWND list = FormControl(f, ID_FORM_TRANSFER);
+  if (list == NULLHANDLE || p->AccData.pAccount == nullptr) return;
+  for (ULONG k = 0; k < p->AccData.ulNumAcct; ++k) {
+    const ACCOUNT& a = p->AccData.pAccount[k];
+    const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + " " +
+                             std::string(exchange::TrimRight(a.Account_Name));
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
   }
 }
 
-ULONG AddFormPopup(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
+// Reads a money field the way the program always has: the leading number, 0 when none.
+double Money(const std::string& text) { return exchange::LeadingNumber(text); }
+
+void ClearTypedFields(const ACC_INFONEW* f) {
+  for (USHORT id : {ID_FORM_CHKNUM, ID_FORM_PAYEE, ID_FORM_MONEY_OUT, ID_FORM_MONEY_IN,
+                    ID_FORM_MEMO})
+    SetFormText(f, id, "");
+}
+
+// The image file named in the form becomes the new entry's image; the name is cleared once
+// it is attached, and kept (with a box) when the store cannot take the file.
+void AttachImage(const ACC_INFONEW* f, ULONG ulEntry) {
+  std::string name = FormText(f, ID_FORM_IMAGE, 255);
+  if (name.empty()) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  const LONG rc = ec ? LONG(ERROR_FILE_NOT_FOUND)
+                     : DBInsertChkImg(name.data(), ULONG(std::min<uintmax_t>(size, 0xFFFFFFFFu)),
+                                      ulEntry);
+  if (rc == 0) {
+    DBCommit();
+    SetFormText(f, ID_FORM_IMAGE, "");
+    return;
+  }
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "The entry was stored, but the image %s could not be attached (error %ld).",
+                name.c_str(), long(rc));
+  WinMessageBox(hwndFrame, hwndFrame, text, "Image Error", 0, MB_CANCEL | MB_INFORMATION);
+}
+
+// Save of the add form: the entry, its image when one is named, and for a transfer its mirror
+// in the other account. The typed values are cleared only once the entry is stored; the date
+// and the category choice stay for the next entry. Answers whether an entry was stored.
+bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
+  ACC_INFONEW* f = p->pAcc_InfoNew;
+  const ACCOUNT* account = OpenAccount(p);
+  if (f == nullptr || account == nullptr) return false;
+  ACC_INFO& e = f->Acc_Info;
+  e = ACC_INFO{};
+
+  const std::string typed = FormText(f, ID_FORM_DATE, 49);
+  char date[64];
+  std::snprintf(date, sizeof date, "%s", typed.c_str());
+  char btrv[16], named[16];
+  if (DateFix(date, btrv, 0, named) >= DATE_INVALID) {
+    InvalidDateBox(hwnd, f, typed);
+    return false;
+  }
+  CopyText(e.Acc_Date, date);
+  CopyText(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
+  CopyText(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
+  const std::string out = FormText(f, ID_FORM_MONEY_OUT, 49);
+  e.Amount = !out.empty() ? -Money(out) : Money(FormText(f, ID_FORM_MONEY_IN, 49));
+  if (e.Amount == 0) e.Amount = 0;  // no negative zero
+  CopyText(e.Memo, FormText(f, ID_FORM_MEMO, 60));
+  e.Account_Ref = account->Record_Number;
+
+  HWND transfer = FormControl(f, ID_FORM_TRANSFER);
+  const LONG k = transfer == NULLHANDLE
+                     ? -1
+                     : LONG(SHORT(SHORT1FROMMR(WinSendMsg(transfer, LM_QUERYSELECTION,
+                                                          MPFROMSHORT(LIT_FIRST), MPVOID))));
+  const bool isTransfer = k >= 0 && ULONG(k) < p->AccData.ulNumAcct && p->AccData.pAccount;
+  if (isTransfer) {
+    e.CrossAcc = p->AccData.pAccount[k].Record_Number;
+  } else {
+    e.Category = f->ulCatSel;
+  }
+
+  char error[512] = "";
+  LONG rc = DBInsertAccountInfo(&e, 1, error);
+  if (rc != 0) {
+    StoreErrorBox(hwnd, error, rc, "the new register entry");
+    return false;
+  }
+  DBCommit();
+  SetFormText(f, ID_FORM_DATE, date);
+  ClearTypedFields(f);
+  AttachImage(f, e.Record_Number);
+  if (!isTransfer) return true;
+
+  WinSetWindowText(transfer, "");
+  WinSendMsg(transfer, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+  ACC_INFO mirror = e;
+  mirror.CrossAcc = e.Account_Ref;
+  mirror.CrossNum = e.Record_Number;
+  mirror.Account_Ref = p->AccData.pAccount[k].Record_Number;
+  mirror.Amount = -e.Amount;
+  if (mirror.Amount == 0) mirror.Amount = 0;
+  mirror.CrossRec = 1;
+  char errorB[512] = "";
+  rc = DBInsertAccountInfo(&mirror, 1, errorB);
+  if (rc == 0) {
+    e.CrossNum = mirror.Record_Number;
+    rc = DBUpdateAccountInfoCross(&e);
+    if (rc == 0) {
+      DBCommit();
+      return true;
+    }
+    // The pair could not be linked: the mirror goes again, so no entry is left that its own
+    // register refuses to delete.
+    DBDeleteAccountInfo(&mirror);
+    DBCommit();
+  }
+  // The entry is stored but without its other half: it stays as an ordinary entry.
+  e.CrossAcc = 0;
+  e.CrossNum = 0;
+  if (DBUpdateAccountInfoCross(&e) == 0) DBCommit();
+  char text[700];
+  std::snprintf(text, sizeof text,
+                "The entry was stored, but the transfer could not be made (error %ld)%s%s",
+                long(rc), errorB[0] ? ": " : ".", errorB);
+  WinMessageBox(hwndFrame, hwndFrame, text, "Database Error", 0, MB_CANCEL | MB_INFORMATION);
+  return true;
+}
+
+void SaveAddForm(HWND hwnd, MAINWINDOWDATA* p) {
+  if (SaveNewEntry(hwnd, p)) {
+    HWND payee = FormControl(p->pAcc_InfoNew, ID_FORM_PAYEE);
+    if (payee != NULLHANDLE) WinSetFocus(HWND_DESKTOP, payee);
+  }
+}
+
+void Paste(MAINWINDOWDATA* p) {
+  ACC_INFONEW* f = p->pAcc_InfoNew;
+  if (f == nullptr) return;
+  const ACC_INFO& c = Acc_Info_Temp;
+  char money[64];
+  SetFormText(f, ID_FORM_DATE, c.Acc_Date);
+  SetFormText(f, ID_FORM_PAYEE, c.Payee);
+  if (c.Amount < 0) {
+    std::snprintf(money, sizeof money, "%4.2f", -c.Amount);
+    SetFormText(f, ID_FORM_MONEY_OUT, money);
+  } else {
+    std::snprintf(money, sizeof money, "%4.2f", c.Amount);
+    SetFormText(f, ID_FORM_MONEY_IN, money);
+  }
+  SetFormText(f, ID_FORM_MEMO, c.Memo);
+  DosBeep(2000, 100);
+  DosBeep(2400, 100);
+}
+
+BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  switch (id) {
+    case IDC_PASTE_ENTRY:
+      Paste(p);
+      return TRUE;
+    case IDC_ENTRY_IMAGE_BUTTON:
+      ChooseImageFile(hwnd, p);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pmr) {
+  *pmr = 0;
+  return FormMessage(hwnd, p, msg, mp1, mp2, SaveAddForm);
+}
+
+void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
+  FormMouse(hwnd, p, msg, pt, SaveAddForm);
+}
+
+ULONG PopupChoice(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
   *pulDefault = IDC_PASTE_ENTRY;
   return IDM_POPUP_ADD_ENTRY;
 }
 
 }  // namespace
 
+void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
+  const ACCOUNT* account = OpenAccount(p);
+  if (account == nullptr || !NewForm(hwnd, p, FALSE)) return;
+  p->usScreen = SCREEN_ADDENTRY;
+  ACC_INFONEW* f = p->pAcc_InfoNew;
+  const USHORT type = account->Account_Type;
+  char today[64] = "Today", btrv[16], named[16];
+  DateFix(today, btrv, 0, named);
+  char out[16], in[16];
+  GetCreditHeading(type, out);
+  GetDebitHeading(type, in);
+  const FORM_CONTROL controls[] = {
+      {0, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Date", kLeft, today, 49, 1, 0, 0, 0},
+      {0, 1, 140, WC_ENTRYFIELD, kEntryStyle, "Chk Num", kCentre, "", 20, 2, 0, 0, 0},
+      {0, 2, 225, WC_ENTRYFIELD, kEntryStyle,
+       type == 3 ? "Receipt Image FileName" : "Check Image FileName", kLeft, "", 255, 0, 1, 1, 0},
+      {0, 3, 570, WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, "", 0, "...", 0,
+       0, 1, 2, 0},
+      {1, 0, 10, WC_ENTRYFIELD, kEntryStyle, PayeeHeading(type), kLeft, "", 60, 1, 1, 0, 0},
+      {1, 1, 400, WC_ENTRYFIELD, kEntryStyle, out, kRight, "", 49, 2, 1, 0, 1},
+      {1, 2, 500, WC_ENTRYFIELD, kEntryStyle, in, kRight, "", 49, 0, 2, 1, 1},
+      {2, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Memo", kLeft, "", 60, 0, 3, 2, 1},
+      {3, 0, 10, WC_COMBOBOX, WS_VISIBLE | CBS_DROPDOWNLIST, "Account Transfer", kLeft, "", 0, 0,
+       0, 0, 2},
+      {3, 1, 300, WC_STATIC, WS_VISIBLE | SS_TEXT, "Category", 0, "", 0, 0, 0, 0, 2},
+      {4, 0, 300, WC_LISTBOX, WS_VISIBLE, "", 0, "", 0, 0, 0, 0, 2},
+  };
+  const USHORT rowY[] = {65, 125, 185, 245, 275};
+  const USHORT rowEnd[] = {600, 600, 600, 600, 600};
+  BuildForm(hwnd, f, controls, sizeof controls / sizeof controls[0], rowY, rowEnd, 5);
+  HWND payee = FormControl(f, ID_FORM_PAYEE);
+  if (payee != NULLHANDLE) WinSetFocus(HWND_DESKTOP, payee);
+  if (lDBConnected == 0) {
+    f->ulCatSel = 0;
+    ShowCategoryLevel(f, 0, TRUE);
+  }
+  FillTransferList(p, f);
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+}
+
 const VIEW AddEntryView = {
     .pszName = "SCREEN_ADDENTRY",
-    .Mouse = FormButtonsMouse,
-    .PopupChoice = AddFormPopup,
-};
-
-const VIEW EditEntryView = {
-    .pszName = "SCREEN_EDITENTRY",
-    .Mouse = FormButtonsMouse,
+    .Size = FormSize,
+    .Paint = FormPaint,
+    .Command = Command,
+    .Mouse = Mouse,
+    .PopupChoice = PopupChoice,
+    .Message = Message,
 };

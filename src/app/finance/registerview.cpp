@@ -1,32 +1,451 @@
 #include "registerview.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "accountsview.h"
 #include "commandids.h"
+#include "dosmemory.h"
+#include "dosprocess.h"
+#include "entryformview.h"
+#include "featuretext.h"
 #include "fontcommands.h"
+#include "globals.h"
+#include "imageviewer.h"
+#include "pmctl.h"
+#include "pmdlg.h"
 #include "pressfeedback.h"
+#include "registerparts.h"
 #include "resources.h"
+#include "store.h"
+#include "texthelpers.h"
+#include "windraw.h"
 
 namespace {
+
+constexpr ULONG kMargin = 0xDCDC80;
+constexpr ULONG kLight = 0xFFFF80;
+constexpr ULONG kDark = 0x78781C;
+constexpr ULONG kRule = 0x666E50;
+constexpr ULONG kLightLine = 0xFBFBE3;
+
+USHORT AccountType(const MAINWINDOWDATA* p) {
+  const ACCOUNT* a = OpenAccount(p);
+  return a != nullptr ? a->Account_Type : 0;
+}
+
+// The inner area: the register rectangle less 1 pel and the 25-pel margin on each side.
+RECTL Inner(const ACC_INFODATA& r) {
+  return InflatedRect(InflatedRect(r.rWindow, -1, -1), r.InflateX, r.InflateY);
+}
+
+void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, ULONG color) {
+  GpiSetColor(hps, LONG(color));
+  POINTL a{x1, y1}, b{x2, y2};
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+}
+
+// Left and top edges in light, right and bottom edges in dark (r right and top exclusive).
+void Edges(HPS hps, const RECTL& r, ULONG light, ULONG dark) {
+  Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop - 1, light);
+  Line(hps, r.xLeft, r.yTop - 1, r.xRight - 1, r.yTop - 1, light);
+  Line(hps, r.xRight - 1, r.yTop - 1, r.xRight - 1, r.yBottom, dark);
+  Line(hps, r.xRight - 1, r.yBottom, r.xLeft, r.yBottom, dark);
+}
+
+void Fill(HPS hps, RECTL r, ULONG color) {
+  if (r.xRight > r.xLeft && r.yTop > r.yBottom) WinFillRect(hps, &r, LONG(color));
+}
+
+void CreateFonts(HPS hps, MAINWINDOWDATA* p) {
+  FATTRS* fonts[5] = {&p->fatDisplayFontAccount, &p->fatDisplayFontAccountTabs,
+                      &p->fatDisplayFontRegister, &p->fatHeadingTextAccount,
+                      &p->fatHeadingTextRegister};
+  // Logical fonts 1 to 5: accounts text, register text, accounts heading, register heading,
+  // accounts tabs.
+  GpiCreateLogFont(hps, nullptr, 1, fonts[0]);
+  GpiCreateLogFont(hps, nullptr, 2, fonts[2]);
+  GpiCreateLogFont(hps, nullptr, 3, fonts[3]);
+  GpiCreateLogFont(hps, nullptr, 4, fonts[4]);
+  GpiCreateLogFont(hps, nullptr, 5, fonts[1]);
+}
+
+void ReleaseFonts(HPS hps) {
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  GpiDeleteSetId(hps, LCID_ALL);
+}
+
+// The metrics of the register heading font, which gives the height of a drawn line.
+// The client's own space is shared: only the font made here goes again, and the font and
+// box it had come back.
+FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
+  FONTMETRICS fm{};
+  const LONG oldSet = GpiQueryCharSet(hps);
+  SIZEF oldBox{};
+  GpiQueryCharBox(hps, &oldBox);
+  constexpr LONG kProbe = 254;
+  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatHeadingTextRegister);
+  GpiSetCharSet(hps, kProbe);
+  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
+  GpiSetCharBox(hps, &oldBox);
+  GpiDeleteSetId(hps, kProbe);
+  return fm;
+}
+
+void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
+  const RECTL in = Inner(r);
+  const LONG h = std::max<LONG>(in.yTop - in.yBottom, 1);
+  LONG lines = h / (std::max<LONG>(lMaxBaselineExt, 1) + 2);
+  lines &= ~1L;
+  if (lines < 2) lines = 2;
+  r.MaxLines = USHORT(std::min<LONG>(lines, 0xFFFE));
+  r.dHeight = double(h) / r.MaxLines;
+  const ULONG half = r.MaxLines / 2;
+  r.usFewer = r.usNumRec <= half ? r.usNumRec : half;
+}
+
+ULONG ScrollPos(const ACC_INFODATA& r) {
+  if (r.hwndScroll == NULLHANDLE) return 0;
+  const LONG pos = LONG(LONGFROMMR(WinSendMsg(r.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
+  return pos < 0 ? 0 : ULONG(pos);
+}
+
+void SetScrollRange(ACC_INFODATA& r, ULONG pos) {
+  if (r.hwndScroll == NULLHANDLE) return;
+  const ULONG half = r.MaxLines / 2;
+  const LONG last = r.usNumRec > half ? LONG(r.usNumRec - half) : 0;
+  WinSendMsg(r.hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(LONG(pos)), MPFROM2LONG(0, last));
+  WinSendMsg(r.hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(LONG(r.usFewer), LONG(r.usNumRec)),
+             MPVOID);
+}
+
+void PlaceScrollBar(ACC_INFODATA& r) {
+  r.rScroll.xLeft = r.rWindow.xRight - 25 - (r.lcxBorder - 25) / 2;
+  r.rScroll.xRight = r.lcxBorder;
+  r.rScroll.yBottom = r.rWindow.yBottom + 25 + 3;
+  r.rScroll.yTop = (r.rWindow.yTop - r.rWindow.yBottom) - 50 - 6;
+}
+
+// ---- entering and sizing ---------------------------------------------------------------------
+
+void Enter(HWND hwnd, MAINWINDOWDATA* p) {
+  ACC_INFODATA& r = p->Acc_Info;
+  if (r.hwndScroll != NULLHANDLE) WinDestroyWindow(r.hwndScroll);
+  r.hwndScroll = NULLHANDLE;
+  r.usXval = 1;
+  r.ulTextRegColor = 0xFF800C;
+  r.ulTextMinusColor = 0xFF0000;
+  r.InflateX = -25;
+  r.InflateY = -25;
+  r.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  r.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  r.usSlideRings = 3;
+  r.usNumPositions = 7;
+  r.bLineValid = FALSE;
+  r.bSliderUpdate = FALSE;
+  r.bRegisterUpdate = FALSE;
+  r.bSelValid = FALSE;
+  r.usSliderPos = 0;
+  r.usSaveSel = r.usCancelSel = 0;
+
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+  const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
+  r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
+  const RECTL in = Inner(r);
+  const LONG w = std::max<LONG>(in.xRight - in.xLeft, 1);
+  static const double kOpening[7] = {0, 0.115, 0.165, 0.71, 0.79, 0.87, 0.90};
+  r.usPositions[0] = 4;
+  for (int i = 1; i < 7; ++i) r.usPositions[i] = USHORT(LONG(kOpening[i] * w));
+  r.usPositions[7] = USHORT(w);
+  for (int i = 0; i <= 7; ++i) r.dPositionsRatio[i] = double(r.usPositions[i]) / w;
+
+  PlaceScrollBar(r);
+  r.hwndScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, r.rScroll.xLeft,
+                                 r.rScroll.yBottom, r.rScroll.xRight, r.rScroll.yTop, hwnd,
+                                 HWND_TOP, ID_SCROLL_REGISTER, nullptr, nullptr);
+
+  LoadRegister(p, TRUE);
+  ComputeLines(r, HeadingMetrics(p->hps, p).lMaxBaselineExt);
+  SetScrollRange(r, 0);
+  WinInvalidateRect(hwnd, &r.rWindow, FALSE);
+}
+
+void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) { LayoutRegister(hwnd, p, cx, cy); }
 
 void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
   if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, fShow);
 }
 
-BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
-  switch (id) {
-    case IDC_FONT:
-      ListFontCommand(hwnd, p, &p->fatDisplayFontRegister, &p->sfDisplayFontRegister,
-                      p->Acc_Info.rWindow);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+// ---- painting --------------------------------------------------------------------------------
+
+struct Band {
+  LONG bottom, top;  // top exclusive
+};
+
+Band BandOf(const ACC_INFODATA& r, const RECTL& in, LONG k) {
+  Band b{LONG(in.yBottom + k * r.dHeight), LONG(in.yBottom + (k + 1) * r.dHeight) + 1};
+  if (k == r.MaxLines - 1) b.top = in.yTop;
+  return b;
 }
+
+void Text(HPS hps, RECTL rcl, const char* text, ULONG flags, SHORT style, ULONG base, ULONG adjust,
+          ULONG color) {
+  if (rcl.xRight <= rcl.xLeft || rcl.yTop <= rcl.yBottom) return;
+  DrawFeatureText1(rcl, text, &hps, flags, style, 0, base, adjust, color);
+}
+
+void PlainText(HPS hps, const ACC_INFODATA& r, RECTL rcl, const char* text, ULONG flags) {
+  Text(hps, rcl, text, flags, FEATURE_RAISED, r.ulTextRegColor, 120, r.ulTextRegColor);
+}
+
+void MoneyText(HPS hps, const ACC_INFODATA& r, RECTL rcl, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%6.2f", value);
+  if (value < 0)
+    Text(hps, rcl, text, 0x0640, FEATURE_SUNKEN, kLightLine, 80, r.ulTextMinusColor);
+  else
+    PlainText(hps, r, rcl, text, 0x0640);
+}
+
+void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, const ACC_INFO& e,
+                ULONG j) {
+  auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
+  const Band up = BandOf(r, in, LONG(r.MaxLines) - 2 * LONG(j) - 1);
+  const Band low = BandOf(r, in, LONG(r.MaxLines) - 2 * LONG(j) - 2);
+  const ULONG light = GetRegisteryColor(type, 1), dark = GetRegisteryColor(type, 0);
+  // Cells of the upper line stop below the rule of the entry above.
+  auto upper = [&](LONG from, LONG to) { return RECTL{from, up.bottom, to, up.top - 1}; };
+  auto lower = [&](LONG from, LONG to) { return RECTL{from, low.bottom + 1, to, low.top - 1}; };
+  auto narrow = [](RECTL c, LONG n) { return RECTL{c.xLeft + n, c.yBottom, c.xRight - n, c.yTop}; };
+  const bool refill = r.bRegisterUpdate;
+
+  RECTL c = upper(b(0), b(1) - 1);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, narrow(c, 1), e.Acc_Date, 0x0C40);
+
+  c = upper(b(1) + 2, b(2) - 4);
+  if (refill) Fill(hps, c, light);
+  if (e.ChkImg != 0)
+    Text(hps, narrow(c, 1), e.Chk_Num, 0x0040, FEATURE_RAISED, 0x8282D2, 40, 0x000082);
+  else
+    PlainText(hps, r, narrow(c, 1), e.Chk_Num, 0x0440);
+
+  c = upper(b(2) + 2, b(3) - 5);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, narrow(c, 1), e.Payee, 0x0040);
+
+  const RECTL out = upper(b(3) + 1, b(4) - 5), in_ = upper(b(4) + 1, b(5) - 5);
+  if (refill) {
+    Fill(hps, out, light);
+    Fill(hps, in_, light);
+  }
+  char money[48];
+  if (e.Amount < 0) {
+    std::snprintf(money, sizeof money, "%6.2f", -e.Amount);
+    Text(hps, narrow(out, 2), money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, r.ulTextRegColor);
+  } else {
+    std::snprintf(money, sizeof money, "%6.2f", e.Amount);
+    PlainText(hps, r, narrow(in_, 2), money, 0x0640);
+  }
+
+  c = upper(b(5) + 1, b(6) - 2);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, narrow(c, 2), e.Cleared, 0x0640);
+
+  c = upper(b(6) + 1, b(7) - 2);
+  if (refill) Fill(hps, c, light);
+  MoneyText(hps, r, narrow(c, 2), e.Balance);
+
+  const LONG m = b(2) + (LONG(r.usPositions[3]) - LONG(r.usPositions[2])) / 2;
+  c = lower(b(2) + 2, e.CrossNum != 0 ? m - 2 : b(3) - 5);
+  if (refill) Fill(hps, c, dark);
+  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
+
+  const std::string other = TransferOrCategoryText(e);
+  c = lower(m + 2, b(3) - 25);
+  Fill(hps, c, dark);
+  if (!other.empty()) PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+}
+
+void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  ACC_INFODATA& r = p->Acc_Info;
+  const USHORT type = AccountType(p);
+  const ACCOUNT* account = OpenAccount(p);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+
+  Edges(hps, r.rWindow, kLight, kDark);
+
+  CreateFonts(hps, p);
+  GpiSetCharSet(hps, 4);
+  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  GpiQueryFontMetrics(hps, sizeof r.fm, &r.fm);
+
+  // The title tab with the account's holder and name.
+  std::string holder = account ? account->Account_Holder : "";
+  std::string name = account ? account->Account_Name : "";
+  while (!holder.empty() && holder.back() == ' ') holder.pop_back();
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string title = holder + ":" + name;
+  const LONG tabTop = r.rWindow.yTop + r.fm.lMaxBaselineExt + 10;
+  RECTL tab{r.rWindow.xLeft, r.rWindow.yTop,
+            r.rWindow.xLeft + LONG(title.size() + 5) * std::max<LONG>(r.fm.lAveCharWidth, 1), tabTop};
+  Fill(hps, tab, kMargin);
+  Line(hps, tab.xLeft, tab.yBottom, tab.xLeft, tab.yTop - 1, kLight);
+  Line(hps, tab.xLeft, tab.yTop - 1, tab.xRight - 1, tab.yTop - 1, kLight);
+  Line(hps, tab.xRight - 1, tab.yTop - 1, tab.xRight - 1, tab.yBottom, kDark);
+  RECTL tab2{tab.xRight + 1, r.rWindow.yTop + 1, tab.xRight + 31, tabTop};
+  Fill(hps, tab2, kMargin);
+  Line(hps, tab2.xLeft, tab2.yTop - 1, tab2.xRight - 1, tab2.yTop - 1, kLight);
+  Line(hps, tab2.xRight - 1, tab2.yTop - 1, tab2.xRight - 1, tab2.yBottom, kDark);
+  const ULONG typeColor = GetRegisteryColor(type, 0);
+  Text(hps, RECTL{tab.xLeft + 5, tab.yBottom + 5, tab.xRight, tab.yTop}, title.c_str(), 0x0840,
+       FEATURE_RAISED, typeColor, 80, typeColor);
+
+  // The margin around the inner area, and the inner area's sunken outline.
+  const RECTL in = Inner(r);
+  const RECTL frame = InflatedRect(r.rWindow, -1, -1);
+  Fill(hps, RECTL{frame.xLeft, frame.yBottom, frame.xRight, in.yBottom}, kMargin);
+  Fill(hps, RECTL{frame.xLeft, in.yTop, frame.xRight, frame.yTop}, kMargin);
+  Fill(hps, RECTL{frame.xLeft, in.yBottom, in.xLeft, in.yTop}, kMargin);
+  Fill(hps, RECTL{in.xRight, in.yBottom, frame.xRight, in.yTop}, kMargin);
+  Edges(hps, InflatedRect(in, 1, 1), kDark, kLight);
+
+  // Three rings around the scroll bar.
+  const LONG sx = r.rScroll.xLeft, sy = r.rScroll.yBottom, sw = r.rScroll.xRight,
+             sh = r.rScroll.yTop;
+  for (LONG i = 0; i < 3; ++i) {
+    const ULONG lt = ((0x5C + 0x1C * i) << 16) | ((0x5C + 0x1C * i) << 8) | ULONG(0x1C * i);
+    const ULONG dk = ((0xDC + 0x0A * i) << 16) | ((0xDC + 0x0A * i) << 8) | ULONG(0x80 + 0x0A * i);
+    Edges(hps, RECTL{sx - i - 1, sy - i - 1, sx + sw + i + 1, sy + sh + i + 1}, lt, dk);
+  }
+
+  ComputeLines(r, r.fm.lMaxBaselineExt);
+  r.usSliderPos = ScrollPos(r);
+
+  // Bands: a light upper line and an account-coloured lower line with a rule at its foot.
+  LONG stripLeft = in.xLeft, stripRight = in.xRight;
+  if (r.bLineValid) {
+    stripLeft = std::max<LONG>(in.xLeft, std::min(r.usOldLinePos, r.usLinePos) - 1);
+    stripRight = std::min<LONG>(in.xRight, std::max(r.usOldLinePos, r.usLinePos) + 2);
+  }
+  for (LONG k = 0; k < r.MaxLines; ++k) {
+    const Band band = BandOf(r, in, k);
+    if (!r.bRegisterUpdate)
+      Fill(hps, RECTL{stripLeft, band.bottom, stripRight, band.top},
+           GetRegisteryColor(type, (k % 2) ? 1 : 0));
+    if (k % 2 == 0) Line(hps, stripLeft, band.bottom, stripRight - 1, band.bottom, kRule);
+  }
+
+  // Headings in the top margin.
+  GpiSetCharSet(hps, 4);
+  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
+  char out[16], inHead[16];
+  GetCreditHeading(type, out);
+  GetDebitHeading(type, inHead);
+  struct Heading {
+    const char* text;
+    LONG from, to;
+    ULONG flags;
+  } headings[] = {{"Date", b(0), b(1) - 5, 0x0440},       {"Num", b(1) + 2, b(2) - 5, 0x0440},
+                  {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440}, {out, b(3), b(4) - 5, 0x0540},
+                  {inHead, b(4), b(5) - 5, 0x0540},        {"Clr", b(5), b(6) - 5, 0x0540},
+                  {"Balance", b(6), b(7) - 2, 0x0540}};
+  for (const Heading& h : headings)
+    Text(hps, RECTL{h.from, r.rWindow.yTop - 25, h.to, r.rWindow.yTop}, h.text, h.flags,
+         FEATURE_RAISED, kMargin, 80, 0x000000);
+  Text(hps, CloseBoxRect(r.rWindow, r.InflateY), "x", 0x0540, SHORT(r.usXval), kMargin, 80,
+       0x000000);
+
+  for (int i = 1; i <= 6; ++i) Line(hps, b(i), in.yBottom + 1, b(i), in.yTop - 1, kRule);
+
+  // The entries shown from the scroll position.
+  GpiSetCharSet(hps, 2);
+  GpiSetCharBox(hps, &p->sfDisplayFontRegister);
+  for (ULONG j = 0; j < r.usFewer && r.usSliderPos + j < r.usNumRec; ++j)
+    PaintEntry(hps, r, in, type, r.pAcc_Info[r.usSliderPos + j], j);
+
+  if (r.usNumRec != 0) {
+    const double ending = r.pAcc_Info[r.usNumRec - 1].Balance;
+    MoneyText(hps, r,
+              RECTL{b(6) + 1, r.rWindow.yBottom + 5, b(7) - 2,
+                    r.rWindow.yBottom + 5 + LONG(r.dHeight)},
+              ending);
+  }
+
+  if (r.bLineValid) {
+    GpiSetLineType(hps, LINETYPE_ALTERNATE);
+    Line(hps, r.usLinePos, r.rWindow.yBottom + 26, r.usLinePos, r.rWindow.yTop - 27, 0x000000);
+    GpiSetLineType(hps, LINETYPE_DEFAULT);
+  }
+  r.bRegisterUpdate = FALSE;
+  ReleaseFonts(hps);
+}
+
+// ---- mouse -----------------------------------------------------------------------------------
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   ACC_INFODATA& r = p->Acc_Info;
   const RECTL close = CloseBoxRect(r.rWindow, r.InflateY);
-  if (msg == WM_BUTTON1DOWN) PressElement(hwnd, &r.usXval, 2, close, pt);
-  if (msg == WM_BUTTON1UP) ReleaseElement(hwnd, &r.usXval, 1, close);
+  const RECTL in = Inner(r);
+  // Dividers are drawn at the inner area's left edge plus their position; hit-testing from
+  // the same edge keeps a click without a move from shifting a divider.
+  const LONG o = in.xLeft;
+  const bool inClose = pt.x >= close.xLeft && pt.x <= close.xRight && pt.y >= close.yBottom &&
+                       pt.y <= close.yTop;
+  switch (msg) {
+    case WM_BUTTON1DOWN:
+      if (inClose) {
+        r.usXval = 2;
+        WinInvalidateRect(hwnd, &close, FALSE);
+        break;
+      }
+      for (USHORT i = 1; i <= 6; ++i) {
+        const LONG x = o + r.usPositions[i];
+        if (pt.x >= x - 2 && pt.x <= x + 2) {
+          r.bLineValid = TRUE;
+          r.pLine = i;
+          r.usLinePos = r.usOldLinePos = USHORT(pt.x);
+          r.bSliderUpdate = TRUE;
+          WinInvalidateRect(hwnd, &in, FALSE);
+          break;
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (!r.bLineValid) break;
+      r.usOldLinePos = r.usLinePos;
+      if (o + r.usPositions[r.pLine - 1] + 10 < pt.x && pt.x < o + r.usPositions[r.pLine + 1] - 10)
+        r.usLinePos = USHORT(pt.x);
+      r.bSliderUpdate = TRUE;
+      WinInvalidateRect(hwnd, &in, FALSE);
+      break;
+    case WM_BUTTON1UP:
+      r.usXval = 1;
+      WinInvalidateRect(hwnd, &close, FALSE);
+      if (r.bLineValid) {
+        const LONG w = std::max<LONG>(in.xRight - in.xLeft, 1);
+        const LONG pos = std::clamp<LONG>(LONG(r.usLinePos) - in.xLeft, 0, w);
+        r.usPositions[r.pLine] = USHORT(pos);
+        r.dPositionsRatio[r.pLine] = double(pos) / w;
+        r.bLineValid = FALSE;
+        r.bSliderUpdate = TRUE;
+        WinInvalidateRect(hwnd, &r.rWindow, FALSE);
+        if (r.hwndScroll != NULLHANDLE) WinInvalidateRect(r.hwndScroll, nullptr, FALSE);
+      }
+      break;
+    case WM_BUTTON1CLICK:
+      if (inClose) WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_REGISTER), MPVOID);
+      break;
+    default:
+      break;
+  }
 }
 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
@@ -37,18 +456,166 @@ BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
   return TRUE;
 }
 
-ULONG PopupChoice(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
-  // The check-number column of a line with an image (menu 403) is found by the register
-  // view; until it is there every click in the register gets menu 401.
+// ---- right click -----------------------------------------------------------------------------
+
+ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
+  ACC_INFODATA& r = p->Acc_Info;
+  const RECTL R = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
+  const ULONG pos = ScrollPos(r);
+  const double at = (r.MaxLines / 2) - ((pt.y - R.yBottom) / std::max(r.dHeight, 1.0)) * 0.5;
+  const LONG line = LONG(at);
+  // Only a click on a drawn entry chooses one; anywhere else Delete, Edit, Copy and View
+  // have nothing to act on.
+  r.bSelValid = pt.x > R.xLeft && pt.x < R.xRight && pt.y >= R.yBottom && pt.y < R.yTop &&
+                at >= 0 && line >= 0 && ULONG(line) < r.usFewer && pos + ULONG(line) < r.usNumRec;
+  r.usChkSel = r.bSelValid ? ULONG(line) : 0;
+  r.usDelSel = r.bSelValid ? pos + ULONG(line) : 0;
+  const bool chkColumn = pt.x > R.xLeft + r.usPositions[1] && pt.x < R.xLeft + r.usPositions[2];
+  if (chkColumn && r.bSelValid && r.pAcc_Info[r.usDelSel].ChkImg != 0) {
+    *pulDefault = IDC_VIEW_IMAGE;
+    return IDM_POPUP_REGISTER_IMAGE;
+  }
   *pulDefault = IDC_ADD_ENTRY;
   return IDM_POPUP_REGISTER;
 }
 
+// ---- commands --------------------------------------------------------------------------------
+
+void Reloaded(HWND hwnd, MAINWINDOWDATA* p) {
+  LoadRegister(p, FALSE);
+  p->Acc_Info.bSliderUpdate = FALSE;
+  p->Acc_Info.bSelValid = FALSE;
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
+
+void DeleteError(HWND hwnd, LONG rc) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Error %ld deleting record.", long(rc));
+  WinMessageBox(hwndFrame, hwnd, text, "Database Error Message", 0, MB_CANCEL | MB_ERROR);
+}
+
+void DeleteEntry(HWND hwnd, MAINWINDOWDATA* p) {
+  const ACC_INFO* sel = SelectedEntry(p);
+  if (sel == nullptr) {
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    return;
+  }
+  ACC_INFO e = *sel;
+  if (e.CrossRec != 0) {
+    WinMessageBox(hwndFrame, hwnd,
+                  "This record was posted from another account and can not be deleted",
+                  "Delete Error", 0, MB_CANCEL | MB_ERROR);
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "Delete %s for %6.2f?", e.Payee, e.Amount);
+  if (WinMessageBox(hwndFrame, hwnd, text, "Delete Record Message", 0,
+                    MB_OKCANCEL | MB_QUERY) != MBID_OK)
+    return;
+  // The mirror of a transfer goes first: deleting the entry first could leave a mirror that
+  // its own register refuses to delete.
+  if (e.CrossNum != 0) {
+    ACC_INFO mirror = e;
+    mirror.Record_Number = e.CrossNum;
+    mirror.Account_Ref = e.CrossAcc;
+    const LONG rc = DBDeleteAccountInfo(&mirror);
+    if (rc != 0 && rc != DB_NOT_FOUND) {
+      DeleteError(hwnd, rc);
+      return;
+    }
+    if (rc == 0) DBCommit();
+  }
+  const LONG rc = DBDeleteAccountInfo(&e);
+  if (rc != 0) {
+    DeleteError(hwnd, rc);
+    if (e.CrossNum != 0) Reloaded(hwnd, p);
+    return;
+  }
+  DBCommit();
+  Reloaded(hwnd, p);
+}
+
+void CopyEntry(MAINWINDOWDATA* p) {
+  const ACC_INFO* sel = SelectedEntry(p);
+  if (sel == nullptr) {
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    return;
+  }
+  Acc_Info_Temp = *sel;
+  TrimTrailing(Acc_Info_Temp.Payee);
+  TrimTrailing(Acc_Info_Temp.Memo);
+  DosBeep(1200, 100);
+}
+
+void ViewImage(HWND hwnd, MAINWINDOWDATA* p) {
+  const ACC_INFODATA& r = p->Acc_Info;
+  const ULONG index = ScrollPos(r) + r.usChkSel;
+  if (!r.bSelValid || index >= r.usNumRec || r.pAcc_Info == nullptr) return;
+  const ACC_INFO& e = r.pAcc_Info[index];
+  if (e.ChkImg == 0) return;
+  ViewEntryImage(hwnd, e);
+}
+
+BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
+  switch (id) {
+    case IDC_FONT:
+      ListFontCommand(hwnd, p, &p->fatDisplayFontRegister, &p->sfDisplayFontRegister,
+                      p->Acc_Info.rWindow);
+      return TRUE;
+    case IDC_CLOSE_REGISTER:
+      CloseRegister(hwnd, p);
+      return TRUE;
+    case IDC_DELETE_ENTRY:
+      DeleteEntry(hwnd, p);
+      return TRUE;
+    case IDC_COPY_ENTRY:
+      CopyEntry(p);
+      return TRUE;
+    case IDC_VIEW_IMAGE:
+      ViewImage(hwnd, p);
+      return TRUE;
+    case IDC_ADD_ENTRY:
+      OpenAddEntryForm(hwnd, p);
+      return TRUE;
+    case IDC_EDIT_ENTRY:
+      OpenEditEntryForm(hwnd, p);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
+
+void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
+  ACC_INFODATA& r = p->Acc_Info;
+  r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
+  const RECTL in = Inner(r);
+  const LONG w = std::max<LONG>(in.xRight - in.xLeft, 1);
+  for (int i = 0; i < 7; ++i) r.usPositions[i] = USHORT(LONG(w * r.dPositionsRatio[i]));
+  r.usPositions[7] = USHORT(w);
+  const ULONG pos = ScrollPos(r);
+  PlaceScrollBar(r);
+  if (r.hwndScroll != NULLHANDLE)
+    WinSetWindowPos(r.hwndScroll, HWND_TOP, r.rScroll.xLeft, r.rScroll.yBottom, r.rScroll.xRight,
+                    r.rScroll.yTop, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+  ComputeLines(r, HeadingMetrics(p->hps, p).lMaxBaselineExt);
+  SetScrollRange(r, pos);
+}
+
+const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p) {
+  const ACC_INFODATA& r = p->Acc_Info;
+  if (!r.bSelValid || r.pAcc_Info == nullptr || r.usDelSel >= r.usNumRec) return nullptr;
+  return &r.pAcc_Info[r.usDelSel];
+}
 
 const VIEW RegisterView = {
     .pszName = "SCREEN_REGISTER",
+    .Enter = Enter,
     .ShowChildren = ShowChildren,
+    .Size = Size,
+    .Paint = Paint,
     .Command = Command,
     .Mouse = Mouse,
     .Scrolled = Scrolled,

@@ -5,3 +5,11 @@
 #include "view.h"
 
 extern const VIEW RegisterView;
+
+// The register's layout for a client of cx by cy pels: the rectangle, the columns (from their
+// proportions), the scroll bar and the line count. Used on entering and on every WM_SIZE.
+void LayoutRegister(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);
+
+// The entry a right click chose for Delete, Edit and Copy, or null when the click fell off
+// the drawn entries.
+const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p);

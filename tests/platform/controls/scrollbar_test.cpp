@@ -114,6 +114,30 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsUntilReleased) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(ScrollBarTest, TheThumbTellsPositionsBeyond16Bits) {
+  HWND bar = Bar();
+  WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, 100000));
+  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2LONG(10, 100010), nullptr);
+  Pump();
+  Log().clear();
+  // The thumb sits at the top of the track (y 16 to 284); drag it to the very bottom.
+  POINTL p{8, 280};
+  WinMapWindowPoints(bar, HWND_DESKTOP, &p, 1);
+  platform::pm::test::MouseMove(p.x, p.y);
+  platform::pm::test::MouseDown(1, p.x, p.y);
+  platform::pm::test::MouseMove(p.x, p.y - 400);
+  platform::pm::test::MouseUp(1, p.x, p.y - 400);
+  Pump();
+  LONG last = -1;
+  for (const auto& s : Log())
+    if (s.msg == WM_VSCROLL && SHORT2FROMMP(s.mp2) == SB_SLIDERPOSITION)
+      last = ScrollPosFromMP(s.mp2);
+  EXPECT_EQ(last, 100000);
+  // Other senders give the 16-bit half, with its sign.
+  EXPECT_EQ(ScrollPosFromMP(MPFROM2SHORT(40, SB_SLIDERPOSITION)), 40);
+  EXPECT_EQ(ScrollPosFromMP(MPFROM2SHORT(static_cast<USHORT>(-3), SB_SLIDERPOSITION)), -3);
+}
+
 // A wheel step over a window that owns a vertical scroll bar, over a window that holds one,
 // or over the bar itself, sends the owner the line step the bar's arrow would send.
 TEST_F(ScrollBarTest, WheelStepsScrollByLines) {

@@ -185,7 +185,18 @@ using PENTRYFDATA = ENTRYFDATA*;
                        (unsigned long long)(ULONG)(l1)))
 static_assert(sizeof(MPARAM) == 8, "MPFROM2LONG needs 64-bit message parameters");
 
-// WM_VSCROLL / WM_HSCROLL: mp1 the scroll bar's id, mp2 (position, SB_* command).
+// WM_VSCROLL / WM_HSCROLL: mp1 the scroll bar's id, mp2 (position, SB_* command). For
+// SB_SLIDERTRACK and SB_SLIDERPOSITION the scroll bar also puts the whole position (31 bits,
+// marked by the top bit) above those two halves, so ranges beyond 16 bits can be dragged
+// through; ScrollPosFromMP reads it, and the 16-bit half from any other sender.
+#define MPFROMSCROLLPOS(pos, cmd)                                                         \
+  ((MPARAM)(uintptr_t)(MP2LONG_MARK | (((unsigned long long)(ULONG)(pos) & 0x7FFFFFFFull) << 32) | \
+                       (ULONG)(uintptr_t)MPFROM2SHORT((pos), (cmd))))
+inline LONG ScrollPosFromMP(MPARAM mp2) {
+  const unsigned long long v = (unsigned long long)(uintptr_t)mp2;
+  if (v & MP2LONG_MARK) return (LONG)((v >> 32) & 0x7FFFFFFFull);
+  return (SHORT)SHORT1FROMMP(mp2);
+}
 #define SB_LINEUP 1
 #define SB_LINEDOWN 2
 #define SB_LINELEFT 1

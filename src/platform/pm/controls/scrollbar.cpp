@@ -104,8 +104,10 @@ LONG PosFromThumb(const BarState& b, const Geometry& g, LONG thumbStart) {
 void Tell(HWND hwnd, USHORT cmd, LONG pos) {
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
   if (owner == NULLHANDLE) return;
+  const bool thumb = cmd == SB_SLIDERTRACK || cmd == SB_SLIDERPOSITION;
   WinSendMsg(owner, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(ControlId(hwnd)),
-             MPFROM2SHORT(static_cast<USHORT>(pos), cmd));
+             thumb && pos >= 0 ? MPFROMSCROLLPOS(pos, cmd)
+                               : MPFROM2SHORT(static_cast<USHORT>(pos), cmd));
 }
 
 void Arrow(HPS hps, RECTL r, bool vertical, bool towardsStart, bool enabled) {

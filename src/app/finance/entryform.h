@@ -1,0 +1,82 @@
+// What the add and edit entry forms (SCREEN_ADDENTRY, SCREEN_EDITENTRY) share: the grid of
+// child controls inside a drawn panel, its placement, painting and keyboard navigation, the
+// category chooser with its drill-down, the drawn Save and Cancel buttons and closing back to
+// the register.
+#pragma once
+
+#include <string>
+
+#include "mainwindowdata.h"
+
+// Control ids: 190 + 10 * row + column.
+#define FORM_ID(row, col) (190 + 10 * (row) + (col))
+#define ID_FORM_DATE FORM_ID(0, 0)
+#define ID_FORM_CHKNUM FORM_ID(0, 1)
+#define ID_FORM_IMAGE FORM_ID(0, 2)
+#define ID_FORM_PAYEE FORM_ID(1, 0)
+#define ID_FORM_MONEY_OUT FORM_ID(1, 1)
+#define ID_FORM_MONEY_IN FORM_ID(1, 2)
+#define ID_FORM_MEMO FORM_ID(2, 0)
+#define ID_FORM_TRANSFER FORM_ID(3, 0)
+#define ID_FORM_CATEGORY_NAME FORM_ID(3, 1)
+#define ID_FORM_CATEGORY_LIST FORM_ID(4, 0)
+#define ID_FORM_CLEARED FORM_ID(5, 0)
+
+// One control of the grid: its place, kind, heading, first text and where Tab and Shift+Tab go.
+struct FORM_CONTROL {
+  USHORT row, col;
+  USHORT x;                  // from the panel's left edge
+  PCSZ cls;                  // WC_ENTRYFIELD, WC_STATIC, WC_COMBOBOX, WC_LISTBOX or WC_BUTTON
+  ULONG style;
+  const char* heading;
+  ULONG headingAttr;         // WinDrawText flags of the heading
+  const char* init;
+  USHORT limit;              // entry fields: the most characters they take
+  USHORT nextCol, nextRow;   // Tab / Enter
+  USHORT prevCol, prevRow;   // Shift+Tab
+};
+
+// Allocates the zeroed form record of p, sets the panel from the client size and hides the
+// register's scroll bar. FALSE when memory runs out (the form does not open).
+BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit);
+// Fills the grid: rows at rowY[] below the panel top, row ends at rowEnd[], then creates every
+// control as a child of hwnd (owner hwnd) at its place.
+void BuildForm(HWND hwnd, ACC_INFONEW* f, const FORM_CONTROL* controls, size_t count,
+               const USHORT* rowY, const USHORT* rowEnd, USHORT rows);
+
+// The control with id, or 0.
+HWND FormControl(const ACC_INFONEW* f, USHORT id);
+// A control's text, at most cchMax characters.
+std::string FormText(const ACC_INFONEW* f, USHORT id, LONG cchMax);
+void SetFormText(const ACC_INFONEW* f, USHORT id, const char* text);
+
+// Shows the children of category t in the list (line 0 "<-BACK", or "NONE" at the top level)
+// and, when bName, the full name of t in the static.
+void ShowCategoryLevel(ACC_INFONEW* f, ULONG t, BOOL bName);
+// Enter or a double click on a line of the category list: chooses the line's category and
+// shows its children.
+void CategoryDrillDown(ACC_INFONEW* f);
+
+// Destroys the controls, frees the form, reloads the register (when connected) and shows it
+// again (its layout redone by the WM_SIZE posted here).
+void CloseForm(HWND hwnd, MAINWINDOWDATA* p);
+
+// Shows a store's refusal: its own text when it gave one, else a text naming the result.
+void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* pszWhat);
+// The invalid-date box; the focus goes back to the date field.
+void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed);
+
+// The hooks both forms share.
+void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);
+void FormPaint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL& update);
+// WM_CHAR (Tab, Enter, Shift+Tab, Esc; Ctrl+Enter calls save), WM_CONTROL (the category
+// list's LN_ENTER). TRUE when taken.
+BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
+                 void (*save)(HWND, MAINWINDOWDATA*));
+// Button 1 on the drawn buttons: pressed look; a click on Save calls save, on Cancel closes.
+void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
+               void (*save)(HWND, MAINWINDOWDATA*));
+// The "..." button: a file dialog for the image file name.
+void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p);
+// Esc: asks whether to cancel; OK closes the form.
+void AskCancelForm(HWND hwnd, MAINWINDOWDATA* p);

@@ -1,0 +1,50 @@
+#include "imageviewer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dosprocess.h"
+#include "globals.h"
+#include "pmdlg.h"
+#include "store.h"
+
+std::string ImageFileName(const char* pszChkNum) {
+  std::string name;
+  std::string chk = pszChkNum != nullptr ? pszChkNum : "";
+  while (!chk.empty() && chk.back() == ' ') chk.pop_back();
+  for (char c : chk) {
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (safe && name.size() < 20) name += c;
+  }
+  if (name.empty()) name = "$temp";
+  return name + ".jpg";
+}
+
+std::string ImageViewerProgram() {
+  const char* viewer = std::getenv("CVL_IMAGE_VIEWER");
+  return viewer != nullptr && viewer[0] != '\0' ? viewer : "xdg-open";
+}
+
+BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
+  std::string file = ImageFileName(e.Chk_Num);
+  const ULONG number = e.CrossRec != 0 ? e.CrossNum : e.Record_Number;
+  const LONG rc = DBGetChkImg(number, file.data());
+  char text[160];
+  if (rc != 0) {
+    // Starting the viewer anyway could show an older file of the same name.
+    std::snprintf(text, sizeof text, "The image could not be written to %s (error %ld).",
+                  file.c_str(), long(rc));
+    WinMessageBox(hwndFrame, hwnd, text, "Image Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
+    return FALSE;
+  }
+  const std::string viewer = ImageViewerProgram();
+  const APIRET started = platform::dos::StartProgram({viewer, file});
+  if (started != 0) {
+    std::snprintf(text, sizeof text, "The image viewer %s could not be started (error %lu).",
+                  viewer.c_str(), static_cast<unsigned long>(started));
+    WinMessageBox(hwndFrame, hwnd, text, "Image Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,138 @@
+#include "registerparts.h"
+
+#include <cstring>
+#include <map>
+
+#include "dosmemory.h"
+#include "fieldtext.h"
+#include "globals.h"
+#include "store.h"
+#include "texthelpers.h"
+
+ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine) {
+  if (usLine == 1) return 0xFBFBE3;
+  switch (AccountType) {
+    case 3:  // CREDIT CARD
+    case 5:  // MONEY MARKET
+      return 0xCEECF0;
+    case 4:  // CASH
+      return 0xFAF3C2;
+    case 6:  // LIABILITY
+      return 0xF7CECA;
+    case 7:  // ASSET
+      return 0x98DEAB;
+    case 8:  // INVESTMENT
+      return 0xD4E2D9;
+    default:
+      return 0xE1E4BE;
+  }
+}
+
+void GetCreditHeading(ULONG Account_Type, PSZ pszMessage) {
+  const char* text = "Payment";
+  switch (Account_Type) {
+    case 3: text = "Charge"; break;
+    case 4: text = "Spend"; break;
+    case 6: text = "Increase"; break;
+    case 10: text = "Purchase"; break;
+    default: break;
+  }
+  std::strcpy(pszMessage, text);
+}
+
+void GetDebitHeading(ULONG Account_Type, PSZ pszMessage) {
+  const char* text = "Deposit";
+  switch (Account_Type) {
+    case 3: text = "Payment"; break;
+    case 4: text = "Receive"; break;
+    case 6: text = "Decrease"; break;
+    case 10: text = "Payment"; break;
+    default: break;
+  }
+  std::strcpy(pszMessage, text);
+}
+
+const char* PayeeHeading(ULONG Account_Type) { return Account_Type == 10 ? "Item" : "Payee"; }
+
+const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p) {
+  const ACCOUNT_DATA& a = p->AccData;
+  if (a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount) return nullptr;
+  return a.pAccountDisp[a.ulListNum];
+}
+
+void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
+  ACC_INFODATA& r = p->Acc_Info;
+  DosFreeMem(r.pAcc_Info);
+  r.pAcc_Info = nullptr;
+  r.usNumRec = 0;
+  const ACCOUNT* account = OpenAccount(p);
+  if (account == nullptr || lDBConnected != 0) return;
+
+  ACC_INFO key{};
+  key.Account_Ref = account->Record_Number;
+  if (DBSelectAccount_InfoCount(&key) != 0 || key.Record_Number == 0) return;
+  const ULONG count = key.Record_Number;
+  PVOID mem = nullptr;
+  if (DosAllocMem(&mem, count * sizeof(ACC_INFO), fALLOC) != 0) return;
+  r.pAcc_Info = static_cast<ACC_INFO*>(mem);
+  r.usNumRec = count;
+
+  key = ACC_INFO{};
+  key.Account_Ref = account->Record_Number;
+  if (DBOpenAccount_InfoCursor(&key) != 0) return;
+  // Transfers name few accounts many times: each is looked up once per load.
+  std::map<USHORT, ACCOUNT> others;
+  ULONG i = 0;
+  ACC_INFO row{};
+  while (i < count && DBFetchAccount_InfoCursor(&row) == 0) {
+    if (bTrim) {
+      TrimTrailing(row.Payee);
+      TrimTrailing(row.Memo);
+    }
+    if (row.CrossAcc != 0) {
+      auto it = others.find(row.CrossAcc);
+      if (it == others.end()) {
+        ACCOUNT other{};
+        other.Record_Number = row.CrossAcc;
+        if (DBSelectAccountFromNumber(&other) != 0) other = ACCOUNT{};
+        it = others.emplace(row.CrossAcc, other).first;
+      }
+      CopyText(row.CrossHolder, it->second.Account_Holder);
+      CopyText(row.CrossName, it->second.Account_Name);
+    }
+    r.pAcc_Info[i++] = row;
+    row = ACC_INFO{};
+  }
+  DBCloseAccount_InfoCursor();
+}
+
+std::string CategoryFullName(ULONG ulCat, size_t cchMax) {
+  std::string name;
+  CATEGORY c{};
+  c.Record_Number = ulCat;
+  if (ulCat == 0 || DBSelectCategory(&c) != 0) return name;
+  name = exchange::TrimRight(c.Name);
+  // A category tree is far shallower than this; the bound only stops a damaged store.
+  for (int depth = 0; depth < 64 && c.Parent != 0 && c.Parent != c.Record_Number; ++depth) {
+    CATEGORY parent{};
+    parent.Record_Number = c.Parent;
+    if (DBSelectCategory(&parent) != 0) break;
+    name = std::string(exchange::TrimRight(parent.Name)) + ":" + name;
+    c = parent;
+  }
+  if (cchMax > 0 && name.size() > cchMax - 1) name.resize(cchMax - 1);
+  return name;
+}
+
+std::string TransferOrCategoryText(const ACC_INFO& e) {
+  std::string text;
+  if (e.CrossNum != 0) {
+    const std::string holder(exchange::TrimRight(e.CrossHolder));
+    const std::string name(exchange::TrimRight(e.CrossName));
+    text = "[" + holder + (name.empty() ? "" : ":" + name) + "]";
+  } else if (e.Category != 0) {
+    text = CategoryFullName(e.Category, 256);
+  }
+  if (text.size() > 89) text.resize(89);
+  return text;
+}

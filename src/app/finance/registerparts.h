@@ -1,0 +1,40 @@
+// Pieces the register (SCREEN_REGISTER) shares with the entry forms: the line colours and
+// column headings by account type, the open account, the load of its entries and the full
+// names of categories.
+#pragma once
+
+#include <string>
+
+#include "mainwindowdata.h"
+
+// The register's line colour: usLine 1 the light upper line of an entry, 0 the colour of the
+// account type (RGB).
+ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine);
+// The money-out and money-in column headings of an account type, copied into pszMessage
+// (at least 9 bytes).
+void GetCreditHeading(ULONG Account_Type, PSZ pszMessage);
+void GetDebitHeading(ULONG Account_Type, PSZ pszMessage);
+// "Item" for a retail-store account (type 10), else "Payee".
+const char* PayeeHeading(ULONG Account_Type);
+
+// The account whose register is open: the selected element of the accounts list's display
+// list, or null when the selection does not name one.
+const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p);
+
+// Releases the register's entries and loads those of the open account from the store: the
+// count, then the register cursor (at most the counted entries), each transfer given the
+// other account's holder and name. bTrim removes trailing blanks from payee and memo. A
+// failing count leaves the register empty; a failing cursor leaves the counted entries
+// zeroed. Nothing is read without a connection to the store.
+void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim);
+
+// The text of an entry's lower line beside the memo: for either entry of a transfer pair
+// "[holder:name]" of the other account (the name and its colon left out when empty), else the
+// category's full name; at most 89 characters.
+std::string TransferOrCategoryText(const ACC_INFO& e);
+
+// The full name of category ulCat, from the top level down joined by ':', each name without
+// trailing blanks; cut to cchMax - 1 characters. Empty when the category is not found; a
+// missing parent ends the name at the last category found. The walk up the parents is
+// bounded, so a damaged store cannot make it loop.
+std::string CategoryFullName(ULONG ulCat, size_t cchMax);

@@ -1,0 +1,224 @@
+// The entry forms when the store refuses part of their work: the store's entry points are
+// wrapped at link time (--wrap) so a test can make one call fail and let the others through.
+// Flat-file store only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "commandids.h"
+#include "ctltest.h"
+#include "dosclock.h"
+#include "entryform.h"
+#include "pmctl.h"
+#include "pressfeedback.h"
+#include "registerfixture.h"
+
+extern "C" {
+LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
+LONG __real_DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg);
+LONG __real_DBUpdateAccountInfoCross(ACC_INFO* Acc_Info);
+}
+
+namespace {
+
+// The n-th call from now (1 the next one) fails with rc and, for inserts, text; 0: none fails.
+struct Fault {
+  int after = 0;
+  LONG rc = 0;
+  const char* text = "";
+  bool Hit() { return after > 0 && --after == 0; }
+};
+Fault insertFault, updateFault, crossFault;
+
+}  // namespace
+
+extern "C" {
+LONG __wrap_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
+  if (insertFault.Hit()) {
+    if (pszError) std::strcpy(pszError, insertFault.text);
+    return insertFault.rc;
+  }
+  return __real_DBInsertAccountInfo(Acc_Info, bUpdate, pszError);
+}
+LONG __wrap_DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
+  if (updateFault.Hit()) return updateFault.rc;
+  return __real_DBUpdateAccountInfo(Acc_Info1, Acc_Info2, pszChkImg);
+}
+LONG __wrap_DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
+  if (crossFault.Hit()) return crossFault.rc;
+  return __real_DBUpdateAccountInfoCross(Acc_Info);
+}
+}
+
+namespace {
+
+using platform::pm::test::MessageBoxes;
+using platform::pm::test::ScriptMessageBox;
+
+class StoreFaults : public RegisterFixture {
+ protected:
+  void SetUp() override {
+    RegisterFixture::SetUp();
+    insertFault = updateFault = crossFault = Fault{};
+  }
+  static ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+  static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
+  static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }
+  static void ClickSave() {
+    platform::clock::Advance(1000);
+    const RECTL r = SaveButtonRect(Form()->rWindow);
+    ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+  }
+  static void ChooseTransferTo(USHORT account) {
+    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    for (ULONG i = 0; i < a.ulNumAcct; ++i)
+      if (a.pAccount[i].Record_Number == account)
+        WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),
+                   MPFROMSHORT(TRUE));
+  }
+};
+
+TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
+  USHORT a = 0, b = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Uma", "Checking", 1);
+        b = AddAccount("Uma", "Savings", 2);
+        OpenRegister(a);
+        Command(IDC_ADD_ENTRY);
+        return true;
+      },
+      [&] {
+        ChooseTransferTo(b);
+        SetText(ID_FORM_PAYEE, "Half");
+        SetText(ID_FORM_MONEY_OUT, "20");
+        insertFault = Fault{2, 112, "The disk is full."};
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        const auto rows = Stored(a);
+        EXPECT_TRUE(Stored(b).empty());
+        if (rows.size() != 1u) {
+          ADD_FAILURE() << "entries: " << rows.size();
+          return false;
+        }
+        EXPECT_EQ(rows[0].CrossAcc, 0) << "no transfer that points nowhere";
+        EXPECT_EQ(rows[0].CrossNum, 0u);
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Database Error");
+          EXPECT_NE(boxes[0].text.find("transfer could not be made"), std::string::npos);
+          EXPECT_NE(boxes[0].text.find("The disk is full."), std::string::npos);
+        }
+        return false;
+      },
+  });
+}
+
+TEST_F(StoreFaults, AFailedLinkRemovesTheMirrorAgain) {
+  USHORT a = 0, b = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Val", "Checking", 1);
+        b = AddAccount("Val", "Savings", 2);
+        OpenRegister(a);
+        Command(IDC_ADD_ENTRY);
+        return true;
+      },
+      [&] {
+        ChooseTransferTo(b);
+        SetText(ID_FORM_PAYEE, "Unlinked");
+        SetText(ID_FORM_MONEY_IN, "8");
+        crossFault = Fault{1, 5, ""};
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(Stored(b).empty()) << "no mirror left that no one can delete";
+        const auto rows = Stored(a);
+        EXPECT_EQ(rows.size(), 1u);
+        if (!rows.empty()) {
+          EXPECT_EQ(rows[0].CrossAcc, 0);
+        }
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+        return false;
+      },
+  });
+}
+
+TEST_F(StoreFaults, ARefusedInsertShowsTheStoresTextAndKeepsTheTypedValues) {
+  USHORT a = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Wes", "Checking", 1);
+        OpenRegister(a);
+        Command(IDC_ADD_ENTRY);
+        return true;
+      },
+      [&] {
+        SetText(ID_FORM_PAYEE, "Typed payee");
+        SetText(ID_FORM_MEMO, "typed memo");
+        SetText(ID_FORM_CHKNUM, "12");
+        insertFault = Fault{1, 112, "The disk is full."};
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].text, "The disk is full.");
+          EXPECT_EQ(boxes[0].title, "Database Error");
+        }
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "Typed payee");
+        EXPECT_EQ(Text(ID_FORM_MEMO), "typed memo");
+        EXPECT_EQ(Text(ID_FORM_CHKNUM), "12");
+        EXPECT_TRUE(Stored(a).empty());
+        return false;
+      },
+  });
+}
+
+TEST_F(StoreFaults, ARefusedEditIsShownAndTheFormStaysWithItsValues) {
+  USHORT a = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Xia", "Checking", 1);
+        AddEntry(a, "06-01-2026", "Before", -5.0);
+        OpenRegister(a);
+        RightClick(ColumnX(2), EntryY(0));
+        Command(IDC_EDIT_ENTRY);
+        return true;
+      },
+      [&] {
+        SetText(ID_FORM_PAYEE, "After");
+        updateFault = Fault{1, -911, ""};
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Database Error");
+          EXPECT_NE(boxes[0].text.find("-911"), std::string::npos) << boxes[0].text;
+        }
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "After");
+        const auto rows = Stored(a);
+        if (!rows.empty()) {
+          EXPECT_STREQ(rows[0].Payee, "Before");
+        }
+        return false;
+      },
+  });
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Running the program with an account's register open: accounts, categories and entries put
+// in the store from inside the running program, the accounts list's state filled as the
+// accounts list leaves it, and SCREEN_REGISTER shown. Helpers to find the drawn lines, to
+// right-click an entry (the view's choice of menu), and to read a register back from the store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dosmemory.h"
+#include "globals.h"
+#include "mainwindowdata.h"
+#include "pmtest.h"
+#include "popupchoice.h"
+#include "programfixture.h"
+#include "store.h"
+#include "view.h"
+
+class RegisterFixture : public ProgramTest {
+ protected:
+  // Runs the program until its main window is ready, then the steps one per idle turn (each
+  // answers whether it queued something for the program), then ends it with F3.
+  void RunSteps(std::vector<std::function<bool()>> steps) {
+    SetLogoTime("0");
+    size_t next = 0;
+    bool ended = false;
+    Run({}, [&] {
+      if (!MainWindowReady()) return false;
+      while (next < steps.size()) {
+        if (steps[next++]()) return true;
+      }
+      if (!ended) {
+        ended = true;
+        PressF3();
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
+  }
+
+  static USHORT AddAccount(const char* holder, const char* name, USHORT type) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    std::strcpy(a.Expired, " ");
+    a.Account_Type = type;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    DBCommit();
+    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
+    return a.Record_Number;
+  }
+
+  static ULONG AddEntry(USHORT account, const char* date, const char* payee, double amount,
+                        const char* memo = "", const char* chk = "", ULONG category = 0) {
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = account;
+    std::strcpy(e.Acc_Date, date);
+    std::strcpy(e.Payee, payee);
+    std::strcpy(e.Memo, memo);
+    std::strcpy(e.Chk_Num, chk);
+    e.Amount = amount;
+    e.Category = category;
+    char error[512] = "";
+    EXPECT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    DBCommit();
+    return e.Record_Number;
+  }
+
+  // A transfer of amount from account `from` to `to` as the add form stores it; answers the
+  // first entry's number and puts the mirror's in *pMirror.
+  static ULONG AddTransfer(USHORT from, USHORT to, const char* date, const char* payee,
+                           double amount, ULONG* pMirror = nullptr) {
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = from;
+    e.CrossAcc = to;
+    std::strcpy(e.Acc_Date, date);
+    std::strcpy(e.Payee, payee);
+    e.Amount = amount;
+    char error[512] = "";
+    EXPECT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    DBCommit();
+    ACC_INFO m = e;
+    m.Account_Ref = to;
+    m.CrossAcc = from;
+    m.CrossNum = e.Record_Number;
+    m.CrossRec = 1;
+    m.Amount = -amount;
+    EXPECT_EQ(DBInsertAccountInfo(&m, 1, error), 0) << error;
+    e.CrossNum = m.Record_Number;
+    EXPECT_EQ(DBUpdateAccountInfoCross(&e), 0);
+    DBCommit();
+    if (pMirror) *pMirror = m.Record_Number;
+    return e.Record_Number;
+  }
+
+  static ULONG AddCategory(const char* name, ULONG parent) {
+    CATEGORY c;
+    std::memset(&c, 0, sizeof c);
+    std::strcpy(c.Name, name);
+    c.Parent = parent;
+    EXPECT_EQ(DBInsertCategory(&c), 0);
+    CATEGORY found;
+    std::memset(&found, 0, sizeof found);
+    std::strcpy(found.Name, name);
+    found.Parent = parent;
+    EXPECT_EQ(DBSelectCategoryName(&found), 0);
+    return found.Record_Number;
+  }
+
+  // Fills the accounts list's state with every account of the store (all in the display
+  // list) and selects account `open`, as the accounts list does before its slide ends; then
+  // shows the register.
+  static void OpenRegister(USHORT open) {
+    MAINWINDOWDATA* p = MainWindowData;
+    ACCOUNT_DATA& a = p->AccData;
+    DosFreeMem(a.pAccount);
+    DosFreeMem(a.pAccountDisp);
+    ULONG count = 0;
+    EXPECT_EQ(DBNumAccounts(&count), 0);
+    PVOID mem = nullptr;
+    EXPECT_EQ(DosAllocMem(&mem, ULONG(sizeof(ACCOUNT) * (count + 1)), fALLOC), 0u);
+    a.pAccount = static_cast<ACCOUNT*>(mem);
+    EXPECT_EQ(DosAllocMem(&mem, ULONG(sizeof(ACCOUNT*) * (count + 1)), fALLOC), 0u);
+    a.pAccountDisp = static_cast<ACCOUNT**>(mem);
+    ULONG n = 0;
+    if (DBOpenAllAccountCursor() == 0) {
+      while (n < count && DBFetchAllAccountsCursor(&a.pAccount[n]) == 0) ++n;
+      DBCloseAllAccountCursor();
+    }
+    a.ulNumAcct = n;
+    a.ulDisplayCount = n;
+    for (ULONG i = 0; i < n; ++i) {
+      a.pAccountDisp[i] = &a.pAccount[i];
+      if (a.pAccount[i].Record_Number == open) a.ulListNum = i;
+    }
+    a.bAccountSelected = TRUE;
+    a.ulRecord_Num = open;
+    ShowView(hwndClient, p, SCREEN_REGISTER);
+  }
+
+  // The register of an account as the store holds it, in register order.
+  static std::vector<ACC_INFO> Stored(USHORT account) {
+    std::vector<ACC_INFO> rows;
+    ACC_INFO key;
+    std::memset(&key, 0, sizeof key);
+    key.Account_Ref = account;
+    if (DBOpenAccount_InfoCursor(&key) != 0) return rows;
+    ACC_INFO row;
+    std::memset(&row, 0, sizeof row);
+    while (DBFetchAccount_InfoCursor(&row) == 0) {
+      rows.push_back(row);
+      std::memset(&row, 0, sizeof row);
+    }
+    DBCloseAccount_InfoCursor();
+    return rows;
+  }
+
+  // A stored text without the blanks some stores pad it with.
+  static std::string Trimmed(const char* text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  }
+
+  // A stored date with '-' between its numbers (stores give '-' or '/').
+  static std::string Dashed(const char* date) {
+    std::string d = date;
+    for (char& c : d)
+      if (c == '/') c = '-';
+    return d;
+  }
+
+  static RECTL Inner() {
+    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    return RECTL{r.rWindow.xLeft + 26, r.rWindow.yBottom + 26, r.rWindow.xRight - 26,
+                 r.rWindow.yTop - 26};
+  }
+  // Client y in the middle of the upper line of the j-th drawn entry.
+  static LONG EntryY(ULONG j) {
+    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    const RECTL in = Inner();
+    const LONG k = LONG(r.MaxLines) - 2 * LONG(j) - 1;
+    return LONG(in.yBottom + (k + 0.5) * r.dHeight);
+  }
+  // Client x inside column i (0 date .. 6 balance).
+  static LONG ColumnX(int i) {
+    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    return Inner().xLeft + (r.usPositions[i] + r.usPositions[i + 1]) / 2;
+  }
+  // What a right click at (x, y) of the client chooses: the menu and its default item.
+  static ULONG RightClick(LONG x, LONG y, ULONG* pulDefault = nullptr) {
+    ULONG item = 0;
+    const ULONG menu = ChoosePopupMenu(MainWindowData, POINTL{x, y}, &item);
+    if (pulDefault) *pulDefault = item;
+    return menu;
+  }
+  static void Command(USHORT id) {
+    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPVOID);
+  }
+  static POINTL ToDesktop(LONG x, LONG y) {
+    POINTL pt{x, y};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
+    return pt;
+  }
+  static void ClickClient(LONG x, LONG y) {
+    const POINTL pt = ToDesktop(x, y);
+    platform::pm::test::Click(1, pt.x, pt.y);
+  }
+  static uint32_t ClientPel(LONG x, LONG y) {
+    const POINTL pt = ToDesktop(x, y);
+    return platform::pm::test::Picture().Pel(pt.x, pt.y);
+  }
+  // Whether any pel of the client rectangle r has the colour.
+  static bool AnyPel(const RECTL& r, uint32_t color) {
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+      for (LONG x = r.xLeft; x < r.xRight; ++x)
+        if ((ClientPel(x, y) & 0xFFFFFF) == color) return true;
+    return false;
+  }
+};

@@ -1,0 +1,484 @@
+// SCREEN_REGISTER running in the program: opening on an account's entries, what the lines
+// show, the right click's choice, Delete, Copy, View image, divider dragging and long
+// registers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "commandids.h"
+#include "ctltest.h"
+#include "dostest.h"
+#include "imageviewer.h"
+#include "pmctl.h"
+#include "registerfixture.h"
+#include "registerparts.h"
+#include "registerview.h"
+#include "resources.h"
+#include "teststore.h"
+
+namespace {
+
+using platform::pm::test::MessageBoxes;
+using platform::pm::test::ScriptMessageBox;
+
+class RegisterView_ : public RegisterFixture {};
+
+LONG RangeLast() {
+  LONG first = -1, last = -1;
+  WinSendMsg(MainWindowData->Acc_Info.hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first),
+             MPFROMP(&last));
+  EXPECT_EQ(first, 0);
+  return last;
+}
+
+TEST_F(RegisterView_, OpensOnTheAccountsEntriesWithBalancesTransfersAndCategoryNames) {
+  USHORT checking = 0, savings = 0;
+  ULONG fruit = 0;
+  RunSteps({
+      [&] {
+        checking = AddAccount("Alice", "Checking", 1);
+        savings = AddAccount("Alice", "Savings", 2);
+        const ULONG food = AddCategory("Food", 0);
+        const ULONG groceries = AddCategory("Groceries", food);
+        fruit = AddCategory("Fruit", groceries);
+        AddEntry(checking, "01-02-2026", "Opening", 100.0);
+        AddEntry(checking, "01-03-2026", "Market  ", -150.0, "apples", "", fruit);
+        AddTransfer(checking, savings, "01-04-2026", "To savings", -25.0);
+        OpenRegister(checking);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
+        if (r.usNumRec != 3u) {
+          ADD_FAILURE() << "entries loaded: " << r.usNumRec;
+          return false;
+        }
+        EXPECT_STREQ(r.pAcc_Info[1].Payee, "Market") << "trailing blanks removed on opening";
+        EXPECT_DOUBLE_EQ(r.pAcc_Info[1].Balance, -50.0);
+        EXPECT_DOUBLE_EQ(r.pAcc_Info[2].Balance, -75.0);
+        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "Food:Groceries:Fruit");
+        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[2]), "[Alice:Savings]");
+        EXPECT_EQ(RangeLast(), 0) << "fewer entries than lines: nothing to scroll";
+        // The negative balances are drawn in red, the ending balance too.
+        const LONG x6 = Inner().xLeft + r.usPositions[6], x7 = Inner().xLeft + r.usPositions[7];
+        EXPECT_TRUE(AnyPel(RECTL{x6, EntryY(1) - 6, x7, EntryY(1) + 6}, 0xFF0000));
+        EXPECT_TRUE(AnyPel(RECTL{x6, r.rWindow.yBottom + 2, x7, r.rWindow.yBottom + 24}, 0xFF0000));
+        EXPECT_FALSE(AnyPel(RECTL{x6, EntryY(0) - 6, x7, EntryY(0) + 6}, 0xFF0000))
+            << "a positive balance is not red";
+        // The mirror shows the first account in its own register.
+        OpenRegister(savings);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        if (r.usNumRec != 1u) {
+          ADD_FAILURE() << "entries loaded: " << r.usNumRec;
+          return false;
+        }
+        EXPECT_EQ(r.pAcc_Info[0].CrossRec, 1);
+        EXPECT_DOUBLE_EQ(r.pAcc_Info[0].Amount, 25.0);
+        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[0]), "[Alice:Checking]");
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, EmptyAndShortRegistersDrawAlternatingBandsAndNoEndingBalance) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  RunSteps({
+      [&] {
+        OpenRegister(AddAccount("Bob", "Cash", 4));
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_EQ(r.usNumRec, 0u);
+        EXPECT_EQ(RangeLast(), 0);
+        const RECTL in = Inner();
+        // Upper lines light, lower lines in the cash colour, from the top down.
+        const LONG x = (in.xLeft + in.xRight) / 2 + 3;
+        EXPECT_EQ(ClientPel(x + 1, EntryY(0)) & 0xFFFFFF, 0xFBFBE3u);
+        EXPECT_EQ(ClientPel(x + 1, EntryY(0) - LONG(r.dHeight)) & 0xFFFFFF, 0xFAF3C2u);
+        EXPECT_EQ(ClientPel(x + 1, EntryY(3)) & 0xFFFFFF, 0xFBFBE3u);
+        const LONG x6 = in.xLeft + r.usPositions[6], x7 = in.xLeft + r.usPositions[7];
+        EXPECT_FALSE(AnyPel(RECTL{x6, r.rWindow.yBottom + 2, x7, r.rWindow.yBottom + 24},
+                            r.ulTextRegColor))
+            << "no ending balance without entries";
+        // A right click anywhere chooses nothing: Delete and Copy act on nothing.
+        EXPECT_EQ(RightClick(ColumnX(2), EntryY(0)), ULONG(IDM_POPUP_REGISTER));
+        EXPECT_EQ(SelectedEntry(MainWindowData), nullptr);
+        Command(IDC_DELETE_ENTRY);
+        Command(IDC_COPY_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_TRUE(platform::dos::test::Beeps().empty());
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, RightClickChoosesTheDrawnEntryAndTheImageMenuOnlyOnACheckWithImages) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Carol", "Checking", 1);
+        AddEntry(a, "02-01-2026", "Plain", -1.0, "", "100");
+        const ULONG withImage = AddEntry(a, "02-02-2026", "Imaged", -2.0, "", "101");
+        std::FILE* f = std::fopen("scan.jpg", "wb");
+        std::fputs("JPEGDATA", f);
+        std::fclose(f);
+        EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, withImage), 0);
+        DBCommit();
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        ULONG item = 0;
+        EXPECT_EQ(RightClick(ColumnX(1), EntryY(1), &item), ULONG(IDM_POPUP_REGISTER_IMAGE));
+        EXPECT_EQ(item, ULONG(IDC_VIEW_IMAGE));
+        EXPECT_EQ(r.usDelSel, 1u);
+        EXPECT_EQ(RightClick(ColumnX(1), EntryY(0), &item), ULONG(IDM_POPUP_REGISTER));
+        EXPECT_EQ(item, ULONG(IDC_ADD_ENTRY));
+        EXPECT_EQ(r.usDelSel, 0u);
+        EXPECT_EQ(RightClick(ColumnX(2), EntryY(1)), ULONG(IDM_POPUP_REGISTER));
+        EXPECT_EQ(SelectedEntry(MainWindowData), &r.pAcc_Info[1]);
+        // Below the last entry, in the margin: nothing is chosen.
+        EXPECT_EQ(RightClick(ColumnX(1), EntryY(2)), ULONG(IDM_POPUP_REGISTER));
+        EXPECT_EQ(SelectedEntry(MainWindowData), nullptr);
+        EXPECT_EQ(RightClick(ColumnX(1), r.rWindow.yTop - 5), ULONG(IDM_POPUP_REGISTER));
+        EXPECT_EQ(SelectedEntry(MainWindowData), nullptr);
+        // A check number with images is drawn dark blue; one without is not.
+        const RECTL in = Inner();
+        const LONG x1 = in.xLeft + r.usPositions[1], x2 = in.xLeft + r.usPositions[2];
+        EXPECT_TRUE(AnyPel(RECTL{x1, EntryY(1) - 6, x2, EntryY(1) + 6}, 0x000082));
+        EXPECT_FALSE(AnyPel(RECTL{x1, EntryY(0) - 6, x2, EntryY(0) + 6}, 0x000082));
+        return false;
+      },
+  });
+}
+
+TEST(ImageFileName, KeepsTheNameInsideTheImageFolder) {
+  const struct {
+    const char* chk;
+    const char* file;
+  } cases[] = {
+      {"1234 ", "1234.jpg"},
+      {"", "$temp.jpg"},
+      {"   ", "$temp.jpg"},
+      {"../../x", "x.jpg"},
+      {"a;b", "ab.jpg"},
+      {"$(rm -rf ~)", "rm-rf.jpg"},
+      {"/etc/passwd", "etcpasswd.jpg"},
+      {"..", "$temp.jpg"},
+      {"A-1_b", "A-1_b.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImageFileName(c.chk), c.file) << c.chk;
+  const std::string longName(200, '7');
+  EXPECT_EQ(ImageFileName(longName.c_str()), std::string(20, '7') + ".jpg");
+}
+
+TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVector) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  platform::dos::test::RecordProgramsOnly(true);
+  setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
+  const char* checks[] = {"1234", "../../x", "a;b", ""};
+  const char* files[] = {"1234.jpg", "x.jpg", "ab.jpg", "$temp.jpg"};
+  USHORT account = 0;
+  ULONG next = 0;
+  std::vector<std::function<bool()>> steps;
+  steps.push_back([&] {
+    account = AddAccount("Dan", "Checking", 1);
+    std::FILE* f = std::fopen("scan.jpg", "wb");
+    std::fputs("JPEGDATA", f);
+    std::fclose(f);
+    for (int i = 0; i < 4; ++i) {
+      const ULONG n = AddEntry(account, "03-01-2026", "Payee", -1.0, "", checks[i]);
+      EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, n), 0);
+      DBCommit();
+    }
+    OpenRegister(account);
+    return true;
+  });
+  for (int i = 0; i < 4; ++i) {
+    steps.push_back([&, i] {
+      // Entries of one date keep their order of entry.
+      EXPECT_EQ(RightClick(ColumnX(1), EntryY(i)), ULONG(IDM_POPUP_REGISTER_IMAGE)) << i;
+      Command(IDC_VIEW_IMAGE);
+      return true;
+    });
+    steps.push_back([&, i] {
+      const auto started = platform::dos::test::StartedPrograms();
+      EXPECT_EQ(started.size(), size_t(++next));
+      if (!started.empty()) {
+        EXPECT_EQ(started.back(), (std::vector<std::string>{"my-viewer", files[i]}));
+      }
+      EXPECT_TRUE(std::filesystem::exists(dir_ / files[i])) << files[i];
+      return false;
+    });
+  }
+  // A viewer that cannot start is reported.
+  steps.push_back([&] {
+    platform::dos::test::RecordProgramsOnly(false);
+    setenv("CVL_IMAGE_VIEWER", "/nonexistent/cvl-viewer", 1);
+    ScriptMessageBox(MBID_CANCEL);
+    RightClick(ColumnX(1), EntryY(0));
+    Command(IDC_VIEW_IMAGE);
+    return true;
+  });
+  steps.push_back([&] {
+    const auto boxes = MessageBoxes();
+    if (boxes.empty()) {
+      ADD_FAILURE() << "no box for a viewer that cannot start";
+      return false;
+    }
+    EXPECT_EQ(boxes.back().title, "Image Error");
+    EXPECT_NE(boxes.back().text.find("/nonexistent/cvl-viewer"), std::string::npos);
+    return false;
+  });
+  RunSteps(steps);
+  EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "x.jpg"));
+  unsetenv("CVL_IMAGE_VIEWER");
+  platform::dos::test::RecordProgramsOnly(false);
+}
+
+TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) {
+  USHORT a = 0, b = 0;
+  ULONG mirror = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Eve", "Checking", 1);
+        b = AddAccount("Eve", "Savings", 2);
+        AddEntry(a, "01-01-2026", "Salary", 500.0);
+        AddTransfer(a, b, "01-05-2026", "Move", -50.0, &mirror);
+        OpenRegister(b);
+        return true;
+      },
+      [&] {
+        // The mirror cannot be deleted from its own register.
+        ScriptMessageBox(MBID_CANCEL);
+        RightClick(ColumnX(2), EntryY(0));
+        Command(IDC_DELETE_ENTRY);
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Delete Error");
+          EXPECT_EQ(boxes[0].text,
+                    "This record was posted from another account and can not be deleted");
+        }
+        EXPECT_EQ(Stored(b).size(), 1u);
+        OpenRegister(a);
+        // Cancel keeps the entry.
+        ScriptMessageBox(MBID_CANCEL);
+        RightClick(ColumnX(2), EntryY(1));
+        Command(IDC_DELETE_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Stored(a).size(), 2u);
+        ScriptMessageBox(MBID_OK);
+        RightClick(ColumnX(2), EntryY(1));
+        Command(IDC_DELETE_ENTRY);
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes.back().title, "Delete Record Message");
+          EXPECT_EQ(boxes.back().text, "Delete Move for -50.00?");
+        }
+        EXPECT_EQ(Stored(a).size(), 1u);
+        EXPECT_TRUE(Stored(b).empty()) << "the mirror went with its entry";
+        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u) << "the register was reloaded";
+        // Deleting the only entry leaves an empty register.
+        ScriptMessageBox(MBID_OK);
+        RightClick(ColumnX(2), EntryY(0));
+        Command(IDC_DELETE_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(Stored(a).empty());
+        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u);
+        ACCOUNT acc{};
+        acc.Record_Number = a;
+        EXPECT_EQ(DBSelectAccountFromNumber(&acc), 0);
+        EXPECT_DOUBLE_EQ(acc.Account_Balance, 0.0);
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Fay", "Checking", 1);
+        AddEntry(a, "04-01-2026", "Baker   ", -12.5, "bread   ", "77");
+        const USHORT other = AddAccount("Fay", "Savings", 2);
+        AddTransfer(other, a, "04-02-2026", "In", -3.0);
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        // Reload keeps the blanks the store gives; the copy removes them.
+        MainWindowData->Acc_Info.pAcc_Info[0].Payee[5] = ' ';
+        RightClick(ColumnX(2), EntryY(0));
+        Command(IDC_COPY_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_STREQ(Acc_Info_Temp.Payee, "Baker");
+        EXPECT_STREQ(Acc_Info_Temp.Memo, "bread");
+        EXPECT_STREQ(Acc_Info_Temp.Chk_Num, "77");
+        EXPECT_DOUBLE_EQ(Acc_Info_Temp.Amount, -12.5);
+        EXPECT_EQ(platform::dos::test::Beeps(),
+                  (std::vector<platform::dos::test::Beep>{{1200, 100}}));
+        // A mirror may be copied.
+        RightClick(ColumnX(2), EntryY(1));
+        Command(IDC_COPY_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Acc_Info_Temp.CrossRec, 1);
+        EXPECT_DOUBLE_EQ(Acc_Info_Temp.Amount, 3.0);
+        EXPECT_EQ(platform::dos::test::Beeps().size(), 2u);
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportionOnResize) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  double ratio = 0;
+  USHORT before = 0;
+  RunSteps({
+      [&] {
+        OpenRegister(AddAccount("Gus", "Checking", 1));
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const LONG o = Inner().xLeft;
+        before = r.usPositions[3];
+        const LONG x3 = o + r.usPositions[3];
+        const LONG y = EntryY(2);
+        POINTL d = ToDesktop(x3 + 1, y), m = ToDesktop(x3 - 60, y);
+        platform::pm::test::MouseDown(1, d.x, d.y);
+        platform::pm::test::MouseMove(m.x, m.y);
+        platform::pm::test::MouseUp(1, m.x, m.y);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_FALSE(r.bLineValid);
+        const RECTL in = Inner();
+        const LONG o = in.xLeft;
+        EXPECT_EQ(LONG(r.usPositions[3]), LONG(before) - 60);
+        ratio = r.dPositionsRatio[3];
+        EXPECT_NEAR(ratio * (in.xRight - in.xLeft), r.usPositions[3], 1.0);
+        // Towards the next divider: stops short of it by more than 10 pels.
+        const LONG x4 = o + r.usPositions[4];
+        const LONG x3 = o + r.usPositions[3];
+        POINTL d = ToDesktop(x3, EntryY(2)), m = ToDesktop(x4 - 5, EntryY(2));
+        platform::pm::test::MouseDown(1, d.x, d.y);
+        platform::pm::test::MouseMove(m.x, m.y);
+        platform::pm::test::MouseUp(1, m.x, m.y);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_LT(r.usPositions[3] + 10, r.usPositions[4]);
+        EXPECT_DOUBLE_EQ(r.dPositionsRatio[3], ratio) << "a refused step moves nothing";
+        // Narrower and wider again: the proportions stay.
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 700, 500, SWP_SIZE);
+        return true;
+      },
+      [&] {
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 1000, 740, SWP_SIZE);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        const LONG w = in.xRight - in.xLeft;
+        EXPECT_EQ(r.usPositions[3], USHORT(LONG(w * ratio)));
+        EXPECT_EQ(r.usPositions[7], USHORT(w));
+        EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheirWholeLength) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  const ULONG kCount = 70000;
+  RunSteps({
+      [&] {
+        OpenRegister(AddAccount("Hal", "Checking", 1));
+        // The entries as a long load leaves them (the store is not needed to hold them).
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        PVOID mem = nullptr;
+        EXPECT_EQ(DosAllocMem(&mem, kCount * sizeof(ACC_INFO), fALLOC), 0u);
+        r.pAcc_Info = static_cast<ACC_INFO*>(mem);
+        r.usNumRec = kCount;
+        for (ULONG i = 0; i < kCount; ++i) {
+          std::snprintf(r.pAcc_Info[i].Payee, sizeof r.pAcc_Info[i].Payee, "P%lu",
+                        static_cast<unsigned long>(i));
+          r.pAcc_Info[i].Balance = double(i);
+        }
+        WinPostMsg(hwndClient, WM_SIZE, MPVOID, MPVOID);
+        return true;
+      },
+      [&] {
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_EQ(RangeLast(), LONG(kCount - r.MaxLines / 2));
+        // The thumb dragged from the top to the bottom of its track.
+        const LONG x = r.rScroll.xLeft + r.rScroll.xRight / 2;
+        const LONG top = r.rScroll.yBottom + r.rScroll.yTop - r.lcxBorder - 4;
+        const POINTL from = ToDesktop(x, top), to = ToDesktop(x, top - 1000);
+        platform::pm::test::MouseMove(from.x, from.y);
+        platform::pm::test::MouseDown(1, from.x, from.y);
+        platform::pm::test::MouseMove(to.x, to.y);
+        platform::pm::test::MouseUp(1, to.x, to.y);
+        return true;
+      },
+      [&] {
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const LONG last = LONG(kCount - r.MaxLines / 2);
+        EXPECT_EQ(LONG(r.usSliderPos), last) << "the thumb reaches the end";
+        WinSendMsg(r.hwndScroll, SBM_SETPOS, MPFROMLONG(last - 2), MPVOID);
+        WinPostMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
+                   MPFROM2SHORT(0, SB_LINEDOWN));
+        return true;
+      },
+      [&] {
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const ULONG last = kCount - r.MaxLines / 2;
+        EXPECT_EQ(r.usSliderPos, last - 1);
+        WinPostMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
+                   MPFROM2SHORT(0, SB_PAGEDOWN));
+        return true;
+      },
+      [&] {
+        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const ULONG last = kCount - r.MaxLines / 2;
+        EXPECT_EQ(r.usSliderPos, last) << "kept within the range";
+        // The last drawn line is the register's last entry.
+        RightClick(ColumnX(2), EntryY(r.MaxLines / 2 - 1));
+        const ACC_INFO* e = SelectedEntry(MainWindowData);
+        EXPECT_EQ(e, e ? &r.pAcc_Info[kCount - 1] : nullptr);
+        return false;
+      },
+  });
+}
+
+}  // namespace
