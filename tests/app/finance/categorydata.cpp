@@ -78,25 +78,6 @@ bool ReadCategory(ULONG number, CATEGORY* out) {
   return DBSelectCategory(out) == 0;
 }
 
-void CategoryProgramTest::RunSteps(std::vector<std::function<bool()>> steps) {
-  SetLogoTime("0");
-  size_t next = 0;
-  bool ended = false;
-  Run({}, [&] {
-    if (!MainWindowReady()) return false;
-    while (next < steps.size()) {
-      if (steps[next++]()) return true;
-    }
-    if (!ended) {
-      ended = true;
-      PressF3();
-      return true;
-    }
-    return false;
-  });
-  EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-}
-
 HWND CategoryProgramTest::ActiveWindowTitled(const char* title) {
   HWND active = WinQueryActiveWindow(HWND_DESKTOP);
   CHAR text[64] = "";

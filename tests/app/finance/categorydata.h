@@ -22,9 +22,6 @@ bool ReadCategory(ULONG number, CATEGORY* out);
 
 class CategoryProgramTest : public ProgramTest {
  protected:
-  // Runs the program until its main window is ready, then the steps one per idle turn (each
-  // answers whether it queued something for the program), then ends it with F3.
-  void RunSteps(std::vector<std::function<bool()>> steps);
   // The active window when its title is `title`, else NULLHANDLE.
   static HWND ActiveWindowTitled(const char* title);
   // A pel of the composed picture at client coordinates.
