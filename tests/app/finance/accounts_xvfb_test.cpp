@@ -20,6 +20,7 @@
 #include "globals.h"
 #include "pngio.h"
 #include "store.h"
+#include "shellwords.h"
 
 extern char** environ;
 
@@ -32,16 +33,6 @@ constexpr LONG kClientX = 84, kClientY = 148;
 constexpr LONG kScreenHeight = 768;
 // Colours the views paint.
 constexpr uint32_t kPanelGreen = 0x42BF42, kFormBlue = 0xBEDFFF;
-
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 bool TakePicture(const std::filesystem::path& png);
 std::filesystem::path g_live;  // the picture the program writes on request

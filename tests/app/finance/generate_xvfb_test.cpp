@@ -27,6 +27,7 @@
 #include "qifreader.h"
 #include "store.h"
 #include "xwdpicture.h"
+#include "shellwords.h"
 
 extern char** environ;
 
@@ -35,16 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kActiveTitle = 0x000080;  // the title bar of the active window
-
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // A pel of the screen in X coordinates (y down from the top).
 uint32_t ScreenPel(const platform::gpi::Surface& s, LONG x, LONG y) {

@@ -8,16 +8,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include "shellwords.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // A DISPLAY that names no running X server: the program says so and ends with a failure
 // status before it opens the store, instead of running where nobody sees it.

@@ -15,31 +15,11 @@
 
 #include "pngio.h"
 #include "store.h"
+#include "shellwords.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string all = path;
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    fs::path candidate = fs::path(all.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 TEST(Xvfb, MainWindowWithAboutDialogIsDrawn) {
   ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb"))
