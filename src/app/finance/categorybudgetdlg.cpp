@@ -99,10 +99,11 @@ BOOL YearFromField(HWND hWndDlg, SHORT* psYear) {
   return FALSE;
 }
 
-// "Add": twelve new budgets for the year typed; the fields empty once all are stored.
-void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
-  SHORT year = 0;
-  if (!YearFromField(hWndDlg, &year)) return;
+// Stores the twelve amounts typed for `year` month by month with `store` (the insert or the
+// update); a refused month is reported ("... in <doing> the budget of ...") and ends the run.
+// Answers the number of months stored.
+int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, LONG (*store)(BUDGET*),
+              const char* doing) {
   BUDGET b;
   std::memset(&b, 0, sizeof b);
   b.Year = year;
@@ -110,20 +111,28 @@ void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   for (int m = 1; m <= 12; ++m) {
     b.Month = SHORT(m);
     b.Amount = Amount(hWndDlg, m);
-    const LONG rc = DBInsertBudget(&b);
+    const LONG rc = store(&b);
     if (rc != 0) {
       ShowError(hWndDlg,
-                "Database error " + std::to_string(rc) + " in inserting the budget of " +
+                "Database error " + std::to_string(rc) + " in " + doing + " the budget of " +
                     MonthName(m) + " " + std::to_string(year) + ". Changes not saved",
                 "Database Error");
-      if (m > 1) d->Category.Budget = 1;  // the months before it are stored
-      WinPostMsg(hWndDlg, WM_FILL_YEARS, MPVOID, MPVOID);
-      return;
+      return m - 1;
     }
   }
-  d->Category.Budget = 1;
-  ClearMonths(hWndDlg);
-  WinSetDlgItemText(hWndDlg, IDE_BUDGET_YEAR, "");
+  return 12;
+}
+
+// "Add": twelve new budgets for the year typed; the fields empty once all are stored.
+void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
+  SHORT year = 0;
+  if (!YearFromField(hWndDlg, &year)) return;
+  const int stored = StoreYear(hWndDlg, d, year, DBInsertBudget, "inserting");
+  if (stored > 0) d->Category.Budget = 1;  // the months stored carry the mark
+  if (stored == 12) {
+    ClearMonths(hWndDlg);
+    WinSetDlgItemText(hWndDlg, IDE_BUDGET_YEAR, "");
+  }
   WinPostMsg(hWndDlg, WM_FILL_YEARS, MPVOID, MPVOID);
 }
 
@@ -131,23 +140,7 @@ void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
 void UpdateYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
   if (!YearFromField(hWndDlg, &year)) return;
-  BUDGET b;
-  std::memset(&b, 0, sizeof b);
-  b.Year = year;
-  b.Category = d->Category.Record_Number;
-  for (int m = 1; m <= 12; ++m) {
-    b.Month = SHORT(m);
-    b.Amount = Amount(hWndDlg, m);
-    const LONG rc = DBBudgetUpdate(&b);
-    if (rc != 0) {
-      ShowError(hWndDlg,
-                "Database error " + std::to_string(rc) + " in updating the budget of " +
-                    MonthName(m) + " " + std::to_string(year) + ". Changes not saved",
-                "Database Error");
-      return;
-    }
-  }
-  ClearMonths(hWndDlg);
+  if (StoreYear(hWndDlg, d, year, DBBudgetUpdate, "updating") == 12) ClearMonths(hWndDlg);
 }
 
 void AddOrUpdate(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {

@@ -22,27 +22,6 @@
 
 class RegisterFixture : public ProgramTest {
  protected:
-  // Runs the program until its main window is ready, then the steps one per idle turn (each
-  // answers whether it queued something for the program), then ends it with F3.
-  void RunSteps(std::vector<std::function<bool()>> steps) {
-    SetLogoTime("0");
-    size_t next = 0;
-    bool ended = false;
-    Run({}, [&] {
-      if (!MainWindowReady()) return false;
-      while (next < steps.size()) {
-        if (steps[next++]()) return true;
-      }
-      if (!ended) {
-        ended = true;
-        PressF3();
-        return true;
-      }
-      return false;
-    });
-    EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
-  }
-
   static USHORT AddAccount(const char* holder, const char* name, USHORT type) {
     ACCOUNT a;
     std::memset(&a, 0, sizeof a);
