@@ -27,13 +27,25 @@ LONG DBConnectFinance(PSZ /*pszHost*/, PSZ pszErrorMsg) {
 
 LONG DBMakeFinance(PSZ /*pszDrive*/) { return 0; }
 
+// Disconnecting commits the open unit of work, as a commit would, and leaves every file as
+// its format says.
 LONG DBDisconnect(void) {
-  Disconnect();
+  try {
+    return LONG(CommitAndClose());
+  } catch (...) {  // no exception leaves a store function
+    Disconnect();
+    return LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+// Everything changed since the last commit is kept from here on; a process killed before it
+// is undone as a whole by the next connect.
+LONG DBCommit(void) {
+  Commit();
   return 0;
 }
 
-// Every call's changes are on disk when it returns; there is nothing to commit or undo.
-LONG DBCommit(void) { return 0; }
+// Changes stay where they are until the next commit keeps them.
 LONG DBRollback(void) { return 0; }
 
 SHORT isDBConnected(void) { return Connected() ? 1 : 0; }

@@ -89,10 +89,8 @@ APIRET OpenFd(FileId id, int* out) {
   if (g.fd[id] < 0) {
     int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      if (g.depth > 0) {
-        APIRET rc = JournalCreated(id);
-        if (rc) return rc;
-      }
+      APIRET rc = JournalCreated(id);  // inside a call: the creation is undone with it
+      if (rc) return rc;
       fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
     if (fd < 0) return Err();
@@ -224,6 +222,7 @@ APIRET Connect() {
 }
 
 void Disconnect() {
+  g.lazy = false;
   DropCaches();
   Unmap();
   CloseFd(kData);
@@ -398,21 +397,66 @@ APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset) {
   return DataWrite(g.data_size, bytes, len);
 }
 
-APIRET AddToBalance(uint64_t slot, double amount) {
-  const uint64_t at = slot + offsetof(ACC_INFO, Balance);
-  if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
-  double b;
-  std::memcpy(&b, g.map + at, sizeof b);
-  b += amount;
-  std::memcpy(g.map + at, &b, sizeof b);
-  CountWrite();
-  return NO_ERROR;
-}
-
 APIRET SetBalance(uint64_t slot, double value) {
   const uint64_t at = slot + offsetof(ACC_INFO, Balance);
   if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
   std::memcpy(g.map + at, &value, sizeof value);
+  return NO_ERROR;
+}
+
+void KeepLazily() { MarkLazy(); }
+
+void Commit() {
+  if (g.depth > 0) {
+    g.commit_requested = true;
+    return;
+  }
+  CommitUnit();
+}
+
+APIRET CommitAndClose() {
+  if (!g.connected) return NO_ERROR;
+  CommitUnit();
+  APIRET rc = FlushLazyState();
+  if (!rc) ClearLazy();
+  Disconnect();
+  return rc;
+}
+
+APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  int fd = open(kFiles[id].path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+  struct stat st;
+  APIRET rc = fstat(fd, &st) == 0 ? NO_ERROR : Err();
+  if (!rc && st.st_size > 0) {
+    bytes->resize(size_t(st.st_size));
+    rc = PReadAll(fd, bytes->data(), bytes->size(), 0);
+  }
+  close(fd);
+  return rc;
+}
+
+APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
+  CloseFd(id);
+  g.loaded[id] = false;
+  g.cache[id].clear();
+  if (bytes.empty()) {
+    if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+  } else {
+    const std::string tmp = std::string(kFiles[id].path) + ".new";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Err();
+    APIRET rc = PWriteAll(fd, bytes.data(), bytes.size(), 0);
+    if (close(fd) != 0 && !rc) rc = Err();
+    if (!rc && rename(tmp.c_str(), kFiles[id].path) != 0) rc = Err();
+    if (rc) {
+      unlink(tmp.c_str());
+      return rc;
+    }
+  }
+  g.cache[id] = bytes;
+  g.loaded[id] = true;
   return NO_ERROR;
 }
 

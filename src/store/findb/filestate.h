@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,23 @@ struct FileInfo {
 // Name, path and whether the file is cached, by FileId.
 extern const FileInfo kFiles[kFileCount];
 
-// The journal's header: magic, version and the serial of the last call kept.
-constexpr size_t kJournalHeaderSize = 16;
+// The journal's header: magic, version, the serial of the last unit of work kept, and the
+// lazy flag (nonzero while the register index on disk or running balances in CvLDB.dat may lag
+// behind the store's memory; the next connect then rebuilds them).
+constexpr size_t kJournalHeaderSize = 24;
+// Version 1 journals had a 16-byte header and no lazy flag.
+constexpr size_t kJournalHeaderSizeV1 = 16;
+
+// One change of the current call, kept in memory so that a failed call undoes only its own
+// changes: the file's size before the change and the bytes it overwrote, or (created) that
+// the call made the file.
+struct CallUndo {
+  FileId id;
+  bool created;
+  uint64_t offset;
+  uint64_t size_before;
+  std::vector<uint8_t> bytes;
+};
 
 struct State {
   bool connected = false;
@@ -37,20 +53,28 @@ struct State {
   int jfd = -1;
   uint8_t* jmap = nullptr;  // the journal, mapped: entries go in with plain stores
   size_t jlen = 0;
-  uint64_t serial = 0;  // serial of the current (or next) call
+  uint64_t serial = 0;  // serial of the current (or next) unit of work
   uint64_t jpos = kJournalHeaderSize;  // where the next journal entry goes
-  bool call_has_entries = false;
+  bool unit_has_entries = false;
+  bool lazy = false;  // the header's lazy flag is set
   int depth = 0;
   bool failed = false;
-  std::vector<USHORT> marked;  // accounts whose balances this call shifts
+  bool commit_requested = false;  // DBCommit inside a call: commit when the call ends
   std::vector<uint8_t> pending;  // journal entries not yet written
-  // Per call and file: whether its size at the start of the call is journaled (then writes
-  // past that size need no before-image), that size, whether the call created the file,
-  // and regions whose before-image is already journaled.
+  // Per unit of work and file: whether its size at the start of the unit is journaled (then
+  // writes past that size need no before-image), that size, whether the unit created the
+  // file, and the regions (start -> end, disjoint) whose before-image is journaled.
   bool noted[kFileCount] = {};
   bool created[kFileCount] = {};
   uint64_t orig[kFileCount] = {};
-  std::vector<std::pair<uint64_t, uint64_t>> covered[kFileCount];
+  std::map<uint64_t, uint64_t> covered[kFileCount];
+  // Per outermost call: where its journal entries begin, what the unit's bookkeeping gained
+  // in it (taken back when the call fails) and its own undo list.
+  uint64_t call_jpos = kJournalHeaderSize;
+  bool call_unit_had_entries = false;
+  std::vector<std::pair<FileId, uint64_t>> call_covered;
+  std::vector<FileId> call_noted;
+  std::vector<CallUndo> call_undo;
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;
@@ -81,10 +105,17 @@ APIRET EnsureLoaded(FileId id);
 // The undo journal (undojournal.cpp).
 // Opens FLATDB/CvLDB.jnl, creating it when missing.
 APIRET OpenJournal();
-// Undoes a call a crash interrupted and maps the journal for the calls to come.
+// Undoes the unit of work a crash interrupted, rebuilds lazily kept state, and maps the
+// journal for the units to come.
 APIRET StartJournal();
+// Ends the unit of work: what it changed is kept from now on.
+void CommitUnit();
+// Sets the lazy flag in the journal's header before state is first kept lazily.
+void MarkLazy();
+// Clears it once the files hold everything again.
+void ClearLazy();
 void CloseJournal();
-// Journals that the current call creates the file, before it is created.
+// Journals that the current unit creates the file, before it is created.
 APIRET JournalCreated(FileId id);
 // Journals what an undo needs before [offset, offset + len) of the file changes and writes
 // the journal; the caller then changes the file.

@@ -192,17 +192,22 @@ APIRET DBDeleteAccInfoRecNum(ACC_INFO* Acc_Info);
 APIRET DBDeleteAccInfoRefDate(ACC_INFO* Acc_Info, ULONG ulRecPos);
 // The slot of entry number from AccInfo.idx; 100 when missing.
 APIRET FindEntrySlot(ULONG number, ULONG* slot);
-// Recomputes the running balances of one account from its entries in register order.
-APIRET RecomputeBalances(USHORT account);
 // Forgets anything derived from the cached files (they were dropped or undone).
 void InvalidateDerivedState();
 void InvalidateAccountState();
-// Locates the register index entry of the entry at slot (account, day number): answers its
-// position, or 100 when it is not in its day's run.
-APIRET LocateInRegister(USHORT account, ULONG day, ULONG slot, size_t* pos);
-// Adds amount to the Balance of the register index entry at pos and of every following
-// entry of the same account.
-APIRET ShiftBalancesFrom(size_t pos, USHORT account, double amount);
+// The running balances of the entry at slot (account, day number) and of every later entry
+// of its account change: they are brought up to date before they are next read. 100 (with
+// a beep) when the entry is not in its day's run.
+APIRET BalancesChangeFrom(USHORT account, ULONG day, ULONG slot);
+// The register's part of a store call: what the outermost call changes in the register
+// index kept in memory is taken back when the call fails.
+void RegisterCallBegin();
+void RegisterCallUndo();
+// Rebuilds the register index from AccInfo.idx and the entry records, and every running
+// balance, after a crash left them lagging; writes the index back.
+APIRET RebuildLazyState();
+// Brings every running balance up to date and writes the register index back.
+APIRET FlushLazyState();
 // The day number the register index keeps for a date text (0 when it is not a date).
 ULONG DayNumber(const char* date);
 // Whether entry number has an image (binary search of ChkImg.idx).

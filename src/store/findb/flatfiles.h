@@ -7,17 +7,17 @@
 // bytes the cache holds. CvLDB.dat is mapped into memory for reading and for the in-place
 // running-balance updates; ChkImg.dat is only appended to and read.
 //
-// Crash safety. Before a store call changes bytes that existed when the call began, it
-// records their before-image in the rollback journal FLATDB/CvLDB.jnl; before it first
-// changes a file it records the file's size then (or that the call created the file), so
-// bytes the call appends need no before-image. When the outermost call ends, the journal's
-// header marks it done. A call that fails part-way undoes its changes at once; a process
-// killed part-way is undone by the next DBConnectFinance. Running balances shifted in place
-// are not journaled byte by byte: the call marks the account instead, and an undo
-// recomputes that account's running balances from its entries in register order. The
-// journal is mapped into memory, so its entries reach the file's pages before the change
-// they cover, without a system call each. Nothing in the record and index formats refers to
-// the journal.
+// Units of work. Everything changed since the last DBCommit is one unit: before the unit
+// changes bytes that existed when it began, it records their before-image in the rollback
+// journal FLATDB/CvLDB.jnl, once per region however many calls change it; before it first
+// changes a file it records the file's size then (or that the unit created the file), so
+// bytes it appends need no before-image. DBCommit marks the unit done in the journal's
+// header; a process killed before that is undone as a whole by the next DBConnectFinance.
+// Each call is still atomic on its own: it keeps in memory what it overwrote, and a call
+// that fails puts that back, leaving the unit's earlier calls in place. The journal is
+// mapped into memory, so its entries reach the file's pages before the change they cover,
+// without a system call each. Nothing in the record and index formats refers to the
+// journal. Running balances and the register index are kept lazily (KeepLazily below).
 #pragma once
 
 #include <cstddef>
@@ -114,12 +114,25 @@ APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset);
 APIRET NoteSize(FileId id);
 APIRET NoteRegion(FileId id, uint64_t offset, size_t len);
 
-// Running balances shifted in place: MarkBalances(account) must come first in the call;
-// then AddToBalance changes the Balance of the entry record at slot without journaling.
-APIRET MarkBalances(USHORT account);
-APIRET AddToBalance(uint64_t slot, double amount);
+// State kept lazily: the register index lives in memory and is written back when the store
+// closes, running balances are brought up to date before they are read. KeepLazily() comes
+// before the first such change; until the state is written back, a crash leaves the journal
+// saying so and the next connect rebuilds both from the records.
+void KeepLazily();
 // Sets the Balance of the entry record at slot without journaling (balance recomputation).
 APIRET SetBalance(uint64_t slot, double value);
+// Replaces a cached file outside any unit of work, through a new file renamed over it (an
+// empty content removes the file); the cache then holds the new content.
+APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes);
+// The content of a file as it lies on disk (empty when missing), without creating it.
+APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes);
+
+// Ends the current unit of work: everything since the last commit is kept from now on.
+// Inside a store call the commit happens when the outermost call ends.
+void Commit();
+// DBDisconnect: commits, writes back what is kept lazily and closes every file. Answers the
+// code of a failed write-back (the next connect then rebuilds from the records).
+APIRET CommitAndClose();
 
 // Test hook: after this many more journaled writes, the process ends at once (as if
 // killed) right after writing; 0 turns it off.

@@ -1,7 +1,13 @@
 // The register engine: entries sorted by account, date and entry order, running balances,
 // account balances, the count and the register cursor, transfer links.
+#include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "doserror.h"
@@ -12,19 +18,133 @@
 namespace findb {
 namespace {
 
-// Sign of the "%8x%8x" key of (account, day) against an index entry: the hexadecimal text
-// sorts exactly as the pair of numbers.
-int RefDtCompare(ULONG account, ULONG day, const ACCINFOREFDT_IDX& e) {
-  if (account != e.ulAccRef) return account < e.ulAccRef ? -1 : 1;
-  if (day != e.ulDate) return day < e.ulDate ? -1 : 1;
-  return 0;
-}
-
 int NumberCompare(ULONG k, ULONG e) { return k < e ? -1 : k > e ? 1 : 0; }
 
-// The first index position of the account's run (the position where it would start).
-size_t RunStart(const IndexView<ACCINFOREFDT_IDX>& v, USHORT account) {
-  return LowerBound(v.size(), account, [&](size_t i) { return v.at(i).ulAccRef; });
+// The register index, kept in memory while the store is open: entries ordered by account,
+// day number and then the order in which they came (seq grows with every insert), so an
+// entry of a day goes after the entries already on that day, as a sorted insert into
+// AInfRefD.idx places it. An insert or removal costs a logarithm of the register, not a
+// rewrite of the index's tail; the index goes back to AInfRefD.idx when the store closes.
+struct RegKey {
+  ULONG account;
+  ULONG day;
+  uint64_t seq;
+  bool operator<(const RegKey& o) const {
+    if (account != o.account) return account < o.account;
+    if (day != o.day) return day < o.day;
+    return seq < o.seq;
+  }
+};
+struct RegVal {
+  ULONG slot;
+  ULONG trans;
+};
+using RegMap = std::map<RegKey, RegVal>;
+
+RegMap g_reg;
+bool g_reg_loaded = false;
+bool g_reg_dirty = false;  // differs from AInfRefD.idx on disk
+uint64_t g_seq = 1;
+// Per account, the first entry whose running balance may be out of date: every entry from
+// it on is brought up to date (in one pass) before a balance of the account is read.
+std::unordered_map<USHORT, RegKey> g_stale;
+
+// What the current call changed in g_reg, undone in reverse when it fails.
+struct RegUndo {
+  enum Kind { kInserted, kErased, kTrans } kind;
+  RegKey key;
+  RegVal val;
+};
+std::vector<RegUndo> g_reg_undo;
+std::vector<USHORT> g_touched;
+
+RegKey RunStartKey(ULONG account) { return RegKey{account, 0, 0}; }
+
+APIRET LoadRegister() {
+  if (g_reg_loaded) return NO_ERROR;
+  const std::vector<uint8_t>* c;
+  APIRET rc = Load(kAInfRefDIdx, &c);
+  if (rc) return rc;
+  g_reg.clear();
+  g_stale.clear();
+  const size_t n = c->size() / sizeof(ACCINFOREFDT_IDX);
+  for (size_t i = 0; i < n; ++i) {
+    ACCINFOREFDT_IDX e;
+    std::memcpy(&e, c->data() + i * sizeof e, sizeof e);
+    g_reg.emplace_hint(g_reg.end(), RegKey{e.ulAccRef, e.ulDate, g_seq++},
+                       RegVal{e.ulAccts, e.ulTrans});
+  }
+  g_reg_loaded = true;
+  g_reg_dirty = false;
+  return NO_ERROR;
+}
+
+// Entries of the account from `key` on need their running balances brought up to date.
+void MarkStale(USHORT account, const RegKey& key) {
+  KeepLazily();
+  auto [it, added] = g_stale.try_emplace(account, key);
+  if (!added && key < it->second) it->second = key;
+}
+
+bool IsStale(USHORT account, const RegKey& key) {
+  auto it = g_stale.find(account);
+  return it != g_stale.end() && !(key < it->second);
+}
+
+double ReadBalance(ULONG slot) {
+  double b = 0;
+  DataRead(slot + offsetof(ACC_INFO, Balance), &b, sizeof b);
+  return b;
+}
+
+// Brings the account's running balances up to date: one pass from its first stale entry,
+// each balance the one before it plus the entry's own amount.
+APIRET Freshen(USHORT account) {
+  auto m = g_stale.find(account);
+  if (m == g_stale.end()) return NO_ERROR;
+  auto it = g_reg.lower_bound(m->second);
+  double balance = 0;
+  if (it != g_reg.begin()) {
+    auto p = std::prev(it);
+    if (p->first.account == account) balance = ReadBalance(p->second.slot);
+  }
+  for (; it != g_reg.end() && it->first.account == account; ++it) {
+    double amount;
+    APIRET rc = DataRead(it->second.slot + offsetof(ACC_INFO, Amount), &amount, sizeof amount);
+    if (rc) return rc;
+    balance += amount;
+    rc = SetBalance(it->second.slot, balance);
+    if (rc) return rc;
+  }
+  g_stale.erase(m);
+  return NO_ERROR;
+}
+
+// The register index entry of the entry at slot (account, day number); end() with a beep
+// when it is not in its day's run.
+RegMap::iterator Locate(USHORT account, ULONG day, ULONG slot) {
+  for (auto it = g_reg.lower_bound(RegKey{account, day, 0});
+       it != g_reg.end() && it->first.account == account && it->first.day == day; ++it) {
+    if (it->second.slot == slot) return it;
+  }
+  StoreBeep();  // the entry is not in its day's run
+  return g_reg.end();
+}
+
+void Touch(USHORT account) {
+  g_touched.push_back(account);
+  g_reg_dirty = true;
+}
+
+// The index in the file's layout.
+std::vector<uint8_t> RegisterBytes() {
+  std::vector<uint8_t> out(g_reg.size() * sizeof(ACCINFOREFDT_IDX));
+  size_t i = 0;
+  for (const auto& [k, v] : g_reg) {
+    ACCINFOREFDT_IDX e{v.slot, k.account, k.day, v.trans};
+    std::memcpy(out.data() + i++ * sizeof e, &e, sizeof e);
+  }
+  return out;
 }
 
 // The register cursor.
@@ -67,61 +187,114 @@ APIRET AddToAccountBalance(USHORT account, double amount) {
   return DataWrite(at, &b, sizeof b);
 }
 
-APIRET LocateInRegister(USHORT account, ULONG day, ULONG slot, size_t* pos) {
-  IndexView<ACCINFOREFDT_IDX> v;
-  APIRET rc = LoadIndex(kAInfRefDIdx, &v);
+APIRET BalancesChangeFrom(USHORT account, ULONG day, ULONG slot) {
+  APIRET rc = LoadRegister();
   if (rc) return rc;
-  size_t n = v.size();
-  if (n == 0) return 100;
-  Probe p = ProbeSearch(n, n / 2, [&](size_t i) { return RefDtCompare(account, day, v.at(i)); });
-  if (p.r != 0) return 100;
-  size_t i = p.probe;
-  while (i > 0 && RefDtCompare(account, day, v.at(i - 1)) == 0) --i;
-  for (; i < n && RefDtCompare(account, day, v.at(i)) == 0; ++i) {
-    if (v.at(i).ulAccts == slot) {
-      *pos = i;
-      return NO_ERROR;
+  auto it = Locate(account, day, slot);
+  if (it == g_reg.end()) return 100;
+  MarkStale(account, it->first);
+  Touch(account);
+  return NO_ERROR;
+}
+
+void InvalidateDerivedState() {
+  InvalidateAccountState();
+  g_reg.clear();
+  g_stale.clear();
+  g_reg_loaded = false;
+  g_reg_dirty = false;
+  g_reg_undo.clear();
+  g_touched.clear();
+}
+
+void RegisterCallBegin() {
+  g_reg_undo.clear();
+  g_touched.clear();
+}
+
+void RegisterCallUndo() {
+  for (auto it = g_reg_undo.rbegin(); it != g_reg_undo.rend(); ++it) {
+    switch (it->kind) {
+      case RegUndo::kInserted: g_reg.erase(it->key); break;
+      case RegUndo::kErased: g_reg.emplace(it->key, it->val); break;
+      case RegUndo::kTrans: g_reg[it->key].trans = it->val.trans; break;
     }
   }
-  StoreBeep();  // the entry is not in its day's run
-  return 100;
+  // Balances the call brought up to date may have counted its own entries: the accounts it
+  // touched are brought up to date again from their first entry.
+  for (USHORT a : g_touched) MarkStale(a, RunStartKey(a));
+  g_reg_undo.clear();
+  g_touched.clear();
 }
 
-APIRET ShiftBalancesFrom(size_t pos, USHORT account, double amount) {
-  IndexView<ACCINFOREFDT_IDX> v;
-  APIRET rc = LoadIndex(kAInfRefDIdx, &v);
-  if (rc) return rc;
-  if (pos >= v.size() || v.at(pos).ulAccRef != account) return NO_ERROR;
-  rc = MarkBalances(account);
-  if (rc) return rc;
-  for (size_t i = pos; i < v.size(); ++i) {
-    ACCINFOREFDT_IDX e = v.at(i);
-    if (e.ulAccRef != account) break;
-    rc = AddToBalance(e.ulAccts, amount);
+APIRET FlushLazyState() {
+  if (!g_reg_loaded) return NO_ERROR;
+  while (!g_stale.empty()) {
+    APIRET rc = Freshen(g_stale.begin()->first);
     if (rc) return rc;
   }
+  if (!g_reg_dirty) return NO_ERROR;
+  std::vector<uint8_t> disk;
+  APIRET rc = ReadIfExists(kAInfRefDIdx, &disk);
+  if (rc) return rc;
+  std::vector<uint8_t> now = RegisterBytes();
+  if (now != disk) {
+    rc = ReplaceFile(kAInfRefDIdx, now);
+    if (rc) return rc;
+  }
+  g_reg_dirty = false;
   return NO_ERROR;
 }
 
-APIRET RecomputeBalances(USHORT account) {
-  IndexView<ACCINFOREFDT_IDX> v;
-  APIRET rc = LoadIndex(kAInfRefDIdx, &v);
+APIRET RebuildLazyState() {
+  InvalidateDerivedState();
+  IndexView<ACCINFO_IDX> ai;
+  APIRET rc = LoadIndex(kAccInfoIdx, &ai);
   if (rc) return rc;
-  double balance = 0;
-  for (size_t i = RunStart(v, account); i < v.size(); ++i) {
-    ACCINFOREFDT_IDX e = v.at(i);
-    if (e.ulAccRef != account) break;
+  std::vector<uint8_t> disk;
+  rc = ReadIfExists(kAInfRefDIdx, &disk);
+  if (rc) return rc;
+  // Where each slot stood in the index on disk: the tie-break among entries of one account
+  // and day with the same Trans_Num (only dates no calendar holds give such entries).
+  std::unordered_map<ULONG, size_t> old_pos;
+  for (size_t i = 0; i < disk.size() / sizeof(ACCINFOREFDT_IDX); ++i) {
+    ACCINFOREFDT_IDX e;
+    std::memcpy(&e, disk.data() + i * sizeof e, sizeof e);
+    old_pos.emplace(e.ulAccts, i);
+  }
+  struct Row {
+    ULONG account, day, trans;
+    size_t pos;
+    ULONG number, slot;
     double amount;
-    rc = DataRead(e.ulAccts + offsetof(ACC_INFO, Amount), &amount, sizeof amount);
-    if (rc) return rc;
-    balance += amount;
-    rc = SetBalance(e.ulAccts, balance);
+  };
+  std::vector<Row> rows;
+  rows.reserve(ai.size());
+  for (size_t i = 0; i < ai.size(); ++i) {
+    ACCINFO_IDX e = ai.at(i);
+    ACC_INFO rec;
+    if (DataRead(e.ulAccts, &rec, sizeof rec) != NO_ERROR) continue;  // names no record
+    auto p = old_pos.find(e.ulAccts);
+    rows.push_back({rec.Account_Ref, DayNumber(rec.Acc_Date), rec.Trans_Num,
+                    p == old_pos.end() ? SIZE_MAX : p->second, e.ulRecNum, e.ulAccts,
+                    rec.Amount});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(a.account, a.day, a.trans, a.pos, a.number) <
+           std::tie(b.account, b.day, b.trans, b.pos, b.number);
+  });
+  g_reg_loaded = true;
+  double balance = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    g_reg.emplace_hint(g_reg.end(), RegKey{r.account, r.day, g_seq++}, RegVal{r.slot, r.trans});
+    balance = (i > 0 && rows[i - 1].account == r.account ? balance : 0) + r.amount;
+    rc = SetBalance(r.slot, balance);
     if (rc) return rc;
   }
-  return NO_ERROR;
+  g_reg_dirty = true;
+  return FlushLazyState();
 }
-
-void InvalidateDerivedState() { InvalidateAccountState(); }
 
 APIRET DBUpdateAccountBalance(ACC_INFO* Acc_Info, double dAmount) {
   return AddToAccountBalance(Acc_Info->Account_Ref, dAmount);
@@ -141,34 +314,35 @@ APIRET DBDeleteAccInfoRecNum(ACC_INFO* Acc_Info) {
 }
 
 APIRET DBDeleteAccInfoRefDate(ACC_INFO* Acc_Info, ULONG ulRecPos) {
-  size_t pos;
   const USHORT account = Acc_Info->Account_Ref;
   const ULONG day = DayNumber(Acc_Info->Acc_Date);
-  APIRET rc = LocateInRegister(account, day, ulRecPos, &pos);
+  APIRET rc = LoadRegister();
   if (rc) return rc;
-  rc = EraseAt(kAInfRefDIdx, pos * sizeof(ACCINFOREFDT_IDX), sizeof(ACCINFOREFDT_IDX));
-  if (rc) return rc;
-  rc = ShiftBalancesFrom(pos, account, -Acc_Info->Amount);
-  if (rc) return rc;
+  auto it = Locate(account, day, ulRecPos);
+  if (it == g_reg.end()) return 100;
   // The later entries of that day move up one place in the day's numbering.
-  IndexView<ACCINFOREFDT_IDX> v;
-  rc = LoadIndex(kAInfRefDIdx, &v);
-  if (rc) return rc;
-  for (size_t i = pos; i < v.size(); ++i) {
-    ACCINFOREFDT_IDX e = v.at(i);
-    if (RefDtCompare(account, day, e) != 0) break;
+  for (auto j = std::next(it);
+       j != g_reg.end() && j->first.account == account && j->first.day == day; ++j) {
     USHORT trans;
-    rc = DataRead(e.ulAccts + offsetof(ACC_INFO, Trans_Num), &trans, sizeof trans);
+    rc = DataRead(j->second.slot + offsetof(ACC_INFO, Trans_Num), &trans, sizeof trans);
     if (rc) return rc;
     if (trans == 0) continue;
     --trans;
-    rc = DataWrite(e.ulAccts + offsetof(ACC_INFO, Trans_Num), &trans, sizeof trans);
+    rc = DataWrite(j->second.slot + offsetof(ACC_INFO, Trans_Num), &trans, sizeof trans);
     if (rc) return rc;
-    e.ulTrans = trans;
-    rc = WriteAt(kAInfRefDIdx, i * sizeof e, &e, sizeof e);
-    if (rc) return rc;
+    KeepLazily();
+    g_reg_undo.push_back({RegUndo::kTrans, j->first, j->second});
+    j->second.trans = trans;
   }
-  return DBUpdateAccountBalance(Acc_Info, 0 - Acc_Info->Amount);
+  rc = DBUpdateAccountBalance(Acc_Info, 0 - Acc_Info->Amount);
+  if (rc) return rc;
+  KeepLazily();
+  g_reg_undo.push_back({RegUndo::kErased, it->first, it->second});
+  Touch(account);
+  auto next = g_reg.erase(it);
+  // Every later entry of the account loses the amount.
+  if (next != g_reg.end() && next->first.account == account) MarkStale(account, next->first);
+  return NO_ERROR;
 }
 
 APIRET HasImage(ULONG number, bool* has) {
@@ -202,7 +376,6 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
     // Journal in one write what an insert at the end of a register changes.
     NoteSize(kData);
     NoteSize(kAccInfoIdx);
-    NoteSize(kAInfRefDIdx);
     const std::vector<uint8_t>* counter;
     if (bUpdate && Load(kAccInNum, &counter) == 0 && counter->size() >= 4) {
       ULONG at;
@@ -233,39 +406,31 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
   const ULONG day = DayNumber(rec.Acc_Date);
 
   // The place in the register: after the account's entries up to and on that day.
-  IndexView<ACCINFOREFDT_IDX> v;
-  rc = LoadIndex(kAInfRefDIdx, &v);
+  rc = LoadRegister();
   if (rc) return LONG(call.Fail(rc));
-  size_t n = v.size(), p = 0;
-  bool has_prev = false;
-  if (n > 0) {
-    Probe pr = ProbeSearch(n, n / 2, [&](size_t i) { return RefDtCompare(account, day, v.at(i)); });
-    if (pr.r == 0) {
-      size_t last = pr.probe;
-      while (last + 1 < n && RefDtCompare(account, day, v.at(last + 1)) == 0) ++last;
-      p = last + 1;
-    } else {
-      p = InsertPosition(pr);
-    }
-    has_prev = p > 0;
-  }
+  auto at = g_reg.upper_bound(RegKey{account, day, UINT64_MAX});
   rec.Balance = rec.Amount;
   rec.Trans_Num = 0;
-  if (has_prev) {
-    ACC_INFO prev;
-    rc = DataRead(v.at(p - 1).ulAccts, &prev, sizeof prev);
-    if (rc) return LONG(call.Fail(rc));
-    if (prev.Account_Ref == account) {
+  if (at != g_reg.begin()) {
+    auto p = std::prev(at);
+    if (p->first.account == account) {
+      // The entry before takes part with its balance: bring it up to date first.
+      if (IsStale(account, p->first)) {
+        rc = Freshen(account);
+        if (rc) return LONG(call.Fail(rc));
+      }
+      ACC_INFO prev;
+      rc = DataRead(p->second.slot, &prev, sizeof prev);
+      if (rc) return LONG(call.Fail(rc));
       rec.Balance = prev.Balance + rec.Amount;
-      if (FieldCompare(prev.Acc_Date, 11, rec.Acc_Date, 11) == 0) rec.Trans_Num = USHORT(prev.Trans_Num + 1);
+      if (FieldCompare(prev.Acc_Date, 11, rec.Acc_Date, 11) == 0)
+        rec.Trans_Num = USHORT(prev.Trans_Num + 1);
     }
   }
-  ACCINFOREFDT_IDX re{0, account, day, rec.Trans_Num};
 
   ULONG slot;
   rc = DBGetDelRec(kAcctInfoDel, &slot);
   if (rc) return LONG(call.Fail(rc));
-  re.ulAccts = slot;
   rc = DataWrite(slot, &rec, sizeof rec);
   if (rc) return LONG(call.Fail(rc));
   ACCINFO_IDX ie{slot, number};
@@ -273,12 +438,17 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
     return NumberCompare(k.ulRecNum, e.ulRecNum);
   });
   if (rc) return LONG(call.Fail(rc));
-  rc = InsertAt(kAInfRefDIdx, p * sizeof re, &re, sizeof re);
-  if (rc) return LONG(call.Fail(rc));
-  rc = ShiftBalancesFrom(p + 1, account, rec.Amount);
-  if (rc) return LONG(call.Fail(rc));
   rc = AddToAccountBalance(account, rec.Amount);
   if (rc) return LONG(call.Fail(rc));
+  // Into the register index; the later entries of the account gain the amount in their
+  // balances, brought up to date before they are next read.
+  KeepLazily();
+  const RegKey key{account, day, g_seq++};
+  auto placed = g_reg.emplace_hint(at, key, RegVal{slot, rec.Trans_Num});
+  g_reg_undo.push_back({RegUndo::kInserted, key, placed->second});
+  Touch(account);
+  auto next = std::next(placed);
+  if (next != g_reg.end() && next->first.account == account) MarkStale(account, next->first);
   Acc_Info->Record_Number = number;
   return 0;
 }
@@ -306,23 +476,34 @@ LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
   if (rc) return LONG(call.Fail(rc));
   rec.CrossAcc = Acc_Info->CrossAcc;
   rec.CrossNum = Acc_Info->CrossNum;
-  rc = DataWrite(slot, &rec, sizeof rec);
+  // Only the link changes (CrossAcc, the pad behind it, CrossNum).
+  const size_t from = offsetof(ACC_INFO, CrossAcc);
+  const size_t to = offsetof(ACC_INFO, CrossNum) + sizeof rec.CrossNum;
+  rc = DataWrite(slot + from, reinterpret_cast<const uint8_t*>(&rec) + from, to - from);
   if (rc) return LONG(call.Fail(rc));
   return 0;
 }
 
 LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
-  IndexView<ACCINFOREFDT_IDX> v;
-  APIRET rc = LoadIndex(kAInfRefDIdx, &v);
+  APIRET rc = LoadRegister();
   if (rc) return LONG(rc);
+  const USHORT account = Acc_Info->Account_Ref;
   ULONG count = 0;
-  for (size_t i = RunStart(v, Acc_Info->Account_Ref); i < v.size(); ++i) {
-    if (v.at(i).ulAccRef != Acc_Info->Account_Ref) break;
+  for (auto it = g_reg.lower_bound(RunStartKey(account));
+       it != g_reg.end() && it->first.account == account; ++it)
     ++count;
-  }
   Acc_Info->Record_Number = count;
   return 0;
+}
+
+// Reads the stored entry at slot with its running balance up to date.
+static APIRET ReadEntry(ULONG slot, ACC_INFO* rec) {
+  APIRET rc = DataRead(slot, rec, sizeof *rec);
+  if (rc || !g_stale.count(rec->Account_Ref)) return rc;
+  rc = Freshen(rec->Account_Ref);
+  if (!rc) rc = DataRead(slot, rec, sizeof *rec);
+  return rc;
 }
 
 LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
@@ -331,7 +512,7 @@ LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
   APIRET rc = FindEntrySlot(Acc_Info->Record_Number, &slot);
   if (rc) return LONG(rc);
   ACC_INFO rec;
-  rc = DataRead(slot, &rec, sizeof rec);
+  rc = ReadEntry(slot, &rec);
   if (rc) return LONG(rc);
   *Acc_Info = rec;
   return 0;
@@ -341,15 +522,16 @@ LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
   g_rows.clear();
   g_pos = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
-  IndexView<ACCINFOREFDT_IDX> v;
-  APIRET rc = LoadIndex(kAInfRefDIdx, &v);
+  APIRET rc = LoadRegister();
   if (rc) return LONG(rc);
   const USHORT account = Acc_Info->Account_Ref;
-  size_t first = RunStart(v, account), last = first;
-  while (last < v.size() && v.at(last).ulAccRef == account) ++last;
-  std::vector<ACC_INFO> rows(last - first);
-  for (size_t i = first; i < last; ++i) {
-    rc = DataRead(v.at(i).ulAccts, &rows[i - first], sizeof(ACC_INFO));
+  rc = Freshen(account);
+  if (rc) return LONG(rc);
+  std::vector<ACC_INFO> rows;
+  for (auto it = g_reg.lower_bound(RunStartKey(account));
+       it != g_reg.end() && it->first.account == account; ++it) {
+    rows.emplace_back();
+    rc = DataRead(it->second.slot, &rows.back(), sizeof(ACC_INFO));
     if (rc) return LONG(rc);
   }
   g_rows = std::move(rows);
@@ -387,7 +569,7 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
   if (p.r != 0) return 100;
   const ULONG slot = ai.at(p.probe).ulAccts;
   ACC_INFO rec;
-  rc = DataRead(slot, &rec, sizeof rec);
+  rc = ReadEntry(slot, &rec);
   if (rc) return LONG(call.Fail(rc));
   *Acc_Info = rec;  // from here on the stored values count
 

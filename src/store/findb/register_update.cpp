@@ -48,10 +48,10 @@ APIRET SetAmount(ULONG number, double amount) {
   const double d = amount - rec.Amount;
   rc = DataWrite(slot + offsetof(ACC_INFO, Amount), &amount, sizeof amount);
   if (rc) return rc;
-  size_t pos;
-  rc = LocateInRegister(rec.Account_Ref, DayNumber(rec.Acc_Date), slot, &pos);
-  if (rc == 0) rc = ShiftBalancesFrom(pos, rec.Account_Ref, d);
-  else if (rc == 100) rc = NO_ERROR;
+  // Its running balance and the later ones of its account move by d, brought up to date
+  // before they are next read.
+  rc = BalancesChangeFrom(rec.Account_Ref, DayNumber(rec.Acc_Date), slot);
+  if (rc == 100) rc = NO_ERROR;
   if (rc) return rc;
   return AddToAccountBalance(rec.Account_Ref, d);
 }

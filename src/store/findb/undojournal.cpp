@@ -53,24 +53,51 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
   return h ^ n;
 }
 
+// Writes bytes at an offset without the test hook's injected failures: an undo puts back
+// bytes a file already had room for.
+APIRET RestoreAll(int fd, const void* bytes, size_t len, uint64_t off) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (len > 0) {
+    ssize_t w = pwrite(fd, p, len, off_t(off));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Err();
+    }
+    p += w;
+    len -= size_t(w);
+    off += uint64_t(w);
+  }
+  return NO_ERROR;
+}
+
+void PutHeaderField(size_t at, uint64_t value) {
+  // One aligned 8-byte store into the shared mapping: a process killed at any instruction
+  // leaves either the old or the new value.
+  if (g.jmap) std::memcpy(g.jmap + at, &value, 8);
+}
+
 APIRET WriteHeader(uint64_t committed) {
   uint8_t h[kJournalHeaderSize] = {};
-  uint32_t version = 1;
+  uint32_t version = 2;
+  uint64_t lazy = g.lazy ? 1 : 0;
   std::memcpy(h, &kHeaderMagic, 4);
   std::memcpy(h + 4, &version, 4);
   std::memcpy(h + 8, &committed, 8);
+  std::memcpy(h + 16, &lazy, 8);
   if (g.jmap) {
-    std::memcpy(g.jmap, h, sizeof h);
+    std::memcpy(g.jmap, h, 8);
+    PutHeaderField(16, lazy);
+    PutHeaderField(8, committed);
     return NO_ERROR;
   }
-  return PWriteAll(g.jfd, h, sizeof h, 0);
+  return RestoreAll(g.jfd, h, sizeof h, 0);
 }
 
-// Undoes the entries of the uncommitted call found in the journal, newest first, then
-// recomputes the running balances of the accounts it had marked.
-// The most a call can have journaled: before-images of the files as they were (a region
-// again where it overlaps one journaled before) with their entry heads. A journal beyond it
-// was not written by this store.
+// The most a sound journal holds. A unit of work journals each byte the files had when it
+// began at most once (in granules of kGranule bytes, each entry with its head), and the
+// journal file grows in steps of a quarter; the files that shrink within a unit are indexes
+// and free-slot stacks, small beside the records that stay in CvLDB.dat. A journal beyond
+// this was not written by this store.
 uint64_t LargestJournal() {
   uint64_t files = 0;
   for (int id = 0; id < kFileCount; ++id) {
@@ -80,6 +107,12 @@ uint64_t LargestJournal() {
   return 4 * files + (16u << 20);
 }
 
+// Before-images are journaled in whole granules: a granule's head costs a fraction of it.
+constexpr uint64_t kGranule = 256;
+
+// Undoes the entries of the unit of work found in the journal that was not committed, newest
+// first; then, when the lazy flag is set, rebuilds the register index and running balances
+// from the records.
 APIRET Recover() {
   struct stat st;
   if (fstat(g.jfd, &st) != 0) return Err();
@@ -105,10 +138,22 @@ APIRET Recover() {
     }
   }
   uint64_t committed = 0;
-  if (j.size() >= kJournalHeaderSize) {
-    uint32_t magic;
+  bool lazy = false;
+  size_t pos = kJournalHeaderSize;
+  if (j.size() >= kJournalHeaderSizeV1) {
+    uint32_t magic, version;
     std::memcpy(&magic, j.data(), 4);
-    if (magic == kHeaderMagic) std::memcpy(&committed, j.data() + 8, 8);
+    std::memcpy(&version, j.data() + 4, 4);
+    if (magic == kHeaderMagic) {
+      std::memcpy(&committed, j.data() + 8, 8);
+      if (version == 1) {
+        pos = kJournalHeaderSizeV1;
+      } else if (j.size() >= kJournalHeaderSize) {
+        uint64_t flag;
+        std::memcpy(&flag, j.data() + 16, 8);
+        lazy = flag != 0;
+      }
+    }
   }
   const uint64_t pending = committed + 1;
   struct Undo {
@@ -116,7 +161,6 @@ APIRET Recover() {
     const uint8_t* bytes;
   };
   std::vector<Undo> undo;
-  size_t pos = kJournalHeaderSize;
   while (pos + sizeof(EntryHead) + 8 <= j.size()) {
     EntryHead h;
     std::memcpy(&h, j.data() + pos, sizeof h);
@@ -129,11 +173,10 @@ APIRET Recover() {
     undo.push_back({h, j.data() + pos + sizeof h});
     pos = end + 8;
   }
-  std::vector<USHORT> accounts;
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
     const EntryHead& h = it->h;
-    if (h.type == kBalances) {
-      accounts.push_back(h.account);
+    if (h.type == kBalances) {  // written by earlier versions: balances shifted in place
+      lazy = true;
       continue;
     }
     FileId id = FileId(h.file);
@@ -149,7 +192,7 @@ APIRET Recover() {
       g.fd[id] = fd;
     }
     if (h.len) {
-      APIRET rc = PWriteAll(g.fd[id], it->bytes, h.len, h.offset);
+      APIRET rc = RestoreAll(g.fd[id], it->bytes, h.len, h.offset);
       if (rc) return rc;
     }
     if (ftruncate(g.fd[id], off_t(h.old_size)) != 0) return Err();
@@ -157,11 +200,11 @@ APIRET Recover() {
   DropCaches();
   APIRET rc = Remap();
   if (rc) return rc;
-  std::sort(accounts.begin(), accounts.end());
-  accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
-  for (USHORT a : accounts) {
-    rc = RecomputeBalances(a);
+  if (lazy) {
+    g.lazy = true;  // until the rebuild is through
+    rc = RebuildLazyState();
     if (rc) return rc;
+    g.lazy = false;
   }
   DropCaches();
   g.serial = pending + 1;
@@ -169,7 +212,7 @@ APIRET Recover() {
   return WriteHeader(pending);
 }
 
-// Adds one journal entry for the current call; Flush writes it before the change it covers.
+// Adds one journal entry for the current unit; Flush writes it before the change it covers.
 APIRET Journal(EntryType type, FileId id, USHORT account, uint64_t old_size, uint64_t offset,
                const uint8_t* bytes, uint32_t len) {
   EntryHead h{kEntryMagic, g.serial, uint8_t(type), uint8_t(id), account, old_size, offset, len};
@@ -180,7 +223,7 @@ APIRET Journal(EntryType type, FileId id, USHORT account, uint64_t old_size, uin
   if (len) std::memcpy(e + sizeof h, bytes, len);
   uint64_t sum = Fnv(e, sizeof h + len);
   std::memcpy(e + sizeof h + len, &sum, 8);
-  g.call_has_entries = true;
+  g.unit_has_entries = true;
   return NO_ERROR;
 }
 
@@ -191,11 +234,14 @@ void UnmapJournal() {
 }
 
 // Makes the mapped journal at least `need` bytes long. Stores into a shared mapping reach
-// the file's pages at once, so a killed process leaves them for the next connect.
+// the file's pages at once, so a killed process leaves them for the next connect. The file
+// grows by a quarter at a time (in whole MiB), so its size stays close to what it holds.
 APIRET JournalRoom(uint64_t need) {
   if (g.jmap && need <= g.jlen) return NO_ERROR;
-  size_t len = std::max<size_t>(size_t(64) << 10, g.jlen);
-  while (len < need) len *= 2;
+  const uint64_t mib = uint64_t(1) << 20;
+  uint64_t len = std::max<uint64_t>(uint64_t(64) << 10, g.jlen + g.jlen / 4);
+  if (len < need) len = need;
+  if (len > (uint64_t(64) << 10)) len = (len + mib - 1) / mib * mib;
   struct stat st;
   if (fstat(g.jfd, &st) != 0) return Err();
   // The blocks are allocated, not left as a hole: a store into a mapped page the disk has no
@@ -234,7 +280,7 @@ APIRET Flush() {
 
 uint64_t SizeNow(FileId id) {
   if (id == kData) return g.data_size;
-  if (kFiles[id].cached) return g.cache[id].size();
+  if (kFiles[id].cached && g.loaded[id]) return g.cache[id].size();
   struct stat st;
   return g.fd[id] >= 0 && fstat(g.fd[id], &st) == 0 ? uint64_t(st.st_size) : 0;
 }
@@ -246,36 +292,147 @@ APIRET BytesNow(FileId id, uint64_t offset, uint64_t len, std::vector<uint8_t>* 
     std::memcpy(out->data(), g.map + offset, size_t(len));
     return NO_ERROR;
   }
-  if (kFiles[id].cached) {
+  if (kFiles[id].cached && g.loaded[id]) {
     std::memcpy(out->data(), g.cache[id].data() + offset, size_t(len));
     return NO_ERROR;
   }
   return PReadAll(g.fd[id], out->data(), size_t(len), offset);
 }
 
-// Journals, once per call, the file's size at the start of the call: an undo cuts the file
+// Journals, once per unit, the file's size at the start of the unit: an undo cuts the file
 // back to it, so bytes written past it need no before-image.
 void EnsureSnapshot(FileId id) {
   if (g.noted[id]) return;
+  if (!g.created[id]) g.call_noted.push_back(id);
   g.noted[id] = true;
   g.orig[id] = g.created[id] ? 0 : SizeNow(id);
   if (!g.created[id]) Journal(kRegion, id, 0, g.orig[id], 0, nullptr, 0);
 }
 
+// Journals, once per unit, the before-image of the parts of [from, to) no entry of the unit
+// holds yet; the journal then holds each byte the file had at the start of the unit at most
+// once, however long the unit runs.
+APIRET GuardUnit(FileId id, uint64_t from, uint64_t to) {
+  EnsureSnapshot(id);
+  const uint64_t limit = std::min(g.orig[id], SizeNow(id));
+  from = from / kGranule * kGranule;
+  to = std::min(limit, (to + kGranule - 1) / kGranule * kGranule);
+  if (from >= to) return NO_ERROR;
+  std::map<uint64_t, uint64_t>& cov = g.covered[id];
+  uint64_t pos = from;
+  auto it = cov.upper_bound(pos);
+  if (it != cov.begin()) {
+    auto p = std::prev(it);
+    if (p->second > pos) pos = p->second;
+  }
+  std::vector<uint8_t> before;
+  while (pos < to) {
+    const uint64_t gap_end = it != cov.end() && it->first < to ? it->first : to;
+    if (gap_end > pos) {
+      APIRET rc = BytesNow(id, pos, gap_end - pos, &before);
+      if (rc) return rc;
+      Journal(kRegion, id, 0, g.orig[id], pos, before.data(), uint32_t(before.size()));
+      cov.emplace(pos, gap_end);
+      g.call_covered.push_back({id, pos});
+    }
+    if (it == cov.end() || it->first >= to) break;
+    pos = std::max(pos, it->second);
+    ++it;
+  }
+  return NO_ERROR;
+}
+
+// Keeps what the current call's own undo needs before [offset, offset + len) of the file
+// changes: the bytes there now and the file's size.
+APIRET GuardCall(FileId id, uint64_t offset, uint64_t len) {
+  const uint64_t size = SizeNow(id);
+  const uint64_t end = std::min(offset + len, size);
+  CallUndo u{id, false, offset, size, {}};
+  if (end > offset) {
+    APIRET rc = BytesNow(id, offset, end - offset, &u.bytes);
+    if (rc) return rc;
+  }
+  g.call_undo.push_back(std::move(u));
+  return NO_ERROR;
+}
+
 // Journals what an undo needs before [offset, offset + len) of the file changes (its size
 // may change too); the caller flushes and then changes the file.
 APIRET Guard(FileId id, uint64_t offset, uint64_t len) {
-  EnsureSnapshot(id);
-  const uint64_t orig = g.orig[id];
-  if (offset >= orig) return NO_ERROR;
-  const uint64_t end = std::min(std::min(offset + len, orig), SizeNow(id));
-  if (end <= offset) return NO_ERROR;
-  for (const auto& [from, to] : g.covered[id])
-    if (from <= offset && end <= to) return NO_ERROR;
-  std::vector<uint8_t> before;
-  APIRET rc = BytesNow(id, offset, end - offset, &before);
+  if (g.depth == 0) return NO_ERROR;  // outside a call nothing is journaled
+  APIRET rc = GuardCall(id, offset, len);
+  if (!rc) rc = GuardUnit(id, offset, offset + len);
+  return rc;
+}
+
+// Puts back one change of the current call.
+APIRET UndoOne(const CallUndo& u) {
+  const FileId id = u.id;
+  if (u.created) {
+    CloseFd(id);
+    g.loaded[id] = false;
+    g.cache[id].clear();
+    if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+    return NO_ERROR;
+  }
+  if (id == kData) {
+    if (!u.bytes.empty()) std::memcpy(g.map + u.offset, u.bytes.data(), u.bytes.size());
+    if (g.data_size != u.size_before) {
+      if (ftruncate(g.fd[kData], off_t(u.size_before)) != 0) return Err();
+      g.data_size = u.size_before;
+    }
+    return NO_ERROR;
+  }
+  int fd = -1;
+  APIRET rc = OpenFd(id, &fd);
   if (rc) return rc;
-  return Journal(kRegion, id, 0, orig, offset, before.data(), uint32_t(before.size()));
+  if (!u.bytes.empty()) {
+    rc = RestoreAll(fd, u.bytes.data(), u.bytes.size(), u.offset);
+    if (rc) return rc;
+  }
+  if (ftruncate(fd, off_t(u.size_before)) != 0) return Err();
+  if (kFiles[id].cached && g.loaded[id]) {
+    std::vector<uint8_t>& c = g.cache[id];
+    if (c.size() < u.offset + u.bytes.size()) c.resize(size_t(u.offset + u.bytes.size()));
+    if (!u.bytes.empty()) std::memcpy(c.data() + u.offset, u.bytes.data(), u.bytes.size());
+    c.resize(size_t(u.size_before));
+  }
+  return NO_ERROR;
+}
+
+// Undoes the failed outermost call alone: its changes of the files and of the store's
+// memory go back, its journal entries are cut off, and the unit's earlier calls stay.
+void UndoCall() {
+  APIRET rc = NO_ERROR;
+  for (auto it = g.call_undo.rbegin(); it != g.call_undo.rend() && !rc; ++it) rc = UndoOne(*it);
+  g.call_undo.clear();
+  if (!rc) {
+    for (const auto& [id, key] : g.call_covered) g.covered[id].erase(key);
+    for (FileId id : g.call_noted) {
+      g.noted[id] = g.created[id] = false;
+      g.orig[id] = 0;
+    }
+    g.jpos = g.call_jpos;
+    // The call's entries stay in the file past jpos: a cleared magic ends the unit there.
+    if (g.jmap && g.jpos + 4 <= g.jlen) std::memset(g.jmap + g.jpos, 0, 4);
+    g.unit_has_entries = g.call_unit_had_entries;
+    RegisterCallUndo();
+    InvalidateAccountState();
+    return;
+  }
+  // The files could not be put back one by one: the journal undoes the whole unit, or,
+  // when even that fails, the next connect does.
+  if (Recover() != NO_ERROR) Disconnect();
+}
+
+void ResetUnit() {
+  for (int i = 0; i < kFileCount; ++i) {
+    g.noted[i] = g.created[i] = false;
+    g.orig[i] = 0;
+    g.covered[i].clear();
+  }
+  g.unit_has_entries = false;
+  g.jpos = kJournalHeaderSize;
 }
 
 }  // namespace
@@ -288,20 +445,61 @@ APIRET OpenJournal() {
 APIRET StartJournal() {
   APIRET rc = Recover();
   if (!rc) rc = JournalRoom(kJournalHeaderSize);
+  if (!rc) rc = WriteHeader(g.serial - 1);
+  ResetUnit();
   return rc;
 }
 
 void CloseJournal() {
   UnmapJournal();
-  if (g.jfd >= 0) close(g.jfd);
+  if (g.jfd >= 0) {
+    // At rest the journal is only its header; it is not part of the database's format.
+    if (!g.lazy) {
+      struct stat st;
+      if (fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize) {
+        if (ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0) {
+          // Harmless: a longer journal holds only entries of units already kept.
+        }
+      }
+    }
+    close(g.jfd);
+  }
   g.jfd = -1;
 }
 
+void CommitUnit() {
+  g.commit_requested = false;
+  g.pending.clear();
+  if (!g.connected || !g.unit_has_entries) {
+    if (g.connected) ResetUnit();
+    return;
+  }
+  PutHeaderField(8, g.serial);
+  ++g.serial;
+  ResetUnit();
+}
+
+void MarkLazy() {
+  if (g.lazy) return;
+  g.lazy = true;
+  PutHeaderField(16, 1);
+}
+
+void ClearLazy() {
+  g.lazy = false;
+  PutHeaderField(16, 0);
+}
+
 APIRET JournalCreated(FileId id) {
+  if (g.depth == 0) return NO_ERROR;
   Journal(kCreated, id, 0, 0, 0, nullptr, 0);
   APIRET rc = Flush();
   if (rc) return rc;
-  if (!g.noted[id]) g.created[id] = true;
+  g.call_undo.push_back(CallUndo{id, true, 0, 0, {}});
+  if (!g.noted[id] && !g.created[id]) {
+    g.created[id] = true;
+    g.call_noted.push_back(id);
+  }
   return NO_ERROR;
 }
 
@@ -322,15 +520,13 @@ Call::Call() : outermost_(g.depth == 0) {
   ++g.depth;
   if (outermost_) {
     g.failed = false;
-    g.call_has_entries = false;
-    g.jpos = kJournalHeaderSize;
-    g.marked.clear();
     g.pending.clear();
-    for (int i = 0; i < kFileCount; ++i) {
-      g.noted[i] = g.created[i] = false;
-      g.orig[i] = 0;
-      g.covered[i].clear();
-    }
+    g.call_jpos = g.jpos;
+    g.call_unit_had_entries = g.unit_has_entries;
+    g.call_covered.clear();
+    g.call_noted.clear();
+    g.call_undo.clear();
+    RegisterCallBegin();
   }
 }
 
@@ -338,13 +534,15 @@ Call::~Call() {
   --g.depth;
   if (!outermost_ || !g.connected) return;
   g.pending.clear();  // entries never written covered no change
-  if (!g.call_has_entries) return;
   if (g.failed) {
-    Recover();  // undo now; the journal still holds this call's entries
-    return;
+    g.commit_requested = false;
+    UndoCall();
+  } else if (g.commit_requested) {
+    CommitUnit();
   }
-  WriteHeader(g.serial);
-  ++g.serial;
+  g.call_undo.clear();
+  g.call_covered.clear();
+  g.call_noted.clear();
 }
 
 APIRET Call::Fail(APIRET rc) {
@@ -360,11 +558,7 @@ APIRET NoteRegion(FileId id, uint64_t offset, size_t len) {
   }
   uint64_t size = SizeNow(id);
   if (offset >= size) return NO_ERROR;
-  uint64_t end = std::min<uint64_t>(offset + len, size);
-  APIRET rc = Guard(id, offset, end - offset);
-  if (rc) return rc;
-  g.covered[id].push_back({offset, end});
-  return NO_ERROR;
+  return GuardUnit(id, offset, std::min<uint64_t>(offset + len, size));
 }
 
 APIRET NoteSize(FileId id) {
@@ -374,15 +568,6 @@ APIRET NoteSize(FileId id) {
     if (rc) return rc;
   }
   EnsureSnapshot(id);
-  return NO_ERROR;
-}
-
-APIRET MarkBalances(USHORT account) {
-  if (std::find(g.marked.begin(), g.marked.end(), account) != g.marked.end()) return NO_ERROR;
-  Journal(kBalances, kData, account, 0, 0, nullptr, 0);
-  APIRET rc = Flush();
-  if (rc) return rc;
-  g.marked.push_back(account);
   return NO_ERROR;
 }
 

@@ -259,8 +259,10 @@ TEST_F(FlatFilesTest, LastEntryLeavingAnIndexDeletesTheFile) {
   ACCOUNT a = MakeAccount("Pat", "Cash", "9");
   ASSERT_EQ(DBInsertAccount(&a), 0);
   ULONG e = AddEntry(MakeEntry(1, "02-02-2021", 3));
+  Reconnect();  // the register index is written back when the store closes
   ASSERT_TRUE(Exists("AInfRefD.idx"));
   Delete(e);
+  Reconnect();
   EXPECT_FALSE(Exists("AInfRefD.idx"));
   EXPECT_FALSE(Exists("AccInfo.idx"));
   EXPECT_EQ(Read("AcctInfo.del").size(), 4u);
@@ -294,7 +296,8 @@ TEST_F(FlatFilesTest, SameDayNumbersAndRenumberingAfterDelete) {
   Delete(n[0]);
   EXPECT_EQ(trans(n[1]), 0);
   EXPECT_EQ(trans(n[2]), 1);
-  // The register index keeps the same numbers.
+  // The register index keeps the same numbers (written back when the store closes).
+  Reconnect();
   std::string idx = Read("AInfRefD.idx");
   ASSERT_EQ(idx.size(), 32u);
   uint32_t t0, t1;
