@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -278,6 +279,128 @@ TEST_F(CrashTest, KilledAtRandomPointsOfALongRun) {
     EXPECT_TRUE(WIFSIGNALED(status));
     Connect();
     ExpectConsistent(("after kill " + std::to_string(round)).c_str());
+    DBDisconnect();
+    if (HasFailure()) return;
+  }
+  Connect();
+}
+
+// A transfer is one unit of work: its entry, its mirror and their link, then DBCommit. A
+// process that dies at any write before the commit leaves neither half; once committed,
+// both stay. A transfer committed earlier is never touched.
+TEST_F(CrashTest, DeathAnywhereInATransferLeavesBothHalvesOrNeither) {
+  DBDisconnect();
+  std::filesystem::remove_all("FLATDB");
+  Connect();
+  BuildBase();
+  RestoreBase();
+  const auto base = Files();
+  auto transfer = [] {
+    ACC_INFO t = MakeEntry(1, "01-01-2021", -25, "Move");  // before every entry of both
+    t.CrossAcc = 3;
+    if (Insert(&t) != 0) _exit(3);
+    ACC_INFO m = MakeEntry(3, "01-01-2021", 25, "Move");
+    m.CrossRec = 1;
+    m.CrossAcc = 1;
+    m.CrossNum = t.Record_Number;
+    if (Insert(&m) != 0) _exit(3);
+    t.CrossNum = m.Record_Number;
+    if (DBUpdateAccountInfoCross(&t) != 0) _exit(3);
+    DBCommit();
+    findb::SetCrashAfterWrites(0);
+    ACC_INFO later = MakeEntry(2, "01-09-2021", 1, "Uncommitted");
+    Insert(&later);  // ends the child's run below without a commit
+    _exit(0);
+  };
+  bool finished = false;
+  for (uint64_t k = 1; k < 400 && !finished; ++k) {
+    SCOPED_TRACE("death at write " + std::to_string(k));
+    RestoreBase();
+    const bool crashed = CrashedAt(k, transfer);
+    Connect();
+    ExpectConsistent("after the death");
+    std::vector<ACC_INFO> one = LoadRegister(1), three = LoadRegister(3);
+    auto moves = [](const std::vector<ACC_INFO>& rows) {
+      return std::count_if(rows.begin(), rows.end(),
+                           [](const ACC_INFO& r) { return std::strcmp(r.Payee, "Move") == 0; });
+    };
+    EXPECT_EQ(LoadRegister(2).size(), 6u) << "the uncommitted entry was undone";
+    if (crashed) {
+      EXPECT_EQ(moves(one), 0);
+      EXPECT_EQ(moves(three), 0);
+      DBDisconnect();
+      EXPECT_EQ(Files(), base);
+    } else {
+      finished = true;
+      ASSERT_EQ(moves(one), 1);
+      ASSERT_EQ(moves(three), 1);
+      auto move = [](const std::vector<ACC_INFO>& rows) {
+        return *std::find_if(rows.begin(), rows.end(),
+                             [](const ACC_INFO& r) { return std::strcmp(r.Payee, "Move") == 0; });
+      };
+      EXPECT_EQ(move(one).CrossNum, move(three).Record_Number);
+      EXPECT_EQ(move(three).CrossNum, move(one).Record_Number);
+      EXPECT_DOUBLE_EQ(one.back().Balance, AccountBalance(1));
+      DBDisconnect();
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(finished);
+  Connect();
+}
+
+// Entries arriving newest first, each committed, as a bank file's import stores them: a
+// process killed at any moment leaves a store that opens with every invariant holding and
+// with every committed entry.
+TEST_F(CrashTest, KilledDuringANewestFirstRun) {
+  DBDisconnect();
+  std::filesystem::remove_all("FLATDB");
+  Connect();
+  BuildBase();
+  std::mt19937 rng(11);
+  int day = 300;  // counts down: each entry older than the one before
+  size_t committed = 0;
+  for (int round = 0; round < 6; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int first_day = day;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      char err[256] = "";
+      if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
+      for (int d = first_day; d >= 0; --d) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d-%02d-2020", 1 + d / 28, 1 + d % 28);
+        ACC_INFO e = MakeEntry(USHORT(1 + d % 2), date, double(d % 7) - 3, "Older");
+        if (Insert(&e) != 0) _exit(3);
+        DBCommit();
+        char one = 1;
+        if (write(fds[1], &one, 1) != 1) _exit(4);
+      }
+      _exit(5);
+    }
+    close(fds[1]);
+    const int calls = 1 + int(rng() % 30);
+    char c;
+    for (int i = 0; i < calls; ++i) ASSERT_EQ(read(fds[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int reported = calls;
+    while (read(fds[0], &c, 1) == 1) ++reported;  // commits made before the kill landed
+    close(fds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    Connect();
+    ExpectConsistent(("after kill " + std::to_string(round)).c_str());
+    size_t stored = 0;
+    for (USHORT a = 1; a <= kAccounts; ++a)
+      for (const ACC_INFO& r : LoadRegister(a)) stored += std::strcmp(r.Payee, "Older") == 0;
+    // Every reported commit is there; one more may have been committed before its report.
+    EXPECT_GE(stored, committed + size_t(reported));
+    EXPECT_LE(stored, committed + size_t(reported) + 1);
+    committed = stored;
+    day = first_day - reported - 1;
     DBDisconnect();
     if (HasFailure()) return;
   }

@@ -6,14 +6,30 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <utility>
 
 #include "dosclock.h"
 #include "doserror.h"
 #include "findb_fixture.h"
 #include "flatfiles.h"
+#include "texthelpers.h"
 
 namespace {
+
+int errno_for_case = 0;
+
+// Running balances are the sums of the amounts in register order; the account's balance is
+// the last of them. Amounts are whole numbers, so every sum is exact.
+void ExpectRegisterConsistent(USHORT account) {
+  double balance = 0;
+  for (const ACC_INFO& r : LoadRegister(account)) {
+    balance += r.Amount;
+    EXPECT_EQ(double(r.Balance), balance) << "entry " << r.Record_Number;
+  }
+  EXPECT_EQ(AccountBalance(account), balance);
+}  // the failure the running case injects
 
 class FaultsTest : public FlatDbTest {
  protected:
@@ -134,6 +150,162 @@ TEST_F(FaultsTest, AWriteFailureAtAnyPointOfAnInsertLeavesTheFilesAsBefore) {
     EXPECT_TRUE(finished) << "the insert never got through";
   }
   Connect();
+}
+
+// A call that fails inside a unit of work undoes only its own writes: the unit's earlier
+// calls stay, and a commit then keeps them.
+TEST_F(FaultsTest, AFailedCallLeavesTheUnitsEarlierCallsInPlace) {
+  const USHORT a = AddAccount("Holder", "Checking");
+  for (int d = 10; d <= 20; ++d) {
+    char date[11];
+    std::snprintf(date, sizeof date, "01-%02d-2021", d);
+    AddEntry(a, date, d);
+  }
+  ASSERT_EQ(DBCommit(), 0);
+  bool finished = false;
+  for (uint64_t k = 1; k <= 200 && !finished; ++k) {
+    SCOPED_TRACE("ENOSPC at write " + std::to_string(k));
+    const ULONG kept = AddEntry(a, "01-05-2021", 100, "Kept");  // uncommitted
+    const auto before = LoadRegister(a);
+    findb::SetFailWritesAfter(k, ENOSPC);
+    ACC_INFO early = MakeEntry(a, "01-01-2021", 7, "Failed");
+    char text[512] = "";
+    const LONG rc = DBInsertAccountInfo(&early, 1, text);
+    findb::SetFailWritesAfter(0, 0);
+    if (rc == 0) {
+      finished = true;
+      EXPECT_EQ(LoadRegister(a).size(), before.size() + 1);
+      break;
+    }
+    EXPECT_EQ(rc, LONG(ERROR_DISK_FULL));
+    const auto after = LoadRegister(a);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].Record_Number, before[i].Record_Number);
+      EXPECT_EQ(double(after[i].Balance), double(before[i].Balance));
+    }
+    EXPECT_DOUBLE_EQ(AccountBalance(a), before.back().Balance);
+    ASSERT_EQ(DBCommit(), 0);
+    Reconnect();
+    const auto kept_now = LoadRegister(a);
+    EXPECT_EQ(kept_now.size(), before.size());
+    EXPECT_TRUE(std::any_of(kept_now.begin(), kept_now.end(),
+                            [&](const ACC_INFO& r) { return r.Record_Number == kept; }));
+    ExpectRegisterConsistent(a);
+    ACC_INFO gone;
+    std::memset(&gone, 0, sizeof gone);
+    gone.Record_Number = kept;
+    ASSERT_EQ(DBDeleteAccountInfo(&gone), 0);  // the next round starts from the same register
+    ASSERT_EQ(DBCommit(), 0);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(finished) << "the insert never got through";
+}
+
+// Every write call names the cause of a failed write through its result: a full disk is
+// ERROR_DISK_FULL, another write failure a read/write error, both in words for the user.
+TEST_F(FaultsTest, EveryWriteCallAnswersTheCauseOfAFailedWrite) {
+  const USHORT a = AddAccount("Holder", "Checking");
+  CATEGORY cat = MakeCategory(0, "Food");
+  ASSERT_EQ(DBInsertCategory(&cat), 0);
+  const ULONG food = cat.Record_Number;
+  AddBudget(food, 1, 2021, 5);
+  std::ofstream("image.jpg", std::ios::binary) << "image";
+  struct Case {
+    const char* name;
+    std::function<LONG()> call;
+  } cases[] = {
+      {"DBInsertAccount", [] { ACCOUNT x = MakeAccount("Ann", "New"); return DBInsertAccount(&x); }},
+      {"DBUpdateAccount", [a] { ACCOUNT x = MakeAccount("Holder", "Renamed");
+                                x.Record_Number = a; return DBUpdateAccount(&x); }},
+      {"DBInsertAccountInfo", [a] { ACC_INFO e = MakeEntry(a, "01-01-2021", 1);
+                                    char t[512]; return DBInsertAccountInfo(&e, 1, t); }},
+      {"DBUpdateAccountInfo", [a] {
+         findb::SetFailWritesAfter(0, 0);
+         ACC_INFO e = MakeEntry(a, "01-02-2021", 2);
+         char t[512];
+         if (DBInsertAccountInfo(&e, 1, t) != 0) return LONG(-1);
+         ACC_INFO x = e;
+         std::strcpy(x.Acc_Date, "01-03-2021");
+         findb::SetFailWritesAfter(1, errno_for_case);
+         return DBUpdateAccountInfo(&e, &x, const_cast<char*>("")); }},
+      {"DBDeleteAccountInfo", [a] {
+         findb::SetFailWritesAfter(0, 0);
+         ACC_INFO e = MakeEntry(a, "01-02-2021", 2);
+         char t[512];
+         if (DBInsertAccountInfo(&e, 1, t) != 0) return LONG(-1);
+         findb::SetFailWritesAfter(1, errno_for_case);
+         return DBDeleteAccountInfo(&e); }},
+      {"DBInsertCategory", [] { CATEGORY c = MakeCategory(0, "Auto"); return DBInsertCategory(&c); }},
+      {"DBChangeCategory", [food] { CATEGORY c = MakeCategory(0, "Groceries");
+                                    c.Record_Number = food; return DBChangeCategory(&c); }},
+      {"DBInsertBudget", [food] { BUDGET x = MakeBudget(food, 2, 2021, 6); return DBInsertBudget(&x); }},
+      {"DBInsertSplitInfo", [] { SPLIT_INFO x; std::memset(&x, 0, sizeof x); x.Account_Ref = 1;
+                                 return DBInsertSplitInfo(&x); }},
+      {"DBInsertChkImg", [] { return DBInsertChkImg(const_cast<char*>("image.jpg"), 5, 1); }},
+  };
+  ASSERT_EQ(DBCommit(), 0);
+  for (const auto& [error, code, words] :
+       {std::tuple{ENOSPC, ERROR_DISK_FULL, "the disk is full"},
+        std::tuple{EIO, ERROR_OPEN_FAILED, "a read or write failed"}}) {
+    errno_for_case = error;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " under " + std::strerror(error));
+      findb::SetFailWritesAfter(1, error);
+      const LONG rc = c.call();
+      findb::SetFailWritesAfter(0, 0);
+      EXPECT_EQ(rc, LONG(code));
+      EXPECT_STREQ(DosErrorWords(APIRET(rc)), words);
+      char name[40] = "";
+      GetDosError(rc, name);
+      EXPECT_STRNE(name, "");
+      ASSERT_EQ(DBCommit(), 0);
+    }
+  }
+}
+
+// A long unit of work (an import that never commits) journals each region's before-image
+// once: the journal stays within the files' size, and a program killed at its end leaves
+// a journal the next connect accepts and undoes.
+TEST_F(FaultsTest, ALongUnitKeepsTheJournalWithinTheFilesSize) {
+  const USHORT a = AddAccount("Holder", "Checking");
+  const int n = 2000;
+  for (int i = 0; i < n; ++i) {
+    char date[11];
+    std::snprintf(date, sizeof date, "%02d-%02d-2021", 1 + i / 28 % 12, 1 + i % 28);
+    AddEntry(a, date, 1);
+  }
+  DBDisconnect();  // committed, and the index written back
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char err[256] = "";
+    if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
+    // Older entries newest first: each goes in front of every entry of the account.
+    for (int i = n; i > 0; --i) {
+      char date[11];
+      std::snprintf(date, sizeof date, "%02d-%02d-2020", 1 + i / 28 % 12, 1 + i % 28);
+      ACC_INFO e = MakeEntry(a, date, 2);
+      char text[512];
+      if (DBInsertAccountInfo(&e, 1, text) != 0) _exit(3);
+      ACC_INFO x = e;
+      x.Amount = 3;  // and an edit of each, which moves every later balance
+      if (DBUpdateAccountInfo(&e, &x, const_cast<char*>("")) != 0) _exit(4);
+    }
+    _exit(0);  // killed before any commit
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  uint64_t files = 0, journal = 0;
+  for (const auto& e : std::filesystem::directory_iterator("FLATDB")) {
+    if (e.path().filename() == "CvLDB.jnl") journal = e.file_size();
+    else files += e.file_size();
+  }
+  EXPECT_LE(journal, files + (uint64_t(1) << 20)) << "files " << files;
+  Connect();
+  EXPECT_EQ(LoadRegister(a).size(), size_t(n));
+  ExpectRegisterConsistent(a);
 }
 
 }  // namespace
