@@ -95,4 +95,39 @@ TEST_F(UnitOfWorkTest, MakeFinanceCreatesOnlyWhereTheStoreSaysSo) {
   EXPECT_DOUBLE_EQ(AccountBalance(a), -10);
 }
 
+// Disconnecting keeps the work since the last commit, as a commit would: a program that
+// closes the store normally loses nothing it stored.
+TEST_F(UnitOfWorkTest, DisconnectKeepsWorkSinceTheLastCommit) {
+  USHORT a = AddAccount("Pat", "Checking");
+  USHORT b = AddAccount("Pat", "Savings");
+  AddEntry(a, "01-05-2021", -10, "Committed");
+  ASSERT_EQ(DBCommit(), 0);
+  ULONG early = AddEntry(a, "01-04-2021", -20, "Before it");  // moves the later balance
+  ACC_INFO t = MakeEntry(a, "01-06-2021", -30, "Transfer");
+  t.CrossAcc = b;
+  ULONG tn = AddEntry(t);
+  ACC_INFO m = MakeEntry(b, "01-06-2021", 30, "Transfer");
+  m.CrossRec = 1;
+  m.CrossAcc = a;
+  m.CrossNum = tn;
+  ULONG mn = AddEntry(m);
+  t.Record_Number = tn;
+  t.CrossNum = mn;
+  ASSERT_EQ(DBUpdateAccountInfoCross(&t), 0);
+  ULONG food = AddCategory(0, "Food");
+  Reconnect();  // no commit since the first entry
+  std::vector<ACC_INFO> reg = LoadRegister(a);
+  ASSERT_EQ(reg.size(), 3u);
+  EXPECT_EQ(reg[0].Record_Number, early);
+  EXPECT_EQ(reg[2].Record_Number, tn);
+  EXPECT_EQ(reg[2].CrossNum, mn);
+  EXPECT_DOUBLE_EQ(AccountBalance(a), -60);
+  EXPECT_DOUBLE_EQ(AccountBalance(b), 30);
+  ExpectRegisterConsistent(a);
+  ExpectRegisterConsistent(b);
+  CATEGORY c = MakeCategory(0, "Food");
+  ASSERT_EQ(DBSelectCategoryName(&c), 0);
+  EXPECT_EQ(c.Record_Number, food);
+}
+
 }  // namespace
