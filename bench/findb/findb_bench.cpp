@@ -190,6 +190,46 @@ void BM_InsertCommit10k(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 
+// Register upkeep when entries arrive out of date order, as a bank file's import stores
+// them: one insert and one DBCommit per entry, the store opened and closed inside the timing
+// (closing writes back what is kept in memory).
+void Import(benchmark::State& state, int n, int older, bool newest_first) {
+  std::vector<std::string> dates = Dates(n + older, 1);
+  std::vector<std::string> newer(dates.begin() + older, dates.end());
+  std::vector<std::string> old(dates.begin(), dates.begin() + older);
+  if (newest_first) {
+    std::reverse(newer.begin(), newer.end());
+    std::reverse(old.begin(), old.end());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      TempDir dir;
+      ConnectFresh();
+      if (older > 0) {
+        // The account already holds the newer entries.
+        for (size_t i = 0; i < newer.size(); ++i) InsertFlat(newer[i], double(i % 200) - 100.5, true);
+        DBDisconnect();
+        char err[256] = "";
+        if (DBConnectFinance(const_cast<char*>(""), err) != 0) std::abort();
+      }
+      const std::vector<std::string>& timed = older > 0 ? old : newer;
+      state.ResumeTiming();
+      for (size_t i = 0; i < timed.size(); ++i) InsertFlat(timed[i], double(i % 200) - 99.25, true);
+      DBDisconnect();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * (older > 0 ? older : n));
+}
+
+void BM_ImportOldestFirst100k(benchmark::State& s) { Import(s, 100000, 0, false); }
+void BM_ImportNewestFirst100k(benchmark::State& s) { Import(s, 100000, 0, true); }
+void BM_ImportNewestFirst30k(benchmark::State& s) { Import(s, 30000, 0, true); }
+void BM_Import10kOlderInto10kNewer(benchmark::State& s) { Import(s, 10000, 10000, false); }
+void BM_Import10kOlderInto10kNewerNewestFirst(benchmark::State& s) { Import(s, 10000, 10000, true); }
+
 }  // namespace
 
 BENCHMARK(BM_FlatInsertInDateOrder100k)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -198,5 +238,11 @@ BENCHMARK(BM_FlatInsertNewestFirst10k)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_SqliteInsertNewestFirst10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FlatCursor100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertCommit10k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_ImportOldestFirst100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportNewestFirst100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportNewestFirst30k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import10kOlderInto10kNewer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import10kOlderInto10kNewerNewestFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

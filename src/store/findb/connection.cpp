@@ -39,10 +39,14 @@ LONG DBDisconnect(void) {
 }
 
 // Everything changed since the last commit is kept from here on; a process killed before it
-// is undone as a whole by the next connect.
+// is undone as a whole by the next connect. A commit that cannot write its changes undoes
+// the whole unit and answers the cause.
 LONG DBCommit(void) {
-  Commit();
-  return 0;
+  try {
+    return LONG(Commit());
+  } catch (...) {
+    return LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
 }
 
 // Changes stay where they are until the next commit keeps them.

@@ -25,25 +25,25 @@ namespace findb {
 namespace files {
 
 const FileInfo kFiles[kFileCount] = {
-    {"CvLDB.dat", "FLATDB/CvLDB.dat", false},
-    {"Accounts.idx", "FLATDB/Accounts.idx", true},
-    {"AccountNum.idx", "FLATDB/AccountNum.idx", true},
-    {"AccInfo.idx", "FLATDB/AccInfo.idx", true},
-    {"AInfRefD.idx", "FLATDB/AInfRefD.idx", true},
-    {"CatName.idx", "FLATDB/CatName.idx", true},
-    {"CatTName.idx", "FLATDB/CatTName.idx", true},
-    {"Budgets.idx", "FLATDB/Budgets.idx", true},
-    {"ChkImg.idx", "FLATDB/ChkImg.idx", true},
-    {"SplInfo.idx", "FLATDB/SplInfo.idx", true},
-    {"AccNum.idx", "FLATDB/AccNum.idx", true},
-    {"AccInNum.idx", "FLATDB/AccInNum.idx", true},
-    {"BudgetNum.idx", "FLATDB/BudgetNum.idx", true},
-    {"CatRecNo.idx", "FLATDB/CatRecNo.idx", true},
-    {"SplRecNo.idx", "FLATDB/SplRecNo.idx", true},
-    {"Account.del", "FLATDB/Account.del", true},
-    {"AcctInfo.del", "FLATDB/AcctInfo.del", true},
-    {"Budget.del", "FLATDB/Budget.del", true},
-    {"ChkImg.dat", "FLATDB/ChkImg.dat", false},
+    {"CvLDB.dat", "FLATDB/CvLDB.dat", false, false},
+    {"Accounts.idx", "FLATDB/Accounts.idx", true, false},
+    {"AccountNum.idx", "FLATDB/AccountNum.idx", true, false},
+    {"AccInfo.idx", "FLATDB/AccInfo.idx", true, true},
+    {"AInfRefD.idx", "FLATDB/AInfRefD.idx", true, false},
+    {"CatName.idx", "FLATDB/CatName.idx", true, true},
+    {"CatTName.idx", "FLATDB/CatTName.idx", true, true},
+    {"Budgets.idx", "FLATDB/Budgets.idx", true, true},
+    {"ChkImg.idx", "FLATDB/ChkImg.idx", true, false},
+    {"SplInfo.idx", "FLATDB/SplInfo.idx", true, false},
+    {"AccNum.idx", "FLATDB/AccNum.idx", true, false},
+    {"AccInNum.idx", "FLATDB/AccInNum.idx", true, false},
+    {"BudgetNum.idx", "FLATDB/BudgetNum.idx", true, false},
+    {"CatRecNo.idx", "FLATDB/CatRecNo.idx", true, false},
+    {"SplRecNo.idx", "FLATDB/SplRecNo.idx", true, false},
+    {"Account.del", "FLATDB/Account.del", true, false},
+    {"AcctInfo.del", "FLATDB/AcctInfo.del", true, false},
+    {"Budget.del", "FLATDB/Budget.del", true, false},
+    {"ChkImg.dat", "FLATDB/ChkImg.dat", false, false},
 };
 
 State g;
@@ -223,6 +223,7 @@ APIRET Connect() {
 
 void Disconnect() {
   g.lazy = false;
+  for (int i = 0; i < kFileCount; ++i) g.dirty[i] = false;
   DropCaches();
   Unmap();
   CloseFd(kData);
@@ -252,6 +253,19 @@ APIRET Load(FileId id, const std::vector<uint8_t>** content) {
   return NO_ERROR;
 }
 
+namespace {
+
+// A deferred file is about to change in memory at [offset, offset + len).
+APIRET Deferred(FileId id, uint64_t offset, uint64_t len) {
+  APIRET rc = GuardMemory(id, offset, len);
+  if (rc) return rc;
+  g.dirty_from[id] = g.dirty[id] ? std::min(g.dirty_from[id], offset) : offset;
+  g.dirty[id] = true;
+  return NO_ERROR;
+}
+
+}  // namespace
+
 APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
   if (!kFiles[id].cached) {
     uint64_t size;
@@ -264,12 +278,19 @@ APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
   }
   APIRET rc = EnsureLoaded(id);
   if (rc) return rc;
+  std::vector<uint8_t>& c = g.cache[id];
+  if (kFiles[id].deferred) {
+    rc = Deferred(id, offset, len);
+    if (rc) return rc;
+    if (offset + len > c.size()) c.resize(size_t(offset + len));
+    std::memcpy(c.data() + offset, bytes, len);
+    return NO_ERROR;
+  }
   int fd = -1;
   rc = OpenFd(id, &fd);
   if (!rc) rc = GuardAndFlush(id, offset, len);
   if (!rc) rc = PWriteAll(fd, bytes, len, offset);
   if (rc) return rc;
-  std::vector<uint8_t>& c = g.cache[id];
   if (offset + len > c.size()) c.resize(size_t(offset + len));
   std::memcpy(c.data() + offset, bytes, len);
   CountWrite();
@@ -281,11 +302,17 @@ APIRET InsertAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
   if (offset > c.size()) return ERROR_INVALID_PARAMETER;
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  if (kFiles[id].deferred) {
+    rc = Deferred(id, offset, c.size() - offset + len);
+    if (rc) return rc;
+    c.insert(c.begin() + long(offset), b, b + len);
+    return NO_ERROR;
+  }
   int fd = -1;
   rc = OpenFd(id, &fd);
   if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset + len);
   if (rc) return rc;
-  const uint8_t* b = static_cast<const uint8_t*>(bytes);
   if (offset == c.size()) {
     rc = PWriteAll(fd, b, len, offset);
   } else {
@@ -307,6 +334,12 @@ APIRET EraseAt(FileId id, uint64_t offset, size_t len) {
   std::vector<uint8_t>& c = g.cache[id];
   if (offset + len > c.size()) return ERROR_INVALID_PARAMETER;
   if (c.size() == len) return TruncateTo(id, 0);
+  if (kFiles[id].deferred) {
+    rc = Deferred(id, offset, c.size() - offset);
+    if (rc) return rc;
+    c.erase(c.begin() + long(offset), c.begin() + long(offset + len));
+    return NO_ERROR;
+  }
   int fd = -1;
   rc = OpenFd(id, &fd);
   if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset);
@@ -327,6 +360,12 @@ APIRET TruncateTo(FileId id, uint64_t size) {
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
   if (size > c.size()) return ERROR_INVALID_PARAMETER;
+  if (kFiles[id].deferred) {
+    rc = Deferred(id, size, c.size() - size);
+    if (rc) return rc;
+    c.resize(size_t(size));
+    return NO_ERROR;
+  }
   rc = GuardAndFlush(id, size, c.size() - size);
   if (rc) return rc;
   if (size == 0) {
@@ -406,21 +445,22 @@ APIRET SetBalance(uint64_t slot, double value) {
 
 void KeepLazily() { MarkLazy(); }
 
-void Commit() {
-  if (g.depth > 0) {
-    g.commit_requested = true;
-    return;
-  }
-  CommitUnit();
+APIRET Commit() {
+  // The store's own commit inside a call (after a transfer is relinked) leaves the unit to
+  // the caller's next commit.
+  if (g.depth > 0 || !g.connected) return NO_ERROR;
+  return CommitUnit();
 }
 
 APIRET CommitAndClose() {
   if (!g.connected) return NO_ERROR;
-  CommitUnit();
-  APIRET rc = FlushLazyState();
-  if (!rc) ClearLazy();
+  APIRET rc = CommitUnit();
+  if (!g.connected) return rc;  // even the undo failed; the next connect undoes the unit
+  APIRET lazy = FlushLazyState();
+  if (!lazy) ClearLazy();
+  CloseJournalAtRest();
   Disconnect();
-  return rc;
+  return rc ? rc : lazy;
 }
 
 APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes) {

@@ -19,9 +19,13 @@ struct FileInfo {
   const char* name;
   const char* path;
   bool cached;
+  // Changed in memory only and written back, under the journal, when the unit of work is
+  // committed: an index whose inserts and removals would otherwise rewrite its tail on
+  // every call.
+  bool deferred;
 };
 
-// Name, path and whether the file is cached, by FileId.
+// Name, path, whether the file is cached and whether it is written back at commit, by FileId.
 extern const FileInfo kFiles[kFileCount];
 
 // The journal's header: magic, version, the serial of the last unit of work kept, and the
@@ -75,6 +79,9 @@ struct State {
   std::vector<std::pair<FileId, uint64_t>> call_covered;
   std::vector<FileId> call_noted;
   std::vector<CallUndo> call_undo;
+  // Deferred files changed in memory since the last write-back, from this offset on.
+  bool dirty[kFileCount] = {};
+  uint64_t dirty_from[kFileCount] = {};
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;
@@ -108,13 +115,19 @@ APIRET OpenJournal();
 // Undoes the unit of work a crash interrupted, rebuilds lazily kept state, and maps the
 // journal for the units to come.
 APIRET StartJournal();
-// Ends the unit of work: what it changed is kept from now on.
-void CommitUnit();
+// Ends the unit of work: writes the deferred files back, then marks the unit kept. When a
+// write-back fails, the whole unit is undone and its code answered.
+APIRET CommitUnit();
+// Keeps what the current call's own undo needs before [offset, offset + len) of a deferred
+// file changes in memory.
+APIRET GuardMemory(FileId id, uint64_t offset, uint64_t len);
 // Sets the lazy flag in the journal's header before state is first kept lazily.
 void MarkLazy();
 // Clears it once the files hold everything again.
 void ClearLazy();
 void CloseJournal();
+// After a clean close: cuts the journal back to its header.
+void CloseJournalAtRest();
 // Journals that the current unit creates the file, before it is created.
 APIRET JournalCreated(FileId id);
 // Journals what an undo needs before [offset, offset + len) of the file changes and writes

@@ -204,8 +204,9 @@ APIRET BalancesChangeFrom(USHORT account, ULONG day, ULONG slot);
 void RegisterCallBegin();
 void RegisterCallUndo();
 // Rebuilds the register index from AccInfo.idx and the entry records, and every running
-// balance, after a crash left them lagging; writes the index back.
-APIRET RebuildLazyState();
+// balance, after a crash left them lagging, and tries to write the index back (*written
+// says whether it could; if not, the store works from memory and writes it at the close).
+APIRET RebuildLazyState(bool* written);
 // Brings every running balance up to date and writes the register index back.
 APIRET FlushLazyState();
 // The day number the register index keeps for a date text (0 when it is not a date).

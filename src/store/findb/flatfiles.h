@@ -128,8 +128,8 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes);
 APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes);
 
 // Ends the current unit of work: everything since the last commit is kept from now on.
-// Inside a store call the commit happens when the outermost call ends.
-void Commit();
+// Answers the code of a failed write-back, after which the unit is undone as a whole.
+APIRET Commit();
 // DBDisconnect: commits, writes back what is kept lazily and closes every file. Answers the
 // code of a failed write-back (the next connect then rebuilds from the records).
 APIRET CommitAndClose();

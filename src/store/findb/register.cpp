@@ -246,11 +246,13 @@ APIRET FlushLazyState() {
   return NO_ERROR;
 }
 
-APIRET RebuildLazyState() {
+APIRET RebuildLazyState(bool* written) {
   InvalidateDerivedState();
-  IndexView<ACCINFO_IDX> ai;
-  APIRET rc = LoadIndex(kAccInfoIdx, &ai);
+  // Read without creating a missing file: the rebuild changes no file but the two it makes.
+  std::vector<uint8_t> numbers;
+  APIRET rc = ReadIfExists(kAccInfoIdx, &numbers);
   if (rc) return rc;
+  IndexView<ACCINFO_IDX> ai{&numbers};
   std::vector<uint8_t> disk;
   rc = ReadIfExists(kAInfRefDIdx, &disk);
   if (rc) return rc;
@@ -293,7 +295,8 @@ APIRET RebuildLazyState() {
     if (rc) return rc;
   }
   g_reg_dirty = true;
-  return FlushLazyState();
+  *written = FlushLazyState() == NO_ERROR;
+  return NO_ERROR;
 }
 
 APIRET DBUpdateAccountBalance(ACC_INFO* Acc_Info, double dAmount) {

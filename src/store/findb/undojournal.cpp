@@ -201,12 +201,12 @@ APIRET Recover() {
   APIRET rc = Remap();
   if (rc) return rc;
   if (lazy) {
-    g.lazy = true;  // until the rebuild is through
-    rc = RebuildLazyState();
+    g.lazy = true;  // until the rebuild is written back
+    bool written = false;
+    rc = RebuildLazyState(&written);
     if (rc) return rc;
-    g.lazy = false;
+    g.lazy = !written;  // not written: the store works from memory, the flag stays
   }
-  DropCaches();
   g.serial = pending + 1;
   g.jpos = kJournalHeaderSize;
   return WriteHeader(pending);
@@ -375,6 +375,13 @@ APIRET UndoOne(const CallUndo& u) {
     if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
     return NO_ERROR;
   }
+  if (kFiles[id].deferred) {  // changed in memory only
+    std::vector<uint8_t>& c = g.cache[id];
+    if (c.size() < u.offset + u.bytes.size()) c.resize(size_t(u.offset + u.bytes.size()));
+    if (!u.bytes.empty()) std::memcpy(c.data() + u.offset, u.bytes.data(), u.bytes.size());
+    c.resize(size_t(u.size_before));
+    return NO_ERROR;
+  }
   if (id == kData) {
     if (!u.bytes.empty()) std::memcpy(g.map + u.offset, u.bytes.data(), u.bytes.size());
     if (g.data_size != u.size_before) {
@@ -452,31 +459,86 @@ APIRET StartJournal() {
 
 void CloseJournal() {
   UnmapJournal();
-  if (g.jfd >= 0) {
-    // At rest the journal is only its header; it is not part of the database's format.
-    if (!g.lazy) {
-      struct stat st;
-      if (fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize) {
-        if (ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0) {
-          // Harmless: a longer journal holds only entries of units already kept.
-        }
-      }
-    }
-    close(g.jfd);
-  }
+  if (g.jfd >= 0) close(g.jfd);
   g.jfd = -1;
 }
 
-void CommitUnit() {
+void CloseJournalAtRest() {
+  // Everything is kept and written back: the journal is only its header at rest.
+  if (g.lazy || g.jfd < 0) return;
+  UnmapJournal();
+  struct stat st;
+  if (fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize &&
+      ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0) {
+    // Harmless: a longer journal holds only entries of units already kept.
+  }
+}
+
+namespace {
+
+// Writes a deferred file's changes back, journaled as part of the unit: the before-image of
+// what the file held from the first changed byte on, then the new bytes.
+APIRET WriteBack(FileId id) {
+  const std::vector<uint8_t>& c = g.cache[id];
+  struct stat st;
+  const bool exists = stat(kFiles[id].path, &st) == 0;
+  const uint64_t disk = exists ? uint64_t(st.st_size) : 0;
+  const uint64_t from = std::min<uint64_t>(g.dirty_from[id], std::min<uint64_t>(disk, c.size()));
+  std::vector<uint8_t> before;
+  if (exists && disk > from) {
+    before.resize(size_t(disk - from));
+    int fd = -1;
+    APIRET rc = OpenFd(id, &fd);
+    if (!rc) rc = PReadAll(fd, before.data(), before.size(), from);
+    if (rc) return rc;
+  }
+  if (!exists && c.empty()) return NO_ERROR;
+  if (!exists) Journal(kCreated, id, 0, 0, 0, nullptr, 0);
+  Journal(kRegion, id, 0, disk, from, before.data(), uint32_t(before.size()));
+  APIRET rc = Flush();
+  if (rc) return rc;
+  if (c.empty()) {
+    CloseFd(id);
+    if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+  } else {
+    int fd = -1;
+    rc = OpenFd(id, &fd);
+    if (!rc && c.size() > from) rc = PWriteAll(fd, c.data() + from, size_t(c.size() - from), from);
+    if (rc) return rc;
+    if (disk > c.size() && ftruncate(fd, off_t(c.size())) != 0) return Err();
+  }
+  CountWrite();
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET CommitUnit() {
   g.commit_requested = false;
   g.pending.clear();
-  if (!g.connected || !g.unit_has_entries) {
-    if (g.connected) ResetUnit();
-    return;
+  if (!g.connected) return NO_ERROR;
+  for (int i = 0; i < kFileCount; ++i) {
+    if (!g.dirty[i]) continue;
+    APIRET rc = WriteBack(FileId(i));
+    if (rc) {
+      // Part of the unit may be on disk: the journal undoes all of it.
+      for (int k = 0; k < kFileCount; ++k) g.dirty[k] = false;
+      if (Recover() != NO_ERROR) Disconnect();
+      else ResetUnit();
+      return rc;
+    }
+    g.dirty[i] = false;
   }
-  PutHeaderField(8, g.serial);
-  ++g.serial;
+  if (g.unit_has_entries) {
+    PutHeaderField(8, g.serial);
+    ++g.serial;
+  }
   ResetUnit();
+  return NO_ERROR;
+}
+
+APIRET GuardMemory(FileId id, uint64_t offset, uint64_t len) {
+  return g.depth > 0 ? GuardCall(id, offset, len) : NO_ERROR;
 }
 
 void MarkLazy() {
@@ -551,7 +613,7 @@ APIRET Call::Fail(APIRET rc) {
 }
 
 APIRET NoteRegion(FileId id, uint64_t offset, size_t len) {
-  if (!g.connected || g.depth == 0) return NO_ERROR;
+  if (!g.connected || g.depth == 0 || kFiles[id].deferred) return NO_ERROR;
   if (id != kData) {
     APIRET rc = EnsureLoaded(id);
     if (rc) return rc;
@@ -562,7 +624,7 @@ APIRET NoteRegion(FileId id, uint64_t offset, size_t len) {
 }
 
 APIRET NoteSize(FileId id) {
-  if (!g.connected || g.depth == 0) return NO_ERROR;
+  if (!g.connected || g.depth == 0 || kFiles[id].deferred) return NO_ERROR;
   if (id != kData && kFiles[id].cached) {
     APIRET rc = EnsureLoaded(id);
     if (rc) return rc;

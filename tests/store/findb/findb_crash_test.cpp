@@ -101,6 +101,7 @@ class CrashTest : public FlatDbTest {
     BUDGET b = MakeBudget(1, 1, 2021, 5);
     ASSERT_EQ(DBInsertBudget(&b), 0);
     std::ofstream("image.jpg", std::ios::binary) << "image bytes";
+    ASSERT_EQ(DBCommit(), 0);
     ExpectConsistent("base");  // reads create the empty index files they open
     DBDisconnect();
     std::filesystem::copy("FLATDB", "base", std::filesystem::copy_options::recursive);
@@ -189,7 +190,11 @@ TEST_F(CrashTest, DeathAtEveryWriteOfACallLeavesTheFilesAsBefore) {
     bool finished = false;
     for (uint64_t k = 1; k < 400 && !finished; ++k) {
       RestoreBase();
-      bool crashed = CrashedAt(k, op.run);
+      // The commit writes back what the call kept in memory: its writes are crash points too.
+      bool crashed = CrashedAt(k, [&op] {
+        op.run();
+        DBCommit();
+      });
       Connect();
       ExpectConsistent(op.name);
       DBDisconnect();

@@ -204,6 +204,8 @@ TEST_F(FaultsTest, AFailedCallLeavesTheUnitsEarlierCallsInPlace) {
 
 // Every write call names the cause of a failed write through its result: a full disk is
 // ERROR_DISK_FULL, another write failure a read/write error, both in words for the user.
+// A change the store keeps in memory until the commit (an index written back then) fails
+// at that DBCommit instead, with the same cause.
 TEST_F(FaultsTest, EveryWriteCallAnswersTheCauseOfAFailedWrite) {
   const USHORT a = AddAccount("Holder", "Checking");
   CATEGORY cat = MakeCategory(0, "Food");
@@ -252,7 +254,8 @@ TEST_F(FaultsTest, EveryWriteCallAnswersTheCauseOfAFailedWrite) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " under " + std::strerror(error));
       findb::SetFailWritesAfter(1, error);
-      const LONG rc = c.call();
+      LONG rc = c.call();
+      if (rc == 0) rc = DBCommit();
       findb::SetFailWritesAfter(0, 0);
       EXPECT_EQ(rc, LONG(code));
       EXPECT_STREQ(DosErrorWords(APIRET(rc)), words);
@@ -306,6 +309,34 @@ TEST_F(FaultsTest, ALongUnitKeepsTheJournalWithinTheFilesSize) {
   Connect();
   EXPECT_EQ(LoadRegister(a).size(), size_t(n));
   ExpectRegisterConsistent(a);
+}
+
+// A commit whose write-back fails undoes the whole unit and answers the cause; the store
+// goes on from the last commit that held.
+TEST_F(FaultsTest, AFailedCommitUndoesTheUnitAndSaysWhy) {
+  const USHORT a = AddAccount("Holder", "Checking");
+  AddEntry(a, "01-05-2021", 5, "Kept");
+  ASSERT_EQ(DBCommit(), 0);
+  CATEGORY c = MakeCategory(0, "Food");
+  ASSERT_EQ(DBInsertCategory(&c), 0);
+  ACC_INFO e = MakeEntry(a, "01-04-2021", 7, "Lost");
+  char text[512];
+  ASSERT_EQ(DBInsertAccountInfo(&e, 1, text), 0);
+  findb::SetFailWritesAfter(1, ENOSPC);
+  EXPECT_EQ(DBCommit(), LONG(ERROR_DISK_FULL));
+  findb::SetFailWritesAfter(0, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    CATEGORY found = MakeCategory(0, "Food");
+    EXPECT_EQ(DBSelectCategoryName(&found), 100);
+    const auto reg = LoadRegister(a);
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_STREQ(reg[0].Payee, "Kept");
+    ExpectRegisterConsistent(a);
+    Reconnect();
+  }
+  AddEntry(a, "01-06-2021", 1, "After");
+  ASSERT_EQ(DBCommit(), 0);
+  EXPECT_EQ(LoadRegister(a).size(), 2u);
 }
 
 }  // namespace
