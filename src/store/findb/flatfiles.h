@@ -2,9 +2,12 @@
 // (filecache.cpp) and the undo journal (undojournal.cpp).
 //
 // All files lie in the directory FLATDB under the current directory. While the store is
-// connected the small files (indexes, counters, free-slot stacks) are cached in memory and
-// every change is written through at once, so the files on disk always hold exactly the
-// bytes the cache holds. CvLDB.dat is mapped into memory for reading and for the in-place
+// connected the small files (indexes, counters, free-slot stacks) are cached in memory.
+// Most are written through at once; AccInfo.idx, the two category indexes and Budgets.idx,
+// whose inserts and removals move their tails, change in memory and are written back once
+// per unit of work, when it is committed (a unit of many inserts rewrites a tail once, not
+// once per insert). The register index AInfRefD.idx is held in memory in a tree and written
+// back when the store closes. CvLDB.dat is mapped into memory for reading and for the in-place
 // running-balance updates; ChkImg.dat is only appended to and read.
 //
 // Units of work. Everything changed since the last DBCommit is one unit: before the unit

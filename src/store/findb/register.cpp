@@ -98,8 +98,9 @@ double ReadBalance(ULONG slot) {
 }
 
 // Brings the account's running balances up to date: one pass from its first stale entry,
-// each balance the one before it plus the entry's own amount.
-APIRET Freshen(USHORT account) {
+// each balance the one before it plus the entry's own amount. With `upto`, the pass stops
+// after that entry and the ones behind it stay stale.
+APIRET Freshen(USHORT account, const RegKey* upto = nullptr) {
   auto m = g_stale.find(account);
   if (m == g_stale.end()) return NO_ERROR;
   auto it = g_reg.lower_bound(m->second);
@@ -109,6 +110,10 @@ APIRET Freshen(USHORT account) {
     if (p->first.account == account) balance = ReadBalance(p->second.slot);
   }
   for (; it != g_reg.end() && it->first.account == account; ++it) {
+    if (upto && *upto < it->first) {
+      m->second = it->first;
+      return NO_ERROR;
+    }
     double amount;
     APIRET rc = DataRead(it->second.slot + offsetof(ACC_INFO, Amount), &amount, sizeof amount);
     if (rc) return rc;
@@ -419,7 +424,7 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
     if (p->first.account == account) {
       // The entry before takes part with its balance: bring it up to date first.
       if (IsStale(account, p->first)) {
-        rc = Freshen(account);
+        rc = Freshen(account, &p->first);
         if (rc) return LONG(call.Fail(rc));
       }
       ACC_INFO prev;

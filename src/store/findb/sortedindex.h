@@ -1,4 +1,5 @@
-// Sorted insert and removal on a cached index file of fixed-size entries.
+// Sorted insert and removal on a cached index file of fixed-size entries. Where the file is
+// written back at the commit (flatfiles.h), an insert moves the tail in memory only.
 //
 // compare(key, entry) answers the sign of key - entry in the index's order; recno(entry) the
 // record number that picks one of several equal entries on removal.

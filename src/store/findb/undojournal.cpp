@@ -94,10 +94,12 @@ APIRET WriteHeader(uint64_t committed) {
 }
 
 // The most a sound journal holds. A unit of work journals each byte the files had when it
-// began at most once (in granules of kGranule bytes, each entry with its head), and the
-// journal file grows in steps of a quarter; the files that shrink within a unit are indexes
-// and free-slot stacks, small beside the records that stay in CvLDB.dat. A journal beyond
-// this was not written by this store.
+// began at most once (in granules of kGranule bytes, each entry with its head; a file
+// written back at the commit once, from its first changed byte), and the journal file grows
+// in steps of a quarter; the files that shrink within a unit are indexes and free-slot
+// stacks, small beside the records that stay in CvLDB.dat. However long a unit runs, the
+// journal stays under twice the files' size and a few MiB; a journal beyond this bound was
+// not written by this store.
 uint64_t LargestJournal() {
   uint64_t files = 0;
   for (int id = 0; id < kFileCount; ++id) {

@@ -19,7 +19,7 @@ const StoreTraits& StoreTraitsOf() {
   static const StoreTraits t = [] {
     StoreTraits s;
     s.failures = FailureStyle::kOsCode;
-    s.commit_needed_for_durability = false;
+    s.commit_needed_for_durability = true;  // a killed program loses what it did not commit
     s.rollback_undoes = false;
     s.make_finance_creates_database = false;
     s.account_number_written_back = true;
