@@ -246,6 +246,7 @@ APIRET Load(FileId id, const std::vector<uint8_t>** content) {
       rc = PReadAll(fd, c.data(), c.size(), 0);
       if (rc) return rc;
     }
+    g.disk_size[id] = c.size();
     g.cache[id] = std::move(c);
     g.loaded[id] = true;
   }

@@ -43,7 +43,7 @@ struct CallUndo {
   bool created;
   uint64_t offset;
   uint64_t size_before;
-  std::vector<uint8_t> bytes;
+  size_t at, len;  // the bytes, in State::call_bytes
 };
 
 struct State {
@@ -79,9 +79,12 @@ struct State {
   std::vector<std::pair<FileId, uint64_t>> call_covered;
   std::vector<FileId> call_noted;
   std::vector<CallUndo> call_undo;
+  std::vector<uint8_t> call_bytes;
   // Deferred files changed in memory since the last write-back, from this offset on.
   bool dirty[kFileCount] = {};
   uint64_t dirty_from[kFileCount] = {};
+  // A deferred file's size on disk (it exists on disk once loaded, as loading creates it).
+  uint64_t disk_size[kFileCount] = {};
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;

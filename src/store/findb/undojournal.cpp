@@ -110,7 +110,7 @@ uint64_t LargestJournal() {
 }
 
 // Before-images are journaled in whole granules: a granule's head costs a fraction of it.
-constexpr uint64_t kGranule = 256;
+constexpr uint64_t kGranule = 64;
 
 // Undoes the entries of the unit of work found in the journal that was not committed, newest
 // first; then, when the lazy flag is set, rebuilds the register index and running balances
@@ -287,18 +287,23 @@ uint64_t SizeNow(FileId id) {
   return g.fd[id] >= 0 && fstat(g.fd[id], &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-APIRET BytesNow(FileId id, uint64_t offset, uint64_t len, std::vector<uint8_t>* out) {
-  out->resize(size_t(len));
+// Copies len bytes of the file at offset, as they are now, to out.
+APIRET CopyNow(FileId id, uint64_t offset, uint64_t len, uint8_t* out) {
   if (len == 0) return NO_ERROR;
   if (id == kData) {
-    std::memcpy(out->data(), g.map + offset, size_t(len));
+    std::memcpy(out, g.map + offset, size_t(len));
     return NO_ERROR;
   }
   if (kFiles[id].cached && g.loaded[id]) {
-    std::memcpy(out->data(), g.cache[id].data() + offset, size_t(len));
+    std::memcpy(out, g.cache[id].data() + offset, size_t(len));
     return NO_ERROR;
   }
-  return PReadAll(g.fd[id], out->data(), size_t(len), offset);
+  return PReadAll(g.fd[id], out, size_t(len), offset);
+}
+
+APIRET BytesNow(FileId id, uint64_t offset, uint64_t len, std::vector<uint8_t>* out) {
+  out->resize(size_t(len));
+  return CopyNow(id, offset, len, out->data());
 }
 
 // Journals, once per unit, the file's size at the start of the unit: an undo cuts the file
@@ -349,12 +354,17 @@ APIRET GuardUnit(FileId id, uint64_t from, uint64_t to) {
 APIRET GuardCall(FileId id, uint64_t offset, uint64_t len) {
   const uint64_t size = SizeNow(id);
   const uint64_t end = std::min(offset + len, size);
-  CallUndo u{id, false, offset, size, {}};
-  if (end > offset) {
-    APIRET rc = BytesNow(id, offset, end - offset, &u.bytes);
-    if (rc) return rc;
+  const size_t n = end > offset ? size_t(end - offset) : 0;
+  const size_t at = g.call_bytes.size();
+  if (n) {
+    g.call_bytes.resize(at + n);
+    APIRET rc = CopyNow(id, offset, n, g.call_bytes.data() + at);
+    if (rc) {
+      g.call_bytes.resize(at);
+      return rc;
+    }
   }
-  g.call_undo.push_back(std::move(u));
+  g.call_undo.push_back(CallUndo{id, false, offset, size, at, n});
   return NO_ERROR;
 }
 
@@ -370,6 +380,7 @@ APIRET Guard(FileId id, uint64_t offset, uint64_t len) {
 // Puts back one change of the current call.
 APIRET UndoOne(const CallUndo& u) {
   const FileId id = u.id;
+  const uint8_t* bytes = g.call_bytes.data() + u.at;
   if (u.created) {
     CloseFd(id);
     g.loaded[id] = false;
@@ -379,13 +390,13 @@ APIRET UndoOne(const CallUndo& u) {
   }
   if (kFiles[id].deferred) {  // changed in memory only
     std::vector<uint8_t>& c = g.cache[id];
-    if (c.size() < u.offset + u.bytes.size()) c.resize(size_t(u.offset + u.bytes.size()));
-    if (!u.bytes.empty()) std::memcpy(c.data() + u.offset, u.bytes.data(), u.bytes.size());
+    if (c.size() < u.offset + u.len) c.resize(size_t(u.offset + u.len));
+    if (u.len != 0) std::memcpy(c.data() + u.offset, bytes, u.len);
     c.resize(size_t(u.size_before));
     return NO_ERROR;
   }
   if (id == kData) {
-    if (!u.bytes.empty()) std::memcpy(g.map + u.offset, u.bytes.data(), u.bytes.size());
+    if (u.len != 0) std::memcpy(g.map + u.offset, bytes, u.len);
     if (g.data_size != u.size_before) {
       if (ftruncate(g.fd[kData], off_t(u.size_before)) != 0) return Err();
       g.data_size = u.size_before;
@@ -395,15 +406,15 @@ APIRET UndoOne(const CallUndo& u) {
   int fd = -1;
   APIRET rc = OpenFd(id, &fd);
   if (rc) return rc;
-  if (!u.bytes.empty()) {
-    rc = RestoreAll(fd, u.bytes.data(), u.bytes.size(), u.offset);
+  if (u.len != 0) {
+    rc = RestoreAll(fd, bytes, u.len, u.offset);
     if (rc) return rc;
   }
   if (ftruncate(fd, off_t(u.size_before)) != 0) return Err();
   if (kFiles[id].cached && g.loaded[id]) {
     std::vector<uint8_t>& c = g.cache[id];
-    if (c.size() < u.offset + u.bytes.size()) c.resize(size_t(u.offset + u.bytes.size()));
-    if (!u.bytes.empty()) std::memcpy(c.data() + u.offset, u.bytes.data(), u.bytes.size());
+    if (c.size() < u.offset + u.len) c.resize(size_t(u.offset + u.len));
+    if (u.len != 0) std::memcpy(c.data() + u.offset, bytes, u.len);
     c.resize(size_t(u.size_before));
   }
   return NO_ERROR;
@@ -415,6 +426,7 @@ void UndoCall() {
   APIRET rc = NO_ERROR;
   for (auto it = g.call_undo.rbegin(); it != g.call_undo.rend() && !rc; ++it) rc = UndoOne(*it);
   g.call_undo.clear();
+  g.call_bytes.clear();
   if (!rc) {
     for (const auto& [id, key] : g.call_covered) g.covered[id].erase(key);
     for (FileId id : g.call_noted) {
@@ -482,9 +494,9 @@ namespace {
 // what the file held from the first changed byte on, then the new bytes.
 APIRET WriteBack(FileId id) {
   const std::vector<uint8_t>& c = g.cache[id];
-  struct stat st;
-  const bool exists = stat(kFiles[id].path, &st) == 0;
-  const uint64_t disk = exists ? uint64_t(st.st_size) : 0;
+  // A file written back empty was removed; a loaded file otherwise exists on disk.
+  const bool exists = g.loaded[id] && g.fd[id] >= 0;
+  const uint64_t disk = exists ? g.disk_size[id] : 0;
   const uint64_t from = std::min<uint64_t>(g.dirty_from[id], std::min<uint64_t>(disk, c.size()));
   std::vector<uint8_t> before;
   if (exists && disk > from) {
@@ -509,6 +521,7 @@ APIRET WriteBack(FileId id) {
     if (rc) return rc;
     if (disk > c.size() && ftruncate(fd, off_t(c.size())) != 0) return Err();
   }
+  g.disk_size[id] = c.size();
   CountWrite();
   return NO_ERROR;
 }
@@ -559,7 +572,7 @@ APIRET JournalCreated(FileId id) {
   Journal(kCreated, id, 0, 0, 0, nullptr, 0);
   APIRET rc = Flush();
   if (rc) return rc;
-  g.call_undo.push_back(CallUndo{id, true, 0, 0, {}});
+  g.call_undo.push_back(CallUndo{id, true, 0, 0, 0, 0});
   if (!g.noted[id] && !g.created[id]) {
     g.created[id] = true;
     g.call_noted.push_back(id);
@@ -590,6 +603,7 @@ Call::Call() : outermost_(g.depth == 0) {
     g.call_covered.clear();
     g.call_noted.clear();
     g.call_undo.clear();
+    g.call_bytes.clear();
     RegisterCallBegin();
   }
 }
@@ -605,6 +619,7 @@ Call::~Call() {
     CommitUnit();
   }
   g.call_undo.clear();
+  g.call_bytes.clear();
   g.call_covered.clear();
   g.call_noted.clear();
 }
