@@ -490,12 +490,14 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
     if (fd < 0) return Err();
     APIRET rc = PWriteAll(fd, bytes.data(), bytes.size(), 0);
     if (close(fd) != 0 && !rc) rc = Err();
+    if (!rc) CountWrite();
     if (!rc && rename(tmp.c_str(), kFiles[id].path) != 0) rc = Err();
     if (rc) {
       unlink(tmp.c_str());
       return rc;
     }
   }
+  CountWrite();
   g.cache[id] = bytes;
   g.loaded[id] = true;
   return NO_ERROR;

@@ -412,4 +412,56 @@ TEST_F(CrashTest, KilledDuringANewestFirstRun) {
   Connect();
 }
 
+// Closing writes back what the store kept in memory (the register index, running balances):
+// a process that dies at any point of it leaves its committed work whole for the next
+// connect, which then writes the files exactly as a clean close would have.
+TEST_F(CrashTest, DeathWhileClosingKeepsTheCommittedWork) {
+  DBDisconnect();
+  std::filesystem::remove_all("FLATDB");
+  Connect();
+  BuildBase();
+  auto run = [](uint64_t k) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      char err[256] = "";
+      if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
+      const char* dates[] = {"12-29-2020", "12-28-2020", "12-27-2020"};  // newest first
+      for (const char* d : dates) {
+        ACC_INFO e = MakeEntry(1, d, 4, "Closing");
+        if (Insert(&e) != 0) _exit(3);
+      }
+      if (DBCommit() != 0) _exit(4);
+      findb::SetCrashAfterWrites(k);
+      DBDisconnect();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status);
+  };
+  RestoreBase();
+  ASSERT_EQ(run(0), 0);
+  Connect();
+  DBDisconnect();
+  const auto clean = Files();
+  bool finished = false;
+  for (uint64_t k = 1; k < 50 && !finished; ++k) {
+    SCOPED_TRACE("death at write " + std::to_string(k) + " of the close");
+    RestoreBase();
+    const int rc = run(k);
+    ASSERT_TRUE(rc == 0 || rc == 86) << rc;
+    finished = rc == 0;
+    Connect();
+    ExpectConsistent("after the close");
+    EXPECT_EQ(LoadRegister(1).front().Payee, std::string("Closing"));
+    EXPECT_EQ(LoadRegister(1).size(), 9u);
+    DBDisconnect();
+    EXPECT_EQ(Files(), clean);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(finished);
+  Connect();
+}
+
 }  // namespace
