@@ -132,6 +132,7 @@ APIRET Remap() {
 void DropCaches() {
   for (int i = 0; i < kFileCount; ++i) {
     g.loaded[i] = false;
+    g.dirty[i] = false;  // changes not written back are dropped with the cache
     g.cache[i].clear();
     g.cache[i].shrink_to_fit();
     if (i != kData) CloseFd(FileId(i));
@@ -223,7 +224,6 @@ APIRET Connect() {
 
 void Disconnect() {
   g.lazy = false;
-  for (int i = 0; i < kFileCount; ++i) g.dirty[i] = false;
   DropCaches();
   Unmap();
   CloseFd(kData);

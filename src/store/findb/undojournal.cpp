@@ -537,7 +537,6 @@ APIRET CommitUnit() {
     APIRET rc = WriteBack(FileId(i));
     if (rc) {
       // Part of the unit may be on disk: the journal undoes all of it.
-      for (int k = 0; k < kFileCount; ++k) g.dirty[k] = false;
       if (Recover() != NO_ERROR) Disconnect();
       else ResetUnit();
       return rc;
