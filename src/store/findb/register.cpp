@@ -48,6 +48,8 @@ uint64_t g_seq = 1;
 // Per account, the first entry whose running balance may be out of date: every entry from
 // it on is brought up to date (in one pass) before a balance of the account is read.
 std::unordered_map<USHORT, RegKey> g_stale;
+// Entries per account in g_reg: the register count without a walk.
+std::unordered_map<ULONG, size_t> g_count;
 
 // What the current call changed in g_reg, undone in reverse when it fails.
 struct RegUndo {
@@ -67,12 +69,14 @@ APIRET LoadRegister() {
   if (rc) return rc;
   g_reg.clear();
   g_stale.clear();
+  g_count.clear();
   const size_t n = c->size() / sizeof(ACCINFOREFDT_IDX);
   for (size_t i = 0; i < n; ++i) {
     ACCINFOREFDT_IDX e;
     std::memcpy(&e, c->data() + i * sizeof e, sizeof e);
     g_reg.emplace_hint(g_reg.end(), RegKey{e.ulAccRef, e.ulDate, g_seq++},
                        RegVal{e.ulAccts, e.ulTrans});
+    ++g_count[e.ulAccRef];
   }
   g_reg_loaded = true;
   g_reg_dirty = false;
@@ -206,6 +210,7 @@ void InvalidateDerivedState() {
   InvalidateAccountState();
   g_reg.clear();
   g_stale.clear();
+  g_count.clear();
   g_reg_loaded = false;
   g_reg_dirty = false;
   g_reg_undo.clear();
@@ -220,8 +225,14 @@ void RegisterCallBegin() {
 void RegisterCallUndo() {
   for (auto it = g_reg_undo.rbegin(); it != g_reg_undo.rend(); ++it) {
     switch (it->kind) {
-      case RegUndo::kInserted: g_reg.erase(it->key); break;
-      case RegUndo::kErased: g_reg.emplace(it->key, it->val); break;
+      case RegUndo::kInserted:
+        g_reg.erase(it->key);
+        --g_count[it->key.account];
+        break;
+      case RegUndo::kErased:
+        g_reg.emplace(it->key, it->val);
+        ++g_count[it->key.account];
+        break;
       case RegUndo::kTrans: g_reg[it->key].trans = it->val.trans; break;
     }
   }
@@ -295,6 +306,7 @@ APIRET RebuildLazyState(bool* written) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     g_reg.emplace_hint(g_reg.end(), RegKey{r.account, r.day, g_seq++}, RegVal{r.slot, r.trans});
+    ++g_count[r.account];
     balance = (i > 0 && rows[i - 1].account == r.account ? balance : 0) + r.amount;
     rc = SetBalance(r.slot, balance);
     if (rc) return rc;
@@ -348,6 +360,7 @@ APIRET DBDeleteAccInfoRefDate(ACC_INFO* Acc_Info, ULONG ulRecPos) {
   g_reg_undo.push_back({RegUndo::kErased, it->first, it->second});
   Touch(account);
   auto next = g_reg.erase(it);
+  --g_count[account];
   // Every later entry of the account loses the amount.
   if (next != g_reg.end() && next->first.account == account) MarkStale(account, next->first);
   return NO_ERROR;
@@ -453,6 +466,7 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
   KeepLazily();
   const RegKey key{account, day, g_seq++};
   auto placed = g_reg.emplace_hint(at, key, RegVal{slot, rec.Trans_Num});
+  ++g_count[account];
   g_reg_undo.push_back({RegUndo::kInserted, key, placed->second});
   Touch(account);
   auto next = std::next(placed);
@@ -496,12 +510,8 @@ LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   APIRET rc = LoadRegister();
   if (rc) return LONG(rc);
-  const USHORT account = Acc_Info->Account_Ref;
-  ULONG count = 0;
-  for (auto it = g_reg.lower_bound(RunStartKey(account));
-       it != g_reg.end() && it->first.account == account; ++it)
-    ++count;
-  Acc_Info->Record_Number = count;
+  auto c = g_count.find(Acc_Info->Account_Ref);
+  Acc_Info->Record_Number = ULONG(c == g_count.end() ? 0 : c->second);
   return 0;
 }
 
@@ -535,11 +545,15 @@ LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
   const USHORT account = Acc_Info->Account_Ref;
   rc = Freshen(account);
   if (rc) return LONG(rc);
-  std::vector<ACC_INFO> rows;
-  for (auto it = g_reg.lower_bound(RunStartKey(account));
-       it != g_reg.end() && it->first.account == account; ++it) {
-    rows.emplace_back();
-    rc = DataRead(it->second.slot, &rows.back(), sizeof(ACC_INFO));
+  auto c = g_count.find(account);
+  std::vector<ACC_INFO> rows(c == g_count.end() ? 0 : c->second);
+  auto it = g_reg.lower_bound(RunStartKey(account));
+  for (size_t i = 0; i < rows.size(); ++i, ++it) {
+    if (it == g_reg.end() || it->first.account != account) {  // never: the count is kept
+      rows.resize(i);
+      break;
+    }
+    rc = DataRead(it->second.slot, &rows[i], sizeof(ACC_INFO));
     if (rc) return LONG(rc);
   }
   g_rows = std::move(rows);
