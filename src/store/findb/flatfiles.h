@@ -73,7 +73,8 @@ void SetConnectError(std::string text);
 void Disconnect();
 
 // One store call. Calls nest (DBUpdateAccountInfo calls the register functions); when the
-// outermost one ends its changes are kept, or undone when any level called Fail().
+// outermost one ends its changes join the unit of work, or, when any level called Fail(),
+// they alone are undone and the unit's earlier calls stay.
 class Call {
  public:
   Call();
