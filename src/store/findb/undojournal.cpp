@@ -465,6 +465,11 @@ APIRET OpenJournal() {
 
 APIRET StartJournal() {
   APIRET rc = Recover();
+  // Every entry is dealt with: the journal starts again from its header.
+  struct stat st;
+  if (!rc && !g.lazy && fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize &&
+      ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0)
+    rc = Err();
   if (!rc) rc = JournalRoom(kJournalHeaderSize);
   if (!rc) rc = WriteHeader(g.serial - 1);
   ResetUnit();
