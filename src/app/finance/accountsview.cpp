@@ -814,9 +814,18 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
 }
 
 // Another view takes the client: the panel's timers stop (a growing shadow is drawn whole the
-// next time the list shows).
+// next time the list shows). A slide under way ends where it started, with the scroll bar it
+// hid, so the list the user comes back to takes clicks again (a view that covers the list
+// hides the scroll bar itself).
 void Leave(HWND hwnd, MAINWINDOWDATA* p) {
-  StopTimers(hwnd, p->AccData);
+  ACCOUNT_DATA& a = p->AccData;
+  StopTimers(hwnd, a);
+  if (!a.bOnTheMove) return;
+  a.bOnTheMove = FALSE;
+  a.bButton1Click = FALSE;
+  a.rWindow = a.rWindowMove;
+  a.rAccount = InflatedRect(a.rWindow, -27, -27);
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
 }
 
 // Reload with the tab filter; a failure leaves the list empty and says why.

@@ -328,6 +328,62 @@ TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister)
   });
 }
 
+// Another view taken while the panel slides (here the categories view from the menu) ends the
+// slide: the list comes back at its place, with its scroll bar, and answers clicks again.
+TEST_F(AccountsList, AnotherViewDuringTheSlidePutsThePanelBack) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  static RECTL rest;
+  RunSteps({
+      [] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        AddAccount("Bob", "Savings", 1, 20.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        rest = A().rWindow;
+        const POINTL r = RowCentre(0);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [] {
+        EXPECT_TRUE(A().bOnTheMove);
+        t::PumpFor(1000, 50);
+        EXPECT_LT(A().rWindow.yTop, rest.yTop);
+        Command(IDC_CATEGORIES);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_CATEGORIES);
+        t::PumpFor(3000, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_CATEGORIES) << "no register behind its back";
+        Command(IDC_CATEGORY_EXIT);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_FALSE(A().bOnTheMove);
+        EXPECT_EQ(A().rWindow.yTop, rest.yTop);
+        EXPECT_EQ(A().rWindow.yBottom, rest.yBottom);
+        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
+        // A click selects the second row; a double click on it slides into its register.
+        const POINTL r = RowCentre(1);
+        t::PumpFor(1000);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(A().ulListNum, 1u);
+        EXPECT_TRUE(A().bOnTheMove);
+        t::PumpFor(2600, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountsList, RegisterCloseKeepsTheTabAndScrollPosition) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   RunSteps({
