@@ -422,8 +422,14 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
       text.xLeft += 2;
       text.xRight -= 1;
     }
-    Embossed(hps, text, a.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
-             sel ? FEATURE_RAISED : FEATURE_SUNKEN);
+    // A name wider than its tab starts at the tab's left edge: centred, it would lose both
+    // ends and read as neither word.
+    PCSZ name = a.pAccount_Types[t].Description;
+    RECTL extent = text;
+    WinDrawText(hps, -1, name, &extent, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_VCENTER);
+    const ULONG align =
+        extent.xRight - extent.xLeft > text.xRight - text.xLeft ? DT_LEFT : DT_CENTER;
+    Embossed(hps, text, name, align | DT_VCENTER, sel ? FEATURE_RAISED : FEATURE_SUNKEN);
     const LONG l = sel ? kLightEdge : kDarkEdge, d = sel ? kDarkEdge : kLightEdge;
     Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom, l);
     Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom, d);

@@ -264,6 +264,37 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
   RunSteps(std::move(steps));
 }
 
+// A tab name that fits is centred; one wider than its tab ("MONEY MARKET" in the tabs' font)
+// starts at the tab's left edge, so its beginning stays readable.
+TEST_F(AccountsList, TabNamesAreCentredUnlessTooWideForTheTab) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  RunSteps({
+      [] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        const ACCOUNT_DATA& a = A();
+        EXPECT_GE(a.usVisibleTabs, 6) << "CASH and MONEY MARKET are shown";
+        // Left-most black (text) pel of the tab of `type`, counted from the tab's left edge.
+        auto textStart = [&](ULONG type) {
+          const LONG left = a.rWindow.xLeft + LONG(type) * a.usTabSize + 1;
+          for (LONG x = left + 1; x < left + a.usTabSize - 1; ++x)
+            for (LONG y = a.rWindow.yBottom - a.lTabFontHeight - 3; y < a.rWindow.yBottom; ++y)
+              if (ClientPel(x, y) == 0x000000) return x - left;
+          return LONG(-1);
+        };
+        const LONG cash = textStart(4), money = textStart(5);
+        EXPECT_GT(cash, 20) << "CASH centred";
+        // The unselected tab's text area begins 2 pels in: centred, the too-wide name is cut
+        // right there; from the left its first letter is whole, with blank before it.
+        EXPECT_GT(money, 2) << "MONEY MARKET's first letter whole";
+        EXPECT_LE(money, 6) << "MONEY MARKET from the left";
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister) {
   USHORT second = 0;
   RunSteps({

@@ -115,7 +115,9 @@ TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
     EXPECT_EQ(Trimmed(all[0].Account_Holder), "Gus");
     const auto reg = Register(all[0].Record_Number);
     EXPECT_EQ(reg.size(), 1u);
-    if (!reg.empty()) EXPECT_DOUBLE_EQ(reg[0].Amount, 40.0);
+    if (!reg.empty()) {
+      EXPECT_DOUBLE_EQ(reg[0].Amount, 40.0);
+    }
     return false;
   });
   RunSteps(std::move(steps));
@@ -150,8 +152,11 @@ TEST_P(WizardLaterFaults, KeepTheAccountAndSayWhatIsMissing) {
     if (all.empty()) return false;
     EXPECT_EQ(Trimmed(all[0].Account_Name), "Savings");
     EXPECT_EQ(Register(all[0].Record_Number).size(), c.entries);
-    for (USHORT other = 0; other <= 2; ++other)
-      if (other != all[0].Record_Number) EXPECT_TRUE(Register(other).empty()) << other;
+    for (USHORT other = 0; other <= 2; ++other) {
+      if (other != all[0].Record_Number) {
+        EXPECT_TRUE(Register(other).empty()) << other;
+      }
+    }
     return false;
   });
   RunSteps(std::move(steps));
