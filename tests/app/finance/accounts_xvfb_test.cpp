@@ -1,7 +1,8 @@
 // The real CVL program on a virtual X display, driven with real X input (xdotool): the
 // accounts list is opened from the menu, two accounts are created with the wizard through
 // mouse and keyboard, one is renamed in the account form, and the picture of the list with
-// both stays in this test's output folder. The store is read afterwards.
+// both stays in this test's output folder (accounts_list.png, with the wizard's third pages and
+// the form beside it). The store is read afterwards.
 //
 // The test binary runs itself again on the virtual display (CVL_E2E_DISPLAY_CHILD set) to
 // drive the program. After every input it asks the program for its picture through the
@@ -51,6 +52,7 @@ constexpr LONG kPage1NextX = 607, kPage2NextX = 642, kPage3SaveX = 677, kButtonY
 
 struct Driver {
   pid_t program = 0;
+  fs::path out;      // this test's output folder: pictures of the forms are kept there
   fs::path trigger;  // while it exists the program writes its picture, then removes it
   fs::path live;     // the picture the program writes on request
   int step = 0;
@@ -140,7 +142,10 @@ void CreateAccount(int type, const std::string& holder, const std::string& name,
   Xdotool("key Tab Tab Tab Tab Tab Tab");
   Xdotool("type --delay 20 " + Quote(balance));
   Xdotool("mousemove " + At(kPage2NextX, kButtonY) + " click 1");
-  // Page 3: "Save".
+  // Page 3: what was typed, and "Save".
+  std::error_code ec;
+  fs::copy_file(g.live, g.out / ("accounts_wizard_" + holder + ".png"),
+                fs::copy_options::overwrite_existing, ec);
   Xdotool("mousemove " + At(kPage3SaveX, kButtonY) + " click 1");
   ASSERT_TRUE(WaitForPicture(ListShown)) << "the list did not come back";
 }
@@ -149,6 +154,7 @@ void CreateAccount(int type, const std::string& holder, const std::string& name,
 // picture of the list at `keep`.
 void DriveProgram(const fs::path& work, const fs::path& keep) {
   ASSERT_EQ(::chdir(work.c_str()), 0);
+  g.out = keep.parent_path();
   g.trigger = work / "trigger";
   g.live = work / "live.png";
   std::vector<std::string> env;
@@ -196,6 +202,8 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
   Xdotool("mousemove " + At(148, 398) + " click 1");
   Xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
   Xdotool("type --delay 20 'Holiday'");
+  std::error_code ec;
+  fs::copy_file(g.live, g.out / "accounts_form.png", fs::copy_options::overwrite_existing, ec);
   Xdotool("mousemove " + At(kPage2NextX, kButtonY) + " click 1");
   // The list comes back with its shadow growing ring by ring on the program's timers; the
   // picture is kept once the shadow has begun and two pictures in a row are the same.
@@ -209,7 +217,6 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
     if (now == before) break;
     before = std::move(now);
   }
-  std::error_code ec;
   fs::copy_file(g.live, keep, fs::copy_options::overwrite_existing, ec);
   EXPECT_FALSE(ec) << ec.message();
 
