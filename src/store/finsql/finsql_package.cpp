@@ -7,16 +7,17 @@
 // What the statements leave to the database is done here in triggers:
 //  - a new register entry is placed after the entries of its account on its date (Trans_Num)
 //    and raises the account's balance by its amount; a deleted entry lowers it again.
-//  - running balances: an entry added at the end of its register gets the balance of the
-//    entry before it plus its amount at once. An entry added before later entries, or deleted
-//    from before them, does not rewrite their balances one by one (that made an import of a
-//    file listing the newest entry first quadratic): the account is marked in REGISTER_DIRTY
-//    with the earliest date whose balances are stale, in the same unit of work, and the store
-//    recomputes the balances from that date on in one pass (sections 90-94) before it next
-//    reads a balance, at DBDisconnect and at connect (a mark left by a program that ended
-//    without disconnecting). The pass adds the amounts in register order from the balance of
-//    the last entry before the marked date, as inserting the entries oldest first would.
-//    An amount change does not fire these: its own statements move the balances.
+//  - running balances: an entry gets the balance of the entry before it plus its amount at
+//    once, which is exact when it lands at the end of its register. An entry added before
+//    later entries, or deleted from before them, does not rewrite their balances one by one
+//    (that made an import of a file listing the newest entry first quadratic): the account is
+//    marked in REGISTER_DIRTY with the earliest date whose balances are stale, in the same
+//    unit of work, and the store recomputes the balances from that date on in one pass
+//    (sections 90-94) before it next reads a balance, at DBDisconnect and at connect (a mark
+//    left by a program that ended without disconnecting). The pass adds the amounts in
+//    register order from the balance of the last entry before the marked date, as inserting
+//    the entries oldest first would. An amount change does not fire these: its own statements
+//    move the balances.
 //  - the highest register-entry and memorized-transaction numbers ever deleted are kept, so
 //    with the highest number in use (sections 18 and 76) a number is never given twice.
 //  - a category never becomes its own ancestor.
@@ -87,26 +88,30 @@ DROP TRIGGER IF EXISTS ACC_INFO_DELETED;
 
 CREATE TRIGGER IF NOT EXISTS ACC_INFO_PLACED AFTER INSERT ON ACC_INFO
 BEGIN
-  UPDATE ACC_INFO SET Trans_Num =
-      (SELECT COALESCE(MAX(e.Trans_Num), 0) + 1 FROM ACC_INFO e
-        WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date = NEW.Acc_Date
-          AND e.Record_Number <> NEW.Record_Number)
+  UPDATE ACC_INFO SET
+      Trans_Num =
+        (SELECT COALESCE(MAX(e.Trans_Num), 0) + 1 FROM ACC_INFO e
+          WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date = NEW.Acc_Date
+            AND e.Record_Number <> NEW.Record_Number),
+      Balance = NEW.Amount +
+        COALESCE((SELECT e.Balance FROM ACC_INFO e
+                   WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date <= NEW.Acc_Date
+                     AND e.Record_Number <> NEW.Record_Number
+                   ORDER BY e.Acc_Date DESC, e.Trans_Num DESC, e.Record_Number DESC LIMIT 1), 0)
     WHERE Record_Number = NEW.Record_Number;
-  INSERT INTO REGISTER_DIRTY (Account_Ref, From_Date)
-    SELECT NEW.Account_Ref, NEW.Acc_Date
-     WHERE EXISTS (SELECT 1 FROM ACC_INFO e
-                    WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date > NEW.Acc_Date)
-        OR EXISTS (SELECT 1 FROM REGISTER_DIRTY d WHERE d.Account_Ref = NEW.Account_Ref)
-    ON CONFLICT (Account_Ref) DO UPDATE SET From_Date = MIN(From_Date, excluded.From_Date);
-  UPDATE ACC_INFO SET Balance = NEW.Amount +
-      COALESCE((SELECT e.Balance FROM ACC_INFO e
-                 WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date <= NEW.Acc_Date
-                   AND e.Record_Number <> NEW.Record_Number
-                 ORDER BY e.Acc_Date DESC, e.Trans_Num DESC, e.Record_Number DESC LIMIT 1), 0)
-    WHERE Record_Number = NEW.Record_Number
-      AND NOT EXISTS (SELECT 1 FROM REGISTER_DIRTY d WHERE d.Account_Ref = NEW.Account_Ref);
   UPDATE ACCOUNTS SET Account_Balance = Account_Balance + NEW.Amount
     WHERE Record_Number = NEW.Account_Ref;
+END;
+
+-- An entry placed before later entries, or into an account already marked: its balance above
+-- and theirs are made exact by the balance pass.
+CREATE TRIGGER IF NOT EXISTS ACC_INFO_PLACED_EARLY AFTER INSERT ON ACC_INFO
+  WHEN EXISTS (SELECT 1 FROM ACC_INFO e
+                WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date > NEW.Acc_Date)
+    OR EXISTS (SELECT 1 FROM REGISTER_DIRTY d WHERE d.Account_Ref = NEW.Account_Ref)
+BEGIN
+  INSERT INTO REGISTER_DIRTY (Account_Ref, From_Date) VALUES (NEW.Account_Ref, NEW.Acc_Date)
+    ON CONFLICT (Account_Ref) DO UPDATE SET From_Date = MIN(From_Date, excluded.From_Date);
 END;
 
 CREATE TRIGGER IF NOT EXISTS ACC_INFO_REMOVED AFTER DELETE ON ACC_INFO
