@@ -164,7 +164,9 @@ int RunProgram(int argc, char** argv) {
     // the interrupt's signal.
     const LONG lStore = DBCommit();
     if (lStore != 0) {
-      std::fprintf(stderr, "The store stopped during the batch import (store code %ld); the program ends.\n",
+      std::fprintf(stderr,
+                   "The store stopped during the batch import (store code %ld); "
+                   "the program ends.\n",
                    long(lStore));
       return Shutdown(2);
     }

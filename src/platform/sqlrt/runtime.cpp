@@ -660,7 +660,8 @@ int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t ou
       g_running = 0;
       // Interrupted while it ran: a statement that ended its unit of work (a COMMIT that
       // went through) keeps its result; any other is undone with its unit of work.
-      const bool ended_unit = code == SQL_RC_OK && (rt.db == nullptr || sqlite3_get_autocommit(rt.db));
+      const bool ended_unit =
+          code == SQL_RC_OK && (rt.db == nullptr || sqlite3_get_autocommit(rt.db));
       if (g_interrupted && !reset && !ended_unit) code = Interrupted(rt, ca);
     }
     g_unit_open = (rt.db != nullptr && !sqlite3_get_autocommit(rt.db)) ? 1 : 0;

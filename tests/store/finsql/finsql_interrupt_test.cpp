@@ -57,7 +57,8 @@ std::string QifFile() {
   char buf[256];
   for (int i = 0; i < kEntries; ++i) {
     const double amount = -(10.0 + i % 90) - 0.25;
-    std::snprintf(buf, sizeof buf, "D%s\r\nT%.2f\r\nN%d\r\nPPayee %d\r\nL%s\r\nSFood\r\n$%.2f\r\n^\r\n",
+    std::snprintf(buf, sizeof buf,
+                  "D%s\r\nT%.2f\r\nN%d\r\nPPayee %d\r\nL%s\r\nSFood\r\n$%.2f\r\n^\r\n",
                   DateOf(i).c_str(), amount, i, i,
                   i % 7 == 3 ? "[Pat:Savings]" : "Household", amount);
     out += buf;

@@ -45,7 +45,8 @@ void ExpectExactRunningBalances(const std::vector<ACC_INFO>& rows) {
   double balance = 0.0;
   for (size_t i = 0; i < rows.size(); ++i) {
     balance = rows[i].Amount + balance;
-    ASSERT_EQ(double(rows[i].Balance), balance) << "row " << i << " entry " << rows[i].Record_Number;
+    ASSERT_EQ(double(rows[i].Balance), balance)
+        << "row " << i << " entry " << rows[i].Record_Number;
   }
 }
 
@@ -98,7 +99,8 @@ class FinsqlRegisterOrderTest : public ::testing::Test {
     EXPECT_EQ(sqlite3_exec(
                   db, sql.c_str(),
                   [](void* p, int, char** values, char**) {
-                    static_cast<std::vector<std::string>*>(p)->push_back(values[0] ? values[0] : "");
+                    auto* rows = static_cast<std::vector<std::string>*>(p);
+                    rows->push_back(values[0] ? values[0] : "");
                     return 0;
                   },
                   &out, &message),
