@@ -120,6 +120,7 @@ TEST_P(FinsqlInterruptTest, ImportStopsCleanlyAndTheProgramEndsByTheInterrupt) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen(Path("stderr.txt").c_str(), "w", stderr)) _exit(10);
+    setvbuf(stderr, nullptr, _IONBF, 0);  // as on a terminal: nothing lost at the signal
     if (!std::freopen(Path("stdout.txt").c_str(), "w", stdout)) _exit(10);
     DBStart();
     char error[256] = "";
