@@ -113,6 +113,16 @@ ULONG RunBatchImport(PCSZ pszListFile) {
       std::fputs("\r\n", stdout);
       std::fflush(stdout);
       if (!ImportLine(line)) ++ulFailed;
+      // A store that takes no more work (the program was interrupted) ends the list here:
+      // the lines after it could store nothing.
+      const LONG lStore = DBCommit();
+      if (lStore != 0) {
+        ReportFailure(pszListFile ? pszListFile : "",
+                      "the store stopped taking work (store code " + std::to_string(lStore) +
+                          "); the rest of the list is left");
+        ++ulFailed;
+        break;
+      }
     }
   } catch (...) {
     ReportFailure(pszListFile ? pszListFile : "", "out of memory; the rest of the list is left");

@@ -157,7 +157,20 @@ int RunProgram(int argc, char** argv) {
   szErrorMsg[sizeof szErrorMsg - 1] = '\0';
 
   ULONG ulBatchFailures = 0;
-  if (szImport[0] != '\0' && lDBConnected == 0) ulBatchFailures = RunBatchImport(szImport);
+  if (szImport[0] != '\0' && lDBConnected == 0) {
+    ulBatchFailures = RunBatchImport(szImport);
+    // A store that takes no more work after the list (the program was interrupted during it)
+    // ends the program before the window opens; the store closes and, interrupted, ends it by
+    // the interrupt's signal.
+    const LONG lStore = DBCommit();
+    if (lStore != 0) {
+      std::fprintf(stderr,
+                   "The store stopped during the batch import (store code %ld); "
+                   "the program ends.\n",
+                   long(lStore));
+      return Shutdown(2);
+    }
+  }
 
   hab = WinInitialize(0);
   if (hab == NULLHANDLE) return Shutdown(1);

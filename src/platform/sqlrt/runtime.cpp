@@ -44,6 +44,7 @@ struct Runtime {
   std::map<SectionKey, Cursor> cursors;
   sqlite3_stmt* begin = nullptr;  // BEGIN, prepared once per connection
   bool work_lost = false;  // a failed statement made the database roll the unit of work back
+  bool deliver_interrupt = false;  // CONNECT RESET closed the database after an interrupt
 
   // The statement being run, between sqlastrt and sqlastop.
   sqlca* ca = nullptr;
@@ -59,12 +60,23 @@ Runtime& State() {
   return rt;
 }
 
-volatile sig_atomic_t g_running = 0;
+// Interrupts (SIGINT, Ctrl-C). The handler only reads and writes these flags and calls
+// sqlite3_interrupt, which may be called from a signal handler.
+volatile sig_atomic_t g_running = 0;  // a statement is being run (inside sqlacall)
+volatile sig_atomic_t g_unit_open = 0;  // the connection holds changes not yet committed
+volatile sig_atomic_t g_interrupted = 0;  // an interrupt was taken; statements fail until reset
+sqlite3* volatile g_db = nullptr;  // the connection, for the handler
 
+// An interrupt while a statement runs or while work is uncommitted is taken by the runtime:
+// the running statement is cancelled and every statement after it fails with
+// SQL_RC_INTERRUPTED until CONNECT RESET, which closes the database and then ends the program
+// by the same signal. With nothing uncommitted and no statement running, or on a second
+// interrupt, the signal takes its default course at once: nothing can be lost then.
 void OnInterrupt(int sig) {
-  sqlite3* db = State().db;
-  if (g_running && db != nullptr) {
-    sqlite3_interrupt(db);
+  sqlite3* db = g_db;
+  if (db != nullptr && !g_interrupted && (g_running || g_unit_open)) {
+    g_interrupted = 1;
+    if (g_running) sqlite3_interrupt(db);
     return;
   }
   std::signal(sig, SIG_DFL);
@@ -124,7 +136,7 @@ int32_t MapError(sqlite3* db, int rc, sqlca& ca) {
     case SQLITE_READONLY:
       return SQL_RC_IO;
     case SQLITE_INTERRUPT:
-      return -952;  // cancelled by an interrupt
+      return SQL_RC_INTERRUPTED;
     default:
       return SQL_RC_SYSTEM;
   }
@@ -139,8 +151,21 @@ void CloseConnection(Runtime& rt) {
   rt.begin = nullptr;
   rt.prepared_dynamic.clear();
   rt.work_lost = false;
+  g_db = nullptr;
+  g_unit_open = 0;
   if (rt.db != nullptr) sqlite3_close_v2(rt.db);
   rt.db = nullptr;
+}
+
+// The answer to every statement after an interrupt: the unit of work is rolled back (once;
+// later calls find nothing to undo), so nothing of it is kept.
+int32_t Interrupted(Runtime& rt, sqlca& ca) {
+  if (rt.db != nullptr && !sqlite3_get_autocommit(rt.db)) {
+    sqlite3_exec(rt.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  rt.work_lost = false;
+  SetMessage(ca, "the program was interrupted; the work since the last commit was undone");
+  return SQL_RC_INTERRUPTED;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -210,6 +235,7 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
   }
   CloseConnection(rt);
   rt.db = db;
+  g_db = db;
   return SQL_RC_OK;
 }
 
@@ -247,7 +273,10 @@ int32_t ConnectTo(Runtime& rt, const std::vector<sqla_setd_list>& in, sqlca& ca)
 int32_t ConnectReset(Runtime& rt, sqlca& ca) {
   if (rt.db == nullptr) return SQL_RC_OK;
   int32_t code = SQL_RC_OK;
-  if (rt.work_lost) {
+  if (g_interrupted) {  // nothing since the last commit is kept; the signal follows
+    Interrupted(rt, ca);
+    rt.deliver_interrupt = true;
+  } else if (rt.work_lost) {
     SetMessage(ca, "the unit of work was rolled back after an error");
     code = SQL_RC_ROLLED_BACK;
   } else if (!sqlite3_get_autocommit(rt.db)) {
@@ -617,16 +646,34 @@ int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t ou
     static const std::vector<sqla_setd_list> kNone;
     const auto& in = input_da == SQLA_INPUT_DA ? rt.da[0] : kNone;
     const auto& out = output_da == SQLA_OUTPUT_DA ? rt.da[1] : kNone;
-    g_running = 1;
-    try {
-      code = Dispatch(rt, kind, section, in, out, ca);
-    } catch (...) {  // no exception leaves the runtime: out of memory and the like
-      SetMessage(ca, "internal error of the runtime");
-      code = SQL_RC_SYSTEM;
+    const bool reset = kind == SQLA_CONNECT && section == SQLA_CONNECT_RESET;
+    if (g_interrupted && !reset) {
+      code = Interrupted(rt, ca);
+    } else {
+      g_running = 1;
+      try {
+        code = Dispatch(rt, kind, section, in, out, ca);
+      } catch (...) {  // no exception leaves the runtime: out of memory and the like
+        SetMessage(ca, "internal error of the runtime");
+        code = SQL_RC_SYSTEM;
+      }
+      g_running = 0;
+      // Interrupted while it ran: a statement that ended its unit of work (a COMMIT that
+      // went through) keeps its result; any other is undone with its unit of work.
+      const bool ended_unit =
+          code == SQL_RC_OK && (rt.db == nullptr || sqlite3_get_autocommit(rt.db));
+      if (g_interrupted && !reset && !ended_unit) code = Interrupted(rt, ca);
     }
-    g_running = 0;
+    g_unit_open = (rt.db != nullptr && !sqlite3_get_autocommit(rt.db)) ? 1 : 0;
   }
   ca.sqlcode = code;
+  if (rt.deliver_interrupt) {
+    // The database is closed: the program now ends as the interrupt asked.
+    rt.deliver_interrupt = false;
+    g_interrupted = 0;
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
   return 0;
 }
 

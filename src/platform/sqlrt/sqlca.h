@@ -47,6 +47,7 @@ enum : int32_t {
   SQL_RC_SYSTEM = -901,  // database error without a more precise code
   SQL_RC_IO = -902,  // the database file could not be read or written
   SQL_RC_LOCKED = -911,  // the database is locked by another process
+  SQL_RC_INTERRUPTED = -952,  // the program was interrupted (Ctrl-C): the unit of work is undone
   SQL_RC_ROLLED_BACK = -911,  // the unit of work was rolled back after an error
   SQL_RC_FULL = -968,  // the file system is full
   SQL_RC_DB_EXISTS = -1005,  // CREATE DATABASE of a database that exists

@@ -23,6 +23,15 @@
 // Units of work: work begins with the first statement after a connect or commit and ends with
 // COMMIT or ROLLBACK; CONNECT RESET commits it. A failed statement leaves no change behind.
 //
+// Interrupts: sqleisig_api installs a SIGINT handler. An interrupt (Ctrl-C) that comes while a
+// statement runs or while the unit of work holds uncommitted changes cancels the running
+// statement and makes it and every later statement fail with SQL_RC_INTERRUPTED, the unit of
+// work rolled back, so a program importing records stops on its next store call with nothing
+// half stored. CONNECT RESET then closes the database without committing and ends the process
+// by SIGINT with its default action, as an interrupted program ends. An interrupt with nothing
+// uncommitted and no statement running (an idle program), one before any connection, and a
+// second interrupt take the default action at once.
+//
 // Cursors are held per section: OPEN runs the query and keeps its rows, FETCH copies the next
 // row (+100 at the end, again on every later fetch), CLOSE drops them. FETCH or CLOSE of a
 // cursor that is not open answers -501, OPEN of an open one -502. Cursors stay open across
@@ -140,7 +149,8 @@ extern "C" {
 // SQL_RC_PACKAGE for a package without name or token.
 int32_t sqlrt_bind_package(const sqla_package* package);
 
-// Installs the interrupt handler of the database client. Sets sqlca->sqlcode to 0.
+// Installs the interrupt handler of the database client (see Interrupts above). Sets
+// sqlca->sqlcode to 0.
 int32_t sqleisig_api(struct sqlca* ca);
 
 // Starts a statement of program pid; the runtime fills *ca until sqlastop.

@@ -38,6 +38,9 @@ LONG DBConnectFinance(PSZ, PSZ pszErrorMsg) {
     }
   } else {
     sDBConnected = 1;
+    // Balances a program left stale when it ended without disconnecting are made exact now;
+    // should that fail, the marks stay and the next read does it.
+    if (SettleBalances() == 0) DBCommit();
   }
   return rc;
 }
@@ -49,6 +52,9 @@ LONG DBMakeFinance(PSZ pszDrive) {
   // The drive is cut so that the statement fits its 127 characters.
   std::string statement = std::string("CREATE DATABASE ") + DBName + " ON " + DBDrive;
   CopyText(DBStatement, statement.c_str());
+  // The database left for the new one is left with exact balances (its unit of work is
+  // committed when the connection moves).
+  if (sDBConnected) SettleBalances();
 
   sqlastrt(&kFinsqlProgramId, &kFinsqlRuntimeInfo, &finsql::sqlca);
   sqlastls(static_cast<uint32_t>(std::strlen(DBStatement)), DBStatement, nullptr);
@@ -60,6 +66,9 @@ LONG DBMakeFinance(PSZ pszDrive) {
 }
 
 LONG DBDisconnect(void) {
+  // The database at rest holds exact balances; should the pass fail, its marks are kept with
+  // the committed work and the next connect finishes it.
+  if (sDBConnected) SettleBalances();
   LONG rc = Exec(SQLA_CONNECT, SQLA_CONNECT_RESET, 3, {}, {});
   sDBConnected = 0;
   return rc;

@@ -33,6 +33,12 @@ LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_s
 LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
                ULONG* count);
 
+// Brings the running balances of the accounts the database marked stale up to date, in one
+// pass per account, inside the current unit of work (register.cpp). Called before every read
+// of a balance, at connect and before disconnect. Answers 0 or the failing statement's code;
+// after a failure the marks stay, so the next call does the work again.
+LONG SettleBalances();
+
 // A text field (the whole array, NUL included).
 template <size_t N>
 sqla_setd_list Text(CHAR (&field)[N]) {

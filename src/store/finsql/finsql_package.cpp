@@ -5,10 +5,19 @@
 // and read back as 'MM/DD/YYYY'; SQL_DATE accepts every form the application writes.
 //
 // What the statements leave to the database is done here in triggers:
-//  - a new register entry is placed after the entries of its account on its date (Trans_Num),
-//    gets the running balance of the entry before it plus its amount, and raises the later
-//    entries and the account's balance by its amount; a deleted entry lowers them again. An
-//    amount change does not fire these: its own statements move the balances.
+//  - a new register entry is placed after the entries of its account on its date (Trans_Num)
+//    and raises the account's balance by its amount; a deleted entry lowers it again.
+//  - running balances: an entry gets the balance of the entry before it plus its amount at
+//    once, which is exact when it lands at the end of its register. An entry added before
+//    later entries, or deleted from before them, does not rewrite their balances one by one
+//    (that made an import of a file listing the newest entry first quadratic): the account is
+//    marked in REGISTER_DIRTY with the earliest date whose balances are stale, in the same
+//    unit of work, and the store recomputes the balances from that date on in one pass
+//    (sections 90-94) before it next reads a balance, at DBDisconnect and at connect (a mark
+//    left by a program that ended without disconnecting). The pass adds the amounts in
+//    register order from the balance of the last entry before the marked date, as inserting
+//    the entries oldest first would. An amount change does not fire these: its own statements
+//    move the balances.
 //  - the highest register-entry and memorized-transaction numbers ever deleted are kept, so
 //    with the highest number in use (sections 18 and 76) a number is never given twice.
 //  - a category never becomes its own ancestor.
@@ -67,30 +76,53 @@ CREATE TABLE IF NOT EXISTS SEQUENCES (
   Highest INTEGER NOT NULL);
 INSERT OR IGNORE INTO SEQUENCES VALUES ('ACC_INFO', 0), ('MEMORIZED', 0);
 
-CREATE TRIGGER IF NOT EXISTS ACC_INFO_INSERTED AFTER INSERT ON ACC_INFO
+-- Accounts whose running balances are stale from From_Date (a 'YYYY-MM-DD') on.
+CREATE TABLE IF NOT EXISTS REGISTER_DIRTY (
+  Account_Ref INTEGER PRIMARY KEY,
+  From_Date TEXT NOT NULL);
+
+-- The triggers of databases written before balances were brought up to date lazily: they
+-- rewrote every later balance on each insert and delete.
+DROP TRIGGER IF EXISTS ACC_INFO_INSERTED;
+DROP TRIGGER IF EXISTS ACC_INFO_DELETED;
+
+CREATE TRIGGER IF NOT EXISTS ACC_INFO_PLACED AFTER INSERT ON ACC_INFO
 BEGIN
-  UPDATE ACC_INFO SET Trans_Num =
-      (SELECT COALESCE(MAX(e.Trans_Num), 0) + 1 FROM ACC_INFO e
-        WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date = NEW.Acc_Date
-          AND e.Record_Number <> NEW.Record_Number)
+  UPDATE ACC_INFO SET
+      Trans_Num =
+        (SELECT COALESCE(MAX(e.Trans_Num), 0) + 1 FROM ACC_INFO e
+          WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date = NEW.Acc_Date
+            AND e.Record_Number <> NEW.Record_Number),
+      Balance = NEW.Amount +
+        COALESCE((SELECT e.Balance FROM ACC_INFO e
+                   WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date <= NEW.Acc_Date
+                     AND e.Record_Number <> NEW.Record_Number
+                   ORDER BY e.Acc_Date DESC, e.Trans_Num DESC, e.Record_Number DESC LIMIT 1), 0)
     WHERE Record_Number = NEW.Record_Number;
-  UPDATE ACC_INFO SET Balance = NEW.Amount +
-      COALESCE((SELECT e.Balance FROM ACC_INFO e
-                 WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date <= NEW.Acc_Date
-                   AND e.Record_Number <> NEW.Record_Number
-                 ORDER BY e.Acc_Date DESC, e.Trans_Num DESC LIMIT 1), 0)
-    WHERE Record_Number = NEW.Record_Number;
-  UPDATE ACC_INFO SET Balance = Balance + NEW.Amount
-    WHERE Account_Ref = NEW.Account_Ref AND Acc_Date > NEW.Acc_Date;
   UPDATE ACCOUNTS SET Account_Balance = Account_Balance + NEW.Amount
     WHERE Record_Number = NEW.Account_Ref;
 END;
 
-CREATE TRIGGER IF NOT EXISTS ACC_INFO_DELETED AFTER DELETE ON ACC_INFO
+-- An entry placed before later entries, or into an account already marked: its balance above
+-- and theirs are made exact by the balance pass.
+CREATE TRIGGER IF NOT EXISTS ACC_INFO_PLACED_EARLY AFTER INSERT ON ACC_INFO
+  WHEN EXISTS (SELECT 1 FROM ACC_INFO e
+                WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date > NEW.Acc_Date)
+    OR EXISTS (SELECT 1 FROM REGISTER_DIRTY d WHERE d.Account_Ref = NEW.Account_Ref)
 BEGIN
-  UPDATE ACC_INFO SET Balance = Balance - OLD.Amount
-    WHERE Account_Ref = OLD.Account_Ref
-      AND (Acc_Date > OLD.Acc_Date OR (Acc_Date = OLD.Acc_Date AND Trans_Num > OLD.Trans_Num));
+  INSERT INTO REGISTER_DIRTY (Account_Ref, From_Date) VALUES (NEW.Account_Ref, NEW.Acc_Date)
+    ON CONFLICT (Account_Ref) DO UPDATE SET From_Date = MIN(From_Date, excluded.From_Date);
+END;
+
+CREATE TRIGGER IF NOT EXISTS ACC_INFO_REMOVED AFTER DELETE ON ACC_INFO
+BEGIN
+  INSERT INTO REGISTER_DIRTY (Account_Ref, From_Date)
+    SELECT OLD.Account_Ref, OLD.Acc_Date
+     WHERE EXISTS (SELECT 1 FROM ACC_INFO e
+                    WHERE e.Account_Ref = OLD.Account_Ref
+                      AND (e.Acc_Date > OLD.Acc_Date
+                           OR (e.Acc_Date = OLD.Acc_Date AND e.Trans_Num > OLD.Trans_Num)))
+    ON CONFLICT (Account_Ref) DO UPDATE SET From_Date = MIN(From_Date, excluded.From_Date);
   UPDATE ACCOUNTS SET Account_Balance = Account_Balance - OLD.Amount
     WHERE Record_Number = OLD.Account_Ref;
   UPDATE SEQUENCES SET Highest = OLD.Record_Number
@@ -383,6 +415,16 @@ const sqla_section kSections[] = {
     S(87, "SAVEPOINT FINSQL_EDIT"),
     S(88, "RELEASE FINSQL_EDIT"),
     S(89, "ROLLBACK TO FINSQL_EDIT"),
+    // The balance pass over the accounts the triggers marked (see the top of this file).
+    S(90, "SELECT Account_Ref FROM REGISTER_DIRTY ORDER BY Account_Ref LIMIT 1"),
+    S(91, "SELECT Balance FROM ACC_INFO WHERE Account_Ref = ?1 "
+          "AND Acc_Date < (SELECT From_Date FROM REGISTER_DIRTY WHERE Account_Ref = ?1) "
+          "ORDER BY Acc_Date DESC, Trans_Num DESC, Record_Number DESC LIMIT 1"),
+    C(92, "SELECT Record_Number, Amount, Balance FROM ACC_INFO WHERE Account_Ref = ?1 "
+          "AND Acc_Date >= (SELECT From_Date FROM REGISTER_DIRTY WHERE Account_Ref = ?1) "
+          "ORDER BY Acc_Date, Trans_Num, Record_Number"),
+    S(93, "UPDATE ACC_INFO SET Balance = ? WHERE Record_Number = ?"),
+    S(94, "DELETE FROM REGISTER_DIRTY WHERE Account_Ref = ?"),
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Register entries: insert, transfer links, counts, reads, cursors and delete (sections 18-19,
-// 40-45). Running balances, Trans_Num and the account balance on insert and delete are kept by
-// the database.
+// 40-45). Trans_Num and the account balance on insert and delete are kept by the database;
+// running balances by the database and the balance pass (sections 90-94), see
+// finsql_package.cpp.
 #include <cstdio>
+#include <cstring>
 
 #include "finsql_frame.h"
 #include "store.h"
@@ -27,6 +29,43 @@ LONG ReadEntry(USHORT kind, USHORT section, USHORT stmt, ACC_INFO* e, bool keyed
 }
 
 }  // namespace
+
+namespace finsql {
+
+LONG SettleBalances() {
+  for (;;) {
+    LONG lAccount = 0;
+    LONG rc = Exec(SQLA_EXECUTE, 90, 121, {}, {Int(&lAccount)});
+    if (rc == 100) return 0;
+    if (rc != 0) return rc;
+    double dBalance = 0.0;  // of the last entry before the stale ones
+    rc = Exec(SQLA_EXECUTE, 91, 122, {Int(&lAccount)}, {Dbl(&dBalance)});
+    if (rc == 100) {
+      dBalance = 0.0;
+      rc = 0;
+    }
+    if (rc != 0) return rc;
+    if ((rc = Exec(SQLA_OPEN, 92, 123, {Int(&lAccount)}, {})) != 0) return rc;
+    for (;;) {
+      LONG lRecord = 0;
+      double dAmount = 0.0, dStored = 0.0;
+      rc = Exec(SQLA_FETCH, 92, 124, {}, {Int(&lRecord), Dbl(&dAmount), Dbl(&dStored)});
+      if (rc != 0) break;
+      dBalance = dAmount + dBalance;
+      if (std::memcmp(&dBalance, &dStored, sizeof dBalance) != 0) {
+        rc = Exec(SQLA_EXECUTE, 93, 125, {Dbl(&dBalance), Int(&lRecord)}, {});
+        if (rc != 0) break;
+      }
+    }
+    const LONG lClose = Exec(SQLA_CLOSE, 92, 126, {}, {});
+    if (rc != 100) return rc;
+    if (lClose != 0) return lClose;
+    rc = Exec(SQLA_EXECUTE, 94, 127, {Int(&lAccount)}, {});
+    if (rc != 0 && rc != 100) return rc;
+  }
+}
+
+}  // namespace finsql
 
 extern "C" {
 
@@ -64,9 +103,15 @@ LONG DBSelectAccount_InfoCount(ACC_INFO* e) {
   return Exec(SQLA_EXECUTE, 41, 52, {Small(&e->Account_Ref)}, {Int(&e->Record_Number)});
 }
 
-LONG DBSelectAccount_Info(ACC_INFO* e) { return ReadEntry(SQLA_EXECUTE, 42, 53, e, true); }
+LONG DBSelectAccount_Info(ACC_INFO* e) {
+  const LONG rc = SettleBalances();
+  if (rc != 0) return rc;
+  return ReadEntry(SQLA_EXECUTE, 42, 53, e, true);
+}
 
 LONG DBOpenAccount_InfoCursor(ACC_INFO* e) {
+  const LONG rc = SettleBalances();
+  if (rc != 0) return rc;
   return Exec(SQLA_OPEN, 43, 55, {Small(&e->Account_Ref)}, {});
 }
 

@@ -4,6 +4,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -334,6 +338,100 @@ TEST_F(RuntimeTest, CommitNeverReportsLostWorkAsDurable) {
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(Call(SQLA_COMMIT, 0), 0);  // reported once
   }
+}
+
+// Runs body in a child process that has the runtime's interrupt handler; answers the child's
+// wait status and the SQL codes it reported with Report.
+struct ChildRun {
+  int status = 0;
+  std::vector<int32_t> codes;
+};
+int g_report_fd = -1;
+void Report(int32_t code) {
+  if (write(g_report_fd, &code, sizeof code) != sizeof code) _exit(4);
+}
+template <typename Body>
+ChildRun RunChild(Body body) {
+  ChildRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    g_report_fd = fds[1];
+    sqleisig_api(&g_ca);
+    body();
+    _exit(3);  // the body was to end the process by the signal
+  }
+  close(fds[1]);
+  int32_t code;
+  while (read(fds[0], &code, sizeof code) == sizeof code) run.codes.push_back(code);
+  close(fds[0]);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+// Ctrl-C during uncommitted work: the unit is undone, every later statement fails with the
+// interrupt's code (a commit too, so nothing after it is kept), and the program ends by the
+// signal once CONNECT RESET has closed the database.
+TEST_F(RuntimeTest, InterruptUndoesTheUnitFailsLaterStatementsAndEndsTheProgramAtReset) {
+  ASSERT_EQ(Call(SQLA_CONNECT, SQLA_CONNECT_RESET), 0);
+  ChildRun run = RunChild([] {
+    Report(Connect());
+    Report(Insert(1, "committed", 0, 0));
+    Report(Call(SQLA_COMMIT, 0));
+    Report(Insert(2, "undone", 0, 0));
+    std::raise(SIGINT);  // between two statements of a unit of work
+    Report(Insert(3, "after the interrupt", 0, 0));
+    Report(Call(SQLA_COMMIT, 0));
+    int32_t n = -1;
+    Report(Call(SQLA_EXECUTE, 10, {}, {I32(&n)}));
+    Report(Call(SQLA_CONNECT, SQLA_CONNECT_RESET));  // ends the process
+  });
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGINT);
+  EXPECT_EQ(run.codes, (std::vector<int32_t>{0, 0, 0, 0, SQL_RC_INTERRUPTED, SQL_RC_INTERRUPTED,
+                                             SQL_RC_INTERRUPTED}));
+  ASSERT_EQ(Connect(), 0) << g_ca.sqlerrmc;
+  EXPECT_EQ(Count(), 1);  // exactly what was committed
+  char text[64] = "";
+  int32_t number = 0;
+  double d = 0;
+  int32_t key = 1;
+  ASSERT_EQ(Call(SQLA_EXECUTE, 3, {I32(&key)},
+                 {Str(text, sizeof text), I32(&number), F64(&d)}), 0);
+  EXPECT_STREQ(text, "committed");
+}
+
+// With nothing uncommitted the interrupt ends the program at once (nothing can be lost), and
+// so does a second interrupt while the first is being taken.
+TEST_F(RuntimeTest, InterruptWithNothingUncommittedOrASecondOneEndsTheProgramAtOnce) {
+  ASSERT_EQ(Call(SQLA_CONNECT, SQLA_CONNECT_RESET), 0);
+  ChildRun idle = RunChild([] {
+    Report(Connect());
+    Report(Insert(1, "committed", 0, 0));
+    Report(Call(SQLA_COMMIT, 0));
+    std::raise(SIGINT);
+    Report(Insert(2, "never run", 0, 0));
+  });
+  ASSERT_TRUE(WIFSIGNALED(idle.status)) << "status " << idle.status;
+  EXPECT_EQ(WTERMSIG(idle.status), SIGINT);
+  EXPECT_EQ(idle.codes, (std::vector<int32_t>{0, 0, 0}));
+
+  ChildRun twice = RunChild([] {
+    Report(Connect());
+    Report(Insert(2, "undone", 0, 0));
+    std::raise(SIGINT);
+    Report(Insert(3, "refused", 0, 0));
+    std::raise(SIGINT);
+    Report(Insert(4, "never run", 0, 0));
+  });
+  ASSERT_TRUE(WIFSIGNALED(twice.status)) << "status " << twice.status;
+  EXPECT_EQ(WTERMSIG(twice.status), SIGINT);
+  EXPECT_EQ(twice.codes, (std::vector<int32_t>{0, 0, SQL_RC_INTERRUPTED}));
+
+  ASSERT_EQ(Connect(), 0) << g_ca.sqlerrmc;
+  EXPECT_EQ(Count(), 1);
 }
 
 int32_t Dynamic(const std::string& text) {
