@@ -434,6 +434,16 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
         return true;
       },
       [&] {
+        // Esc that closes the dropped transfer list only closes the list.
+        Focus(ID_FORM_TRANSFER);
+        WinSendMsg(Control(ID_FORM_TRANSFER), CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+        Press(display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
+        EXPECT_FALSE(WinSendMsg(Control(ID_FORM_TRANSFER), CBM_ISLISTSHOWING, MPVOID, MPVOID));
         SetText(ID_FORM_PAYEE, "half typed");
         ScriptMessageBox(MBID_CANCEL);
         Press(display::kKeyEscape);
