@@ -97,6 +97,33 @@ FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
   return fm;
 }
 
+// Width in pels of `text` in the font selected in `hps`, with the pel the embossing adds on
+// each side.
+LONG TextWidth(HPS hps, const char* text) {
+  POINTL box[TXTBOX_COUNT] = {};
+  if (text == nullptr || *text == '\0' ||
+      !GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, box))
+    return 0;
+  return box[TXTBOX_CONCAT].x + 2;
+}
+
+// Width of `text` in the register's entry font. The client's own space is shared: only the
+// font made here goes again, and the font and box it had come back.
+LONG RegisterTextWidth(HPS hps, MAINWINDOWDATA* p, const char* text) {
+  const LONG oldSet = GpiQueryCharSet(hps);
+  SIZEF oldBox{};
+  GpiQueryCharBox(hps, &oldBox);
+  constexpr LONG kProbe = 253;
+  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatDisplayFontRegister);
+  GpiSetCharSet(hps, kProbe);
+  GpiSetCharBox(hps, &p->sfDisplayFontRegister);
+  const LONG w = TextWidth(hps, text);
+  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
+  GpiSetCharBox(hps, &oldBox);
+  GpiDeleteSetId(hps, kProbe);
+  return w;
+}
+
 void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
   const RECTL in = Inner(r);
   const LONG h = std::max<LONG>(in.yTop - in.yBottom, 1);
@@ -163,6 +190,12 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
   r.usPositions[0] = 4;
   for (int i = 1; i < 7; ++i) r.usPositions[i] = USHORT(LONG(kOpening[i] * w));
   r.usPositions[7] = USHORT(w);
+  // The check-number column shows at least four digits: at the usual window sizes its share
+  // of the width is narrower than that in the register font, and 1234 would read 123. The
+  // room comes from the payee column, by far the widest.
+  const LONG needNum = RegisterTextWidth(p->hps, p, "0000") + 8;
+  if (LONG(r.usPositions[2]) - LONG(r.usPositions[1]) < needNum)
+    r.usPositions[2] = USHORT(std::min<LONG>(r.usPositions[1] + needNum, r.usPositions[3] / 2));
   for (int i = 0; i <= 7; ++i) r.dPositionsRatio[i] = double(r.usPositions[i]) / w;
 
   PlaceScrollBar(r);
@@ -198,16 +231,6 @@ void Text(HPS hps, RECTL rcl, const char* text, ULONG flags, SHORT style, ULONG 
           ULONG color) {
   if (rcl.xRight <= rcl.xLeft || rcl.yTop <= rcl.yBottom) return;
   DrawFeatureText1(rcl, text, &hps, flags, style, 0, base, adjust, color);
-}
-
-// Width in pels of `text` in the font selected in `hps`, with the pel the embossing adds on
-// each side.
-LONG TextWidth(HPS hps, const char* text) {
-  POINTL box[TXTBOX_COUNT] = {};
-  if (text == nullptr || *text == '\0' ||
-      !GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, box))
-    return 0;
-  return box[TXTBOX_CONCAT].x + 2;
 }
 
 // A right-aligned amount wider than its cell takes the room it needs from the cell on its

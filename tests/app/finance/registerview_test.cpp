@@ -461,6 +461,39 @@ TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheir
   });
 }
 
+TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOnResize) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  double ratio = 0;
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Ida", "Checking", 1);
+        AddEntry(a, "01-02-2026", "Plumber", -30.0, "", "1234");
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        const LONG b1 = in.xLeft + LONG(r.usPositions[1]), b2 = in.xLeft + LONG(r.usPositions[2]);
+        const LONG w = FontTextWidth(MainWindowData->fatDisplayFontRegister,
+                                     MainWindowData->sfDisplayFontRegister, "1234");
+        const LONG half = LONG(r.dHeight / 2) - 1;
+        const auto [lo, hi] = SpanOf(b1, b2, EntryY(0) - half, EntryY(0) + half, r.ulTextRegColor);
+        EXPECT_GE(hi - lo + 1, w - 2) << "the check number is cut off";
+        EXPECT_LT(hi, b2 - 2);
+        ratio = r.dPositionsRatio[2];
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 1000, 740, SWP_SIZE);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        EXPECT_EQ(r.usPositions[2], USHORT(LONG((in.xRight - in.xLeft) * ratio)));
+        return false;
+      },
+  });
+}
+
 TEST(RegisterHeadings, HeadingsWiderThanTheirColumnTakeTheRoomTheirNeighboursLeave) {
   struct Case {
     const char* what;
