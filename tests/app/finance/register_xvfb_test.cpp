@@ -148,6 +148,8 @@ void CheckStore(const fs::path& work) {
   EXPECT_EQ(payees, (std::vector<std::string>{"Paycheck", "Supermarket", "Bookshop", "To savings"}));
   EXPECT_EQ(amounts, (std::vector<double>{1000.00, -47.10, -12.34, -50.00}));
   ASSERT_EQ(a.size(), 4u);
+  EXPECT_STREQ(a[1].Chk_Num, "1042") << "the edit keeps what it did not change";
+  EXPECT_STREQ(a[1].Memo, "Weekly food");
   EXPECT_STREQ(a[2].Memo, "Novel");
   EXPECT_NEAR(double(a.back().Balance), 890.56, 1e-9);
   EXPECT_NEAR(double(ann.Account_Balance), 890.56, 1e-9);
@@ -182,7 +184,7 @@ TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
   std::ofstream(work / "ann.qif", std::ios::binary)
       << "!Type:Bank\r\n"
          "D01/05/2026\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
-         "D01/10/2026\r\nT-45.25\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
+         "D01/10/2026\r\nT-45.25\r\nN1042\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
          "D01/12/2026\r\nT-30.00\r\nPGas Station\r\n^\r\n";
   std::ofstream(work / "bob.qif", std::ios::binary)
       << "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n";
