@@ -402,10 +402,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   char out[16], inHead[16];
   GetCreditHeading(type, out);
   GetDebitHeading(type, inHead);
-  HEADINGSPAN headings[] = {{"Date", b(0), b(1) - 5, 0x0440},       {"Num", b(1) + 2, b(2) - 5, 0x0440},
-                  {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440}, {out, b(3), b(4) - 5, 0x0540},
-                  {inHead, b(4), b(5) - 5, 0x0540},        {"Clr", b(5), b(6) - 5, 0x0540},
-                  {"Balance", b(6), b(7) - 2, 0x0540}};
+  HEADINGSPAN headings[] = {{"Date", b(0), b(1) - 5, 0x0440},
+                            {"Num", b(1) + 2, b(2) - 5, 0x0440},
+                            {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440},
+                            {out, b(3), b(4) - 5, 0x0540},
+                            {inHead, b(4), b(5) - 5, 0x0540},
+                            {"Clr", b(5), b(6) - 5, 0x0540},
+                            {"Balance", b(6), b(7) - 2, 0x0540}};
   LONG widths[7];
   for (int i = 0; i < 7; ++i) widths[i] = TextWidth(hps, headings[i].text);
   FitHeadings(headings, widths, 7);

@@ -145,7 +145,8 @@ void CheckStore(const fs::path& work) {
     payees.push_back(e.Payee);
     amounts.push_back(double(e.Amount));
   }
-  EXPECT_EQ(payees, (std::vector<std::string>{"Paycheck", "Supermarket", "Bookshop", "To savings"}));
+  EXPECT_EQ(payees,
+            (std::vector<std::string>{"Paycheck", "Supermarket", "Bookshop", "To savings"}));
   EXPECT_EQ(amounts, (std::vector<double>{1000.00, -47.10, -12.34, -50.00}));
   ASSERT_EQ(a.size(), 4u);
   EXPECT_STREQ(a[1].Chk_Num, "1042") << "the edit keeps what it did not change";

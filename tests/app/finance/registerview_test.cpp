@@ -425,8 +425,8 @@ TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheir
             ADD_FAILURE() << "the amount fits its column: nothing to test";
             return false;
           }
-          const auto [lo, hi] =
-              SpanOf(c.from, c.to, EntryY(c.entry) - half, EntryY(c.entry) + half, r.ulTextRegColor);
+          const LONG y = EntryY(c.entry);
+          const auto [lo, hi] = SpanOf(c.from, c.to, y - half, y + half, r.ulTextRegColor);
           EXPECT_GE(hi - lo + 1, w - 2) << "digits cut off";
           EXPECT_LT(lo, c.rule) << "the amount did not take the room on its left";
         }
