@@ -300,9 +300,9 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   const bool paid = e.Amount < 0;
   std::snprintf(money, sizeof money, "%6.2f", paid ? -e.Amount : double(e.Amount));
   const RECTL own = paid ? out : in_;
-  const RECTL cell = RoomForAmount(hps, narrow(own, 2), money, paid ? m + 2 : b(3) + 3);
+  const RECTL cell = RoomForAmount(hps, narrow(own, 2), money, paid ? m + 2 : b(3) + 4);
   if (cell.xLeft < own.xLeft + 2)
-    Fill(hps, RECTL{cell.xLeft - 1, own.yBottom, own.xLeft, own.yTop}, light);
+    Fill(hps, RECTL{cell.xLeft - 3, own.yBottom, own.xLeft, own.yTop}, light);
   if (paid)
     Text(hps, cell, money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, r.ulTextRegColor);
   else
@@ -316,14 +316,18 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   if (refill) Fill(hps, c, light);
   MoneyText(hps, r, narrow(c, 2), e.Balance);
 
-  c = lower(b(2) + 2, e.CrossNum != 0 ? m - 2 : b(3) - 5);
-  if (refill) Fill(hps, c, dark);
-  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
-
+  // The memo ends at the middle of the payee column when the transfer or the category is
+  // shown beside it, and takes the whole column when there is nothing to show there:
+  // painting an empty cell over a long memo left its head and a stray piece of its tail.
   const std::string other = TransferOrCategoryText(e);
-  c = lower(m + 2, b(3) - 25);
-  Fill(hps, c, dark);
-  if (!other.empty()) PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+  if (refill) Fill(hps, lower(b(2) + 2, b(3) - 5), dark);
+  c = lower(b(2) + 2, other.empty() ? b(3) - 5 : m - 2);
+  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
+  if (!other.empty()) {
+    c = lower(m + 2, b(3) - 25);
+    Fill(hps, c, dark);
+    PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+  }
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {

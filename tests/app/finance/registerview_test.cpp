@@ -494,6 +494,42 @@ TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOn
   });
 }
 
+TEST_F(RegisterView_, ALongMemoEndsWhereTheCategoryBeginsAndKeepsTheColumnWithoutOne) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  const char* memo = "a memo long enough to run across the whole payee column of the register";
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Kim", "Checking", 1);
+        const ULONG fuel = AddCategory("Fuel", 0);
+        AddEntry(a, "01-02-2026", "Garage", -30.0, memo, "", fuel);
+        AddEntry(a, "01-03-2026", "Garage", -30.0, memo);
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
+        const LONG m = b(2) + (b(3) - b(2)) / 2;
+        const LONG q = LONG(r.dHeight / 2) - 1;
+        auto lowerLine = [&](ULONG j, LONG from, LONG to) {
+          const LONG y = EntryY(j) - LONG(r.dHeight);
+          return RECTL{from, y - q, to, y + q + 1};
+        };
+        // With a category: the memo stops before the middle, the name follows, and nothing
+        // of the memo shows after the name's cell.
+        EXPECT_FALSE(AnyPel(lowerLine(0, m - 1, m + 2), r.ulTextRegColor));
+        EXPECT_TRUE(AnyPel(lowerLine(0, m + 2, m + 40), r.ulTextRegColor)) << "no category name";
+        EXPECT_FALSE(AnyPel(lowerLine(0, b(3) - 24, b(3) - 4), r.ulTextRegColor))
+            << "a piece of the memo after the category";
+        // Without one: the memo runs on through the middle.
+        EXPECT_TRUE(AnyPel(lowerLine(1, m - 5, m + 5), r.ulTextRegColor));
+        EXPECT_TRUE(AnyPel(lowerLine(1, m + 40, b(3) - 25), r.ulTextRegColor));
+        return false;
+      },
+  });
+}
+
 TEST(RegisterHeadings, HeadingsWiderThanTheirColumnTakeTheRoomTheirNeighboursLeave) {
   struct Case {
     const char* what;
