@@ -48,13 +48,25 @@ inline Session& Current() {
   return s;
 }
 
-// Asks the program for its picture and waits until it has written it.
+// Whether the program has ended (its status is then collected).
+inline bool ProgramEnded() {
+  Session& s = Current();
+  if (s.pid <= 0) return false;
+  int status = 0;
+  if (waitpid(s.pid, &status, WNOHANG) != s.pid) return false;
+  ADD_FAILURE() << "the program ended early, status " << status;
+  s.pid = 0;
+  return true;
+}
+
+// Asks the program for its picture and waits until it has written it; false at once when
+// the program has ended.
 inline bool TakePicture() {
   const Session& s = Current();
   std::ofstream(s.trigger) << s.live.string();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (fs::exists(s.trigger))
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (std::chrono::steady_clock::now() > end || ProgramEnded()) return false;
   return true;
 }
 
@@ -69,7 +81,7 @@ inline Surface Picture() {
 // Takes the program's picture until `ready` holds for it (at most a minute).
 inline bool WaitForPicture(const std::function<bool(const Surface&)>& ready) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
+  while (std::chrono::steady_clock::now() < end && Current().pid != 0) {
     Surface s;
     std::string error;
     if (TakePicture() && platform::gpi::ReadPngFile(Current().live.string(), &s, &error) &&
@@ -138,6 +150,7 @@ inline void StartProgram(const fs::path& work, const std::vector<std::string>& a
 
 // Ends the program with F3 and checks that it ended well.
 inline void EndProgram() {
+  ASSERT_NE(Current().pid, 0) << "the program is not running";
   ASSERT_EQ(std::system("xdotool key F3"), 0);
   int status = 0;
   ASSERT_EQ(waitpid(Current().pid, &status, 0), Current().pid);
