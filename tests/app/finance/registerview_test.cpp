@@ -247,6 +247,8 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
     }
     EXPECT_EQ(boxes.back().title, "Image Error");
     EXPECT_NE(boxes.back().text.find("/nonexistent/cvl-viewer"), std::string::npos);
+    EXPECT_NE(boxes.back().text.find(": a file is missing (error 2)"), std::string::npos)
+        << boxes.back().text;
     return false;
   });
   RunSteps(steps);
