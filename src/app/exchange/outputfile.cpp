@@ -40,7 +40,8 @@ APIRET OutputFile::Open(PCSZ pszFileName) {
   temp_ = name_ + ".XXXXXX";
   fd_ = mkstemp(temp_.data());
   if (fd_ < 0) {
-    error_ = DosErrorFromErrno(errno);
+    // A file being made cannot be missing: what is missing is a folder of its path.
+    error_ = errno == ENOENT ? ERROR_PATH_NOT_FOUND : DosErrorFromErrno(errno);
     temp_.clear();
     return error_;
   }
@@ -94,9 +95,9 @@ void OutputFile::Discard() {
 std::string FileErrorReason(APIRET code) {
   char name[64] = "";
   GetDosError(LONG(code), name);
-  if (name[0] != '\0') return name;
-  std::snprintf(name, sizeof name, "DOS Error %lu", static_cast<unsigned long>(code));
-  return name;
+  if (name[0] == '\0')
+    std::snprintf(name, sizeof name, "DOS Error %lu", static_cast<unsigned long>(code));
+  return std::string(DosErrorWords(code)) + " (" + name + ")";
 }
 
 }  // namespace exchange

@@ -51,8 +51,9 @@ class OutputFile {
   std::string buffer_;
 };
 
-// "REASON" text of a file failure code for the dialogs' boxes: the code's name, or
-// "DOS Error n" for a code without one.
+// "REASON" text of a file failure code for the dialogs' boxes: the failure in words and the
+// code's name ("a folder is missing (ERROR_PATH_NOT_FOUND)"), "DOS Error n" for a code
+// without a name.
 std::string FileErrorReason(APIRET code);
 
 }  // namespace exchange

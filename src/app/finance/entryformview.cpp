@@ -233,7 +233,7 @@ void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
       {2, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Memo", kLeft, "", 60, 0, 3, 2, 1},
       {3, 0, 10, WC_COMBOBOX, WS_VISIBLE | CBS_DROPDOWNLIST, "Account Transfer", kLeft, "", 0, 0,
        0, 0, 2},
-      {3, 1, 300, WC_STATIC, WS_VISIBLE | SS_TEXT, "Category", 0, "", 0, 0, 0, 0, 2},
+      {3, 1, 300, WC_STATIC, WS_VISIBLE | SS_TEXT | DT_VCENTER, "Category", 0, "", 0, 0, 0, 0, 2},
       {4, 0, 300, WC_LISTBOX, WS_VISIBLE, "", 0, "", 0, 0, 0, 0, 2},
   };
   const USHORT rowY[] = {65, 125, 185, 245, 275};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "doserror.h"
 #include "dosprocess.h"
 #include "globals.h"
 #include "pmdlg.h"
@@ -30,7 +31,7 @@ BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
   std::string file = ImageFileName(e.Chk_Num);
   const ULONG number = e.CrossRec != 0 ? e.CrossNum : e.Record_Number;
   const LONG rc = DBGetChkImg(number, file.data());
-  char text[160];
+  char text[256];
   if (rc != 0) {
     // Starting the viewer anyway could show an older file of the same name.
     std::snprintf(text, sizeof text, "The image could not be written to %s (error %ld).",
@@ -41,8 +42,9 @@ BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
   const std::string viewer = ImageViewerProgram();
   const APIRET started = platform::dos::StartProgram({viewer, file});
   if (started != 0) {
-    std::snprintf(text, sizeof text, "The image viewer %s could not be started (error %lu).",
-                  viewer.c_str(), static_cast<unsigned long>(started));
+    // The reason in words first: "error 2" alone tells the user nothing.
+    std::snprintf(text, sizeof text, "The image viewer %s could not be started: %s (error %lu).",
+                  viewer.c_str(), DosErrorWords(started), static_cast<unsigned long>(started));
     WinMessageBox(hwndFrame, hwnd, text, "Image Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
     return FALSE;
   }

@@ -1,5 +1,6 @@
 #include "registerparts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -135,4 +136,35 @@ std::string TransferOrCategoryText(const ACC_INFO& e) {
   }
   if (text.size() > 89) text.resize(89);
   return text;
+}
+
+namespace {
+
+// Where the text of a heading lies within its stretch.
+void TextSpan(const HEADINGSPAN& h, LONG w, LONG* left, LONG* right) {
+  *left = h.flags == 0x0540 ? (h.from + h.to - w) / 2 : h.from;
+  *right = *left + w;
+}
+
+}  // namespace
+
+void FitHeadings(HEADINGSPAN* h, const LONG* w, int n) {
+  constexpr LONG kGap = 3;
+  for (int i = 0; i < n; ++i) {
+    const LONG extra = w[i] - (h[i].to - h[i].from);
+    if (extra <= 0) continue;
+    LONG left = 0, right = 0, leftRoom = 0, rightRoom = 0;
+    if (i > 0 && h[i].flags == 0x0540) {
+      TextSpan(h[i - 1], w[i - 1], &left, &right);
+      leftRoom = std::max<LONG>(0, h[i].from - std::max(right, h[i - 1].from) - kGap);
+    }
+    if (i + 1 < n) {
+      TextSpan(h[i + 1], w[i + 1], &left, &right);
+      rightRoom = std::max<LONG>(0, std::min(left, h[i + 1].to) - h[i].to - kGap);
+    }
+    const LONG toRight = std::min(rightRoom, extra - std::min(leftRoom, extra / 2));
+    const LONG toLeft = std::min(leftRoom, extra - toRight);
+    h[i].from -= toLeft;
+    h[i].to += toRight;
+  }
 }

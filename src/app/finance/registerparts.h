@@ -38,3 +38,16 @@ std::string TransferOrCategoryText(const ACC_INFO& e);
 // missing parent ends the name at the last category found. The walk up the parents is
 // bounded, so a damaged store cannot make it loop.
 std::string CategoryFullName(ULONG ulCat, size_t cchMax);
+
+// One column heading of the register: its text, the column's stretch (client x, right
+// exclusive) and its flags (0x0440 left-aligned, 0x0540 centred).
+struct HEADINGSPAN {
+  const char* text;
+  LONG from, to;
+  ULONG flags;
+};
+
+// Widens each heading whose text (of the width given) is wider than its column into the room
+// its neighbours' texts leave, keeping 3 pels from them: a centred heading to both sides
+// (half each, the rest where there is room), a left-aligned one to the right only.
+void FitHeadings(HEADINGSPAN* pHeadings, const LONG* plWidths, int n);

@@ -97,6 +97,33 @@ FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
   return fm;
 }
 
+// Width in pels of `text` in the font selected in `hps`, with the pel the embossing adds on
+// each side.
+LONG TextWidth(HPS hps, const char* text) {
+  POINTL box[TXTBOX_COUNT] = {};
+  if (text == nullptr || *text == '\0' ||
+      !GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, box))
+    return 0;
+  return box[TXTBOX_CONCAT].x + 2;
+}
+
+// Width of `text` in the register's entry font. The client's own space is shared: only the
+// font made here goes again, and the font and box it had come back.
+LONG RegisterTextWidth(HPS hps, MAINWINDOWDATA* p, const char* text) {
+  const LONG oldSet = GpiQueryCharSet(hps);
+  SIZEF oldBox{};
+  GpiQueryCharBox(hps, &oldBox);
+  constexpr LONG kProbe = 253;
+  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatDisplayFontRegister);
+  GpiSetCharSet(hps, kProbe);
+  GpiSetCharBox(hps, &p->sfDisplayFontRegister);
+  const LONG w = TextWidth(hps, text);
+  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
+  GpiSetCharBox(hps, &oldBox);
+  GpiDeleteSetId(hps, kProbe);
+  return w;
+}
+
 void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
   const RECTL in = Inner(r);
   const LONG h = std::max<LONG>(in.yTop - in.yBottom, 1);
@@ -163,6 +190,12 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
   r.usPositions[0] = 4;
   for (int i = 1; i < 7; ++i) r.usPositions[i] = USHORT(LONG(kOpening[i] * w));
   r.usPositions[7] = USHORT(w);
+  // The check-number column shows at least four digits: at the usual window sizes its share
+  // of the width is narrower than that in the register font, and 1234 would read 123. The
+  // room comes from the payee column, by far the widest.
+  const LONG needNum = RegisterTextWidth(p->hps, p, "0000") + 8;
+  if (LONG(r.usPositions[2]) - LONG(r.usPositions[1]) < needNum)
+    r.usPositions[2] = USHORT(std::min<LONG>(r.usPositions[1] + needNum, r.usPositions[3] / 2));
   for (int i = 0; i <= 7; ++i) r.dPositionsRatio[i] = double(r.usPositions[i]) / w;
 
   PlaceScrollBar(r);
@@ -200,6 +233,14 @@ void Text(HPS hps, RECTL rcl, const char* text, ULONG flags, SHORT style, ULONG 
   DrawFeatureText1(rcl, text, &hps, flags, style, 0, base, adjust, color);
 }
 
+// A right-aligned amount wider than its cell takes the room it needs from the cell on its
+// left, down to `limit`, so no digit is cut off: 1000.00 must never read as 000.00.
+RECTL RoomForAmount(HPS hps, RECTL cell, const char* text, LONG limit) {
+  const LONG need = TextWidth(hps, text);
+  if (need > cell.xRight - cell.xLeft) cell.xLeft = std::max(limit, cell.xRight - need);
+  return cell;
+}
+
 void PlainText(HPS hps, const ACC_INFODATA& r, RECTL rcl, const char* text, ULONG flags) {
   Text(hps, rcl, text, flags, FEATURE_RAISED, r.ulTextRegColor, 120, r.ulTextRegColor);
 }
@@ -225,6 +266,13 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   auto narrow = [](RECTL c, LONG n) { return RECTL{c.xLeft + n, c.yBottom, c.xRight - n, c.yTop}; };
   const bool refill = r.bRegisterUpdate;
 
+  if (refill) {
+    // An amount of the entry scrolled away may have spread over the column rules on its
+    // left: the stretch from the payee to the money-in column is new, rules included.
+    const RECTL stretch = upper(b(2) + 2, b(5) - 5);
+    Fill(hps, stretch, light);
+    for (int i = 3; i <= 4; ++i) Line(hps, b(i), stretch.yBottom, b(i), stretch.yTop - 1, kRule);
+  }
   RECTL c = upper(b(0), b(1) - 1);
   if (refill) Fill(hps, c, light);
   PlainText(hps, r, narrow(c, 1), e.Acc_Date, 0x0C40);
@@ -245,14 +293,20 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
     Fill(hps, out, light);
     Fill(hps, in_, light);
   }
+  // The money-out amount may spread into the right half of the payee cell, the money-in
+  // amount into the empty money-out cell; the room taken is filled across the rule first.
+  const LONG m = b(2) + (LONG(r.usPositions[3]) - LONG(r.usPositions[2])) / 2;
   char money[48];
-  if (e.Amount < 0) {
-    std::snprintf(money, sizeof money, "%6.2f", -e.Amount);
-    Text(hps, narrow(out, 2), money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, r.ulTextRegColor);
-  } else {
-    std::snprintf(money, sizeof money, "%6.2f", e.Amount);
-    PlainText(hps, r, narrow(in_, 2), money, 0x0640);
-  }
+  const bool paid = e.Amount < 0;
+  std::snprintf(money, sizeof money, "%6.2f", paid ? -e.Amount : double(e.Amount));
+  const RECTL own = paid ? out : in_;
+  const RECTL cell = RoomForAmount(hps, narrow(own, 2), money, paid ? m + 2 : b(3) + 4);
+  if (cell.xLeft < own.xLeft + 2)
+    Fill(hps, RECTL{cell.xLeft - 3, own.yBottom, own.xLeft, own.yTop}, light);
+  if (paid)
+    Text(hps, cell, money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, r.ulTextRegColor);
+  else
+    PlainText(hps, r, cell, money, 0x0640);
 
   c = upper(b(5) + 1, b(6) - 2);
   if (refill) Fill(hps, c, light);
@@ -262,15 +316,18 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   if (refill) Fill(hps, c, light);
   MoneyText(hps, r, narrow(c, 2), e.Balance);
 
-  const LONG m = b(2) + (LONG(r.usPositions[3]) - LONG(r.usPositions[2])) / 2;
-  c = lower(b(2) + 2, e.CrossNum != 0 ? m - 2 : b(3) - 5);
-  if (refill) Fill(hps, c, dark);
-  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
-
+  // The memo ends at the middle of the payee column when the transfer or the category is
+  // shown beside it, and takes the whole column when there is nothing to show there:
+  // painting an empty cell over a long memo left its head and a stray piece of its tail.
   const std::string other = TransferOrCategoryText(e);
-  c = lower(m + 2, b(3) - 25);
-  Fill(hps, c, dark);
-  if (!other.empty()) PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+  if (refill) Fill(hps, lower(b(2) + 2, b(3) - 5), dark);
+  c = lower(b(2) + 2, other.empty() ? b(3) - 5 : m - 2);
+  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
+  if (!other.empty()) {
+    c = lower(m + 2, b(3) - 25);
+    Fill(hps, c, dark);
+    PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+  }
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
@@ -349,15 +406,17 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   char out[16], inHead[16];
   GetCreditHeading(type, out);
   GetDebitHeading(type, inHead);
-  struct Heading {
-    const char* text;
-    LONG from, to;
-    ULONG flags;
-  } headings[] = {{"Date", b(0), b(1) - 5, 0x0440},       {"Num", b(1) + 2, b(2) - 5, 0x0440},
-                  {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440}, {out, b(3), b(4) - 5, 0x0540},
-                  {inHead, b(4), b(5) - 5, 0x0540},        {"Clr", b(5), b(6) - 5, 0x0540},
-                  {"Balance", b(6), b(7) - 2, 0x0540}};
-  for (const Heading& h : headings)
+  HEADINGSPAN headings[] = {{"Date", b(0), b(1) - 5, 0x0440},
+                            {"Num", b(1) + 2, b(2) - 5, 0x0440},
+                            {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440},
+                            {out, b(3), b(4) - 5, 0x0540},
+                            {inHead, b(4), b(5) - 5, 0x0540},
+                            {"Clr", b(5), b(6) - 5, 0x0540},
+                            {"Balance", b(6), b(7) - 2, 0x0540}};
+  LONG widths[7];
+  for (int i = 0; i < 7; ++i) widths[i] = TextWidth(hps, headings[i].text);
+  FitHeadings(headings, widths, 7);
+  for (const HEADINGSPAN& h : headings)
     Text(hps, RECTL{h.from, r.rWindow.yTop - 25, h.to, r.rWindow.yTop}, h.text, h.flags,
          FEATURE_RAISED, kMargin, 80, 0x000000);
   Text(hps, CloseBoxRect(r.rWindow, r.InflateY), "x", 0x0540, SHORT(r.usXval), kMargin, 80,

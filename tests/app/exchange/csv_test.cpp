@@ -173,7 +173,7 @@ TEST_F(CsvTest, FilesThatCannotBeRead) {
   ACCOUNT acc;
   std::memset(&acc, 0, sizeof acc);
   acc.Record_Number = target_.Record_Number;
-  EXPECT_EQ(ExportCSV("x/y/z.csv", &acc, "", ""), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ExportCSV("x/y/z.csv", &acc, "", ""), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace

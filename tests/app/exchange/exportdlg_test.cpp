@@ -257,7 +257,8 @@ TEST_F(ExportDialogTest, AFileThatCannotBeWrittenIsReportedWithItsReason) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "File Error");
   EXPECT_EQ(boxes[0].text,
-            "The file nodir/out.qif could not be written.\r\nREASON: ERROR_FILE_NOT_FOUND");
+            "The file nodir/out.qif could not be written.\r\n"
+            "REASON: a folder is missing (ERROR_PATH_NOT_FOUND)");
   EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
   EXPECT_EQ(boxes[0].owner, dlg_);
 }
@@ -367,7 +368,8 @@ TEST_F(GenerateDialogTest, AFileThatCannotBeWrittenIsReportedNotCompleted) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "File Error");
   EXPECT_EQ(boxes[0].text,
-            "The file nodir/gen.qif could not be written.\r\nREASON: ERROR_FILE_NOT_FOUND");
+            "The file nodir/gen.qif could not be written.\r\n"
+            "REASON: a folder is missing (ERROR_PATH_NOT_FOUND)");
   EXPECT_EQ(boxes[0].owner, dlg_);
 }
 

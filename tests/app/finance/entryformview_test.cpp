@@ -3,7 +3,9 @@
 // changes, retargeting and unlinking a transfer, and refusals by the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,6 +53,25 @@ class EntryForm : public RegisterFixture {
     ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   static void CtrlEnter() { Press(display::kKeyEnter, display::kModCtrl); }
+  // The dark pels of a control's text lie in the middle rows of its box.
+  static void ExpectTextCentred(USHORT id) {
+    RECTL box{};
+    HWND hwnd = Control(id);
+    WinQueryWindowRect(hwnd, &box);
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&box), 2);
+    const auto picture = platform::pm::test::Picture();
+    LONG low = box.yTop, high = box.yBottom - 1;
+    for (LONG y = box.yBottom; y < box.yTop; ++y)
+      for (LONG x = box.xLeft; x < box.xRight; ++x)
+        if (const uint32_t c = picture.Pel(x, y);
+            ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50) {
+          low = std::min(low, y);
+          high = std::max(high, y);
+        }
+    EXPECT_LE(low, high) << "no text drawn";
+    EXPECT_LE(std::abs((low + high) - (box.yBottom + box.yTop - 1)), 4)
+        << "text rows " << low << ".." << high << " in " << box.yBottom << ".." << box.yTop;
+  }
   // Chooses line `line` of the transfer list.
   static void ChooseTransfer(LONG line) {
     WinSendMsg(Control(ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(line)),
@@ -192,6 +213,8 @@ TEST_F(EntryForm, CategoryChooserDrillsDownAndBackAndEachSaveTakesTheChoice) {
       [&] {
         EXPECT_EQ(Form()->ulCatSel, food);
         EXPECT_EQ(Text(ID_FORM_CATEGORY_NAME), "Food");
+        // The chosen name sits in the middle of its box, as the typed texts do in theirs.
+        ExpectTextCentred(ID_FORM_CATEGORY_NAME);
         EXPECT_EQ(CategoryLines(), (std::vector<std::string>{"<-BACK", "Groceries"}));
         Focus(ID_FORM_PAYEE);
         Type("One");
@@ -434,6 +457,16 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
         return true;
       },
       [&] {
+        // Esc that closes the dropped transfer list only closes the list.
+        Focus(ID_FORM_TRANSFER);
+        WinSendMsg(Control(ID_FORM_TRANSFER), CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+        Press(display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
+        EXPECT_FALSE(WinSendMsg(Control(ID_FORM_TRANSFER), CBM_ISLISTSHOWING, MPVOID, MPVOID));
         SetText(ID_FORM_PAYEE, "half typed");
         ScriptMessageBox(MBID_CANCEL);
         Press(display::kKeyEscape);
@@ -640,9 +673,14 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "");
         EXPECT_EQ(Text(ID_FORM_MONEY_IN), "");
         EXPECT_EQ(Text(ID_FORM_TRANSFER), "");
+        SetText(ID_FORM_CATEGORY_NAME, "Food:Groceries");
         SetText(ID_FORM_MONEY_OUT, "4");
         SetText(ID_FORM_MONEY_IN, "6");
         SetText(ID_FORM_MEMO, "edited");
+        return true;
+      },
+      [&] {
+        ExpectTextCentred(ID_FORM_CATEGORY_NAME);
         WinSendMsg(Control(ID_FORM_CLEARED), BM_SETCHECK, MPFROMSHORT(1), MPVOID);
         CtrlEnter();
         return true;

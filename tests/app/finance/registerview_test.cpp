@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
+#include <utility>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +27,10 @@ namespace {
 using platform::pm::test::MessageBoxes;
 using platform::pm::test::ScriptMessageBox;
 
-class RegisterView_ : public RegisterFixture {};
+class RegisterView_ : public RegisterFixture {
+ public:
+  static uint32_t Pel(LONG x, LONG y) { return ClientPel(x, y); }
+};
 
 LONG RangeLast() {
   LONG first = -1, last = -1;
@@ -240,6 +247,8 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
     }
     EXPECT_EQ(boxes.back().title, "Image Error");
     EXPECT_NE(boxes.back().text.find("/nonexistent/cvl-viewer"), std::string::npos);
+    EXPECT_NE(boxes.back().text.find(": a file is missing (error 2)"), std::string::npos)
+        << boxes.back().text;
     return false;
   });
   RunSteps(steps);
@@ -354,6 +363,212 @@ TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
         return false;
       },
   });
+}
+
+// Width in pels of `text` in one of the program's fonts, as the view measures it.
+LONG FontTextWidth(const FATTRS& font, const SIZEF& box, const char* text) {
+  HPS hps = MainWindowData->hps;
+  constexpr LONG kId = 77;
+  GpiCreateLogFont(hps, nullptr, kId, const_cast<FATTRS*>(&font));
+  GpiSetCharSet(hps, kId);
+  SIZEF b = box;
+  GpiSetCharBox(hps, &b);
+  POINTL pts[TXTBOX_COUNT] = {};
+  GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, pts);
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  GpiDeleteSetId(hps, kId);
+  return pts[TXTBOX_CONCAT].x;
+}
+
+// Leftmost and rightmost client x of the pels of colour `rgb` in [x0, x1) x [y0, y1).
+std::pair<LONG, LONG> SpanOf(LONG x0, LONG x1, LONG y0, LONG y1, uint32_t rgb) {
+  LONG lo = x1, hi = x0 - 1;
+  for (LONG y = y0; y < y1; ++y)
+    for (LONG x = x0; x < x1; ++x)
+      if ((RegisterView_::Pel(x, y) & 0xFFFFFF) == rgb) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+  return {lo, hi};
+}
+
+TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheirLeft) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Hal", "Checking", 1);
+        AddEntry(a, "01-02-2026", "Salary", 123456.78);
+        AddEntry(a, "01-03-2026", "Car", -98765.43);
+        AddEntry(a, "01-04-2026", "Refund", 12.34);
+        for (int i = 0; i < 40; ++i) AddEntry(a, "02-01-2026", "Fee", -1.0);
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
+        const LONG half = LONG(r.dHeight / 2) - 1;
+        const FATTRS& font = MainWindowData->fatDisplayFontRegister;
+        const SIZEF& box = MainWindowData->sfDisplayFontRegister;
+        struct Case {
+          ULONG entry;
+          const char* text;
+          LONG from, to;  // where its pels may lie
+          LONG rule;      // the column rule the text spreads over
+        } cases[] = {
+            {0, "123456.78", b(3), b(5), b(4)},
+            {1, "98765.43", b(2) + (b(3) - b(2)) / 2, b(4), b(3)},
+        };
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.text);
+          const LONG w = FontTextWidth(font, box, c.text);
+          if (w <= b(5) - b(4) - 10) {
+            ADD_FAILURE() << "the amount fits its column: nothing to test";
+            return false;
+          }
+          const LONG y = EntryY(c.entry);
+          const auto [lo, hi] = SpanOf(c.from, c.to, y - half, y + half, r.ulTextRegColor);
+          EXPECT_GE(hi - lo + 1, w - 2) << "digits cut off";
+          EXPECT_LT(lo, c.rule) << "the amount did not take the room on its left";
+        }
+        // So does the money-out heading: "Payment" is wider than its column.
+        const LONG head = FontTextWidth(MainWindowData->fatHeadingTextRegister,
+                                        MainWindowData->sfHeadingTextRegister, "Payment");
+        EXPECT_GT(head, b(4) - 5 - b(3));
+        const auto [hlo, hhi] =
+            SpanOf(b(3) - 20, b(4), r.rWindow.yTop - 25, r.rWindow.yTop, 0x000000);
+        EXPECT_GE(hhi - hlo + 1, head - 2) << "heading cut off";
+        // An amount that fits leaves the column rule on its left whole.
+        for (LONG y = EntryY(2) - half; y <= EntryY(2) + half; ++y)
+          EXPECT_EQ(RegisterView_::Pel(b(4), y) & 0xFFFFFF, 0x666E50u) << y;
+        // Scrolled over, the amounts leave no trace on the rules.
+        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
+                   MPFROM2SHORT(0, SB_LINEDOWN));
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        EXPECT_EQ(r.usSliderPos, 1u);
+        const RECTL in = Inner();
+        const LONG b4 = in.xLeft + LONG(r.usPositions[4]);
+        const LONG half = LONG(r.dHeight / 2) - 1;
+        for (LONG y = EntryY(0) - half; y <= EntryY(0) + half; ++y)
+          EXPECT_EQ(RegisterView_::Pel(b4, y) & 0xFFFFFF, 0x666E50u) << y;
+        EXPECT_FALSE(AnyPel(RECTL{b4 - 5, EntryY(0) - half, b4, EntryY(0) + half + 1},
+                            r.ulTextRegColor))
+            << "the amount scrolled away left pels beside the rule";
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOnResize) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  double ratio = 0;
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Ida", "Checking", 1);
+        AddEntry(a, "01-02-2026", "Plumber", -30.0, "", "1234");
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        const LONG b1 = in.xLeft + LONG(r.usPositions[1]), b2 = in.xLeft + LONG(r.usPositions[2]);
+        const LONG w = FontTextWidth(MainWindowData->fatDisplayFontRegister,
+                                     MainWindowData->sfDisplayFontRegister, "1234");
+        const LONG half = LONG(r.dHeight / 2) - 1;
+        const auto [lo, hi] = SpanOf(b1, b2, EntryY(0) - half, EntryY(0) + half, r.ulTextRegColor);
+        EXPECT_GE(hi - lo + 1, w - 2) << "the check number is cut off";
+        EXPECT_LT(hi, b2 - 2);
+        ratio = r.dPositionsRatio[2];
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 1000, 740, SWP_SIZE);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        EXPECT_EQ(r.usPositions[2], USHORT(LONG((in.xRight - in.xLeft) * ratio)));
+        return false;
+      },
+  });
+}
+
+TEST_F(RegisterView_, ALongMemoEndsWhereTheCategoryBeginsAndKeepsTheColumnWithoutOne) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+  const char* memo = "a memo long enough to run across the whole payee column of the register";
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Kim", "Checking", 1);
+        const ULONG fuel = AddCategory("Fuel", 0);
+        AddEntry(a, "01-02-2026", "Garage", -30.0, memo, "", fuel);
+        AddEntry(a, "01-03-2026", "Garage", -30.0, memo);
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RECTL in = Inner();
+        auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
+        const LONG m = b(2) + (b(3) - b(2)) / 2;
+        const LONG q = LONG(r.dHeight / 2) - 1;
+        auto lowerLine = [&](ULONG j, LONG from, LONG to) {
+          const LONG y = EntryY(j) - LONG(r.dHeight);
+          return RECTL{from, y - q, to, y + q + 1};
+        };
+        // With a category: the memo stops before the middle, the name follows, and nothing
+        // of the memo shows after the name's cell.
+        EXPECT_FALSE(AnyPel(lowerLine(0, m - 1, m + 2), r.ulTextRegColor));
+        EXPECT_TRUE(AnyPel(lowerLine(0, m + 2, m + 40), r.ulTextRegColor)) << "no category name";
+        EXPECT_FALSE(AnyPel(lowerLine(0, b(3) - 24, b(3) - 4), r.ulTextRegColor))
+            << "a piece of the memo after the category";
+        // Without one: the memo runs on through the middle.
+        EXPECT_TRUE(AnyPel(lowerLine(1, m - 5, m + 5), r.ulTextRegColor));
+        EXPECT_TRUE(AnyPel(lowerLine(1, m + 40, b(3) - 25), r.ulTextRegColor));
+        return false;
+      },
+  });
+}
+
+TEST(RegisterHeadings, HeadingsWiderThanTheirColumnTakeTheRoomTheirNeighboursLeave) {
+  struct Case {
+    const char* what;
+    std::vector<HEADINGSPAN> in;
+    std::vector<LONG> widths;
+    std::vector<std::pair<LONG, LONG>> out;
+  } cases[] = {
+      {"fits: unchanged",
+       {{"A", 0, 50, 0x0440}, {"B", 50, 100, 0x0540}},
+       {20, 40},
+       {{0, 50}, {50, 100}}},
+      {"centred: half to each side",
+       {{"A", 0, 50, 0x0440}, {"B", 50, 100, 0x0540}, {"C", 100, 150, 0x0540}},
+       {10, 60, 10},
+       {{0, 50}, {45, 105}, {100, 150}}},
+      {"centred with no room on the left: all to the right",
+       {{"A", 0, 50, 0x0440}, {"B", 50, 100, 0x0540}, {"C", 100, 200, 0x0540}},
+       {49, 60, 10},
+       {{0, 50}, {50, 110}, {100, 200}}},
+      {"left-aligned: to the right only",
+       {{"A", 0, 50, 0x0440}, {"B", 50, 100, 0x0540}},
+       {70, 10},
+       {{0, 67}, {50, 100}}},
+      {"no room anywhere: unchanged",
+       {{"A", 0, 50, 0x0540}, {"B", 50, 70, 0x0540}, {"C", 70, 120, 0x0540}},
+       {50, 30, 50},
+       {{0, 50}, {50, 70}, {70, 120}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HEADINGSPAN> h = c.in;
+    FitHeadings(h.data(), c.widths.data(), int(h.size()));
+    for (size_t i = 0; i < h.size(); ++i) {
+      EXPECT_EQ(h[i].from, c.out[i].first) << i;
+      EXPECT_EQ(h[i].to, c.out[i].second) << i;
+    }
+  }
 }
 
 TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportionOnResize) {

@@ -2,6 +2,9 @@
 #include "ctlfixture.h"
 #include "display.h"
 
+#include <utility>
+#include <vector>
+
 namespace ctltest {
 namespace {
 
@@ -262,6 +265,37 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheList) {
   ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
   ClickAt(combo, 50, 102 - closed - 2 - LineHeightForTest() / 2);
   EXPECT_EQ(TextOf(combo), "Checking");
+}
+
+// Enter or Esc that closes a dropped list is the list's key, press and release: the owner
+// (a form that acts on Esc's release) hears neither. With the list closed both reach it.
+TEST_F(ComboBoxTest, TheKeyThatClosesTheListDoesNotReachTheOwner) {
+  HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
+                    102, 220);
+  Add(combo, {"Checking", "Savings"});
+  WinSetFocus(HWND_DESKTOP, combo);
+  Pump();
+  auto ownerKeys = [&] {
+    std::vector<std::pair<USHORT, bool>> keys;  // virtual key, release
+    for (const Seen& m : Log())
+      if (m.hwnd == owner_ && m.msg == WM_CHAR)
+        keys.emplace_back(SHORT2FROMMP(m.mp2), (SHORT1FROMMP(m.mp1) & KC_KEYUP) != 0);
+    return keys;
+  };
+  for (int key : {display::kKeyEscape, display::kKeyEnter}) {
+    SCOPED_TRACE(key);
+    WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    Pump();
+    Log().clear();
+    Key(key);
+    EXPECT_FALSE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
+    EXPECT_TRUE(ownerKeys().empty());
+    // The list closed: the next press and release are the owner's.
+    Log().clear();
+    Key(key);
+    const USHORT vk = key == display::kKeyEscape ? VK_ESC : VK_NEWLINE;
+    EXPECT_EQ(ownerKeys(), (std::vector<std::pair<USHORT, bool>>{{vk, false}, {vk, true}}));
+  }
 }
 
 TEST_F(ComboBoxTest, DropDownAcceptsTyping) {

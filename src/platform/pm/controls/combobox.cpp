@@ -29,6 +29,7 @@ struct ComboState {
   bool adjusting = false;   // the box is changing its own size
   bool quietSelect = false; // the selection is changing by keys or the program
   bool replaceAll = true;   // the next typed character replaces the whole text
+  USHORT closedBy = 0;      // virtual key (Enter or Esc) whose press closed the list
 };
 
 StateTable<ComboState>& Combos() {
@@ -252,15 +253,25 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
       USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
-      if (c->dropped && !(fs & KC_KEYUP)) {
-        bool enter = ((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
-                     ((fs & KC_CHAR) && ch == '\r');
-        bool esc = ((fs & KC_VIRTUALKEY) && vk == VK_ESC) || ((fs & KC_CHAR) && ch == 0x1B);
-        if (enter || esc) {
-          ShowList(hwnd, *c, false);
-          if (enter) Notify(hwnd, CBN_ENTER);
+      bool enter = ((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
+                   ((fs & KC_CHAR) && ch == '\r');
+      bool esc = ((fs & KC_VIRTUALKEY) && vk == VK_ESC) || ((fs & KC_CHAR) && ch == 0x1B);
+      if (fs & KC_KEYUP) {
+        // The release of the key that closed the list belongs to that press: the owner
+        // never saw the press, so it must not act on the release (an Esc that closes the
+        // list is not an Esc for the window around it).
+        const USHORT key = enter ? VK_ENTER : esc ? VK_ESC : 0;
+        if (key != 0 && key == c->closedBy) {
+          c->closedBy = 0;
           return MRFROMLONG(TRUE);
         }
+        c->closedBy = 0;
+      } else if (c->dropped && (enter || esc)) {
+        ShowList(hwnd, *c, false);
+        if ((c = Combos().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
+        c->closedBy = enter ? VK_ENTER : VK_ESC;
+        if (enter) Notify(hwnd, CBN_ENTER);
+        return MRFROMLONG(TRUE);
       }
       if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
       if (Key(hwnd, *c, fs, ch, vk)) return MRFROMLONG(TRUE);
