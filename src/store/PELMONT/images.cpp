@@ -22,6 +22,7 @@ bool ImageFileUsable(const char* path) {
 
 bool ImportImage(const char* path, ULONG entry) {
   if (!ImageFileUsable(path)) return false;
+  NoteWrite();
   Oid oid = lo_import(Conn(), path);
   if (oid == InvalidOid) return false;
   Params p;

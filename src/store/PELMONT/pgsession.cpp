@@ -253,6 +253,8 @@ struct Call::Saved {
 
 std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
 
+void NoteWrite() { g_wrote = true; }
+
 bool UnitOpen() { return g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE; }
 
 std::string LostConnectionText() {

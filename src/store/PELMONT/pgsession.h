@@ -158,6 +158,10 @@ class Call {
   std::unique_ptr<Saved> saved_;
 };
 
+// Tells the present Call that it changes data by other means than Exec (large objects), so
+// that a failure undoes it.
+void NoteWrite();
+
 // Ends the open unit of work: brings pending balances up to date and commits. False when
 // anything failed; the unit is then undone as a whole (nothing of it is stored).
 bool CommitUnit();
