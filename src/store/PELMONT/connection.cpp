@@ -105,8 +105,11 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 
   std::string error;
   Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
-  if (!CommandOk(style.get())) {
-    error = ErrorText(style.get());
+  // The unit of work stays open from the first change until DBCommit, however long the user
+  // takes: a server-wide limit on idle transactions must not end the session and its unit.
+  Result idle = ExecPlain("SET idle_in_transaction_session_timeout = 0");
+  if (!CommandOk(style.get()) || !CommandOk(idle.get())) {
+    error = ErrorText(CommandOk(style.get()) ? idle.get() : style.get());
   } else if (!HoldStore(&error)) {
     // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(&error)) {
