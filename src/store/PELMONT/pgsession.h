@@ -178,6 +178,13 @@ std::string LostConnectionText();
 // date order before later ones need no pass in between.
 struct PendingBalances {
   std::string from;  // ISO date: stored balances on or after it may be stale; "" = exact
+  // The changes that left balances stale. While there is only one (the usual case when every
+  // entry is committed by itself) the entries after it are moved by its amount, as the
+  // entry-by-entry rule does; two or more are settled by recomputing from `from` on.
+  int shifts = 0;
+  std::string shift_date;  // ISO date and ordinal of the one change: entries after it move
+  int shift_trans = 0;
+  double shift_amount = 0;
   ULONG last_entry = 0;  // the entry inserted last into the account in this unit (0: none)
   double last_balance = 0;  // its exact balance
 };

@@ -108,13 +108,23 @@ const char kRecomputeBalances[] =
     " UPDATE ACC_INFO a SET BALANCE = run.b FROM run WHERE a.RECORD_NUMBER = run.r"
     "  AND a.ACCOUNT_REF = $1::integer AND a.BALANCE IS DISTINCT FROM run.b";
 
+// Moves the balances of an account's entries after the one at date $2, ordinal $3, by $4.
+const char kShiftBalances[] =
+    "UPDATE ACC_INFO SET BALANCE = BALANCE + $4::numeric WHERE ACCOUNT_REF = $1::integer"
+    "  AND (ACC_DATE > $2::date OR (ACC_DATE = $2::date AND TRANS_NUM > $3::integer))";
+
 bool IsTrue(const PGresult* r, int row, int col) { return GetText(r, row, col)[0] == 't'; }
 
 }  // namespace
 
-void BalancesStaleFrom(USHORT account, const std::string& iso_date) {
+void BalancesStaleAfter(USHORT account, const std::string& iso_date, int trans, double amount) {
   PendingBalances& p = Pending()[account];
   if (p.from.empty() || iso_date < p.from) p.from = iso_date;
+  if (++p.shifts == 1) {
+    p.shift_date = iso_date;
+    p.shift_trans = trans;
+    p.shift_amount = amount;
+  }
 }
 
 void ForgetLastEntry(USHORT account) {
@@ -172,7 +182,7 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
     if (number) e->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 1));
     e->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 2));
     e->Balance = GetAmount(r.get(), 0, 3);
-    if (IsTrue(r.get(), 0, 4)) BalancesStaleFrom(e->Account_Ref, iso_date);
+    if (IsTrue(r.get(), 0, 4)) BalancesStaleAfter(e->Account_Ref, iso_date, e->Trans_Num, e->Amount);
     PendingBalances& last = Pending()[e->Account_Ref];
     last.last_entry = e->Record_Number;
     last.last_balance = e->Balance;
@@ -190,7 +200,10 @@ LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
   for (int row = 0; row < PQntuples(r.get()); ++row) {
     const USHORT account = static_cast<USHORT>(GetInt(r.get(), row, 0));
     ForgetLastEntry(account);
-    if (IsTrue(r.get(), row, 5)) BalancesStaleFrom(account, GetText(r.get(), row, 4));
+    if (IsTrue(r.get(), row, 5)) {
+      BalancesStaleAfter(account, GetText(r.get(), row, 4), static_cast<int>(GetInt(r.get(), row, 2)),
+                         -GetAmount(r.get(), row, 3));
+    }
   }
   if (deleted) {
     deleted->Account_Ref = static_cast<USHORT>(GetInt(r.get(), 0, 0));
@@ -206,9 +219,18 @@ bool BringBalancesUpToDate() {
     PendingBalances& pending = it->second;
     if (!pending.from.empty()) {
       Params p;
-      p.Int(it->first).Str(pending.from);
-      if (!CommandOk(Exec(kRecomputeBalances, p).get())) return false;
+      p.Int(it->first);
+      const char* sql = kRecomputeBalances;
+      if (pending.shifts == 1) {
+        p.Str(pending.shift_date).Int(pending.shift_trans);
+        if (!p.Amount(pending.shift_amount)) return false;
+        sql = kShiftBalances;
+      } else {
+        p.Str(pending.from);
+      }
+      if (!CommandOk(Exec(sql, p).get())) return false;
       pending.from.clear();
+      pending.shifts = 0;
     }
     if (pending.last_entry == 0) {
       it = Pending().erase(it);

@@ -25,9 +25,9 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error);
 // or the delete failed (*failed tells the two apart when given).
 LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed = nullptr);
 
-// The stored balances of `account` on and after the ISO date `iso_date` may be stale (see
-// PendingBalances).
-void BalancesStaleFrom(USHORT account, const std::string& iso_date);
+// The stored balances of the entries of `account` after the entry at ISO date `iso_date`
+// with ordinal `trans` are short of `amount` (see PendingBalances).
+void BalancesStaleAfter(USHORT account, const std::string& iso_date, int trans, double amount);
 // Forgets the exact balance remembered for the entry last inserted into `account` (its
 // amount or an earlier entry changed).
 void ForgetLastEntry(USHORT account);

@@ -53,7 +53,7 @@ bool SetAmount(ULONG number, double amount) {
       "  WHERE a.RECORD_NUMBER = $1::integer),"
       " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE + e.d FROM e"
       "  WHERE RECORD_NUMBER = e.ACCOUNT_REF)"
-      " SELECT e.ACCOUNT_REF, to_char(e.ACC_DATE, 'YYYY-MM-DD'),"
+      " SELECT e.ACCOUNT_REF, to_char(e.ACC_DATE, 'YYYY-MM-DD'), e.TRANS_NUM, e.d,"
       "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = e.ACCOUNT_REF"
       "  AND (a.ACC_DATE > e.ACC_DATE OR (a.ACC_DATE = e.ACC_DATE AND a.TRANS_NUM > e.TRANS_NUM)))"
       " FROM e",
@@ -62,7 +62,10 @@ bool SetAmount(ULONG number, double amount) {
   if (PQntuples(r.get()) > 0) {
     const USHORT account = static_cast<USHORT>(GetInt(r.get(), 0, 0));
     ForgetLastEntry(account);
-    if (GetText(r.get(), 0, 2)[0] == 't') BalancesStaleFrom(account, GetText(r.get(), 0, 1));
+    if (GetText(r.get(), 0, 4)[0] == 't') {
+      BalancesStaleAfter(account, GetText(r.get(), 0, 1), static_cast<int>(GetInt(r.get(), 0, 2)),
+                         GetAmount(r.get(), 0, 3));
+    }
   }
   return true;
 }
