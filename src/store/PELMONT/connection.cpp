@@ -114,6 +114,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
     // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(&error)) {
     sDBConnected = 1;
+    BeginAhead();
     return 0;
   }
   CopyText(pszErrorMsg, kErrorSize, error);
@@ -126,7 +127,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 // same.
 LONG DBDisconnect(void) {
   LONG rc = 0;
-  if (UnitOpen() && !CommitUnit()) rc = DB_NOT_FOUND;
+  if (UnitOpen() && !CommitUnit(false)) rc = DB_NOT_FOUND;
   ReleaseConnection();
   return rc;
 }
@@ -135,7 +136,7 @@ LONG DBDisconnect(void) {
 // every running balance brought up to date first. When the commit fails (a lost server, a
 // balance the columns cannot hold) the whole unit is undone and the result is 100.
 LONG DBCommit(void) {
-  return CommitUnit() ? 0 : DB_NOT_FOUND;
+  return CommitUnit(true) ? 0 : DB_NOT_FOUND;
 }
 
 }  // extern "C"

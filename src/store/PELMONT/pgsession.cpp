@@ -20,6 +20,10 @@ bool g_mark_exists = false;
 bool g_mark_current = false;
 int g_depth = 0;
 bool g_wrote = false;
+// The next unit's transaction block is open already (its BEGIN went with the last COMMIT), and
+// nothing has run in it yet (g_ready), or only reads (g_ready_read).
+bool g_ready = false;
+bool g_ready_read = false;
 std::map<USHORT, PendingBalances> g_pending;
 
 Cursor g_all_accounts, g_holders, g_names_by_holder, g_account_types, g_register, g_categories;
@@ -60,6 +64,8 @@ const char kBackToMark[] = "ROLLBACK TO SAVEPOINT pelmont_mark";
 
 // Forgets the unit of work: after a commit, a rollback or a lost connection.
 void ForgetUnit() {
+  g_ready = false;
+  g_ready_read = false;
   g_mark_exists = false;
   g_mark_current = false;
   g_pending.clear();
@@ -255,7 +261,9 @@ std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
 
 void NoteWrite() { g_wrote = true; }
 
-bool UnitOpen() { return g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE; }
+bool UnitOpen() {
+  return g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE && !(g_ready && !g_ready_read);
+}
 
 std::string LostConnectionText() {
   if (!g_conn || PQstatus(g_conn) == CONNECTION_OK) return "";
@@ -293,6 +301,13 @@ Call::Call(Access access) {
       started_ = true;
       return;
     case PQTRANS_INTRANS:
+      if (g_ready) {
+        // Nothing of the unit to keep yet: a failure simply starts the block again.
+        from_ready_ = true;
+        g_ready_read = true;
+        started_ = true;
+        return;
+      }
       saved_ = std::make_unique<Saved>(Saved{g_pending});
       in_unit_ = true;
       started_ = SetMark();
@@ -317,6 +332,14 @@ bool Call::Keep() {
     return false;
   }
   done_ = true;
+  if (from_ready_) {
+    if (g_wrote) {
+      g_ready = false;
+      g_ready_read = false;
+      g_mark_current = false;
+    }
+    return true;
+  }
   if (began_ && own_block_) {
     Result r = ExecPlain("COMMIT");
     // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
@@ -330,6 +353,13 @@ bool Call::Keep() {
 
 void Call::Undo() {
   done_ = true;
+  if (from_ready_) {
+    if (!g_wrote && PQtransactionStatus(g_conn) != PQTRANS_INERROR) return;
+    if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
+    ForgetUnit();
+    BeginAhead();
+    return;
+  }
   if (began_) {
     ExecPlain("ROLLBACK");
     ForgetUnit();
@@ -354,7 +384,16 @@ Call::~Call() {
   Undo();
 }
 
-bool CommitUnit() {
+void BeginAhead() {
+  if (!g_conn || PQstatus(g_conn) != CONNECTION_OK ||
+      PQtransactionStatus(g_conn) != PQTRANS_IDLE) {
+    return;
+  }
+  ForgetUnit();
+  g_ready = CommandOk(ExecPlain("BEGIN").get());
+}
+
+bool CommitUnit(bool begin_next) {
   if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
     ForgetUnit();
     return false;
@@ -362,13 +401,29 @@ bool CommitUnit() {
   switch (PQtransactionStatus(g_conn)) {
     case PQTRANS_IDLE:
       ForgetUnit();
+      if (begin_next) BeginAhead();
       return true;
     case PQTRANS_INTRANS: {
+      if (g_ready && !g_ready_read) return true;  // nothing ran since the last commit
       // Other clients may read the server: every stored balance is exact once committed.
       if (!BringBalancesUpToDate()) break;
-      Result r = ExecPlain("COMMIT");
-      const bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
+      // The next unit's BEGIN goes with the COMMIT: one round trip for both.
+      if (!PQsendQuery(g_conn, begin_next ? "COMMIT; BEGIN" : "COMMIT")) break;
+      Result commit(PQgetResult(g_conn));
+      Result begin;
+      while (PGresult* more = PQgetResult(g_conn)) {
+        if (!begin) {
+          begin.reset(more);
+        } else {
+          PQclear(more);
+        }
+      }
+      // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
+      const bool ok =
+          CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
       ForgetUnit();
+      g_ready = begin_next && CommandOk(begin.get()) &&
+                PQtransactionStatus(g_conn) == PQTRANS_INTRANS;
       return ok;
     }
     default:
@@ -377,6 +432,7 @@ bool CommitUnit() {
   // A unit that cannot be committed is undone as a whole.
   if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
   ForgetUnit();
+  if (begin_next) BeginAhead();
   return false;
 }
 

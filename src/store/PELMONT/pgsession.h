@@ -153,6 +153,7 @@ class Call {
   bool began_ = false;      // this call sent BEGIN
   bool own_block_ = false;  // ... for a block of its own
   bool in_unit_ = false;    // joined a unit that was open already
+  bool from_ready_ = false;  // ran first in a block begun ahead, with nothing of the unit yet
   bool done_ = false;
   struct Saved;
   std::unique_ptr<Saved> saved_;
@@ -163,8 +164,12 @@ class Call {
 void NoteWrite();
 
 // Ends the open unit of work: brings pending balances up to date and commits. False when
-// anything failed; the unit is then undone as a whole (nothing of it is stored).
-bool CommitUnit();
+// anything failed; the unit is then undone as a whole (nothing of it is stored). With
+// begin_next the next unit's transaction block is opened in the same round trip.
+bool CommitUnit(bool begin_next);
+// Opens the next unit's transaction block ahead of its first call (when none is open), so
+// that the call needs no round trip of its own for it.
+void BeginAhead();
 // True while a unit of work is open.
 bool UnitOpen();
 // A text naming a lost connection to the server, or "" while the connection is good.
