@@ -105,12 +105,16 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 
   std::string error;
   Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
-  if (!CommandOk(style.get())) {
-    error = ErrorText(style.get());
+  // The unit of work stays open from the first change until DBCommit, however long the user
+  // takes: a server-wide limit on idle transactions must not end the session and its unit.
+  Result idle = ExecPlain("SET idle_in_transaction_session_timeout = 0");
+  if (!CommandOk(style.get()) || !CommandOk(idle.get())) {
+    error = ErrorText(CommandOk(style.get()) ? idle.get() : style.get());
   } else if (!HoldStore(&error)) {
     // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(&error)) {
     sDBConnected = 1;
+    BeginAhead();
     return 0;
   }
   CopyText(pszErrorMsg, kErrorSize, error);
@@ -118,29 +122,21 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   return DB_NOT_FOUND;
 }
 
+// Commits the open unit of work (as the embedded-SQL edition's CONNECT RESET does), then
+// ends the connection. 100 when the unit could not be committed; the connection ends all the
+// same.
 LONG DBDisconnect(void) {
+  LONG rc = 0;
+  if (UnitOpen() && !CommitUnit(false)) rc = DB_NOT_FOUND;
   ReleaseConnection();
-  return 0;
+  return rc;
 }
 
-// Every store call completes its own work before it returns, so there is normally nothing
-// left to commit; a transaction block left open by anyone is committed here.
+// Ends the unit of work: the changes since the last commit become durable together, with
+// every running balance brought up to date first. When the commit fails (a lost server, a
+// balance the columns cannot hold) the whole unit is undone and the result is 100.
 LONG DBCommit(void) {
-  PGconn* conn = Conn();
-  if (!conn || PQstatus(conn) != CONNECTION_OK) return DB_NOT_FOUND;
-  switch (PQtransactionStatus(conn)) {
-    case PQTRANS_IDLE:
-      return 0;
-    case PQTRANS_INTRANS: {
-      Result r = ExecPlain("COMMIT");
-      return CommandOk(r.get()) ? 0 : DB_NOT_FOUND;
-    }
-    default: {
-      // A failed block cannot be committed: undo it and report the failure.
-      ExecPlain("ROLLBACK");
-      return DB_NOT_FOUND;
-    }
-  }
+  return CommitUnit(true) ? 0 : DB_NOT_FOUND;
 }
 
 }  // extern "C"

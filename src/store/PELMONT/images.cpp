@@ -22,6 +22,7 @@ bool ImageFileUsable(const char* path) {
 
 bool ImportImage(const char* path, ULONG entry) {
   if (!ImageFileUsable(path)) return false;
+  NoteWrite();
   Oid oid = lo_import(Conn(), path);
   if (oid == InvalidOid) return false;
   Params p;
@@ -56,17 +57,17 @@ extern "C" {
 // Stores the bytes of pszFileName as an image of the entry numbered Account_Ref. The whole
 // file is read; ulLen is not needed.
 LONG DBInsertChkImg(PSZ pszFileName, ULONG, ULONG Account_Ref) {
-  Atomic unit;
+  Call unit(Access::kWrite);
   if (!unit.Started()) return DB_NOT_FOUND;
   if (!ImportImage(pszFileName, Account_Ref)) return DB_NOT_FOUND;
-  return unit.Commit() ? 0 : DB_NOT_FOUND;
+  return unit.Keep() ? 0 : DB_NOT_FOUND;
 }
 
 // Writes the entry's first image into pszFileName, replacing the file. 100 when the entry
 // has no image or the file cannot be written.
 LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   if (!pszFileName || !*pszFileName) return DB_NOT_FOUND;
-  Atomic unit;
+  Call unit(Access::kOwnBlock);
   if (!unit.Started()) return DB_NOT_FOUND;
   Params p;
   p.Int(Account_Ref);
@@ -75,7 +76,7 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   if (!HasRow(r.get())) return DB_NOT_FOUND;
   Oid oid = static_cast<Oid>(GetInt(r.get(), 0, 0));
   if (oid == InvalidOid || lo_export(Conn(), oid, pszFileName) != 1) return DB_NOT_FOUND;
-  return unit.Commit() ? 0 : DB_NOT_FOUND;
+  return unit.Keep() ? 0 : DB_NOT_FOUND;
 }
 
 LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <strings.h>
 
 namespace pelmont {
 
@@ -11,6 +12,19 @@ namespace {
 
 PGconn* g_conn = nullptr;
 std::set<std::string> g_prepared;  // statements prepared on g_conn
+
+// The unit of work: a savepoint named pelmont_mark exists (set after the unit's first call)
+// and marks the present state (no change since it was set); the depth of nested Calls; a
+// statement that may change data ran in the outermost Call.
+bool g_mark_exists = false;
+bool g_mark_current = false;
+int g_depth = 0;
+bool g_wrote = false;
+// The next unit's transaction block is open already (its BEGIN went with the last COMMIT), and
+// nothing has run in it yet (g_ready), or only reads (g_ready_read).
+bool g_ready = false;
+bool g_ready_read = false;
+std::map<USHORT, PendingBalances> g_pending;
 
 Cursor g_all_accounts, g_holders, g_names_by_holder, g_account_types, g_register, g_categories;
 
@@ -41,6 +55,37 @@ std::string Iso(int y, int m, int d) {
   char buf[40];  // room for any int, though callers pass calendar values
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
+}
+
+
+const char kSetMark[] = "SAVEPOINT pelmont_mark";
+const char kMoveMark[] = "RELEASE SAVEPOINT pelmont_mark; SAVEPOINT pelmont_mark";
+const char kBackToMark[] = "ROLLBACK TO SAVEPOINT pelmont_mark";
+
+// Forgets the unit of work: after a commit, a rollback or a lost connection.
+void ForgetUnit() {
+  g_ready = false;
+  g_ready_read = false;
+  g_mark_exists = false;
+  g_mark_current = false;
+  g_pending.clear();
+}
+
+// Makes sure a savepoint marks the present state of the open unit.
+bool SetMark() {
+  if (g_mark_current) return true;
+  if (!CommandOk(ExecPlain(g_mark_exists ? kMoveMark : kSetMark).get())) return false;
+  g_mark_exists = true;
+  g_mark_current = true;
+  return true;
+}
+
+// True for a statement that may change data. Only plain SELECTs (no large-object or lock
+// functions) count as reads.
+bool MayWrite(const char* sql) {
+  while (*sql == ' ' || *sql == '\n') ++sql;
+  if (strncasecmp(sql, "SELECT", 6) != 0) return true;
+  return std::strstr(sql, "lo_") != nullptr || std::strstr(sql, "pg_advisory") != nullptr;
 }
 
 }  // namespace
@@ -82,15 +127,15 @@ std::vector<const char*> Params::Pointers() const {
   return p;
 }
 
-Result Exec(const char* sql, const Params& params) {
-  if (!g_conn) return nullptr;
+namespace {
+
+Result Run(const char* sql, const Params& params) {
   std::vector<const char*> values = params.Pointers();
   return Result(PQexecParams(g_conn, sql, params.Count(), nullptr,
                              values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
 }
 
-Result ExecPrepared(const char* name, const char* sql, const Params& params) {
-  if (!g_conn) return nullptr;
+Result RunPrepared(const char* name, const char* sql, const Params& params) {
   if (!g_prepared.count(name)) {
     Result prepared(PQprepare(g_conn, name, sql, params.Count(), nullptr));
     if (!CommandOk(prepared.get())) return prepared;
@@ -99,6 +144,33 @@ Result ExecPrepared(const char* name, const char* sql, const Params& params) {
   std::vector<const char*> values = params.Pointers();
   return Result(PQexecPrepared(g_conn, name, params.Count(),
                                values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
+}
+
+// Runs one statement as part of the present Call, or as a call of its own.
+template <typename Send>
+Result InCall(const char* sql, Send send) {
+  if (!g_conn) return nullptr;
+  const bool write = MayWrite(sql);
+  if (g_depth > 0) {
+    if (write) g_wrote = true;
+    return send();
+  }
+  Call call(write ? Access::kWrite : Access::kRead);
+  if (!call.Started()) return nullptr;
+  if (write) g_wrote = true;
+  Result r = send();
+  if (CommandOk(r.get()) || TuplesOk(r.get())) call.Keep();
+  return r;
+}
+
+}  // namespace
+
+Result Exec(const char* sql, const Params& params) {
+  return InCall(sql, [&] { return Run(sql, params); });
+}
+
+Result ExecPrepared(const char* name, const char* sql, const Params& params) {
+  return InCall(sql, [&] { return RunPrepared(name, sql, params); });
 }
 
 void ForgetPrepared() { g_prepared.clear(); }
@@ -180,38 +252,188 @@ std::string ToIsoDate(std::string_view text) {
   return std::string(text);
 }
 
-Atomic::Atomic() {
-  if (!g_conn) return;
-  PGTransactionStatusType st = PQtransactionStatus(g_conn);
-  if (st == PQTRANS_IDLE) {
-    started_ = CommandOk(ExecPlain("BEGIN").get());
-  } else if (st == PQTRANS_INTRANS) {
-    savepoint_ = true;
-    started_ = CommandOk(ExecPlain("SAVEPOINT pelmont_call").get());
+struct Call::Saved {
+  std::map<USHORT, PendingBalances> pending;
+};
+
+
+std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
+
+void NoteWrite() { g_wrote = true; }
+
+bool UnitOpen() {
+  return g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE && !(g_ready && !g_ready_read);
+}
+
+std::string LostConnectionText() {
+  if (!g_conn || PQstatus(g_conn) == CONNECTION_OK) return "";
+  std::string why = PQerrorMessage(g_conn);
+  for (char& c : why) {
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  }
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  if (why.empty()) why = "no answer from the server";
+  return "The connection to the database server was lost (" + why +
+         "). The changes since the last commit were not stored.";
+}
+
+Call::Call(Access access) {
+  if (g_depth++ > 0) {
+    nested_ = true;
+    started_ = g_conn != nullptr;
+    return;
+  }
+  g_wrote = false;
+  if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
+    ForgetUnit();
+    return;
+  }
+  switch (PQtransactionStatus(g_conn)) {
+    case PQTRANS_IDLE:
+      ForgetUnit();
+      if (access == Access::kRead) {
+        started_ = true;
+        return;
+      }
+      if (!CommandOk(ExecPlain("BEGIN").get())) return;
+      began_ = true;
+      own_block_ = access == Access::kOwnBlock;
+      started_ = true;
+      return;
+    case PQTRANS_INTRANS:
+      if (g_ready) {
+        // Nothing of the unit to keep yet: a failure simply starts the block again.
+        from_ready_ = true;
+        g_ready_read = true;
+        started_ = true;
+        return;
+      }
+      saved_ = std::make_unique<Saved>(Saved{g_pending});
+      in_unit_ = true;
+      started_ = SetMark();
+      return;
+    case PQTRANS_INERROR:
+      // A failed statement that nothing undid: go back to the last mark first.
+      saved_ = std::make_unique<Saved>(Saved{g_pending});
+      in_unit_ = true;
+      started_ = g_mark_exists && CommandOk(ExecPlain(kBackToMark).get());
+      if (started_) g_mark_current = true;
+      return;
+    default:
+      return;
   }
 }
 
-bool Atomic::Commit() {
+bool Call::Keep() {
+  if (nested_) return started_;
   if (!started_ || done_) return false;
-  Result r = ExecPlain(savepoint_ ? "RELEASE SAVEPOINT pelmont_call" : "COMMIT");
-  // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
-  bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
-  done_ = true;
-  if (!ok && savepoint_) {
-    ExecPlain("ROLLBACK TO SAVEPOINT pelmont_call");
-    ExecPlain("RELEASE SAVEPOINT pelmont_call");
+  if (PQtransactionStatus(g_conn) == PQTRANS_INERROR) {
+    Undo();
+    return false;
   }
-  return ok;
+  done_ = true;
+  if (from_ready_) {
+    if (g_wrote) {
+      g_ready = false;
+      g_ready_read = false;
+      g_mark_current = false;
+    }
+    return true;
+  }
+  if (began_ && own_block_) {
+    Result r = ExecPlain("COMMIT");
+    // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
+    const bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
+    ForgetUnit();
+    return ok;
+  }
+  if (began_ || g_wrote) g_mark_current = false;  // the mark (if any) is now behind
+  return true;
 }
 
-Atomic::~Atomic() {
-  if (!started_ || done_) return;
-  if (savepoint_) {
-    ExecPlain("ROLLBACK TO SAVEPOINT pelmont_call");
-    ExecPlain("RELEASE SAVEPOINT pelmont_call");
-  } else {
-    ExecPlain("ROLLBACK");
+void Call::Undo() {
+  done_ = true;
+  if (from_ready_) {
+    if (!g_wrote && PQtransactionStatus(g_conn) != PQTRANS_INERROR) return;
+    if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
+    ForgetUnit();
+    BeginAhead();
+    return;
   }
+  if (began_) {
+    ExecPlain("ROLLBACK");
+    ForgetUnit();
+    return;
+  }
+  if (!in_unit_) return;
+  const bool failed = PQtransactionStatus(g_conn) == PQTRANS_INERROR;
+  if (!g_wrote && !failed) return;  // nothing to go back from
+  if (PQstatus(g_conn) == CONNECTION_OK && CommandOk(ExecPlain(kBackToMark).get())) {
+    g_mark_current = true;
+    if (saved_) g_pending = std::move(saved_->pending);
+  } else {
+    // The unit cannot go on (the connection is gone): the server drops all of it.
+    if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
+    ForgetUnit();
+  }
+}
+
+Call::~Call() {
+  --g_depth;
+  if (nested_ || !started_ || done_) return;
+  Undo();
+}
+
+void BeginAhead() {
+  if (!g_conn || PQstatus(g_conn) != CONNECTION_OK ||
+      PQtransactionStatus(g_conn) != PQTRANS_IDLE) {
+    return;
+  }
+  ForgetUnit();
+  g_ready = CommandOk(ExecPlain("BEGIN").get());
+}
+
+bool CommitUnit(bool begin_next) {
+  if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
+    ForgetUnit();
+    return false;
+  }
+  switch (PQtransactionStatus(g_conn)) {
+    case PQTRANS_IDLE:
+      ForgetUnit();
+      if (begin_next) BeginAhead();
+      return true;
+    case PQTRANS_INTRANS: {
+      if (g_ready && !g_ready_read) return true;  // nothing ran since the last commit
+      // Other clients may read the server: every stored balance is exact once committed.
+      if (!BringBalancesUpToDate()) break;
+      // The next unit's BEGIN goes with the COMMIT: one round trip for both.
+      if (!PQsendQuery(g_conn, begin_next ? "COMMIT; BEGIN" : "COMMIT")) break;
+      Result commit(PQgetResult(g_conn));
+      Result begin;
+      while (PGresult* more = PQgetResult(g_conn)) {
+        if (!begin) {
+          begin.reset(more);
+        } else {
+          PQclear(more);
+        }
+      }
+      // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
+      const bool ok =
+          CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
+      ForgetUnit();
+      g_ready = begin_next && CommandOk(begin.get()) &&
+                PQtransactionStatus(g_conn) == PQTRANS_INTRANS;
+      return ok;
+    }
+    default:
+      break;
+  }
+  // A unit that cannot be committed is undone as a whole.
+  if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
+  ForgetUnit();
+  if (begin_next) BeginAhead();
+  return false;
 }
 
 LONG OpenCursor(Cursor& cursor, const char* sql, const Params& params) {

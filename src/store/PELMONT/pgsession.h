@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,23 +116,87 @@ const char* GetText(const PGresult* r, int row, int col);
 // Texts that are no calendar date are passed on unchanged for the server to judge.
 std::string ToIsoDate(std::string_view text);
 
-// Makes the calls of one store function a single unit: BEGIN (or a savepoint when a
-// transaction block is already open), and on destruction a rollback unless Commit() succeeded.
-class Atomic {
+// Units of work. The store keeps one transaction open from the first change after a commit
+// until DBCommit (DBDisconnect commits too), so that everything since the last commit is kept
+// or lost as one: a killed program or a lost server loses the whole unit, never part of it.
+// Each store call stays atomic inside the unit: a savepoint marks the state before a call
+// that may change data, and a call that fails goes back to it, so only its own work is
+// undone and the unit stays usable. Reads made while no unit is open run by themselves.
+enum class Access {
+  kRead,      // reads only: outside a unit it opens none
+  kWrite,     // may change data: outside a unit it begins one
+  kOwnBlock,  // needs a transaction block but changes nothing (large-object reads, the
+              // schema at connect): outside a unit, a block of its own, ended with the call
+};
+
+// Makes one store call atomic within the unit of work (see Access). Calls nest: only the
+// outermost one sets the mark and undoes; inner ones join it. Every statement sent through
+// Exec or ExecPrepared outside a Call is a call of its own.
+class Call {
  public:
-  Atomic();
-  ~Atomic();
-  Atomic(const Atomic&) = delete;
-  Atomic& operator=(const Atomic&) = delete;
+  explicit Call(Access access);
+  // Undoes the call's work (and the store's own state of the unit) unless Keep() succeeded.
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
 
   bool Started() const { return started_; }
-  bool Commit();
+  // Keeps the call's work in the unit (a block of its own is committed). False, with the
+  // work undone, when that fails.
+  bool Keep();
 
  private:
+  void Undo();
+
+  bool nested_ = false;
   bool started_ = false;
-  bool savepoint_ = false;
+  bool began_ = false;      // this call sent BEGIN
+  bool own_block_ = false;  // ... for a block of its own
+  bool in_unit_ = false;    // joined a unit that was open already
+  bool from_ready_ = false;  // ran first in a block begun ahead, with nothing of the unit yet
   bool done_ = false;
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
 };
+
+// Tells the present Call that it changes data by other means than Exec (large objects), so
+// that a failure undoes it.
+void NoteWrite();
+
+// Ends the open unit of work: brings pending balances up to date and commits. False when
+// anything failed; the unit is then undone as a whole (nothing of it is stored). With
+// begin_next the next unit's transaction block is opened in the same round trip.
+bool CommitUnit(bool begin_next);
+// Opens the next unit's transaction block ahead of its first call (when none is open), so
+// that the call needs no round trip of its own for it.
+void BeginAhead();
+// True while a unit of work is open.
+bool UnitOpen();
+// A text naming a lost connection to the server, or "" while the connection is good.
+std::string LostConnectionText();
+
+// Running balances that the unit has not brought up to date yet, per account. Entries
+// inserted before later ones, deleted or given a new amount leave the balances of the
+// entries after them to be recomputed in one pass (BringBalancesUpToDate), which every read
+// of balances and every commit does first; within the unit the store remembers the last
+// entry it inserted into the account with its exact balance, so that entries arriving in
+// date order before later ones need no pass in between.
+struct PendingBalances {
+  std::string from;  // ISO date: stored balances on or after it may be stale; "" = exact
+  // The changes that left balances stale. While there is only one (the usual case when every
+  // entry is committed by itself) the entries after it are moved by its amount, as the
+  // entry-by-entry rule does; two or more are settled by recomputing from `from` on.
+  int shifts = 0;
+  std::string shift_date;  // ISO date and ordinal of the one change: entries after it move
+  int shift_trans = 0;
+  double shift_amount = 0;
+  ULONG last_entry = 0;  // the entry inserted last into the account in this unit (0: none)
+  double last_balance = 0;  // its exact balance
+};
+std::map<USHORT, PendingBalances>& Pending();
+// Recomputes the stale running balances of every account in Pending() (register.cpp). False
+// when a statement failed; the accounts not done stay pending.
+bool BringBalancesUpToDate();
 
 // Rows held by an open cursor: the complete row set, read at open, and the next row to give.
 struct Cursor {

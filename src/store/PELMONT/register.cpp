@@ -44,6 +44,12 @@ void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
   }
 }
 
+// Adds an entry behind those already on its date. Its balance is the balance of the entry
+// before it plus its amount; the balances of the entries after it are left to the next
+// BringBalancesUpToDate (the account's balance moves at once). $16 is the date from which the
+// account's stored balances may be stale (NULL: none are), $17 and $18 the entry last
+// inserted into the account with its exact balance (0 and 0: none). When the entry before
+// the new one may be stale the row is not inserted and the first column answers false.
 const char kInsertEntry[] =
     "WITH num AS MATERIALIZED ("
     "  SELECT CASE WHEN $1::boolean THEN GREATEST("
@@ -53,66 +59,136 @@ const char kInsertEntry[] =
     "    (SELECT COALESCE(MAX(INFO_REC_NUM), 0) FROM ACC_ADDRESS),"
     "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO)) + 1"
     "  ELSE $2::integer END AS n),"
-    " prev AS (SELECT BALANCE FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer"
-    "  AND ACC_DATE <= $7::date ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
+    " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b"
+    "  FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
+    "  ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
+    " base AS MATERIALIZED (SELECT NOT EXISTS (SELECT 1 FROM prev"
+    "  WHERE prev.d >= $16::date AND prev.r <> $17::integer) AS exact,"
+    "  COALESCE((SELECT CASE WHEN prev.r = $17::integer THEN $18::numeric ELSE prev.b END"
+    "  FROM prev), 0) AS b),"
     " ord AS (SELECT COALESCE(MAX(TRANS_NUM), 0) + 1 AS t FROM ACC_INFO"
     "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE = $7::date),"
     " ins AS (INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM,"
     "  ACC_DATE, TRANS_NUM, AMOUNT, BALANCE, CROSSBALANCE, CLEARED, CHK_NUM, PAYEE, MEMO,"
     "  CATEGORY, STMTBAL)"
     "  SELECT num.n, $3::integer, $4::integer, $5::integer, $6::integer, $7::date, ord.t,"
-    "  $8::numeric, COALESCE((SELECT BALANCE FROM prev), 0) + $8::numeric, $9::numeric,"
-    "  $10, $11, $12, $13, $14::integer, $15::numeric FROM num, ord"
-    "  WHERE num.n > 0 AND NOT EXISTS (SELECT 1 FROM ACC_INFO x WHERE x.RECORD_NUMBER = num.n)"
+    "  $8::numeric, base.b + $8::numeric, $9::numeric,"
+    "  $10, $11, $12, $13, $14::integer, $15::numeric FROM num, ord, base"
+    "  WHERE base.exact AND num.n > 0"
+    "  AND NOT EXISTS (SELECT 1 FROM ACC_INFO x WHERE x.RECORD_NUMBER = num.n)"
     "  RETURNING RECORD_NUMBER, TRANS_NUM, BALANCE),"
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = COALESCE(ACCOUNT_BALANCE, 0) + $8::numeric"
-    "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins)),"
-    " later AS (UPDATE ACC_INFO SET BALANCE = BALANCE + $8::numeric"
-    "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date AND EXISTS (SELECT 1 FROM ins))"
-    " SELECT RECORD_NUMBER, TRANS_NUM, BALANCE FROM ins";
+    "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins))"
+    " SELECT base.exact, i.RECORD_NUMBER, i.TRANS_NUM, i.BALANCE,"
+    "  EXISTS (SELECT 1 FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date)"
+    " FROM base LEFT JOIN ins i ON true";
 
+// Deletes an entry and takes its amount off the account's balance; the balances after it are
+// left to the next BringBalancesUpToDate. Answers the deleted row, its date as ISO text and
+// whether entries follow it.
 const char kDeleteEntry[] =
     "WITH del AS (DELETE FROM ACC_INFO WHERE RECORD_NUMBER = $1::integer"
     "  RETURNING ACCOUNT_REF, ACC_DATE, TRANS_NUM, AMOUNT),"
-    " later AS (UPDATE ACC_INFO a SET BALANCE = a.BALANCE - d.AMOUNT FROM del d"
-    "  WHERE a.ACCOUNT_REF = d.ACCOUNT_REF AND (a.ACC_DATE > d.ACC_DATE OR"
-    "  (a.ACC_DATE = d.ACC_DATE AND a.TRANS_NUM > d.TRANS_NUM))),"
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE - d.AMOUNT FROM del d"
     "  WHERE RECORD_NUMBER = d.ACCOUNT_REF)"
-    " SELECT ACCOUNT_REF, ACC_DATE, TRANS_NUM, AMOUNT FROM del";
+    " SELECT d.ACCOUNT_REF, d.ACC_DATE, d.TRANS_NUM, d.AMOUNT, to_char(d.ACC_DATE, 'YYYY-MM-DD'),"
+    "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = d.ACCOUNT_REF"
+    "  AND (a.ACC_DATE > d.ACC_DATE OR (a.ACC_DATE = d.ACC_DATE AND a.TRANS_NUM > d.TRANS_NUM)))"
+    " FROM del d";
+
+// Recomputes the running balances of an account from a date on, in one pass: the balance of
+// the last entry before that date plus the running sum of the amounts, in register order.
+// Only rows whose balance changes are written.
+const char kRecomputeBalances[] =
+    "WITH base AS (SELECT BALANCE AS b FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
+    "  AND ACC_DATE < $2::date ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
+    " run AS (SELECT RECORD_NUMBER AS r, COALESCE((SELECT b FROM base), 0) + SUM(AMOUNT) OVER"
+    "  (ORDER BY ACC_DATE, TRANS_NUM, RECORD_NUMBER ROWS UNBOUNDED PRECEDING) AS b"
+    "  FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer AND ACC_DATE >= $2::date)"
+    " UPDATE ACC_INFO a SET BALANCE = run.b FROM run WHERE a.RECORD_NUMBER = run.r"
+    "  AND a.ACCOUNT_REF = $1::integer AND a.BALANCE IS DISTINCT FROM run.b";
+
+// Moves the balances of an account's entries after the one at date $2, ordinal $3, by $4.
+const char kShiftBalances[] =
+    "UPDATE ACC_INFO SET BALANCE = BALANCE + $4::numeric WHERE ACCOUNT_REF = $1::integer"
+    "  AND (ACC_DATE > $2::date OR (ACC_DATE = $2::date AND TRANS_NUM > $3::integer))";
+
+bool IsTrue(const PGresult* r, int row, int col) { return GetText(r, row, col)[0] == 't'; }
 
 }  // namespace
 
+void BalancesStaleAfter(USHORT account, const std::string& iso_date, int trans, double amount) {
+  PendingBalances& p = Pending()[account];
+  if (p.from.empty() || iso_date < p.from) p.from = iso_date;
+  if (++p.shifts == 1) {
+    p.shift_date = iso_date;
+    p.shift_trans = trans;
+    p.shift_amount = amount;
+  }
+}
+
+void ForgetLastEntry(USHORT account) {
+  auto it = Pending().find(account);
+  if (it != Pending().end()) it->second.last_entry = 0;
+}
+
 bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
-  Params p;
-  p.Str(number ? "true" : "false").Int(e->Record_Number).Int(e->Account_Ref).Int(e->CrossRec);
-  p.Int(e->CrossAcc).Int(e->CrossNum).Date(e->Acc_Date);
-  if (!p.Amount(e->Amount) || !p.Amount(e->CrossBalance)) {
-    *error = "The amount is not a number.";
-    return false;
-  }
-  p.Text(e->Cleared).Text(e->Chk_Num).Text(e->Payee).Text(e->Memo).Int(e->Category);
-  if (!p.Amount(e->StmtBal)) {
-    *error = "The statement balance is not a number.";
-    return false;
-  }
   if (e->Acc_Date[0] == '\0') {
     *error = "The entry has no date.";
     return false;
   }
-  Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry, p);
-  if (!TuplesOk(r.get())) {
-    *error = ErrorText(r.get());
-    return false;
+  const std::string iso_date = ToIsoDate(std::string_view(e->Acc_Date, strnlen(e->Acc_Date, sizeof e->Acc_Date)));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Params p;
+    p.Str(number ? "true" : "false").Int(e->Record_Number).Int(e->Account_Ref).Int(e->CrossRec);
+    p.Int(e->CrossAcc).Int(e->CrossNum).Date(e->Acc_Date);
+    if (!p.Amount(e->Amount) || !p.Amount(e->CrossBalance)) {
+      *error = "The amount is not a number.";
+      return false;
+    }
+    p.Text(e->Cleared).Text(e->Chk_Num).Text(e->Payee).Text(e->Memo).Int(e->Category);
+    if (!p.Amount(e->StmtBal)) {
+      *error = "The statement balance is not a number.";
+      return false;
+    }
+    auto pending = Pending().find(e->Account_Ref);
+    if (pending != Pending().end() && !pending->second.from.empty()) {
+      p.Str(pending->second.from);
+    } else {
+      p.Null();
+    }
+    if (pending != Pending().end() && pending->second.last_entry != 0) {
+      p.Int(pending->second.last_entry);
+      p.Amount(pending->second.last_balance);
+    } else {
+      p.Int(0).Str("0");
+    }
+    Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry, p);
+    if (!OneRow(r.get())) {
+      *error = ErrorText(r.get());
+      return false;
+    }
+    if (!IsTrue(r.get(), 0, 0)) {
+      // The entry before the new one lies where balances are stale: bring them up to date
+      // and place the entry again.
+      if (attempt == 0 && BringBalancesUpToDate()) continue;
+      *error = ErrorText(nullptr);
+      return false;
+    }
+    if (PQgetisnull(r.get(), 0, 1)) {
+      *error = "The entry number " + std::to_string(e->Record_Number) + " is already in use.";
+      return false;
+    }
+    if (number) e->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 1));
+    e->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 2));
+    e->Balance = GetAmount(r.get(), 0, 3);
+    if (IsTrue(r.get(), 0, 4)) BalancesStaleAfter(e->Account_Ref, iso_date, e->Trans_Num, e->Amount);
+    PendingBalances& last = Pending()[e->Account_Ref];
+    last.last_entry = e->Record_Number;
+    last.last_balance = e->Balance;
+    return true;
   }
-  if (PQntuples(r.get()) != 1) {
-    *error = "The entry number " + std::to_string(e->Record_Number) + " is already in use.";
-    return false;
-  }
-  if (number) e->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
-  e->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 1));
-  e->Balance = GetAmount(r.get(), 0, 2);
-  return true;
+  return false;
 }
 
 LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
@@ -121,6 +197,14 @@ LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
   Result r = Exec(kDeleteEntry, p);
   if (failed) *failed = !TuplesOk(r.get());
   if (!HasRow(r.get())) return DB_NOT_FOUND;
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    const USHORT account = static_cast<USHORT>(GetInt(r.get(), row, 0));
+    ForgetLastEntry(account);
+    if (IsTrue(r.get(), row, 5)) {
+      BalancesStaleAfter(account, GetText(r.get(), row, 4), static_cast<int>(GetInt(r.get(), row, 2)),
+                         -GetAmount(r.get(), row, 3));
+    }
+  }
   if (deleted) {
     deleted->Account_Ref = static_cast<USHORT>(GetInt(r.get(), 0, 0));
     CopyText(deleted->Acc_Date, GetText(r.get(), 0, 1));
@@ -128,6 +212,33 @@ LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
     deleted->Amount = GetAmount(r.get(), 0, 3);
   }
   return 0;
+}
+
+bool BringBalancesUpToDate() {
+  for (auto it = Pending().begin(); it != Pending().end();) {
+    PendingBalances& pending = it->second;
+    if (!pending.from.empty()) {
+      Params p;
+      p.Int(it->first);
+      const char* sql = kRecomputeBalances;
+      if (pending.shifts == 1) {
+        p.Str(pending.shift_date).Int(pending.shift_trans);
+        if (!p.Amount(pending.shift_amount)) return false;
+        sql = kShiftBalances;
+      } else {
+        p.Str(pending.from);
+      }
+      if (!CommandOk(Exec(sql, p).get())) return false;
+      pending.from.clear();
+      pending.shifts = 0;
+    }
+    if (pending.last_entry == 0) {
+      it = Pending().erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return true;
 }
 
 LONG ReadEntry(ULONG number, ACC_INFO* e, bool all_columns) {
@@ -162,11 +273,15 @@ LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   const std::size_t kErrorSize = 512;
   if (pszError) pszError[0] = '\0';
   std::string error;
-  if (!InsertEntry(Acc_Info, bUpdate == 1, &error)) {
-    CopyText(pszError, kErrorSize, error);
-    return DB_NOT_FOUND;
+  {
+    Call call(Access::kWrite);
+    if (call.Started() && InsertEntry(Acc_Info, bUpdate == 1, &error) && call.Keep()) return 0;
+    if (error.empty()) error = ErrorText(nullptr);
   }
-  return 0;
+  // A lost server takes the whole unit with it: say so rather than the bare client message.
+  const std::string lost = LostConnectionText();
+  CopyText(pszError, kErrorSize, lost.empty() ? error : lost);
+  return DB_NOT_FOUND;
 }
 
 LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
@@ -182,24 +297,41 @@ LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
   return 0;
 }
 
+// Reads one entry, its running balance brought up to date first.
 LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
-  return ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
+  Call call(Access::kRead);
+  if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
+  const LONG rc = ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
+  call.Keep();
+  return rc;
 }
 
 LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
-  return DeleteEntry(Acc_Info->Record_Number, Acc_Info);
+  Call call(Access::kWrite);
+  if (!call.Started()) return DB_NOT_FOUND;
+  ACC_INFO deleted = *Acc_Info;
+  if (DeleteEntry(Acc_Info->Record_Number, &deleted) != 0 || !call.Keep()) return DB_NOT_FOUND;
+  *Acc_Info = deleted;
+  return 0;
 }
 
 // Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
 // CrossBalance and StmtBal of the caller's record are not touched by a fetch.
 LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  Call call(Access::kRead);
+  if (!call.Started() || !BringBalancesUpToDate()) {
+    CloseCursor(RegisterCursor());
+    return DB_NOT_FOUND;
+  }
   Params p;
   p.Int(Acc_Info->Account_Ref);
-  return OpenCursor(RegisterCursor(),
+  const LONG rc = OpenCursor(RegisterCursor(),
                     "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
                     " WHERE a.ACCOUNT_REF = $1::integer"
                     " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
                     p);
+  call.Keep();
+  return rc;
 }
 
 LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {

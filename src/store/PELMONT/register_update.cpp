@@ -39,8 +39,9 @@ bool MoveEntry(ULONG number, const CHAR (&date)[11], ACC_INFO* moved) {
   return true;
 }
 
-// Sets the amount of entry `number` and moves its balance, the later balances of its
-// account and the account's balance by the difference to the stored amount.
+// Sets the amount of entry `number` and moves its balance and the account's balance by the
+// difference to the stored amount; the balances after it follow with the next
+// BringBalancesUpToDate.
 bool SetAmount(ULONG number, double amount) {
   Params p;
   p.Int(number);
@@ -50,14 +51,23 @@ bool SetAmount(ULONG number, double amount) {
       "  FROM ACC_INFO WHERE RECORD_NUMBER = $1::integer LIMIT 1),"
       " upd AS (UPDATE ACC_INFO a SET AMOUNT = $2::numeric, BALANCE = a.BALANCE + e.d FROM e"
       "  WHERE a.RECORD_NUMBER = $1::integer),"
-      " later AS (UPDATE ACC_INFO a SET BALANCE = a.BALANCE + e.d FROM e"
-      "  WHERE a.ACCOUNT_REF = e.ACCOUNT_REF AND (a.ACC_DATE > e.ACC_DATE OR"
-      "  (a.ACC_DATE = e.ACC_DATE AND a.TRANS_NUM > e.TRANS_NUM))),"
       " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE + e.d FROM e"
       "  WHERE RECORD_NUMBER = e.ACCOUNT_REF)"
-      " SELECT d FROM e",
+      " SELECT e.ACCOUNT_REF, to_char(e.ACC_DATE, 'YYYY-MM-DD'), e.TRANS_NUM, e.d,"
+      "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = e.ACCOUNT_REF"
+      "  AND (a.ACC_DATE > e.ACC_DATE OR (a.ACC_DATE = e.ACC_DATE AND a.TRANS_NUM > e.TRANS_NUM)))"
+      " FROM e",
       p);
-  return TuplesOk(r.get());
+  if (!TuplesOk(r.get())) return false;
+  if (PQntuples(r.get()) > 0) {
+    const USHORT account = static_cast<USHORT>(GetInt(r.get(), 0, 0));
+    ForgetLastEntry(account);
+    if (GetText(r.get(), 0, 4)[0] == 't') {
+      BalancesStaleAfter(account, GetText(r.get(), 0, 1), static_cast<int>(GetInt(r.get(), 0, 2)),
+                         GetAmount(r.get(), 0, 3));
+    }
+  }
+  return true;
 }
 
 bool SetCategory(ULONG category, ULONG entry, ULONG link) {
@@ -164,9 +174,9 @@ extern "C" {
 // result is 100.
 LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
   const ACC_INFO before = *Acc_Info1;
-  Atomic unit;
+  Call unit(Access::kWrite);
   if (!unit.Started()) return DB_NOT_FOUND;
-  if (!ApplyEdit(Acc_Info1, Acc_Info2, pszChkImg) || !unit.Commit()) {
+  if (!ApplyEdit(Acc_Info1, Acc_Info2, pszChkImg) || !unit.Keep()) {
     *Acc_Info1 = before;
     return DB_NOT_FOUND;
   }

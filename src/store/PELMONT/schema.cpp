@@ -98,7 +98,7 @@ const char kTypesComplete[] =
 }  // namespace
 
 bool EnsureSchema(std::string* error) {
-  Atomic unit;
+  Call unit(Access::kOwnBlock);
   if (!unit.Started()) {
     *error = ErrorText(nullptr);
     return false;
@@ -137,7 +137,7 @@ bool EnsureSchema(std::string* error) {
       return false;
     }
   }
-  if (!unit.Commit()) {
+  if (!unit.Keep()) {
     *error = ErrorText(nullptr);
     return false;
   }

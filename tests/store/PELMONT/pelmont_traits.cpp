@@ -9,7 +9,7 @@ const StoreTraits& StoreTraitsOf() {
   static const StoreTraits traits = [] {
     StoreTraits t;
     t.failures = FailureStyle::kAlways100;
-    t.commit_needed_for_durability = false;  // every call takes effect by itself
+    t.commit_needed_for_durability = true;  // one transaction from the first change to DBCommit
     t.rollback_undoes = false;
     t.make_finance_creates_database = false;
     t.account_number_written_back = false;

@@ -75,6 +75,7 @@ TEST_F(PelmontTest, ImageWithNulBytesRoundTripsAndReplacingLeavesNoOrphan) {
   USHORT count = 0;
   EXPECT_EQ(DBGetChkCount(n, &count), 0);
   EXPECT_EQ(count, 1);
+  ASSERT_EQ(DBCommit(), 0);  // what others see of the server
   EXPECT_EQ(admin().Number(kLargeObjects), 1);
   ASSERT_EQ(DBGetChkImg(n, const_cast<PSZ>(out.c_str())), 0);
   EXPECT_TRUE(ReadFile(out) == second);
@@ -86,8 +87,10 @@ TEST_F(PelmontTest, ImageWithNulBytesRoundTripsAndReplacingLeavesNoOrphan) {
 
   // Two images, both removed with their large objects.
   ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(TempPath("check.jpg").c_str()), 0, n), 0);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number(kLargeObjects), 2);
   EXPECT_EQ(DBDeleteChkImage(n), 0);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number(kLargeObjects), 0);
   EXPECT_EQ(DBDeleteChkImage(n), 100);
   EXPECT_EQ(DBGetChkImg(n, const_cast<PSZ>(TempPath("none.jpg").c_str())), 100);
@@ -96,6 +99,7 @@ TEST_F(PelmontTest, ImageWithNulBytesRoundTripsAndReplacingLeavesNoOrphan) {
   // A file that is not there, or not a regular file, stores nothing.
   EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>(TempPath("missing.jpg").c_str()), 0, n), 100);
   EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("/dev/null"), 0, n), 100);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM CHECKIMG"), 0);
 }
 
@@ -184,6 +188,9 @@ TEST_F(PelmontTest, EditIsOneUnitAndTheSameDayInAnotherFormIsNoMove) {
   EXPECT_DOUBLE_EQ(reg[1].Balance, -155);
 }
 
+// The register cursor reads its rows at open and holds no transaction of its own: work done
+// inside the fetch loop belongs to the unit of work and is seen by others once committed. A
+// failed open leaves nothing behind that would keep the next unit from committing.
 TEST_F(PelmontTest, CursorsHoldNoTransactionAndAFailedOpenLeavesNoneBehind) {
   USHORT acc = AddAccount("Holder", "Checking");
   AddEntry(acc, "01-05-2024", 1);
@@ -191,9 +198,11 @@ TEST_F(PelmontTest, CursorsHoldNoTransactionAndAFailedOpenLeavesNoneBehind) {
   ASSERT_EQ(DBOpenAccount_InfoCursor(&e), 0);
   ASSERT_EQ(DBFetchAccount_InfoCursor(&e), 0);
   AddEntry(acc, "01-06-2024", 2);  // inside the fetch loop
-  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);  // visible at once
   EXPECT_EQ(DBFetchAccount_InfoCursor(&e), 100);  // the rows were read at open
   EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 0);  // not committed yet
+  ASSERT_EQ(DBCommit(), 0);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);
 
   ASSERT_TRUE(admin().Run("ALTER TABLE ACC_INFO RENAME TO ACC_INFO_AWAY"));
   EXPECT_EQ(DBOpenAccount_InfoCursor(&e), 100);
@@ -237,6 +246,7 @@ TEST_F(PelmontTest, CategoriesNumberPastEveryReferenceAndRefuseCycles) {
   EXPECT_STREQ(name, "Auto:Fuel:Diesel");
 
   // A damaged chain in the database still ends.
+  ASSERT_EQ(DBCommit(), 0);
   ASSERT_TRUE(admin().Run("UPDATE CATEGORY SET PARENT = 3 WHERE RECORD_NUMBER = 1"));
   walk = leaf;
   EXPECT_EQ(DBMakeCategoryName(&walk, name), 0);

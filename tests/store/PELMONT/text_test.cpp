@@ -63,6 +63,7 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
     EXPECT_EQ(Trimmed(stored.Memo), Trimmed(e.Memo));
     EXPECT_EQ(Trimmed(stored.Chk_Num), Trimmed(e.Chk_Num));
   }
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACCOUNTS"), i);
 
   // The holder cursor gives every hostile holder back as a holder.
@@ -92,6 +93,7 @@ TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused
   ASSERT_NE(acc, 0);
   ULONG a = AddEntry(acc, "01-05-2024", 12.346);
   ULONG b = AddEntry(acc, "01-06-2024", 7.5);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Value("SELECT AMOUNT::text FROM ACC_INFO WHERE RECORD_NUMBER = " +
                           std::to_string(a)),
             "12.35");
@@ -107,6 +109,7 @@ TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused
   EXPECT_EQ(DBInsertAccountInfo(&huge, 1, error), 100);
   EXPECT_GT(std::strlen(error), 0u);
   EXPECT_LT(std::strlen(error), 512u);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 19.85);
 

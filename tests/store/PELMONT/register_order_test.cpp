@@ -1,0 +1,218 @@
+// Register upkeep whatever order entries arrive in: the store brings running balances up to
+// date in one pass before they are read and at every commit, and every read gives exactly
+// what adding, deleting and editing entry by entry would give.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pelmont_fixture.h"
+
+namespace {
+
+// The date of day `n` of 2024 (0 = January 1) as the entry form writes it.
+std::string Day(int n) {
+  static const int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (n >= kMonthDays[month]) n -= kMonthDays[month++];
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-2024", month + 1, n + 1);
+  return buf;
+}
+
+// The day number of a date as the store gives it back (MM/DD/YYYY).
+int DayOf(const char* date) {
+  const int month = std::atoi(date) - 1;
+  const int day = std::atoi(date + 3) - 1;
+  static const int kBefore[] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+  return kBefore[month] + day;
+}
+
+long long Cents(double v) { return std::llround(v * 100); }
+
+// The amount of the entry of day n: varied, both signs.
+double AmountOfDay(int n) { return (n % 3 == 0) ? 100.25 * (n % 7 + 1) : -(n % 11) - 0.5; }
+
+// Checks what every reader must find in a register: register order by date and ordinal,
+// ordinals 1, 2, ... within each date, each balance the one before plus the entry's amount,
+// and the account's balance the last running balance.
+void ExpectRegisterExact(USHORT account) {
+  std::vector<ACC_INFO> reg = LoadRegister(account);
+  long long running = 0;
+  for (size_t i = 0; i < reg.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i) + " of account " + std::to_string(account));
+    running += Cents(reg[i].Amount);
+    EXPECT_EQ(Cents(reg[i].Balance), running);
+    const bool same_day = i > 0 && DayOf(reg[i].Acc_Date) == DayOf(reg[i - 1].Acc_Date);
+    if (i > 0) {
+      EXPECT_LE(DayOf(reg[i - 1].Acc_Date), DayOf(reg[i].Acc_Date));
+    }
+    EXPECT_EQ(reg[i].Trans_Num, same_day ? reg[i - 1].Trans_Num + 1 : 1);
+  }
+  EXPECT_EQ(Cents(AccountBalance(account)), running);
+}
+
+// Every stored balance of the database equals the running sum of its account's register, as
+// another client of the server reads it.
+long long StaleBalancesOnTheServer(pgtest::Admin& admin) {
+  return admin.Number(
+      "SELECT COUNT(*) FROM (SELECT BALANCE, SUM(AMOUNT) OVER (PARTITION BY ACCOUNT_REF "
+      "ORDER BY ACC_DATE, TRANS_NUM ROWS UNBOUNDED PRECEDING) AS s FROM ACC_INFO) x "
+      "WHERE BALANCE <> s");
+}
+
+}  // namespace
+
+// The same entries, one a day, inserted newest first and oldest first give identical
+// registers: dates, amounts, balances, ordinals and the account's balance, whether the
+// inserts are committed one by one, in groups or as one unit.
+TEST_F(PelmontTest, NewestFirstAndOldestFirstGiveTheSameRegister) {
+  const int kDays = 60;
+  for (int commit_every : {1, 7, kDays}) {
+    SCOPED_TRACE("commit after every " + std::to_string(commit_every));
+    const std::string suffix = std::to_string(commit_every);
+    const USHORT oldest = AddAccount("Oldest first", suffix.c_str());
+    const USHORT newest = AddAccount("Newest first", suffix.c_str());
+    ASSERT_EQ(DBCommit(), 0);
+    for (int i = 0; i < kDays; ++i) {
+      AddEntry(oldest, Day(i).c_str(), AmountOfDay(i));
+      ACC_INFO e = MakeEntry(newest, Day(kDays - 1 - i).c_str(), AmountOfDay(kDays - 1 - i));
+      char error[512];
+      ASSERT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+      // Written back at once: the balance of the earliest entry so far.
+      EXPECT_EQ(Cents(e.Balance), Cents(AmountOfDay(kDays - 1 - i)));
+      EXPECT_EQ(e.Trans_Num, 1);
+      if ((i + 1) % commit_every == 0) {
+        ASSERT_EQ(DBCommit(), 0);
+        EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+      }
+    }
+    std::vector<ACC_INFO> a = LoadRegister(oldest);
+    std::vector<ACC_INFO> b = LoadRegister(newest);
+    ASSERT_EQ(a.size(), static_cast<size_t>(kDays));
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      EXPECT_STREQ(a[i].Acc_Date, b[i].Acc_Date);
+      EXPECT_EQ(Cents(a[i].Amount), Cents(b[i].Amount));
+      EXPECT_EQ(Cents(a[i].Balance), Cents(b[i].Balance));
+      EXPECT_EQ(a[i].Trans_Num, b[i].Trans_Num);
+    }
+    EXPECT_EQ(Cents(AccountBalance(oldest)), Cents(AccountBalance(newest)));
+    ExpectRegisterExact(newest);
+    ASSERT_EQ(DBCommit(), 0);
+  }
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+}
+
+// Entries in any order, moved, edited and deleted inside one unit, with reads between the
+// calls: every read (the register, one entry, the balance written back by an insert) gives
+// exact balances, and so does the server after the commit. Older entries arriving in date
+// order before newer ones are placed without a pass in between.
+TEST_F(PelmontTest, EveryReadInsideAUnitSeesExactBalances) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  const USHORT other = AddAccount("Holder", "Savings");
+  for (int day = 200; day < 230; ++day) AddEntry(acc, Day(day).c_str(), AmountOfDay(day));
+  ASSERT_EQ(DBCommit(), 0);
+
+  // Older entries in date order in front of the newer ones, reading after each insert.
+  for (int day = 10; day < 40; ++day) {
+    ACC_INFO e = MakeEntry(acc, Day(day).c_str(), AmountOfDay(day));
+    char error[512];
+    ASSERT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    EXPECT_EQ(Cents(Stored(e.Record_Number).Balance), Cents(e.Balance));
+  }
+  ExpectRegisterExact(acc);
+
+  // Scattered days (several on one day), a transfer, deletes, an amount and a date edit.
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  std::vector<ULONG> numbers;
+  for (int i = 0; i < 25; ++i) {
+    const int day = next(250);
+    numbers.push_back(AddEntry(acc, Day(day).c_str(), AmountOfDay(day + i)));
+    if (i % 5 == 4) ExpectRegisterExact(acc);
+  }
+  ACC_INFO first = MakeEntry(acc, Day(15).c_str(), -60, "Transfer");
+  first.CrossAcc = other;
+  ULONG first_number = AddEntry(first);
+  ACC_INFO mirror = MakeEntry(other, Day(15).c_str(), 60, "Transfer");
+  mirror.CrossRec = 1;
+  mirror.CrossAcc = acc;
+  mirror.CrossNum = first_number;
+  ULONG mirror_number = AddEntry(mirror);
+  ACC_INFO link = Stored(first_number);
+  link.CrossNum = mirror_number;
+  ASSERT_EQ(DBUpdateAccountInfoCross(&link), 0);
+
+  ACC_INFO loaded = Stored(first_number);
+  ACC_INFO edited = loaded;
+  edited.Amount = -95.5;
+  ASSERT_EQ(DBUpdateAccountInfo(&loaded, &edited, const_cast<PSZ>("")), 0);
+  EXPECT_EQ(Cents(loaded.Balance), Cents(Stored(first_number).Balance));
+  ExpectRegisterExact(acc);
+  ExpectRegisterExact(other);
+
+  loaded = Stored(numbers[3]);
+  edited = loaded;
+  std::snprintf(edited.Acc_Date, sizeof edited.Acc_Date, "%s", Day(5).c_str());
+  ASSERT_EQ(DBUpdateAccountInfo(&loaded, &edited, const_cast<PSZ>("")), 0);
+  EXPECT_EQ(Cents(loaded.Balance), Cents(Stored(numbers[3]).Balance));
+  for (size_t i = 0; i < numbers.size(); i += 4) {
+    ACC_INFO gone = MakeEntry(acc, "", 0);
+    gone.Record_Number = numbers[i];
+    ASSERT_EQ(DBDeleteAccountInfo(&gone), 0);
+    if (i % 8 == 0) ExpectRegisterExact(acc);
+  }
+  ExpectRegisterExact(acc);
+  ExpectRegisterExact(other);
+  ASSERT_EQ(DBCommit(), 0);
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  ASSERT_EQ(DBDisconnect(), 0);
+  ASSERT_EQ(Connect(), 0);
+  ExpectRegisterExact(acc);
+}
+
+// A program killed in the middle of a newest-first import (committing every few entries)
+// leaves a store that connects again with every invariant holding and exactly the committed
+// entries: the newest ones.
+TEST_F(PelmontTest, AKillDuringANewestFirstImportLeavesAnExactRegister) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  ASSERT_EQ(DBCommit(), 0);
+  ASSERT_EQ(DBDisconnect(), 0);
+  const int kDays = 40, kCommitEvery = 6, kKilledAfter = 27;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char error[512] = "";
+    if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) _exit(2);
+    for (int i = 0; i < kKilledAfter; ++i) {
+      const int day = kDays - 1 - i;
+      ACC_INFO e = MakeEntry(acc, Day(day).c_str(), AmountOfDay(day));
+      if (DBInsertAccountInfo(&e, 1, error) != 0) _exit(3);
+      if ((i + 1) % kCommitEvery == 0 && DBCommit() != 0) _exit(4);
+    }
+    ::raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
+
+  ASSERT_EQ(Connect(), 0);
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  std::vector<ACC_INFO> reg = LoadRegister(acc);
+  const int committed = kKilledAfter / kCommitEvery * kCommitEvery;
+  ASSERT_EQ(reg.size(), static_cast<size_t>(committed));
+  EXPECT_EQ(DayOf(reg.front().Acc_Date), kDays - committed);
+  EXPECT_EQ(DayOf(reg.back().Acc_Date), kDays - 1);
+  ExpectRegisterExact(acc);
+}
