@@ -16,8 +16,8 @@
 # build/import-order in this checkout), each with this checkout's driver added beside the
 # checkout's own tree, so the baseline is only read, never written. A run longer than
 # CVL_ORDER_TIMEOUT seconds (default 300) is stopped and shown as "> N s". Each cell is the
-# median of CVL_ORDER_REPS runs for CVL (default 3) and of CVL_ORDER_SQL_REPS for the SQL
-# editions (default 1); a run over 20 s is not repeated. CVL_ORDER_JOBS: build jobs (default
+# median of CVL_ORDER_REPS runs for CVL and of CVL_ORDER_SQL_REPS for the SQL editions (both
+# default 3), the checkouts taking turns; a run over 20 s is not repeated. CVL_ORDER_JOBS: build jobs (default
 # 3). The sizes: CVL_ORDER_CVL_ENTRIES, CVL_ORDER_SQL_ENTRIES, CVL_ORDER_OLDER_ENTRIES.
 # Failures and the drivers' messages go to runs.err in the build directory.
 set -euo pipefail
@@ -31,7 +31,7 @@ cvl_entries=${CVL_ORDER_CVL_ENTRIES:-100000}
 older_entries=${CVL_ORDER_OLDER_ENTRIES:-10000}
 timeout_s=${CVL_ORDER_TIMEOUT:-300}
 cvl_reps=${CVL_ORDER_REPS:-3}
-sql_reps=${CVL_ORDER_SQL_REPS:-1}
+sql_reps=${CVL_ORDER_SQL_REPS:-3}
 jobs=${CVL_ORDER_JOBS:-3}
 mkdir -p "$build"
 
@@ -90,24 +90,51 @@ if settings=$("$root/scripts/pg_scratch.sh" start 2>"$build/pg.log"); then
   pg_fsync=$(psql -d postgres -Atc "SHOW fsync" 2>/dev/null || echo unknown)
 fi
 
-# One cell: the median seconds of `reps` runs of driver $1, scenario $2, entries $3; "> N s"
-# on a timeout, "failed" (with the reason on standard error) otherwise.
-cell() {
-  local exe=$1 scenario=$2 entries=$3 reps=$4 times=() line out rc
-  [ -x "$exe" ] || { echo "n/a"; return; }
+# One run of driver $1, scenario $2, entries $3: its seconds, "timeout", or "failed" (with the
+# reason in runs.err).
+run_once() {
+  local exe=$1 scenario=$2 entries=$3 line out rc=0
+  out=$(timeout "$timeout_s" "$exe" "$scenario" "$entries" 2>>"$build/runs.err") || rc=$?
+  [ "$rc" -eq 124 ] && { echo timeout; return; }
+  line=$(grep '^RESULT' <<<"$out" | tail -n 1 || true)
+  case "$line" in
+    *" ok") awk '{print $2}' <<<"$line" ;;
+    *) echo "$(basename "$exe") $scenario $entries: ${line:-no result (exit $rc)}" >>"$build/runs.err"
+       echo failed ;;
+  esac
+}
+
+# The cells of one row: the checkouts run in turn (A B A B ...) so that a drift of the
+# machine's speed touches both alike; each cell is the median of its runs. A run over 20 s is
+# not repeated (its spread is far below its size); a timeout or a failure ends the cell.
+row_cells() {
+  local store=$1 scenario=$2 entries=$3 reps=$4 i r t
+  local -a done_=() all=()
+  for i in "${!trees[@]}"; do done_[$i]=""; all[$i]=""; done
   for ((r = 0; r < reps; r++)); do
-    rc=0
-    out=$(timeout "$timeout_s" "$exe" "$scenario" "$entries" 2>>"$build/runs.err") || rc=$?
-    [ "$rc" -eq 124 ] && { echo "> $timeout_s s"; return; }
-    line=$(grep '^RESULT' <<<"$out" | tail -n 1 || true)
-    case "$line" in
-      *" ok") times+=("$(awk '{print $2}' <<<"$line")")
-              # a run of over 20 s is not repeated: its spread is far below its size
-              awk -v t="${times[-1]}" 'BEGIN {exit !(t > 20)}' && break ;;
-      *) echo "$(basename "$exe") $scenario $entries: ${line:-no result (exit $rc)}" >&2; echo "failed"; return ;;
+    for i in "${!trees[@]}"; do
+      [ -n "${done_[$i]}" ] && continue
+      local exe="$build/${names[$i]}/out/driver/bench_import_order_$store"
+      [ -x "$exe" ] || { done_[$i]="n/a"; continue; }
+      echo "running ${names[$i]} $store $scenario $entries ($((r + 1))/$reps)" >&2
+      t=$(run_once "$exe" "$scenario" "$entries")
+      case "$t" in
+        timeout) done_[$i]="> $timeout_s s" ;;
+        failed) done_[$i]="failed" ;;
+        *) all[$i]+="$t "
+           awk -v t="$t" 'BEGIN {exit !(t > 20)}' && done_[$i]="enough" ;;
+      esac
+    done
+  done
+  local cells=""
+  for i in "${!trees[@]}"; do
+    case "${done_[$i]}" in
+      ""|enough) cells+="|$(tr ' ' '\n' <<<"${all[$i]}" | grep . | sort -g |
+                        awk '{a[NR]=$1} END {printf "%.2f s", a[int((NR+1)/2)]}')" ;;
+      *) cells+="|${done_[$i]}" ;;
     esac
   done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.2f s\n", a[int((NR+1)/2)]}'
+  echo "$cells"
 }
 
 editions=("CVL:findb:$cvl_entries:$cvl_reps" "FINANCE:finsql:$sql_entries:$sql_reps"
@@ -117,12 +144,7 @@ for ed in "${editions[@]}"; do
   IFS=: read -r edition store entries reps <<<"$ed"
   for sc in "oldest:$entries" "newest:$entries" "older:$older_entries"; do
     IFS=: read -r scenario count <<<"$sc"
-    row="$edition|$scenario|$count"
-    for i in "${!trees[@]}"; do
-      echo "running ${names[$i]} $edition $scenario $count" >&2
-      row+="|$(cell "$build/${names[$i]}/out/driver/bench_import_order_$store" "$scenario" "$count" "$reps")"
-    done
-    rows+=("$row")
+    rows+=("$edition|$scenario|$count$(row_cells "$store" "$scenario" "$count" "$reps")")
   done
 done
 
