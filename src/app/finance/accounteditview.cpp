@@ -217,13 +217,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT* account = SelectedAccount(p);
   if (account == nullptr) return;
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
   FreeAccountNew(p);
   if (!AllocAccountNew(p)) {
     WinInvalidateRect(hwndFrame, nullptr, TRUE);
     return;
   }
   ShowView(hwnd, p, SCREEN_EDITACCOUNT);
+  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
   ACCOUNT_NEW& f = *p->pAccNew;
   EditRect(hwnd, f);
   f.usHwndNumY = 5;

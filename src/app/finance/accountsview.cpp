@@ -422,8 +422,14 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
       text.xLeft += 2;
       text.xRight -= 1;
     }
-    Embossed(hps, text, a.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
-             sel ? FEATURE_RAISED : FEATURE_SUNKEN);
+    // A name wider than its tab starts at the tab's left edge: centred, it would lose both
+    // ends and read as neither word.
+    PCSZ name = a.pAccount_Types[t].Description;
+    RECTL extent = text;
+    WinDrawText(hps, -1, name, &extent, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_VCENTER);
+    const ULONG align =
+        extent.xRight - extent.xLeft > text.xRight - text.xLeft ? DT_LEFT : DT_CENTER;
+    Embossed(hps, text, name, align | DT_VCENTER, sel ? FEATURE_RAISED : FEATURE_SUNKEN);
     const LONG l = sel ? kLightEdge : kDarkEdge, d = sel ? kDarkEdge : kLightEdge;
     Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom, l);
     Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom, d);
@@ -814,9 +820,18 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
 }
 
 // Another view takes the client: the panel's timers stop (a growing shadow is drawn whole the
-// next time the list shows).
+// next time the list shows). A slide under way ends where it started, with the scroll bar it
+// hid, so the list the user comes back to takes clicks again (a view that covers the list
+// hides the scroll bar itself).
 void Leave(HWND hwnd, MAINWINDOWDATA* p) {
-  StopTimers(hwnd, p->AccData);
+  ACCOUNT_DATA& a = p->AccData;
+  StopTimers(hwnd, a);
+  if (!a.bOnTheMove) return;
+  a.bOnTheMove = FALSE;
+  a.bButton1Click = FALSE;
+  a.rWindow = a.rWindowMove;
+  a.rAccount = InflatedRect(a.rWindow, -27, -27);
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
 }
 
 // Reload with the tab filter; a failure leaves the list empty and says why.

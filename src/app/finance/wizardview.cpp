@@ -304,12 +304,15 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     ReopenSecondPage(hwnd, p);
     return;
   }
+  // Past the account's insert a failure keeps the account: it is committed, so that every
+  // store keeps the same (the flat files cannot take an insert back), and the box says what
+  // is missing.
   if (LONG rc = DBSelectAccountRecNum(&f.Account); rc != 0) {
     // The new account cannot be found again: no entry and no tax form goes to a wrong number.
-    DBRollback();
+    DBCommit();
     std::snprintf(text, sizeof text,
-                  "The new account could not be read back (error %d); its initial balance and "
-                  "tax forms were not added.",
+                  "The new account was added but could not be read back (error %d); its initial "
+                  "balance and tax forms were not added.",
                   int(rc));
     ErrorBox(text, "Database Error");
     EndWizard(hwnd, p, TRUE);
@@ -324,8 +327,9 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
   Copy(entry.Payee, sizeof entry.Payee, "Initial Balance");
   char error[512] = "";
   if (LONG rc = DBInsertAccountInfo(&entry, 1, error); rc != 0) {
-    DBRollback();
-    std::snprintf(text, sizeof text, "The initial balance could not be added (error %d). %s",
+    DBCommit();
+    std::snprintf(text, sizeof text,
+                  "The new account was added but its initial balance could not be (error %d). %s",
                   int(rc), error);
     ErrorBox(text, "Database Error");
     EndWizard(hwnd, p, TRUE);

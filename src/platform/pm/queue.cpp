@@ -1,7 +1,8 @@
 // The message queue, sending and posting, the default window procedure,
 // timers and the order in which the queue hands out messages: posted messages first (in the
 // order they were posted), then input, then WM_PAINT for invalid windows (parents before
-// children), then WM_TIMER for timers that are due (at most one waiting per timer).
+// children), then WM_TIMER for timers that are due (at most one waiting per timer, the one
+// longest overdue first).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,18 +99,29 @@ bool TakePaint(QMSG* out, HWND filt, ULONG first, ULONG last) {
   return true;
 }
 
+// Of the timers that are due, the one that has waited longest past its interval goes first
+// (the first started on a tie), so a timer whose handler takes longer than its interval cannot
+// keep the others from ever firing.
 bool TakeTimer(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
   ULONG now = platform::clock::MillisecondCounter();
+  Timer* best = nullptr;
+  ULONG bestLate = 0;
   for (Timer& t : S().timers) {
-    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;        // an id reserved, never fires
-    if (now - t.last < std::max<ULONG>(t.interval, 1)) continue;  // at most once per ms
-    QMSG m = Make(t.hwnd, WM_TIMER, MPFROMSHORT(t.id), nullptr);
-    if (!Matches(m, filt, first, last)) continue;
-    *out = m;
-    if (remove) t.last = now;
-    return true;
+    if (t.interval == 0 && t.hwnd == NULLHANDLE) continue;  // an id reserved, never fires
+    const ULONG interval = std::max<ULONG>(t.interval, 1);  // at most once per ms
+    const ULONG elapsed = now - t.last;
+    if (elapsed < interval) continue;
+    if (!Matches(Make(t.hwnd, WM_TIMER, MPFROMSHORT(t.id), nullptr), filt, first, last)) continue;
+    const ULONG late = elapsed - interval;
+    if (best == nullptr || late > bestLate) {
+      best = &t;
+      bestLate = late;
+    }
   }
-  return false;
+  if (best == nullptr) return false;
+  *out = Make(best->hwnd, WM_TIMER, MPFROMSHORT(best->id), nullptr);
+  if (remove) best->last = now;
+  return true;
 }
 
 // Shows what was drawn at most every 15 ms while messages keep coming (an animation runs

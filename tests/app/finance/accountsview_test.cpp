@@ -264,6 +264,37 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
   RunSteps(std::move(steps));
 }
 
+// A tab name that fits is centred; one wider than its tab ("MONEY MARKET" in the tabs' font)
+// starts at the tab's left edge, so its beginning stays readable.
+TEST_F(AccountsList, TabNamesAreCentredUnlessTooWideForTheTab) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  RunSteps({
+      [] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        const ACCOUNT_DATA& a = A();
+        EXPECT_GE(a.usVisibleTabs, 6) << "CASH and MONEY MARKET are shown";
+        // Left-most black (text) pel of the tab of `type`, counted from the tab's left edge.
+        auto textStart = [&](ULONG type) {
+          const LONG left = a.rWindow.xLeft + LONG(type) * a.usTabSize + 1;
+          for (LONG x = left + 1; x < left + a.usTabSize - 1; ++x)
+            for (LONG y = a.rWindow.yBottom - a.lTabFontHeight - 3; y < a.rWindow.yBottom; ++y)
+              if (ClientPel(x, y) == 0x000000) return x - left;
+          return LONG(-1);
+        };
+        const LONG cash = textStart(4), money = textStart(5);
+        EXPECT_GT(cash, 20) << "CASH centred";
+        // The unselected tab's text area begins 2 pels in: centred, the too-wide name is cut
+        // right there; from the left its first letter is whole, with blank before it.
+        EXPECT_GT(money, 2) << "MONEY MARKET's first letter whole";
+        EXPECT_LE(money, 6) << "MONEY MARKET from the left";
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister) {
   USHORT second = 0;
   RunSteps({
@@ -323,6 +354,62 @@ TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister)
         ULONG def = 0;
         EXPECT_EQ(CurrentView(MainWindowData).PopupChoice(MainWindowData, RowCentre(0), &def),
                   ULONG(IDM_POPUP_ACCOUNT_SELECTED));
+        return false;
+      },
+  });
+}
+
+// Another view taken while the panel slides (here the categories view from the menu) ends the
+// slide: the list comes back at its place, with its scroll bar, and answers clicks again.
+TEST_F(AccountsList, AnotherViewDuringTheSlidePutsThePanelBack) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  static RECTL rest;
+  RunSteps({
+      [] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        AddAccount("Bob", "Savings", 1, 20.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        rest = A().rWindow;
+        const POINTL r = RowCentre(0);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [] {
+        EXPECT_TRUE(A().bOnTheMove);
+        t::PumpFor(1000, 50);
+        EXPECT_LT(A().rWindow.yTop, rest.yTop);
+        Command(IDC_CATEGORIES);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_CATEGORIES);
+        t::PumpFor(3000, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_CATEGORIES) << "no register behind its back";
+        Command(IDC_CATEGORY_EXIT);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_FALSE(A().bOnTheMove);
+        EXPECT_EQ(A().rWindow.yTop, rest.yTop);
+        EXPECT_EQ(A().rWindow.yBottom, rest.yBottom);
+        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
+        // A click selects the second row; a double click on it slides into its register.
+        const POINTL r = RowCentre(1);
+        t::PumpFor(1000);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(A().ulListNum, 1u);
+        EXPECT_TRUE(A().bOnTheMove);
+        t::PumpFor(2600, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         return false;
       },
   });

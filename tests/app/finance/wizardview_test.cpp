@@ -7,115 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "accounteditview.h"
-#include "commandids.h"
-#include "ctltest.h"
+#include "accountformsfixture.h"
 #include "dostest.h"
-#include "globals.h"
-#include "mainwindowdata.h"
-#include "pmctl.h"
-#include "pmdlg.h"
-#include "pmtest.h"
-#include "pressfeedback.h"
-#include "programfixture.h"
-#include "store.h"
 #include "teststore.h"
-#include "wizardview.h"
 
 namespace {
 
 namespace t = platform::pm::test;
 namespace d = platform::display;
-
-class AccountForms : public ProgramTest {
- protected:
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  }
-  static void ClickAt(LONG x, LONG y) {
-    t::PumpFor(1000);  // never a double click
-    POINTL p{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
-    t::Click(1, p.x, p.y);
-  }
-  static void ClickButton(const RECTL& r) { ClickAt((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2); }
-  static ACCOUNT_NEW& F() { return *MainWindowData->pAccNew; }
-  static USHORT Screen() { return MainWindowData->usScreen; }
-  static HWND Field(int i) { return WinWindowFromID(hwndClient, ID_WIZARD_FIELD0 + i); }
-
-  // Steps that open the wizard, choose the type at position typeIndex (or none) and press
-  // Next, type the fields (Tab between them) and press Next on page 2.
-  static std::vector<std::function<bool()>> WizardTo3(int typeIndex,
-                                                      std::vector<std::string> fields) {
-    return {
-        [] {
-          Command(IDC_ACCOUNTS);
-          return true;
-        },
-        [] {
-          Command(IDC_NEW_ACCOUNT);
-          return true;
-        },
-        [typeIndex] {
-          EXPECT_EQ(Screen(), SCREEN_WIZARD1);
-          if (typeIndex >= 0)
-            WinSendMsg(F().hwndDropDown, LM_SELECTITEM, MPFROMSHORT(typeIndex), MPFROMSHORT(TRUE));
-          ClickButton(SaveButtonRect(F().rWindow));
-          return true;
-        },
-        [fields] {
-          EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-          for (size_t i = 0; i < fields.size(); ++i) {
-            if (!fields[i].empty()) t::Type(fields[i]);
-            t::Press(d::kKeyTab);
-          }
-          return true;
-        },
-        [] {
-          ClickButton(SaveButtonRect(F().rWindow));
-          return true;
-        },
-    };
-  }
-
-  // A text without the blanks a store may pad it with.
-  static std::string Trimmed(const char* text) {
-    std::string s = text;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-
-  // A date's month, day and year digits, whatever separator the store writes back.
-  static std::string DateDigits(const char* date) {
-    std::string out;
-    for (const char* c = date; *c != '\0'; ++c)
-      if (*c >= '0' && *c <= '9') out += *c;
-    return out;
-  }
-
-  static std::vector<ACCOUNT> Accounts() {
-    std::vector<ACCOUNT> out;
-    if (DBOpenAllAccountCursor() != 0) return out;
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    while (DBFetchAllAccountsCursor(&a) == 0) {
-      out.push_back(a);
-      std::memset(&a, 0, sizeof a);
-    }
-    DBCloseAllAccountCursor();
-    return out;
-  }
-  static std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> out;
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&e) != 0) return out;
-    while (DBFetchAccount_InfoCursor(&e) == 0) out.push_back(e);
-    DBCloseAccount_InfoCursor();
-    return out;
-  }
-};
 
 TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
   std::vector<std::function<bool()>> steps =
@@ -280,6 +179,122 @@ TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
     return true;
   });
   RunSteps(std::move(steps));
+}
+
+// A shorter window on page 2: the fields that no longer fit above the buttons are hidden and
+// the tax-form list moves down to 65 pels above the form's bottom; a taller one brings them
+// back, with what was typed.
+TEST_F(AccountForms, ResizingOnPageTwoHidesTheLowerFieldsAndMovesTheTaxFormList) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  static LONG frameCx, frameCy, extraCy;
+  std::vector<std::function<bool()>> steps = WizardTo3(0, {"Eve", "Resized"});
+  steps.pop_back();  // stay on page 2
+  steps.push_back([] {
+    SWP frame{}, client{};
+    WinQueryWindowPos(hwndFrame, &frame);
+    WinQueryWindowPos(hwndClient, &client);
+    frameCx = frame.cx;
+    frameCy = frame.cy;
+    extraCy = frame.cy - client.cy;
+    // A client 300 pels high: the form spans 15 .. 285.
+    WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 700, 300 + extraCy, SWP_SIZE);
+    return true;
+  });
+  steps.push_back([] {
+    SWP client{};
+    WinQueryWindowPos(hwndClient, &client);
+    EXPECT_EQ(client.cy, 300);
+    EXPECT_EQ(F().rWindow.yBottom, 15);
+    EXPECT_EQ(F().rWindow.yTop, 285);
+    // Field bottoms 235, 205, ... 25, -5: shown while more than 50 above the form's bottom.
+    for (int i = 0; i < ACCNEW_FIELDS; ++i)
+      EXPECT_EQ(WinIsWindowVisible(Field(i)) != FALSE, i <= 5) << "field " << i;
+    SWP list{};
+    WinQueryWindowPos(WinWindowFromID(hwndClient, ID_WIZARD_TAXFORMS), &list);
+    EXPECT_EQ(list.y, 15 + 65);
+    EXPECT_EQ(list.cy, 285 - 80 - 25);
+    EXPECT_EQ(list.x, F().rWindow.xLeft + 365);
+    WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, frameCx, frameCy, SWP_SIZE);
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+    for (int i = 0; i < ACCNEW_FIELDS; ++i)
+      EXPECT_TRUE(WinIsWindowVisible(Field(i))) << "field " << i;
+    SWP list{};
+    WinQueryWindowPos(WinWindowFromID(hwndClient, ID_WIZARD_TAXFORMS), &list);
+    EXPECT_EQ(list.y, F().rWindow.yTop - 330);
+    EXPECT_EQ(list.cy, 300);
+    char text[60] = "";
+    WinQueryWindowText(Field(1), sizeof text, text);
+    EXPECT_STREQ(text, "Resized");
+    t::Press(d::kKeyEscape);
+    return true;
+  });
+  RunSteps(std::move(steps));
+}
+
+// The account form's Cancel: back to the list with nothing stored, the form's controls gone.
+TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  static ACCOUNT before;
+  RunSteps({
+      [] {
+        ACCOUNT a;
+        std::memset(&a, 0, sizeof a);
+        std::strcpy(a.Account_Holder, "Fay");
+        std::strcpy(a.Account_Name, "Kept");
+        std::strcpy(a.Expired, " ");
+        a.Account_Type = 2;
+        EXPECT_EQ(DBInsertAccount(&a), 0);
+        EXPECT_EQ(DBCommit(), 0);
+        before = Accounts().at(0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        const ACCOUNT_DATA& a = MainWindowData->AccData;
+        ClickAt(a.rAccount.xLeft + 40, LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom));
+        return true;
+      },
+      [] {
+        Command(IDC_EDIT_ACCOUNT);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+        EXPECT_FALSE(WinIsWindowVisible(MainWindowData->AccData.hwndScroll));
+        WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Changed");
+        WinSendMsg(WinWindowFromID(hwndClient, ID_EDIT_TYPES), LM_SELECTITEM, MPFROMSHORT(5),
+                   MPFROMSHORT(TRUE));
+        ClickButton(CancelButtonRect(F().rWindow));
+        return true;
+      },
+      [] {
+        EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
+        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        for (USHORT id : {ID_EDIT_HOLDER, ID_EDIT_COMMENTS, ID_EDIT_NAME, ID_EDIT_TYPES,
+                          ID_EDIT_CONTACT, ID_EDIT_PHONE, ID_EDIT_NUMBER})
+          EXPECT_EQ(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;
+        EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccData.hwndScroll));
+        const std::vector<ACCOUNT> all = Accounts();
+        EXPECT_EQ(all.size(), 1u);
+        if (all.empty()) return false;
+        EXPECT_STREQ(all[0].Account_Name, before.Account_Name);
+        EXPECT_EQ(all[0].Account_Type, before.Account_Type);
+        EXPECT_STREQ(MainWindowData->AccData.pAccountDisp[0]->Account_Name, "Kept");
+        // The selection still names the account: the form opens again on it.
+        Command(IDC_EDIT_ACCOUNT);
+        return true;
+      },
+      [] {
+        EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+        char text[60] = "";
+        WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
+        EXPECT_STREQ(text, "Kept");
+        return false;
+      },
+  });
 }
 
 TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {

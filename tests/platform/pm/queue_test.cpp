@@ -170,6 +170,28 @@ TEST_F(QueueTest, TimerKeepsOnlyOneMessageWaiting) {
   EXPECT_FALSE(WinStopTimer(hab_, w, 7));
 }
 
+// A timer whose handler takes longer than its interval is due again at once; a timer started
+// after it still gets its turn (the longest overdue goes first): here about every third
+// message, where the order of starting alone would never let it fire.
+TEST_F(QueueTest, ATimerSlowerThanItsIntervalDoesNotStarveTheOthers) {
+  HWND w = TopWindow(0, 0, 50, 50);
+  Pump();
+  ASSERT_EQ(WinStartTimer(hab_, w, 1, 50), 1u);
+  ASSERT_EQ(WinStartTimer(hab_, w, 2, 50), 2u);
+  SetHook([](HWND, ULONG msg, MPARAM mp1, MPARAM, MRESULT*) {
+    if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 1) platform::clock::Advance(60);
+    return false;
+  });
+  platform::clock::Advance(50);
+  int n = 0;
+  platform::pm::test::PumpUntilIdle(&n, 40);
+  EXPECT_EQ(n, 40);  // timer 1 keeps the queue busy
+  int second = 0;
+  for (const auto& q : Log())
+    if (q.msg == WM_TIMER && SHORT1FROMMP(q.mp1) == 2) ++second;
+  EXPECT_GE(second, 10);
+}
+
 TEST_F(QueueTest, SystemTimerIdsAreFreshAndUsableForAWindow) {
   ULONG id1 = WinStartTimer(hab_, NULLHANDLE, 0, 0);
   ULONG id2 = WinStartTimer(hab_, NULLHANDLE, 0, 0);

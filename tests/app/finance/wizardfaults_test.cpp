@@ -1,0 +1,176 @@
+// The new-account wizard's Save when the store refuses part of it: the store's entry points
+// are wrapped at link time (--wrap) so a test can make one call fail and let the others
+// through. Flat-file store only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "accountformsfixture.h"
+
+extern "C" {
+LONG __real_DBInsertAccount(ACCOUNT* Account);
+LONG __real_DBSelectAccountRecNum(ACCOUNT* Account);
+LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
+LONG __real_DBCommit(void);
+}
+
+namespace {
+
+// The store call that fails next (once), with its result and, for the entry's insert, its
+// error text.
+enum class Call { None, InsertAccount, SelectRecNum, InsertEntry, Commit };
+struct Fault {
+  Call call = Call::None;
+  LONG rc = 0;
+  const char* text = "";
+  bool Hit(Call c) {
+    if (call != c) return false;
+    call = Call::None;
+    return true;
+  }
+};
+Fault fault;
+
+}  // namespace
+
+extern "C" {
+LONG __wrap_DBInsertAccount(ACCOUNT* Account) {
+  return fault.Hit(Call::InsertAccount) ? fault.rc : __real_DBInsertAccount(Account);
+}
+LONG __wrap_DBSelectAccountRecNum(ACCOUNT* Account) {
+  return fault.Hit(Call::SelectRecNum) ? fault.rc : __real_DBSelectAccountRecNum(Account);
+}
+LONG __wrap_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
+  if (fault.Hit(Call::InsertEntry)) {
+    if (pszError != nullptr) std::strcpy(pszError, fault.text);
+    return fault.rc;
+  }
+  return __real_DBInsertAccountInfo(Acc_Info, bUpdate, pszError);
+}
+LONG __wrap_DBCommit(void) { return fault.Hit(Call::Commit) ? fault.rc : __real_DBCommit(); }
+}
+
+namespace {
+
+using platform::pm::test::MessageBoxes;
+using platform::pm::test::ScriptMessageBox;
+
+class WizardFaults : public AccountForms {
+ protected:
+  void SetUp() override {
+    AccountForms::SetUp();
+    fault = Fault{};
+  }
+  // Steps to page 3 of an account "Gus" / "Savings" with an initial balance of 40.
+  static std::vector<std::function<bool()>> ToSave() {
+    return WizardTo3(1, {"Gus", "Savings", "", "", "", "", "2/1/2026", "40"});
+  }
+  static void SaveWith(Fault f) {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD3);
+    fault = f;
+    ScriptMessageBox(MBID_CANCEL);
+    ClickButton(SaveButtonRect(F().rWindow));
+  }
+  static std::string OnlyBoxText() {
+    const auto boxes = MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (boxes.empty()) return "";
+    EXPECT_EQ(boxes[0].title, "Database Error");
+    return boxes[0].text;
+  }
+};
+
+// The account's insert refused: the box says so, nothing is stored, page 2 comes back with what
+// was typed, and saving again once the store takes it stores the account with its entry.
+TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
+  auto steps = ToSave();
+  steps.push_back([] {
+    SaveWith(Fault{Call::InsertAccount, 112});
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(OnlyBoxText(), "The account could not be added (error 112).");
+    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+    char text[60] = "";
+    WinQueryWindowText(Field(0), sizeof text, text);
+    EXPECT_STREQ(text, "Gus");
+    WinQueryWindowText(Field(7), sizeof text, text);
+    EXPECT_STREQ(text, "40");
+    EXPECT_TRUE(Accounts().empty());
+    ClickButton(SaveButtonRect(F().rWindow));  // Next
+    return true;
+  });
+  steps.push_back([] {
+    SaveWith(Fault{});
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
+    EXPECT_EQ(MessageBoxes().size(), 1u) << "no box for the save that went through";
+    const auto all = Accounts();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.empty()) return false;
+    EXPECT_EQ(Trimmed(all[0].Account_Holder), "Gus");
+    const auto reg = Register(all[0].Record_Number);
+    EXPECT_EQ(reg.size(), 1u);
+    if (!reg.empty()) {
+      EXPECT_DOUBLE_EQ(reg[0].Amount, 40.0);
+    }
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
+// A failure after the account's insert keeps the account (listed, committed) and says what is
+// missing; an entry never goes in without its account's number.
+struct LaterFault {
+  Fault fault;
+  const char* boxHas[2];
+  size_t entries;  // in the new account's register afterwards
+};
+
+class WizardLaterFaults : public WizardFaults, public ::testing::WithParamInterface<LaterFault> {};
+
+TEST_P(WizardLaterFaults, KeepTheAccountAndSayWhatIsMissing) {
+  const LaterFault c = GetParam();
+  auto steps = ToSave();
+  steps.push_back([c] {
+    SaveWith(c.fault);
+    return true;
+  });
+  steps.push_back([c] {
+    const std::string text = OnlyBoxText();
+    for (const char* part : c.boxHas)
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
+    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+    EXPECT_EQ(MainWindowData->AccData.ulDisplayCount, 1u) << "the new account is listed";
+    const auto all = Accounts();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.empty()) return false;
+    EXPECT_EQ(Trimmed(all[0].Account_Name), "Savings");
+    EXPECT_EQ(Register(all[0].Record_Number).size(), c.entries);
+    for (USHORT other = 0; other <= 2; ++other) {
+      if (other != all[0].Record_Number) {
+        EXPECT_TRUE(Register(other).empty()) << other;
+      }
+    }
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, WizardLaterFaults,
+    ::testing::Values(
+        LaterFault{{Call::SelectRecNum, 100},
+                   {"could not be read back (error 100)", "initial balance and tax forms were not"},
+                   0},
+        LaterFault{{Call::InsertEntry, 112, "The disk is full."},
+                   {"initial balance could not be (error 112)", "The disk is full."},
+                   0},
+        LaterFault{{Call::Commit, 5}, {"could not be committed (error 5)", "new account"}, 1}));
+
+}  // namespace
