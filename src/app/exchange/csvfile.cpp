@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csvtokens.h"
+#include "datedentries.h"
 #include "datehelpers.h"
 #include "dosclock.h"
 #include "doserror.h"
@@ -33,6 +34,9 @@ struct CsvReader {
   USHORT* usWithdrawals;
   HWND hWnd;
   SHORT sID;
+  // The entries read for the current account, stored in date order when key lines name
+  // another account and at the end of the file.
+  exchange::DatedEntries Pending;
 
   // A key line; false when the line is a data line.
   bool KeyLine(std::string_view line) {
@@ -65,6 +69,7 @@ struct CsvReader {
 
   // The account the key lines named: by number, else by holder and name, else a new one.
   void SwitchAccount() {
+    StorePending();
     bAccountChange = false;
     ACCOUNT found = Account;
     if (Account.Account_Number[0] && DBSelectAccountNumber(&found) == 0) {
@@ -122,10 +127,22 @@ struct CsvReader {
 
     if (bAccountChange) SwitchAccount();
     Acc_Info.Account_Ref = usAccountRef;
-    char szError[512] = "";
-    DBInsertAccountInfo(&Acc_Info, 1, szError);  // an entry the store refuses is skipped
+    Pending.Begin(Acc_Info.Acc_Date);
+    Pending.PutRecord(&Acc_Info, sizeof Acc_Info);
     ++ulTotRecords;
     exchange::ShowRecordCount(hWnd, sID, ulTotRecords);
+  }
+
+  // Stores the entries read, oldest first (entries of one day in the file's order): a store
+  // keeps its register fastest in date order.
+  void StorePending() {
+    Pending.Drain([&](exchange::DatedEntries::Entry& in) {
+      ACC_INFO entry;
+      in.GetRecord(&entry, sizeof entry);
+      char szError[512] = "";
+      DBInsertAccountInfo(&entry, 1, szError);  // an entry the store refuses is skipped
+      return true;
+    });
   }
 };
 
@@ -170,6 +187,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     r.sID = sID;
     for (std::string_view line : lines)
       if (!r.KeyLine(line)) r.DataLine(line);
+    r.StorePending();
     return 0;
   } catch (...) {
     return -LONG(ERROR_NOT_ENOUGH_MEMORY);

@@ -10,7 +10,9 @@
 // Reads the CSV file pszFileName into the store. Data lines go to the account chosen in the
 // dialog (Account, by holder and name) until key lines name another one, which is found by
 // number, else by holder and name, else created ("Auto Imported"). The caller's record keeps
-// the chosen account. Amounts are stored negated (the file's withdrawals come in as
+// the chosen account. The entries of one account are stored when key lines name another
+// account or the file ends, oldest first (those of one day in the file's order). Amounts are
+// stored negated (the file's withdrawals come in as
 // deposits). usDeposits and usWithdrawals are set to 0 and counted; usChkImgs and sCrossPost
 // are not used. hWnd / sID receive "Records = n"; a null hWnd shows nothing. No commit is
 // made. Returns 0 when read (also when the store is not connected or the chosen account does

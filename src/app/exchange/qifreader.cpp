@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "datedentries.h"
 #include "datehelpers.h"
 #include "dosclock.h"
 #include "doserror.h"
@@ -170,6 +171,18 @@ void TodayPadded(char* field, size_t size) {
   CopyText(field, size, buf);
 }
 
+// A register entry as it is stored: the entry with its category or transfer applied, its
+// address lines, image and splits, and the number of the line that ended it.
+struct ReadEntry {
+  ACC_INFO Acc_Info;
+  std::vector<std::string> Addresses;
+  bool bImage = false;
+  std::string szImage;
+  ULONG ulImageSize = 0;
+  std::vector<SPLIT_INFO> Splits;
+  ULONG ulLine = 0;
+};
+
 struct QifReader {
   // Inputs.
   ACCOUNT Target;  // the account the register entries go to
@@ -212,8 +225,14 @@ struct QifReader {
   bool bOption = false;
   ULONG ulTotRecords = 0;
   bool bRecognised = false;  // a section header or a record end was seen
-  bool bStop = false;
+  bool bStop = false;  // the store failed: nothing more is stored or read
+  bool bEnd = false;   // the reading ends here; what was read before is still stored
   LONG lResult = 0;
+
+  // The register entries of the current section, read but not stored yet: a section's
+  // entries are stored together, in date order, when the section ends.
+  exchange::DatedEntries Pending;
+  ReadEntry Stored;  // the entry being stored (kept to reuse its lists)
 
   // Category numbers already looked up or created in this file, by parent and name.
   std::map<std::pair<ULONG, std::string>, ULONG> CategoryCache;
@@ -324,7 +343,7 @@ struct QifReader {
     std::memset(&Account1, 0, sizeof Account1);
     if (!FindOrCreateAccount(holder, name)) {
       lResult = 100;
-      bStop = true;
+      bEnd = true;
       return;
     }
     Acc_Info.CrossAcc = Account1.Record_Number == Target.Record_Number ? 0 : Account1.Record_Number;
@@ -441,45 +460,94 @@ struct QifReader {
         Transfer(PendingL);
       else
         RegisterCategory(PendingL);
-      if (bStop) return;
+      if (bEnd) return;
     }
     ResolveSplitCategories();
     CountAmount(Acc_Info.Amount);
-    ACC_INFO Acc_Info1 = Acc_Info;
     UpdateTargetType();
     bool bStore = !(sIgnoreDeposits == 1 && !BankCCType && Acc_Info.Amount > 0);
-    if (bStore) StoreEntry(Acc_Info1);
+    if (bStore) QueueEntry();
     ClearEntry();
     ++ulTotRecords;
     exchange::ShowRecordCount(hWnd, sID, ulTotRecords);
   }
 
-  void StoreEntry(ACC_INFO& Acc_Info1) {
+  // Keeps the entry just read until its section ends.
+  void QueueEntry() {
+    Pending.Begin(Acc_Info.Acc_Date);
+    Pending.PutNumber(ulLine);
+    Pending.PutRecord(&Acc_Info, sizeof Acc_Info);
+    Pending.PutNumber(ULONG(Addresses.size()));
+    for (const std::string& line : Addresses) Pending.PutText(line);
+    Pending.PutNumber(bImage ? 1 : 0);
+    if (bImage) {
+      Pending.PutText(szImage);
+      Pending.PutNumber(ulImageSize);
+    }
+    Pending.PutNumber(ULONG(Splits.size()));
+    for (const SPLIT_INFO& split : Splits) Pending.PutRecord(&split, sizeof split);
+  }
+
+  static void Unpack(exchange::DatedEntries::Entry& in, ReadEntry* e) {
+    e->ulLine = in.GetNumber();
+    in.GetRecord(&e->Acc_Info, sizeof e->Acc_Info);
+    e->Addresses.resize(in.GetNumber());
+    for (std::string& line : e->Addresses) line.assign(in.GetText());
+    e->bImage = in.GetNumber() != 0;
+    e->szImage.clear();
+    e->ulImageSize = 0;
+    if (e->bImage) {
+      e->szImage.assign(in.GetText());
+      e->ulImageSize = in.GetNumber();
+    }
+    e->Splits.resize(in.GetNumber());
+    for (SPLIT_INFO& split : e->Splits) in.GetRecord(&split, sizeof split);
+  }
+
+  // Stores the entries of the section that ended, oldest first (entries of one day in the
+  // file's order), each with its mirror, address lines, image and splits and their commits,
+  // as if it were stored when read: a store keeps its register fastest in date order. A
+  // failure stops the storing and the reading there. Reports name each entry's own line.
+  void StorePending() {
+    if (Pending.empty()) return;
+    const ULONG ulReadLine = ulLine;
+    Pending.Drain([&](exchange::DatedEntries::Entry& in) {
+      Unpack(in, &Stored);
+      ulLine = Stored.ulLine;
+      StoreEntry(Stored);
+      return !bStop;
+    });
+    ulLine = ulReadLine;
+  }
+
+  void StoreEntry(ReadEntry& e) {
+    ACC_INFO& entry = e.Acc_Info;
+    ACC_INFO Acc_Info1 = entry;
     char szError[512] = "";
-    if (DBInsertAccountInfo(&Acc_Info, 1, szError) != 0) {
+    if (DBInsertAccountInfo(&entry, 1, szError) != 0) {
       szError[sizeof szError - 1] = '\0';
       if (szError[0]) ShowStoreError(szError, "");
       bStop = true;
       return;
     }
-    if (Acc_Info.CrossAcc != 0 && sCrossPost == 0) StoreMirror(Acc_Info1);
+    if (entry.CrossAcc != 0 && sCrossPost == 0) StoreMirror(entry, Acc_Info1);
 
-    if (!Addresses.empty()) {
-      for (const std::string& line : Addresses) {
+    if (!e.Addresses.empty()) {
+      for (const std::string& line : e.Addresses) {
         ACC_ADDRESS a;
         std::memset(&a, 0, sizeof a);
-        a.Info_Rec_Num = Acc_Info.Record_Number;
+        a.Info_Rec_Num = entry.Record_Number;
         CopyText(a.Info_Address, line);
         DBInsertAcc_Address(&a);
       }
       Commit();
     }
-    if (bImage) {
-      if (DBInsertChkImg(szImage.data(), ulImageSize, Acc_Info.Record_Number) == 0) ++*usChkImgs;
+    if (e.bImage) {
+      if (DBInsertChkImg(e.szImage.data(), e.ulImageSize, entry.Record_Number) == 0) ++*usChkImgs;
       Commit();
     }
-    for (SPLIT_INFO& s : Splits) {
-      s.Account_Ref = Acc_Info.Record_Number;
+    for (SPLIT_INFO& s : e.Splits) {
+      s.Account_Ref = entry.Record_Number;
       DBInsertSplitInfo(&s);
     }
     Commit();
@@ -487,32 +555,32 @@ struct QifReader {
 
   // The mirror of a transfer in the other account, linked both ways. A pair that cannot be
   // completed is undone back to a plain entry, reported, and the reading stops.
-  void StoreMirror(ACC_INFO& mirror) {
+  void StoreMirror(ACC_INFO& entry, ACC_INFO& mirror) {
     char szError[512] = "";
-    mirror.Account_Ref = Acc_Info.CrossAcc;
-    mirror.CrossAcc = Target.Record_Number;
-    mirror.CrossNum = Acc_Info.Record_Number;
+    mirror.Account_Ref = entry.CrossAcc;
+    mirror.CrossAcc = entry.Account_Ref;
+    mirror.CrossNum = entry.Record_Number;
     mirror.Amount = -mirror.Amount;
     mirror.CrossRec = 1;
     bool bMirror = DBInsertAccountInfo(&mirror, 1, szError) == 0;
     if (bMirror) {
-      Acc_Info.CrossNum = mirror.Record_Number;
-      if (DBUpdateAccountInfoCross(&Acc_Info) == 0) {
+      entry.CrossNum = mirror.Record_Number;
+      if (DBUpdateAccountInfoCross(&entry) == 0) {
         Commit();
         return;
       }
       DBDeleteAccountInfo(&mirror);
     }
     szError[sizeof szError - 1] = '\0';
-    Acc_Info.CrossAcc = 0;
-    Acc_Info.CrossNum = 0;
-    DBUpdateAccountInfoCross(&Acc_Info);
+    entry.CrossAcc = 0;
+    entry.CrossNum = 0;
+    DBUpdateAccountInfoCross(&entry);
     Commit();
     char szText[256];
     std::snprintf(szText, sizeof szText,
                   "The transfer of the entry of %s for %s could not be stored; the entry was "
                   "kept without its transfer.",
-                  Acc_Info.Acc_Date, Acc_Info.Payee);
+                  entry.Acc_Date, entry.Payee);
     ShowStoreError(szError, szText);
     bStop = true;
   }
@@ -814,7 +882,9 @@ struct QifReader {
     char letter = line[0];
     std::string_view v = line.substr(1);
     if (letter == '!') {
-      Header(v);
+      // A section ends: its register entries go into the store first.
+      StorePending();
+      if (!bStop) Header(v);
       return;
     }
     if (letter == '^' && QIFType != kNone) bRecognised = true;
@@ -875,10 +945,11 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     *r.usWithdrawals = 0;
 
     std::string_view line;
-    while (!r.bStop && lines.Next(&line)) {
+    while (!r.bStop && !r.bEnd && lines.Next(&line)) {
       r.ulLine = lines.LineNumber();
       r.Line(line);
     }
+    if (!r.bStop) r.StorePending();
     if (!r.Skipped.empty()) ReportSkipped(pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
 

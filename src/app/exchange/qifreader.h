@@ -4,7 +4,11 @@
 // lines, check image), transfers to other accounts with a mirror entry there, categories with
 // their budgets, account lists and account headers, memorized transactions and classes.
 // Missing accounts and categories are created on the way, and the store is committed after
-// each group of records.
+// each group of records. The register entries of a section are read first and stored when the
+// section ends, oldest first (entries of one day in the file's order, so each gets the same
+// place within its day as when stored as read): every store keeps its register fastest when
+// entries come in date order, and bank files usually list the newest first. The categories
+// and transfer accounts they name are found or created as each entry is read.
 #pragma once
 
 #include "os2types.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "datedentries.h"
 #include "fieldtext.h"
 #include "importui.h"
 #include "pmdlg.h"
@@ -226,7 +227,19 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
   ULONG ulTotRecords = 0;
   char szError[512];
 
-  for (const SAMS_CLUB_STRUCT& row : rows) {
+  // Receipts are stored oldest first (those of one day in the file's order): a store keeps
+  // its register fastest in date order. Every entry of a receipt has the receipt's date.
+  std::vector<ULONG> days;
+  days.reserve(rows.size());
+  for (const SAMS_CLUB_STRUCT& row : rows)
+    days.push_back(exchange::SortableDay(Part(row.szPurchaseDate, 5, 2) + "-" +
+                                         Part(row.szPurchaseDate, 8, 2) + "-" +
+                                         Part(row.szPurchaseDate, 0, 4)));
+  const std::vector<size_t> order = exchange::DateOrder(days);
+  days = std::vector<ULONG>();
+
+  for (size_t k : order) {
+    const SAMS_CLUB_STRUCT& row = rows[k];
     bool empty = true;
     for (size_t i = 0; i < sizeof row && empty; ++i)
       if (reinterpret_cast<const char*>(&row)[i] != '\0') empty = false;

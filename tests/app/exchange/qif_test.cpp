@@ -218,6 +218,48 @@ TEST_F(QifTest, SplitsAddressesAndCommits) {
   EXPECT_EQ(g_rec.commits, 1 /* account */ + 2 /* addresses, splits */);
 }
 
+TEST_F(QifTest, ASectionNewestFirstIsStoredOldestFirstWithEachEntrysOwnRecords) {
+  // Lines 2-7, 8-10 and 11-14 hold the entries of 1/7, 1/6 and 1/5; a second section after.
+  ASSERT_EQ(Import(CrLf({"!Type:Bank", "D1/7/2003", "T-7", "AStreet 7", "SFood", "$-7", "^",
+                         "D1/6/2003", "T-6", "^", "D1/5/2003", "T-5", "L[Home:Savings]", "^",
+                         "!Type:Bank", "D1/1/2003", "T-1", "^"})),
+            0);
+  auto rows = Register(target_.Record_Number);
+  ASSERT_EQ(rows.size(), 4u);
+  // The register by date; the first section was stored oldest first, the second after it.
+  const double amounts[] = {-1, -5, -6, -7};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(double(rows[i].Amount), amounts[i]) << i;
+  EXPECT_LT(rows[1].Record_Number, rows[2].Record_Number);
+  EXPECT_LT(rows[2].Record_Number, rows[3].Record_Number);
+  EXPECT_LT(rows[3].Record_Number, rows[0].Record_Number);
+  ACCOUNT savings;
+  ASSERT_TRUE(FindAccount("Home", "Savings", &savings));
+  auto theirs = Register(savings.Record_Number);
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(rows[1].CrossNum, theirs[0].Record_Number);
+  EXPECT_EQ(theirs[0].CrossNum, rows[1].Record_Number);
+  ASSERT_EQ(g_rec.addresses.size(), 1u);
+  EXPECT_EQ(g_rec.addresses[0].Info_Rec_Num, rows[3].Record_Number);
+  ASSERT_EQ(g_rec.splits.size(), 1u);
+  EXPECT_EQ(g_rec.splits[0].Account_Ref, rows[3].Record_Number);
+  EXPECT_EQ(g_rec.commits, 1 /* account */ + 2 /* 1/5: link, splits */ + 1 /* 1/6 */ +
+                               2 /* 1/7: addresses, splits */ + 1 /* 1/1 */);
+}
+
+TEST_F(QifTest, AFailedCommitWhileASectionIsStoredNamesItsEntrysLine) {
+  g_rec.failCommitAt = 3;  // the account's, then 1/5 (line 10), then 1/6 (line 7)
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Import(CrLf({"!Type:Bank", "D1/7/2003", "T-7", "^", "D1/6/2003", "T-6", "^",
+                         "D1/5/2003", "T-5", "^", "!Type:Bank", "D1/1/2003", "T-1", "^"})),
+            QIF_COMMIT_FAILED);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("could not keep the records read up to line 7"));
+  auto rows = Register(target_.Record_Number);
+  ASSERT_EQ(rows.size(), 2u);  // 1/7 and the next section were not stored
+  EXPECT_EQ(double(rows[0].Amount), -5.0);
+  EXPECT_EQ(double(rows[1].Amount), -6.0);
+}
+
 TEST_F(QifTest, MemorizedTransactionsAndClasses) {
   ASSERT_EQ(Import(CrLf({"!Type:Memorized", "KP", "T-1,200.00", "PLandlord", "MRent",
                          "AStreet", "SRent", "$-1,200.00", "ESplit memo", "^", "KZ", "PShop",

@@ -97,6 +97,25 @@ TEST_F(ReceiptsTest, HeadItemsRefundTaxAndCorrection) {
   EXPECT_DOUBLE_EQ(correction->Amount, 0.01);
 }
 
+TEST_F(ReceiptsTest, ReceiptsAreStoredOldestFirstThoseOfADayInTheFilesOrder) {
+  auto item = [](const char* trans, const char* date, const char* name) {
+    return Row({trans, date, "", "4711", "Club Town", "990001", name, "1", "$1.00", "N", "", "",
+                "", ""});
+  };
+  ASSERT_EQ(Import(kFile, {item("T1", "2024-03-07", "Late A"), item("", "2024-03-05", "Early"),
+                           item("T2", "2024-03-07", "Late B")}),
+            0);
+  auto rows = Entries();
+  std::vector<std::string> payees;
+  for (const auto& r : rows) payees.push_back(r.Payee);
+  EXPECT_THAT(payees, testing::ElementsAre("Early", "4711 - Club Town", "Late A",
+                                           "4711 - Club Town", "Late B"));
+  for (size_t i = 1; i < rows.size(); ++i)  // each went to the end of the register
+    EXPECT_GT(rows[i].Record_Number, rows[i - 1].Record_Number) << rows[i].Payee;
+  EXPECT_STREQ(rows[1].Chk_Num, "1");
+  EXPECT_STREQ(rows[3].Chk_Num, "2");
+}
+
 TEST_F(ReceiptsTest, AmountsThatAddUpInCentsStoreNoCorrection) {
   // 0.1 + 0.2 differs from 0.3 as doubles; in cents they add up.
   ASSERT_EQ(Import(kFile, {Row({"", "2024-03-05", "", "", "", "1", "Gum", "1", "$0.20", "", "5%",
