@@ -30,20 +30,10 @@ for store in "${stores[@]}"; do
     continue
   fi
   if [ "$store" = PELMONT ] && [ -z "$pg_dir" ]; then
-    if settings=$("$root/scripts/pg_scratch.sh" start 2>"$results/pg.log"); then
+    # fsync and synchronous commit on, so that its commits are as durable as the other stores'.
+    if settings=$("$root/scripts/pg_scratch.sh" start --durable 2>"$results/pg.log"); then
       eval "$settings"
       pg_dir=$CVL_PG_DIR
-      # The scratch server starts without fsync; restart it with fsync so that its commits are
-      # as durable as the other stores'.
-      bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-      as_postgres() {
-        if [ "$(id -un)" = postgres ]; then "$@";
-        elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@";
-        else sudo -u postgres "$@"; fi
-      }
-      as_postgres "$bindir/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
-        -o "-p $PGPORT -k $pg_dir -c listen_addresses=127.0.0.1 -c datestyle='ISO, DMY' -c fsync=on -c synchronous_commit=on" \
-        restart >/dev/null 2>&1 || true
       pg_fsync=$(psql -d postgres -Atc "SHOW fsync" 2>/dev/null || echo unknown)
     else
       echo "$store: no PostgreSQL server (see $results/pg.log)" >"$results/$store.txt"

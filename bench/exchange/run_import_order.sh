@@ -75,18 +75,9 @@ pg_dir=""
 cleanup() { if [ -n "$pg_dir" ]; then "$root/scripts/pg_scratch.sh" stop "$pg_dir" >/dev/null 2>&1 || true; fi; }
 trap cleanup EXIT
 pg_fsync="not run"
-if settings=$("$root/scripts/pg_scratch.sh" start 2>"$build/pg.log"); then
+if settings=$("$root/scripts/pg_scratch.sh" start --durable 2>"$build/pg.log"); then
   eval "$settings"
   pg_dir=$CVL_PG_DIR
-  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-  as_postgres() {
-    if [ "$(id -un)" = postgres ]; then "$@";
-    elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@";
-    else sudo -u postgres "$@"; fi
-  }
-  as_postgres "$bindir/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
-    -o "-p $PGPORT -k $pg_dir -c listen_addresses=127.0.0.1 -c datestyle='ISO, DMY' -c fsync=on -c synchronous_commit=on" \
-    restart >/dev/null 2>&1 || true
   pg_fsync=$(psql -d postgres -Atc "SHOW fsync" 2>/dev/null || echo unknown)
 fi
 

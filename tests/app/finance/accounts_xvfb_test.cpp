@@ -245,24 +245,12 @@ TEST(AccountsXvfb, WizardCreatesTwoAccountsAndTheFormRenamesOne) {
   fs::create_directories(work);
   std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
 
-  // The X server picks a free display itself and tells its number (-displayfd), so servers
-  // started at the same time by other test runs never race for one.
   const std::string w = work.string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   std::ofstream(work / "xserver.sh")
-      << "set -u\n"
-         "cd " << Quote(w) << "\n"
-         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display &\n"
-         "xpid=$!\n"
-         "trap 'kill $xpid 2>/dev/null' EXIT\n"
-         "for i in $(seq 600); do\n"
-         "  [ -s display ] && break\n"
-         "  kill -0 $xpid 2>/dev/null || { echo 'Xvfb did not start' >&2; exit 1; }\n"
-         "  sleep 0.05\n"
-         "done\n"
-         "export DISPLAY=:$(head -n 1 display)\n"
-         "CVL_E2E_DISPLAY_CHILD=" << Quote(w) << " CVL_E2E_PICTURE=" << Quote(png.string())
-      << " " << Quote(self) << " --gtest_filter=AccountsXvfb.*\n";
+      << XvfbScript(w, "CVL_E2E_DISPLAY_CHILD=" + Quote(w) + " CVL_E2E_PICTURE=" +
+                           Quote(png.string()) + " " + Quote(self) +
+                           " --gtest_filter=AccountsXvfb.*");
   const std::string log = (out / "accounts_output.txt").string();
   const std::string command =
       "timeout 300 bash " + Quote(w + "/xserver.sh") + " > " + Quote(log) + " 2>&1";

@@ -121,21 +121,7 @@ TEST(OfxXvfb, StatementOpenedThroughTheMenuIsPostedIntoTheStore) {
          "xdotool key F3\n"
          "wait $pid\n";
 
-  // The X server picks a free display itself and tells its number (-displayfd), so tests
-  // that start servers at the same time never race for one.
-  std::ofstream(work / "xserver.sh")
-      << "set -u\n"
-         "cd " << Quote(w) << "\n"
-         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display &\n"
-         "xpid=$!\n"
-         "trap 'kill $xpid 2>/dev/null' EXIT\n"
-         "for i in $(seq 600); do\n"
-         "  [ -s display ] && break\n"
-         "  kill -0 $xpid 2>/dev/null || { echo 'Xvfb did not start' >&2; exit 1; }\n"
-         "  sleep 0.05\n"
-         "done\n"
-         "export DISPLAY=:$(head -n 1 display)\n"
-         "bash drive.sh\n";
+  std::ofstream(work / "xserver.sh") << XvfbScript(w, "bash drive.sh");
   const std::string command = "timeout 180 bash " + Quote(w + "/xserver.sh") + " > " +
                               Quote((out / "ofx_program_output.txt").string()) + " 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (out / "ofx_program_output.txt");

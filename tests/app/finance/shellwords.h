@@ -30,3 +30,20 @@ inline bool OnPath(const std::string& program) {
   }
   return false;
 }
+
+// A bash script that starts Xvfb (1024 x 768) in `dir`, exports DISPLAY and runs `then`; the
+// server ends with the script. The X server picks a free display itself and tells its number
+// (-displayfd), so servers started at the same time by other test runs never race for one.
+inline std::string XvfbScript(const std::string& dir, const std::string& then) {
+  return "set -u\n"
+         "cd " + Quote(dir) + "\n"
+         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display &\n"
+         "xpid=$!\n"
+         "trap 'kill $xpid 2>/dev/null' EXIT\n"
+         "for i in $(seq 600); do\n"
+         "  [ -s display ] && break\n"
+         "  kill -0 $xpid 2>/dev/null || { echo 'Xvfb did not start' >&2; exit 1; }\n"
+         "  sleep 0.05\n"
+         "done\n"
+         "export DISPLAY=:$(head -n 1 display)\n" + then + "\n";
+}
