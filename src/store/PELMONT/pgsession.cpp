@@ -407,23 +407,22 @@ bool CommitUnit(bool begin_next) {
       if (g_ready && !g_ready_read) return true;  // nothing ran since the last commit
       // Other clients may read the server: every stored balance is exact once committed.
       if (!BringBalancesUpToDate()) break;
-      // The next unit's BEGIN goes with the COMMIT: one round trip for both.
-      if (!PQsendQuery(g_conn, begin_next ? "COMMIT; BEGIN" : "COMMIT")) break;
-      Result commit(PQgetResult(g_conn));
-      Result begin;
-      while (PGresult* more = PQgetResult(g_conn)) {
-        if (!begin) {
-          begin.reset(more);
-        } else {
-          PQclear(more);
-        }
-      }
+      // The next unit's transaction block opens with the commit (AND CHAIN): one statement
+      // and one round trip for both.
+      Result commit(ExecPlain(begin_next ? "COMMIT AND CHAIN" : "COMMIT"));
       // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
       const bool ok =
           CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
       ForgetUnit();
-      g_ready = begin_next && CommandOk(begin.get()) &&
-                PQtransactionStatus(g_conn) == PQTRANS_INTRANS;
+      if (begin_next) {
+        // A chained block is fresh even after a failed unit; a commit that failed with an
+        // error leaves none (or a failed one, closed here).
+        if (PQstatus(g_conn) == CONNECTION_OK && PQtransactionStatus(g_conn) == PQTRANS_INERROR)
+          ExecPlain("ROLLBACK");
+        g_ready = PQstatus(g_conn) == CONNECTION_OK &&
+                  PQtransactionStatus(g_conn) == PQTRANS_INTRANS;
+        if (!g_ready) BeginAhead();
+      }
       return ok;
     }
     default:
