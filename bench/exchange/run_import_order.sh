@@ -20,6 +20,12 @@
 # default 3), the checkouts taking turns; a run over 20 s is not repeated. CVL_ORDER_JOBS: build jobs (default
 # 3). The sizes: CVL_ORDER_CVL_ENTRIES, CVL_ORDER_SQL_ENTRIES, CVL_ORDER_OLDER_ENTRIES.
 # Failures and the drivers' messages go to runs.err in the build directory.
+#
+# CVL_ORDER_BASE_PATCH=FILE builds the baseline from a copy of its committed tree with FILE
+# applied. bench/exchange/pelmont_units_baseline.patch (for the baseline commit 5736578) gives
+# that baseline's PostgreSQL store the unit of work this checkout keeps (BEGIN at a unit's first
+# change, COMMIT AND CHAIN at DBCommit, a commit at the disconnect, no savepoints), so that the
+# commit's own round trip is on both sides and only the register upkeep differs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,6 +68,15 @@ trees=()
 names=()
 if [ -n "$base" ]; then
   [ -d "$base/src" ] || { echo "no baseline checkout at $base" >&2; exit 1; }
+  if [ -n "${CVL_ORDER_BASE_PATCH:-}" ]; then
+    patch_file=$(cd "$(dirname "$CVL_ORDER_BASE_PATCH")" && pwd)/$(basename "$CVL_ORDER_BASE_PATCH")
+    rm -rf "$build/baseline-src"
+    mkdir -p "$build/baseline-src"
+    git -C "$base" archive HEAD | tar -x -C "$build/baseline-src"
+    git -C "$build/baseline-src" apply "$patch_file" 2>/dev/null ||
+      (cd "$build/baseline-src" && patch -p1 -s <"$patch_file")
+    base=$build/baseline-src
+  fi
   trees+=("$base"); names+=(baseline)
 fi
 trees+=("$root"); names+=(branch)
