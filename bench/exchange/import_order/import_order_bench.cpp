@@ -56,7 +56,9 @@ void WriteQif(const std::string& path, const std::vector<std::string>& dates, si
   char buf[256];
   for (size_t k = 0; k < n; ++k) {
     const size_t i = newestFirst ? first + n - 1 - k : first + k;
-    const double amount = (i % 7 == 0) ? 1234.5 + double(i % 100) : -(12.34 + double(i % 1000));
+    // Credits and debits nearly even out, so that the running balance stays within what
+    // every store holds (the PostgreSQL store's columns end at 9,999,999.99) for any size.
+    const double amount = (i % 7 == 0) ? 3050.0 + double(i % 100) : -(12.34 + double(i % 1000));
     std::snprintf(buf, sizeof buf,
                   "D%s\r\nT%.2f\r\nN%zu\r\nPPayee %zu\r\nMMemo of entry %zu\r\nL%s\r\n^\r\n",
                   dates[i].c_str(), amount, i, i % 500, i, kCategories[i % 5]);
