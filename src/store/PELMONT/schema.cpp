@@ -13,7 +13,11 @@ struct Object {
   const char* create;
 };
 
-// Tables in creation order, each followed by its indexes.
+// Tables in creation order, each followed by its indexes. ACC_INFO leaves room on its pages:
+// an entry stored before later ones moves all their balances, and with room beside each row
+// the server rewrites it in place (no new index entries, dead versions pruned page by page);
+// packed full, every such update would move the rows to new pages and the table would swell
+// by a copy of the register per commit until the next vacuum.
 const Object kObjects[] = {
     {"accounts",
      "CREATE TABLE ACCOUNTS(BOOK_NUMBER INTEGER NOT NULL DEFAULT 0, RECORD_NUMBER INTEGER NOT NULL, "
@@ -29,7 +33,7 @@ const Object kObjects[] = {
      "AMOUNT DECIMAL(9,2), BALANCE DECIMAL(9,2) NOT NULL DEFAULT 0, "
      "CROSSBALANCE DECIMAL(9,2) NOT NULL DEFAULT 0, CLEARED CHAR, CHK_NUM CHAR(20), "
      "PAYEE CHAR(60), MEMO CHAR(60), CATEGORY INTEGER NOT NULL DEFAULT 0, "
-     "STMTBAL DECIMAL(9,2) NOT NULL DEFAULT 0)"},
+     "STMTBAL DECIMAL(9,2) NOT NULL DEFAULT 0) WITH (FILLFACTOR = 70)"},
     {"idxdatetrans", "CREATE INDEX IDXDATETRANS ON ACC_INFO(ACCOUNT_REF, ACC_DATE, TRANS_NUM)"},
     {"idxaccdate", "CREATE INDEX IDXACCDATE ON ACC_INFO(ACCOUNT_REF, ACC_DATE)"},
     {"idxaccrec", "CREATE INDEX IDXACCREC ON ACC_INFO(RECORD_NUMBER)"},
