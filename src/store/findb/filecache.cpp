@@ -55,6 +55,10 @@ APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off) {
     errno = e;
     return Err();
   }
+  return PWriteAllNoFault(fd, bytes, len, off);
+}
+
+APIRET PWriteAllNoFault(int fd, const void* bytes, size_t len, uint64_t off) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   while (len > 0) {
     ssize_t w = pwrite(fd, p, len, off_t(off));

@@ -101,6 +101,9 @@ APIRET Err();
 int InjectedWriteError();
 // Whole writes and reads at an offset; a read past the end is ERROR_INVALID_ACCESS.
 APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off);
+// The same without the test hook's injected failures: an undo puts back bytes a file already
+// had room for.
+APIRET PWriteAllNoFault(int fd, const void* bytes, size_t len, uint64_t off);
 APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off);
 // Opens a file for reading and writing, creating it when missing (inside a call the
 // creation is journaled first, so an undo removes the file again).

@@ -53,23 +53,6 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
   return h ^ n;
 }
 
-// Writes bytes at an offset without the test hook's injected failures: an undo puts back
-// bytes a file already had room for.
-APIRET RestoreAll(int fd, const void* bytes, size_t len, uint64_t off) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  while (len > 0) {
-    ssize_t w = pwrite(fd, p, len, off_t(off));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return Err();
-    }
-    p += w;
-    len -= size_t(w);
-    off += uint64_t(w);
-  }
-  return NO_ERROR;
-}
-
 void PutHeaderField(size_t at, uint64_t value) {
   // One aligned 8-byte store into the shared mapping: a process killed at any instruction
   // leaves either the old or the new value.
@@ -90,7 +73,7 @@ APIRET WriteHeader(uint64_t committed) {
     PutHeaderField(8, committed);
     return NO_ERROR;
   }
-  return RestoreAll(g.jfd, h, sizeof h, 0);
+  return PWriteAllNoFault(g.jfd, h, sizeof h, 0);
 }
 
 // The most a sound journal holds. A unit of work journals each byte the files had when it
@@ -194,7 +177,7 @@ APIRET Recover() {
       g.fd[id] = fd;
     }
     if (h.len) {
-      APIRET rc = RestoreAll(g.fd[id], it->bytes, h.len, h.offset);
+      APIRET rc = PWriteAllNoFault(g.fd[id], it->bytes, h.len, h.offset);
       if (rc) return rc;
     }
     if (ftruncate(g.fd[id], off_t(h.old_size)) != 0) return Err();
@@ -407,7 +390,7 @@ APIRET UndoOne(const CallUndo& u) {
   APIRET rc = OpenFd(id, &fd);
   if (rc) return rc;
   if (u.len != 0) {
-    rc = RestoreAll(fd, bytes, u.len, u.offset);
+    rc = PWriteAllNoFault(fd, bytes, u.len, u.offset);
     if (rc) return rc;
   }
   if (ftruncate(fd, off_t(u.size_before)) != 0) return Err();
