@@ -103,16 +103,10 @@ std::vector<Seen> RegisterOf(const StoreIn& store, const char* holder, const cha
 }
 
 TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
-  if (const char* child = std::getenv("CVL_E2E_DISPLAY_CHILD"); child != nullptr) {
-    DriveProgram(child, std::getenv("CVL_E2E_PICTURE"));
-    return;
-  }
+  if (DroveAsDisplayChild(DriveProgram)) return;
   ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
       << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path out = CVL_XVFB_OUTPUT_DIR;
-  fs::create_directories(out);
-  const fs::path png = out / "export_dialog.png";
-  fs::remove(png);
+  const fs::path png = FreshPicture("export_dialog.png");
   const fs::path work = NewWorkFolder("cvl_e2e_exp");
   std::ofstream(work / "ann.qif", std::ios::binary)
       << "!Type:Cat\r\nNFood\r\nE\r\n^\r\nNFood:Groceries\r\nE\r\n^\r\n"
@@ -125,7 +119,7 @@ TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
   std::ofstream(work / "seed.lst", std::ios::binary)
       << "bob.qif,Bob,Savings,0,0\r\nann.qif,Ann,Checking,0,0\r\n";
 
-  const fs::path log = out / "export_output.txt";
+  const fs::path log = png.parent_path() / "export_output.txt";
   ASSERT_EQ(RunUnderXvfb("ExportXvfb.*", work, png, log), 0) << "see " << log;
   EXPECT_TRUE(fs::exists(png));
 

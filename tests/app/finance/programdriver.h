@@ -174,6 +174,26 @@ inline fs::path NewWorkFolder(const std::string& stem) {
   return work;
 }
 
+// True in the child that RunUnderXvfb starts, once `drive` has driven the program there (with
+// the child's working folder and the picture to keep); false in the test itself.
+inline bool DroveAsDisplayChild(void (*drive)(const fs::path& work, const fs::path& keep)) {
+  const char* child = std::getenv("CVL_E2E_DISPLAY_CHILD");
+  if (child == nullptr) return false;
+  const char* picture = std::getenv("CVL_E2E_PICTURE");
+  drive(child, picture ? picture : "");
+  return true;
+}
+
+// The picture `name` in the folder the end-to-end tests keep their pictures in: the folder is
+// made and an older picture of that name removed.
+inline fs::path FreshPicture(const std::string& name) {
+  const fs::path out = CVL_XVFB_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path png = out / name;
+  fs::remove(png);
+  return png;
+}
+
 // Runs the tests named by `filter` of this same binary under xvfb-run, with `work` as the
 // child's working folder and `picture` as the picture it keeps. The search for a free display
 // starts at a number of this process's own, away from the ones other tests start at.

@@ -171,16 +171,10 @@ void CheckStore(const fs::path& work) {
 }
 
 TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
-  if (const char* child = std::getenv("CVL_E2E_DISPLAY_CHILD"); child != nullptr) {
-    DriveProgram(child, std::getenv("CVL_E2E_PICTURE"));
-    return;
-  }
+  if (DroveAsDisplayChild(DriveProgram)) return;
   ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
       << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path out = CVL_XVFB_OUTPUT_DIR;
-  fs::create_directories(out);
-  const fs::path png = out / "register_view.png";
-  fs::remove(png);
+  const fs::path png = FreshPicture("register_view.png");
   const fs::path work = NewWorkFolder("cvl_e2e_reg");
   std::ofstream(work / "ann.qif", std::ios::binary)
       << "!Type:Bank\r\n"
@@ -192,7 +186,7 @@ TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
   std::ofstream(work / "seed.lst", std::ios::binary)
       << "ann.qif,Ann,Checking,0,0\r\nbob.qif,Bob,Savings,0,0\r\n";
 
-  const fs::path log = out / "register_output.txt";
+  const fs::path log = png.parent_path() / "register_output.txt";
   ASSERT_EQ(RunUnderXvfb("RegisterXvfb.*", work, png, log), 0) << "see " << log;
   EXPECT_TRUE(fs::exists(png));
 

@@ -22,19 +22,7 @@
 #include "programfixture.h"
 #include "store.h"
 #include "storerecords.h"
-
-namespace {
-
-long g_interrupt_at = 0;  // the statement step that raises SIGINT; 0: none
-long g_steps = 0;
-
-}  // namespace
-
-extern "C" int __real_sqlite3_step(sqlite3_stmt* stmt);
-extern "C" int __wrap_sqlite3_step(sqlite3_stmt* stmt) {
-  if (g_interrupt_at > 0 && ++g_steps == g_interrupt_at) raise(SIGINT);
-  return __real_sqlite3_step(stmt);
-}
+#include "interruptstep.h"
 
 namespace {
 
