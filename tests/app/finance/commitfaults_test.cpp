@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounteditview.h"
+#include "actionsteps.h"
 #include "categoriesview.h"
 #include "categorydata.h"
 #include "categorytree.h"
@@ -55,46 +56,14 @@ extern "C" LONG __wrap_DBCommit(void) {
 namespace {
 
 namespace pmt = platform::pm::test;
-using Step = std::function<bool()>;
+using namespace actions;
 
 const std::string kFullDisk = "the disk is full (store code 112)";
-
-std::string Trim(const char* text) {
-  std::string s = text;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-HWND ActiveTitled(const char* title) {
-  HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-  CHAR text[64] = "";
-  WinQueryWindowText(active, sizeof text, text);
-  return std::strcmp(text, title) == 0 ? active : NULLHANDLE;
-}
 
 std::string ItemText(HWND dlg, ULONG id) {
   CHAR text[64] = "";
   WinQueryDlgItemText(dlg, id, sizeof text, text);
   return text;
-}
-
-void Command(USHORT id) {
-  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-}
-
-void ClickWindow(HWND hwnd) {
-  SWP swp{};
-  WinQueryWindowPos(hwnd, &swp);
-  POINTL p{swp.x + swp.cx / 2, swp.y + swp.cy / 2};
-  WinMapWindowPoints(WinQueryWindow(hwnd, QW_PARENT), HWND_DESKTOP, &p, 1);
-  pmt::Click(1, p.x, p.y);
-}
-
-void ClickInClient(const RECTL& r) {
-  POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
-  WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-  platform::clock::Advance(1000);  // never a double click
-  pmt::Click(1, pt.x, pt.y);
 }
 
 ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
@@ -116,59 +85,6 @@ void FailNextCommit(Fail how = Fail::kFull) {
   pmt::ScriptMessageBox(MBID_CANCEL);
   g_failed = 0;
   g_fail = how;
-}
-
-bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
-  std::memset(out, 0, sizeof *out);
-  std::snprintf(out->Account_Holder, sizeof out->Account_Holder, "%s", holder);
-  std::snprintf(out->Account_Name, sizeof out->Account_Name, "%s", name);
-  return DBSelectAccount(out) == 0;
-}
-
-bool FindCategory(ULONG parent, const char* name, CATEGORY* out) {
-  std::memset(out, 0, sizeof *out);
-  out->Parent = parent;
-  std::snprintf(out->Name, sizeof out->Name, "%s", name);
-  return DBSelectCategoryName(out) == 0;
-}
-
-USHORT SeedAccount(const char* holder, const char* name, const char* number = "") {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::snprintf(a.Account_Holder, sizeof a.Account_Holder, "%s", holder);
-  std::snprintf(a.Account_Name, sizeof a.Account_Name, "%s", name);
-  std::snprintf(a.Account_Number, sizeof a.Account_Number, "%s", number);
-  std::strcpy(a.Active_From, "01-01-2024");
-  std::strcpy(a.Expired, " ");
-  a.Account_Type = 1;
-  EXPECT_EQ(DBInsertAccount(&a), 0);
-  EXPECT_EQ(DBCommit(), 0);
-  EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-  return a.Record_Number;
-}
-
-std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
-  std::vector<Step> all;
-  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-std::vector<Step> OpenCategoriesOnFirstLine(const char* name) {
-  return {
-      [name] {
-        AddCategory(0, name, 1);
-        EXPECT_EQ(DBCommit(), 0);
-        Command(IDC_CATEGORIES);
-        return true;
-      },
-      [] {
-        const RECTL r = CategoryLineRect(MainWindowData->Category, 0);
-        POINTL pt{r.xLeft + 40, (r.yBottom + r.yTop) / 2};
-        WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-        pmt::Click(1, pt.x, pt.y);
-        return true;
-      },
-  };
 }
 
 class CommitFaults : public RegisterFixture, public ::testing::WithParamInterface<const char*> {
@@ -226,7 +142,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
       WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food");
       if (!edit) WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
     };
-    return Join({OpenCategoriesOnFirstLine("Home"),
+    return Join({OpenCategoriesOnFirstLine([] { ::AddCategory(0, "Home", 1); }),
                  {[edit] {
                     Command(edit ? IDC_CATEGORY_EDIT : IDC_CATEGORY_NEW);
                     return true;
@@ -265,7 +181,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                   }}});
   }
   if (name == "BudgetAdd") {
-    return Join({OpenCategoriesOnFirstLine("Food"),
+    return Join({OpenCategoriesOnFirstLine([] { ::AddCategory(0, "Food", 1); }),
                  {[] {
                     Command(IDC_CATEGORY_BUDGET);
                     return true;
@@ -351,40 +267,27 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
   if (name == "AccountFormSave") {
     // The account's change is written through at once: its commit has nothing left to write,
     // so the refusal is answered without committing.
-    return {
-        [] {
-          SeedAccount("Dee", "Old name");
-          Command(IDC_ACCOUNTS);
-          return true;
-        },
-        [] {
-          const ACCOUNT_DATA& d = MainWindowData->AccData;
-          POINTL pt{d.rAccount.xLeft + 40,
-                    LONG((d.MaxLines - 0.5) * d.dHeight + d.rAccount.yBottom)};
-          WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-          platform::clock::Advance(1000);
-          pmt::Click(1, pt.x, pt.y);
-          return true;
-        },
-        [] {
-          Command(IDC_EDIT_ACCOUNT);
-          return true;
-        },
-        [] {
-          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
-          FailNextCommit(Fail::kRefused);
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
-          return true;
-        },
-        [] {
-          ExpectOneBox("Update Record Message", "The changes to the account could not be kept: ");
-          EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
-          CHAR text[64] = "";
-          WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
-          EXPECT_STREQ(text, "New name");
-          return false;
-        },
-    };
+    return Join({{[] {
+                   SeedAccount("Dee", "Old name");
+                   return false;
+                 }},
+                 OpenAccountFormOnFirstRow(),
+                 {[] {
+                    WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
+                    FailNextCommit(Fail::kRefused);
+                    ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                    return true;
+                  },
+                  [] {
+                    ExpectOneBox("Update Record Message",
+                                 "The changes to the account could not be kept: ");
+                    EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
+                    CHAR text[64] = "";
+                    WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text,
+                                       text);
+                    EXPECT_STREQ(text, "New name");
+                    return false;
+                  }}});
   }
   if (name == "RegisterDelete") {
     return {
@@ -466,32 +369,8 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
     };
   }
   if (name == "WizardSave") {
-    std::vector<Step> steps = {
-        [] {
-          Command(IDC_ACCOUNTS);
-          return true;
-        },
-        [] {
-          Command(IDC_NEW_ACCOUNT);
-          return true;
-        },
-        [] {
-          ACCOUNT_NEW& f = *MainWindowData->pAccNew;
-          WinSendMsg(f.hwndDropDown, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-          ClickInClient(SaveButtonRect(f.rWindow));
-          return true;
-        },
-        [] {
-          for (const char* field : {"Pat", "Wallet", "", "", "", "", "02/03/2024", "75.25"}) {
-            if (*field != '\0') pmt::Type(field);
-            pmt::Press(platform::display::kKeyTab);
-          }
-          return true;
-        },
-        [] {
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
-          return true;
-        },
+    std::vector<Step> steps = WizardToPageThree();
+    std::vector<Step> more = {
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
           FailNextCommit();
@@ -522,6 +401,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
           return false;
         },
     };
+    steps.insert(steps.end(), more.begin(), more.end());
     return steps;
   }
   ADD_FAILURE() << "no action " << name;

@@ -17,6 +17,7 @@
 
 #include <fstream>
 
+#include "actionsteps.h"
 #include "commandids.h"
 #include "dlg_category.h"
 #include "pmdlg.h"
@@ -26,6 +27,8 @@
 #include "teststore.h"
 
 namespace {
+
+using namespace actions;
 
 struct Case {
   int signal;
@@ -37,19 +40,6 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) {
          (std::strcmp(info.param.open, "box") == 0      ? "ABoxOpen"
           : std::strcmp(info.param.open, "dialog") == 0 ? "ADialogOpen"
                                                         : "NothingOpen");
-}
-
-HWND ActiveTitled(const char* title) {
-  HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-  CHAR text[64] = "";
-  WinQueryWindowText(active, sizeof text, text);
-  return std::strcmp(text, title) == 0 ? active : NULLHANDLE;
-}
-
-std::string Trim(const char* text) {
-  std::string s = text;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // Milliseconds until fd has something to read (or is closed at its other end); -1 when
@@ -106,8 +96,8 @@ TEST_P(EndSignals, EndTheProgramAsClosingItsWindowDoes) {
             RightClick(ColumnX(2), EntryY(0));
             Command(IDC_DELETE_ENTRY);  // "Delete Kept for ...?" stays open
           } else if (std::strcmp(c.open, "dialog") == 0) {
-            WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDC_CATEGORIES), MPVOID);
-            WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW), MPVOID);
+            Command(IDC_CATEGORIES);
+            Command(IDC_CATEGORY_NEW);
           }
           return true;
         default:
@@ -153,14 +143,9 @@ TEST_P(EndSignals, EndTheProgramAsClosingItsWindowDoes) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
-  DBStart();
-  CHAR host[1] = "", error[256] = "";
-  ASSERT_EQ(DBConnectFinance(host, error), 0) << error;
+  ASSERT_TRUE(ConnectAgain());
   ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Ann");
-  std::strcpy(a.Account_Name, "Checking");
-  ASSERT_EQ(DBSelectAccount(&a), 0);
+  ASSERT_TRUE(FindAccount("Ann", "Checking", &a));
   const auto rows = Stored(USHORT(a.Record_Number));
   ASSERT_EQ(rows.size(), 2u) << "the box deleted nothing; the uncommitted entry was kept";
   EXPECT_EQ(Trim(rows[0].Payee), "Kept");
@@ -168,9 +153,7 @@ TEST_P(EndSignals, EndTheProgramAsClosingItsWindowDoes) {
   EXPECT_DOUBLE_EQ(rows[1].Balance, -5.0);
   EXPECT_DOUBLE_EQ(a.Account_Balance, -5.0);
   CATEGORY never;
-  std::memset(&never, 0, sizeof never);
-  std::strcpy(never.Name, "Never");
-  EXPECT_NE(DBSelectCategoryName(&never), 0) << "the dialog stored nothing";
+  EXPECT_FALSE(FindCategory(0, "Never", &never)) << "the dialog stored nothing";
   EXPECT_EQ(DBDisconnect(), 0);
 }
 
@@ -200,14 +183,9 @@ TEST_F(SignalBeforeTheWindow, StopsTheBatchListAndOpensNoWindow) {
   EXPECT_NE(err.find("the program was asked to end; the rest of the list is left"),
             std::string::npos)
       << err;
-  DBStart();
-  CHAR host[1] = "", error[256] = "";
-  ASSERT_EQ(DBConnectFinance(host, error), 0) << error;
+  ASSERT_TRUE(ConnectAgain());
   ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Ann");
-  std::strcpy(a.Account_Name, "Checking");
-  EXPECT_NE(DBSelectAccount(&a), 0) << "nothing of the list was read";
+  EXPECT_FALSE(FindAccount("Ann", "Checking", &a)) << "nothing of the list was read";
   EXPECT_EQ(DBDisconnect(), 0);
 }
 

@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "accounteditview.h"
+#include "actionsteps.h"
 #include "categoriesview.h"
 #include "categorydata.h"
 #include "categorytree.h"
@@ -37,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pmt = platform::pm::test;
-using Step = std::function<bool()>;
+using namespace actions;
 
 // One row of the table: files the action reads, the steps that seed the store (committed) and
 // do the action, when its confirmation shows, and what the store must hold afterwards.
@@ -51,36 +53,6 @@ struct Action {
 
 // ---- reading the store back ------------------------------------------------------------------
 
-std::string Trim(const char* text) {
-  std::string s = text;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
-  std::memset(out, 0, sizeof *out);
-  std::snprintf(out->Account_Holder, sizeof out->Account_Holder, "%s", holder);
-  std::snprintf(out->Account_Name, sizeof out->Account_Name, "%s", name);
-  return DBSelectAccount(out) == 0;
-}
-
-std::vector<ACC_INFO> Register(const char* holder, const char* name) {
-  std::vector<ACC_INFO> rows;
-  ACCOUNT a;
-  if (!FindAccount(holder, name, &a)) return rows;
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = a.Record_Number;
-  if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
-  for (;;) {
-    std::memset(&e, 0, sizeof e);
-    if (DBFetchAccount_InfoCursor(&e) != 0) break;
-    rows.push_back(e);
-  }
-  DBCloseAccount_InfoCursor();
-  return rows;
-}
-
 double Balance(const char* holder, const char* name) {
   ACCOUNT a;
   return FindAccount(holder, name, &a) ? double(a.Account_Balance) : NAN;
@@ -90,13 +62,6 @@ double Sum(const std::vector<ACC_INFO>& rows) {
   double sum = 0;
   for (const ACC_INFO& e : rows) sum += e.Amount;
   return sum;
-}
-
-bool FindCategory(ULONG parent, const char* name, CATEGORY* out) {
-  std::memset(out, 0, sizeof *out);
-  out->Parent = parent;
-  std::snprintf(out->Name, sizeof out->Name, "%s", name);
-  return DBSelectCategoryName(out) == 0;
 }
 
 // A month's budget of a category: by year where the store keeps years, else by month alone.
@@ -125,85 +90,7 @@ bool ImportedBefore(const char* holder, const char* name, const fs::path& file) 
 
 // ---- driving the program ---------------------------------------------------------------------
 
-USHORT SeedAccount(const char* holder, const char* name, const char* number = "") {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::snprintf(a.Account_Holder, sizeof a.Account_Holder, "%s", holder);
-  std::snprintf(a.Account_Name, sizeof a.Account_Name, "%s", name);
-  std::snprintf(a.Account_Number, sizeof a.Account_Number, "%s", number);
-  std::strcpy(a.Active_From, "01-01-2024");
-  std::strcpy(a.Active_To, "01/01/2100");
-  std::strcpy(a.Expired, " ");
-  a.Account_Type = 1;
-  EXPECT_EQ(DBInsertAccount(&a), 0);
-  EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-  return a.Record_Number;
-}
-
-ULONG SeedEntry(USHORT account, const char* date, const char* payee, double amount) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
-  std::snprintf(e.Payee, sizeof e.Payee, "%s", payee);
-  e.Amount = amount;
-  char error[512] = "";
-  EXPECT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
-  return e.Record_Number;
-}
-
-void Committed() { EXPECT_EQ(DBCommit(), 0) << "seeding"; }
-
-HWND ActiveTitled(const char* title) {
-  HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-  CHAR text[64] = "";
-  WinQueryWindowText(active, sizeof text, text);
-  return std::strcmp(text, title) == 0 ? active : NULLHANDLE;
-}
-
-POINTL OnDesktop(LONG x, LONG y) {
-  POINTL pt{x, y};
-  WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-  return pt;
-}
-
-void ClickAtClient(LONG x, LONG y) {
-  const POINTL pt = OnDesktop(x, y);
-  pmt::Click(1, pt.x, pt.y);
-}
-
-void ClickMiddle(const RECTL& r) {
-  ClickAtClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
-}
-
-void ClickWindow(HWND hwnd) {
-  SWP swp{};
-  WinQueryWindowPos(hwnd, &swp);
-  POINTL p{swp.x + swp.cx / 2, swp.y + swp.cy / 2};
-  WinMapWindowPoints(WinQueryWindow(hwnd, QW_PARENT), HWND_DESKTOP, &p, 1);
-  pmt::Click(1, p.x, p.y);
-}
-
-void Command(USHORT id) {
-  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-}
-
 CATEGORY_STRUCT& Categories() { return MainWindowData->Category; }
-
-// Opens the categories view and selects its first line.
-std::vector<Step> OpenCategoriesOnFirstLine() {
-  return {
-      [] {
-        Command(IDC_CATEGORIES);
-        return true;
-      },
-      [] {
-        const RECTL r = CategoryLineRect(Categories(), 0);
-        ClickAtClient(r.xLeft + 40, (r.yBottom + r.yTop) / 2);
-        return true;
-      },
-  };
-}
 
 std::vector<std::string> CategoryNames() {
   std::vector<std::string> out;
@@ -219,62 +106,54 @@ std::vector<std::string> CategoryNames() {
   return out;
 }
 
+// Seeds the store, selects the first category, runs `command` and then, one step each, lets
+// every press act on the dialog titled `title` (fill fields, press a button).
+std::vector<Step> InCategoryDialog(std::function<void()> seed, USHORT command,
+                                   const char* title,
+                                   std::vector<std::function<void(HWND)>> presses) {
+  std::vector<Step> steps = OpenCategoriesOnFirstLine(std::move(seed));
+  steps.push_back([command] {
+    Command(command);
+    return true;
+  });
+  for (auto& press : presses)
+    steps.push_back([title, press] {
+      HWND dlg = ActiveTitled(title);
+      EXPECT_NE(dlg, NULLHANDLE) << title;
+      press(dlg);
+      return true;
+    });
+  return steps;
+}
+
+void Press(HWND dlg, USHORT button) {
+  WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPVOID);
+}
+
+// The budget dialog is open with field `id` emptied (what it does once an Add or Update is
+// done).
+bool BudgetFieldEmptied(ULONG id) {
+  HWND dlg = ActiveTitled("Category Budget");
+  CHAR text[16] = "x";
+  if (dlg != NULLHANDLE) WinQueryDlgItemText(dlg, id, sizeof text, text);
+  return dlg != NULLHANDLE && text[0] == '\0';
+}
+
+// All twelve budgets of the category for the year, the months not named 0.
+void ExpectBudgets(const char* category, int year, std::map<int, double> amounts) {
+  CATEGORY c;
+  ASSERT_TRUE(FindCategory(0, category, &c));
+  for (int m = 1; m <= 12; ++m) {
+    double amount = -1;
+    EXPECT_TRUE(BudgetOf(c.Record_Number, m, year, &amount)) << "month " << m;
+    EXPECT_EQ(amount, amounts[m]) << "month " << m;
+  }
+}
+
 ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
 
-// The click that saves an entry form; the clock moves on first so two clicks are no double
-// click.
-void ClickFormSave() {
-  platform::clock::Advance(1000);
-  ClickMiddle(SaveButtonRect(Form()->rWindow));
-}
-
-// The import dialog that holds the focus.
-HWND ImportDialog() {
-  for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
-    if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
-  return NULLHANDLE;
-}
-
-// Opens an import dialog from the menu with the file dialog answering `files`, and opens the
-// account names of holder 0.
-std::vector<Step> OpenImportDialog(USHORT command, std::vector<std::string> files) {
-  return {
-      [=] {
-        pmt::ScriptFileDialog({DID_OK, files});
-        Command(command);
-        return true;
-      },
-      [] {
-        HWND dlg = ImportDialog();
-        EXPECT_NE(dlg, NULLHANDLE);
-        WinSendDlgItemMsg(dlg, 104, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 104));
-        pmt::Press(platform::display::kKeyEnter);
-        return true;
-      },
-  };
-}
-
-// Chooses account name 0 and the files, then presses the import button.
-std::vector<Step> ImportChosenFiles() {
-  return {
-      [] {
-        WinSendDlgItemMsg(ImportDialog(), 106, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-        WinSendDlgItemMsg(ImportDialog(), 103, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-        return true;
-      },
-      [] {
-        WinSendDlgItemMsg(ImportDialog(), 115, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-        return true;
-      },
-  };
-}
-
-std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
-  std::vector<Step> all;
-  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+// The click that saves an entry form.
+void ClickFormSave() { ClickInClient(SaveButtonRect(Form()->rWindow)); }
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -359,7 +238,6 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     a.steps = {
         [file] {
           SeedAccount("Ann", "Checking", "555");
-          Committed();
           pmt::ScriptFileDialog({DID_OK, {file.string()}});
           Command(IDC_IMPORT_OFX);
           return true;
@@ -372,33 +250,20 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     };
     a.confirmed = [] { return ActiveTitled("OFX Import Results") != NULLHANDLE; };
     a.check = [] {
-      const auto rows = Register("Ann", "Checking");
+      const auto rows = RegisterOf("Ann", "Checking");
       EXPECT_EQ(rows.size(), 3u);
       EXPECT_NEAR(Sum(rows), 2387.5, 1e-6);
       EXPECT_NEAR(Balance("Ann", "Checking"), 2387.5, 1e-6);
     };
   } else if (name == "CategoryNew") {
-    a.steps = {
-        [] {
-          ::AddCategory(0, "Home", 1);
-          Committed();
-          Command(IDC_CATEGORIES);
-          return true;
-        },
-        [] {
-          Command(IDC_CATEGORY_NEW);
-          return true;
-        },
-        [] {
-          HWND dlg = ActiveTitled("Categories");
-          EXPECT_NE(dlg, NULLHANDLE);
-          WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Groceries");
-          WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food");
-          WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
-          WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-          return true;
-        },
-    };
+    a.steps = InCategoryDialog([] { ::AddCategory(0, "Home", 1); }, IDC_CATEGORY_NEW,
+                               "Categories", {[](HWND dlg) {
+                                 WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Groceries");
+                                 WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food");
+                                 WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID,
+                                                   MPVOID);
+                                 Press(dlg, DID_OK);
+                               }});
     a.confirmed = [] { return CategoryNames().size() == 2u; };
     a.check = [] {
       CATEGORY c;
@@ -407,24 +272,12 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(Trim(c.Descrip), "Food");
     };
   } else if (name == "CategoryEdit") {
-    a.steps = Join({{[] {
-                      ::AddCategory(0, "Home", 1);
-                      Committed();
-                      return false;
-                    }},
-                    OpenCategoriesOnFirstLine(),
-                    {[] {
-                       Command(IDC_CATEGORY_EDIT);
-                       return true;
-                     },
-                     [] {
-                       HWND dlg = ActiveTitled("Categories");
-                       EXPECT_NE(dlg, NULLHANDLE);
-                       WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "House");
-                       WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Rent and repairs");
-                       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-                       return true;
-                     }}});
+    a.steps = InCategoryDialog([] { ::AddCategory(0, "Home", 1); }, IDC_CATEGORY_EDIT,
+                               "Categories", {[](HWND dlg) {
+                                 WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "House");
+                                 WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Rent and repairs");
+                                 Press(dlg, DID_OK);
+                               }});
     a.confirmed = [] { return CategoryNames() == std::vector<std::string>{"House"}; };
     a.check = [] {
       CATEGORY c;
@@ -433,14 +286,11 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(Trim(c.Descrip), "Rent and repairs");
     };
   } else if (name == "CategoryDelete") {
-    a.steps = Join({{[] {
+    a.steps = Join({OpenCategoriesOnFirstLine([] {
                       const ULONG alpha = ::AddCategory(0, "Alpha", 1);
                       ::AddCategory(::AddCategory(alpha, "Beta", 1), "Gamma", 1);
                       ::AddCategory(0, "Delta", 1);
-                      Committed();
-                      return false;
-                    }},
-                    OpenCategoriesOnFirstLine(),
+                    }),
                     {[] {
                       pmt::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
                       Command(IDC_CATEGORY_DELETE);
@@ -463,92 +313,45 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(gamma, flat);
     };
   } else if (name == "BudgetAdd") {
-    a.steps = Join({{[] {
-                      ::AddCategory(0, "Food", 1);
-                      Committed();
-                      return false;
-                    }},
-                    OpenCategoriesOnFirstLine(),
-                    {[] {
-                       Command(IDC_CATEGORY_BUDGET);
-                       return true;
-                     },
-                     [] {
-                       HWND dlg = ActiveTitled("Category Budget");
-                       EXPECT_NE(dlg, NULLHANDLE);
-                       WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2024");
-                       WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST, "10");
-                       WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 2, "30.5");
-                       WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 11, "120");
-                       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
-                       return true;
-                     }}});
+    a.steps = InCategoryDialog([] { ::AddCategory(0, "Food", 1); }, IDC_CATEGORY_BUDGET,
+                               "Category Budget", {[](HWND dlg) {
+                                 WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2024");
+                                 WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST, "10");
+                                 WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 2, "30.5");
+                                 WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 11, "120");
+                                 Press(dlg, IDB_BUDGET_ADD);
+                               }});
     // The dialog stays open: its emptied fields are the confirmation.
-    a.confirmed = [] {
-      HWND dlg = ActiveTitled("Category Budget");
-      CHAR year[8] = "x";
-      if (dlg != NULLHANDLE) WinQueryDlgItemText(dlg, IDE_BUDGET_YEAR, sizeof year, year);
-      return dlg != NULLHANDLE && year[0] == '\0';
-    };
+    a.confirmed = [] { return BudgetFieldEmptied(IDE_BUDGET_YEAR); };
     a.check = [] {
+      ExpectBudgets("Food", 2024, {{1, 10.0}, {3, 30.5}, {12, 120.0}});
       CATEGORY c;
       ASSERT_TRUE(FindCategory(0, "Food", &c));
-      for (int m = 1; m <= 12; ++m) {
-        double amount = -1;
-        EXPECT_TRUE(BudgetOf(c.Record_Number, m, 2024, &amount)) << "month " << m;
-        EXPECT_EQ(amount, m == 1 ? 10.0 : m == 3 ? 30.5 : m == 12 ? 120.0 : 0.0) << "month " << m;
-      }
       EXPECT_EQ(c.Budget, 1u) << "the category shows that it has budgets";
     };
   } else if (name == "BudgetUpdate") {
     if (pelmont) a.skip = "the PostgreSQL store lists no budget years: Update never runs";
-    a.steps = Join({{[] {
-                      AddBudgets(::AddCategory(0, "Food", 1), 2024, {{1, 10}, {2, 20}});
-                      Committed();
-                      return false;
-                    }},
-                    OpenCategoriesOnFirstLine(),
-                    {[] {
-                       Command(IDC_CATEGORY_BUDGET);
-                       return true;
-                     },
-                     [] {
-                       HWND dlg = ActiveTitled("Category Budget");
-                       EXPECT_NE(dlg, NULLHANDLE);
-                       WinSendDlgItemMsg(dlg, IDL_BUDGET_YEARS, LM_SELECTITEM, MPFROMSHORT(0),
-                                         MPFROMSHORT(TRUE));
-                       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_EDIT), MPVOID);
-                       return true;
-                     },
-                     [] {
-                       HWND dlg = ActiveTitled("Category Budget");
-                       WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 1, "25");
-                       WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 6, "70");
-                       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
-                       return true;
-                     }}});
-    a.confirmed = [] {
-      HWND dlg = ActiveTitled("Category Budget");
-      CHAR feb[16] = "x";
-      if (dlg != NULLHANDLE) WinQueryDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 1, sizeof feb, feb);
-      return dlg != NULLHANDLE && feb[0] == '\0';
-    };
-    a.check = [] {
-      CATEGORY c;
-      ASSERT_TRUE(FindCategory(0, "Food", &c));
-      for (int m = 1; m <= 12; ++m) {
-        double amount = -1;
-        EXPECT_TRUE(BudgetOf(c.Record_Number, m, 2024, &amount)) << "month " << m;
-        EXPECT_EQ(amount, m == 1 ? 10.0 : m == 2 ? 25.0 : m == 7 ? 70.0 : 0.0) << "month " << m;
-      }
-    };
+    a.steps = InCategoryDialog(
+        [] { AddBudgets(::AddCategory(0, "Food", 1), 2024, {{1, 10}, {2, 20}}); },
+        IDC_CATEGORY_BUDGET, "Category Budget",
+        {[](HWND dlg) {
+           WinSendDlgItemMsg(dlg, IDL_BUDGET_YEARS, LM_SELECTITEM, MPFROMSHORT(0),
+                             MPFROMSHORT(TRUE));
+           Press(dlg, IDB_BUDGET_EDIT);
+         },
+         [](HWND dlg) {
+           WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 1, "25");
+           WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + 6, "70");
+           Press(dlg, IDB_BUDGET_ADD);
+         }});
+    a.confirmed = [] { return BudgetFieldEmptied(IDE_BUDGET_MONTH_FIRST + 1); };
+    a.check = [] { ExpectBudgets("Food", 2024, {{1, 10.0}, {2, 25.0}, {7, 70.0}}); };
   } else if (name == "EditFormSave") {
     a.steps = {
         [] {
           const USHORT acc = SeedAccount("Sam", "Checking");
-          SeedEntry(acc, "01-10-2024", "Typo", -3.0);
-          SeedEntry(acc, "01-20-2024", "Later", -1.0);
-          Committed();
+          AddEntry(acc, "01-10-2024", "Typo", -3.0);
+          AddEntry(acc, "01-20-2024", "Later", -1.0);
           OpenRegister(acc);
           return true;
         },
@@ -567,7 +370,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     };
     a.confirmed = [] { return MainWindowData->usScreen == SCREEN_REGISTER; };
     a.check = [] {
-      const auto rows = Register("Sam", "Checking");
+      const auto rows = RegisterOf("Sam", "Checking");
       ASSERT_EQ(rows.size(), 2u);
       EXPECT_EQ(Trim(rows[0].Payee), "Corrected");
       EXPECT_DOUBLE_EQ(rows[0].Amount, -7.5);
@@ -575,32 +378,17 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_NEAR(Balance("Sam", "Checking"), -8.5, 1e-6);
     };
   } else if (name == "AccountFormSave") {
-    a.steps = {
-        [] {
-          SeedAccount("Dee", "Old name");
-          Committed();
-          Command(IDC_ACCOUNTS);
-          return true;
-        },
-        [] {
-          const ACCOUNT_DATA& d = MainWindowData->AccData;
-          platform::clock::Advance(1000);
-          ClickAtClient(d.rAccount.xLeft + 40,
-                        LONG((d.MaxLines - 0.5) * d.dHeight + d.rAccount.yBottom));
-          return true;
-        },
-        [] {
-          Command(IDC_EDIT_ACCOUNT);
-          return true;
-        },
-        [] {
-          EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
-          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
-          platform::clock::Advance(1000);
-          ClickMiddle(SaveButtonRect(MainWindowData->pAccNew->rWindow));
-          return true;
-        },
-    };
+    a.steps = Join({{[] {
+                      SeedAccount("Dee", "Old name");
+                      return false;
+                    }},
+                    OpenAccountFormOnFirstRow(),
+                    {[] {
+                      EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
+                      WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      return true;
+                    }}});
     a.confirmed = [] {
       return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
     };
@@ -614,7 +402,6 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         [] {
           const USHORT from = SeedAccount("Ivy", "Checking");
           SeedAccount("Ivy", "Savings");
-          Committed();
           OpenRegister(from);
           Command(IDC_ADD_ENTRY);
           return true;
@@ -634,7 +421,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     };
     a.confirmed = [] { return Form() != nullptr && FormText(Form(), ID_FORM_PAYEE, 60).empty(); };
     a.check = [] {
-      const auto from = Register("Ivy", "Checking"), to = Register("Ivy", "Savings");
+      const auto from = RegisterOf("Ivy", "Checking"), to = RegisterOf("Ivy", "Savings");
       ASSERT_EQ(from.size(), 1u);
       ASSERT_EQ(to.size(), 1u);
       EXPECT_DOUBLE_EQ(from[0].Amount, -50.0);
@@ -647,9 +434,8 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     a.steps = {
         [] {
           const USHORT acc = SeedAccount("Ned", "Checking");
-          SeedEntry(acc, "01-10-2024", "Gone", -4.0);
-          SeedEntry(acc, "01-20-2024", "Kept", -1.0);
-          Committed();
+          AddEntry(acc, "01-10-2024", "Gone", -4.0);
+          AddEntry(acc, "01-20-2024", "Kept", -1.0);
           OpenRegister(acc);
           return true;
         },
@@ -662,55 +448,24 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     };
     a.confirmed = [] { return MainWindowData->Acc_Info.usNumRec == 1u; };
     a.check = [] {
-      const auto rows = Register("Ned", "Checking");
+      const auto rows = RegisterOf("Ned", "Checking");
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_EQ(Trim(rows[0].Payee), "Kept");
       EXPECT_DOUBLE_EQ(rows[0].Balance, -1.0);
       EXPECT_NEAR(Balance("Ned", "Checking"), -1.0, 1e-6);
     };
   } else if (name == "WizardSave") {
-    a.steps = {
-        [] {
-          Command(IDC_ACCOUNTS);
-          return true;
-        },
-        [] {
-          Command(IDC_NEW_ACCOUNT);
-          return true;
-        },
-        [] {
-          EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD1);
-          ACCOUNT_NEW& f = *MainWindowData->pAccNew;
-          WinSendMsg(f.hwndDropDown, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-          platform::clock::Advance(1000);
-          ClickMiddle(SaveButtonRect(f.rWindow));
-          return true;
-        },
-        [] {
-          EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD2);
-          for (const char* field : {"Pat", "Wallet", "", "", "", "", "02/03/2024", "75.25"}) {
-            if (*field != '\0') pmt::Type(field);
-            pmt::Press(platform::display::kKeyTab);
-          }
-          return true;
-        },
-        [] {
-          platform::clock::Advance(1000);
-          ClickMiddle(SaveButtonRect(MainWindowData->pAccNew->rWindow));
-          return true;
-        },
-        [] {
-          EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
-          platform::clock::Advance(1000);
-          ClickMiddle(SaveButtonRect(MainWindowData->pAccNew->rWindow));
-          return true;
-        },
-    };
+    a.steps = Join({WizardToPageThree(),
+                    {[] {
+                      EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      return true;
+                    }}});
     a.confirmed = [] {
       return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
     };
     a.check = [] {
-      const auto rows = Register("Pat", "Wallet");
+      const auto rows = RegisterOf("Pat", "Wallet");
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_EQ(Trim(rows[0].Payee), "Initial Balance");
       EXPECT_DOUBLE_EQ(rows[0].Amount, 75.25);
@@ -740,14 +495,13 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     const USHORT command = csv || receipts ? IDC_IMPORT_CSV : IDC_IMPORT_QIF;
     a.steps = Join({{[receipts] {
                       SeedAccount("Home", "Checking", receipts ? "777" : "");
-                      Committed();
                       return false;
                     }},
                     OpenImportDialog(command, {file.string()}), ImportChosenFiles()});
     const char* results = csv || receipts ? "CSV Import Results" : "QIF Import Results";
     a.confirmed = [results] { return ActiveTitled(results) != NULLHANDLE; };
     a.check = [=] {
-      const auto rows = Register("Home", "Checking");
+      const auto rows = RegisterOf("Home", "Checking");
       // The CSV reader negates the file's amounts; a receipt is a head entry, its item, its
       // tax and a correction where subtotal and tax miss the total.
       EXPECT_EQ(rows.size(), csv ? 3u : receipts ? 4u : 2u);
@@ -760,7 +514,6 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
   } else if (name == "ImportDialogAddAccount") {
     a.steps = Join({{[] {
                       SeedAccount("Home", "Checking");
-                      Committed();
                       return false;
                     }},
                     OpenImportDialog(IDC_IMPORT_QIF, {}),
@@ -801,9 +554,7 @@ TEST_P(KilledAfterAction, KeepsTheWholeResultOfTheConfirmedAction) {
               ? "the program ended without showing the confirmation"
               : "the program failed a step (status " + std::to_string(status) + ")");
 
-  DBStart();
-  CHAR host[1] = "", error[256] = "";
-  ASSERT_EQ(DBConnectFinance(host, error), 0) << error;
+  ASSERT_TRUE(ConnectAgain());
   a.check();
   EXPECT_EQ(DBDisconnect(), 0);
 }
