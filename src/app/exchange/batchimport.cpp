@@ -10,6 +10,7 @@
 #include "fieldtext.h"
 #include "importui.h"
 #include "pmdlg.h"
+#include "pmsignals.h"
 #include "qifreader.h"
 #include "store.h"
 #include "textfile.h"
@@ -109,6 +110,13 @@ ULONG RunBatchImport(PCSZ pszListFile) {
     }
     if (text.empty()) return 0;
     for (std::string_view line : ListLines(text)) {
+      // SIGTERM or SIGHUP: the files already read are kept, the rest is left.
+      if (!line.empty() && platform::pm::EndRequested()) {
+        ReportFailure(pszListFile ? pszListFile : "",
+                      "the program was asked to end; the rest of the list is left");
+        ++ulFailed;
+        break;
+      }
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputs("\r\n", stdout);
       std::fflush(stdout);

@@ -188,7 +188,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     for (std::string_view line : lines)
       if (!r.KeyLine(line)) r.DataLine(line);
     r.StorePending();
-    return 0;
+    return exchange::KeepImportedEntries(pszFileName) ? 0 : CSV_COMMIT_FAILED;
   } catch (...) {
     return -LONG(ERROR_NOT_ENOUGH_MEMORY);
   }

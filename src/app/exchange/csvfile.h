@@ -14,11 +14,15 @@
 // account or the file ends, oldest first (those of one day in the file's order). Amounts are
 // stored negated (the file's withdrawals come in as
 // deposits). usDeposits and usWithdrawals are set to 0 and counted; usChkImgs and sCrossPost
-// are not used. hWnd / sID receive "Records = n"; a null hWnd shows nothing. No commit is
-// made. Returns 0 when read (also when the store is not connected or the chosen account does
-// not exist: nothing is read then) or the negated operating-system code when the file cannot
-// be read or is no text. A receipts file of the warehouse club (receipts.h) is read by
-// ImportSamsClubReceipts instead, with its results 2 and 3.
+// are not used. hWnd / sID receive "Records = n"; a null hWnd shows nothing. What was read is
+// committed at the end of the file. Returns 0 when read (also when the store is not connected
+// or the chosen account does not exist: nothing is read then), the negated operating-system
+// code when the file cannot be read or is no text, or CSV_COMMIT_FAILED when the store could
+// not keep what was read (shown in a "Database Error" box). A receipts file of the warehouse
+// club (receipts.h) is read by ImportSamsClubReceipts instead, with its results 2 and 3.
+// ImportCSV's answer when the store refused the commit at the end of the file.
+#define CSV_COMMIT_FAILED 29
+
 LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
                USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost);
 

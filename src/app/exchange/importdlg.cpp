@@ -22,6 +22,7 @@
 #include "pmstddlg.h"
 #include "resources.h"
 #include "store.h"
+#include "storewords.h"
 
 PFNWP pfnAccountHolderMenuWndProc = nullptr;
 
@@ -192,7 +193,13 @@ void AddAccount(HWND hwnd, const DialogKind& kind) {
     Box(hwnd, szText, "Database Error", MB_OK | MB_ERROR);
     return;
   }
-  DBCommit();
+  if (const LONG rc = DBCommit(); rc != 0) {
+    const std::string text = std::string("Account ") + account.Account_Holder + " with name " +
+                             account.Account_Name + " could not be kept: " +
+                             CommitFailureWords(rc) + ".";
+    Box(hwnd, text.c_str(), "Database Error", MB_OK | MB_ERROR);
+    return;
+  }
   FillHolders(hwnd);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "childwindows.h"
 #include "csvfile.h"
@@ -14,6 +15,7 @@
 #include "pmwin.h"
 #include "qifreader.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 
 namespace {
@@ -50,8 +52,15 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     result = ImportCSV(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals, &usChkImgs,
                        hwndDlg, SHORT(kProgressItem), 0);
 
+  if (result == 0) DBInsertImportFile(&ImportFile);
+  // Whatever the file left in the store (its history record, the entries of a file that
+  // stopped part-way) is kept before the next file; a refusal is shown with its cause.
+  if (const LONG lKept = DBCommit(); lKept != 0) {
+    const std::string text = "The import of " + path + " could not be kept completely: " +
+                             CommitFailureWords(lKept) + ".";
+    Box(hwndDlg, text.c_str(), "Database Error", MB_CANCEL | MB_INFORMATION);
+  }
   if (result == 0) {
-    DBInsertImportFile(&ImportFile);
     t->usTotDeposits = USHORT(t->usTotDeposits + usDeposits);
     t->usTotWithdrawals = USHORT(t->usTotWithdrawals + usWithdrawals);
     t->usTotChkImgs = USHORT(t->usTotChkImgs + usChkImgs);

@@ -1,10 +1,13 @@
 #include "importui.h"
 
 #include <cstdio>
+#include <string>
 
 #include "globals.h"
 #include "pmdlg.h"
 #include "pmwin.h"
+#include "store.h"
+#include "storewords.h"
 
 namespace exchange {
 
@@ -27,6 +30,16 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords) {
 
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
   WinMessageBox(hwndFrame, hwndFrame, pszText, pszTitle, 0, flStyle);
+}
+
+bool KeepImportedEntries(PCSZ pszFileName) {
+  const LONG rc = DBCommit();
+  if (rc == 0) return true;
+  const std::string text = std::string("The entries read from ") +
+                           (pszFileName ? pszFileName : "") + " could not be kept: " +
+                           CommitFailureWords(rc) + ".";
+  ShowImportMessage(text.c_str(), "Database Error", MB_CANCEL | MB_INFORMATION);
+  return false;
 }
 
 }  // namespace exchange

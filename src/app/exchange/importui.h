@@ -12,4 +12,9 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords);
 // A message box owned by the main frame (on standard error while no window system runs).
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
 
+// Ends the unit of work of a file a reader has read into the store. A commit the store
+// refuses is shown with its cause ("The entries read from <file> could not be kept: ...",
+// "Database Error"); answers whether they were kept.
+bool KeepImportedEntries(PCSZ pszFileName);
+
 }  // namespace exchange

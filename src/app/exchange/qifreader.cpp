@@ -25,6 +25,7 @@
 #include "pmdlg.h"
 #include "qifdate.h"
 #include "store.h"
+#include "storewords.h"
 #include "textfile.h"
 #include "texthelpers.h"
 
@@ -356,11 +357,11 @@ struct QifReader {
     if (bStop) return;
     const LONG rc = DBCommit();
     if (rc == 0) return;
-    char szText[200];
+    char szText[240];
     std::snprintf(szText, sizeof szText,
-                  "The store could not keep the records read up to line %lu (store code %ld). "
+                  "The store could not keep the records read up to line %lu: %s. "
                   "The import stopped.",
-                  static_cast<unsigned long>(ulLine), long(rc));
+                  static_cast<unsigned long>(ulLine), CommitFailureWords(rc).c_str());
     exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
     lResult = QIF_COMMIT_FAILED;
     bStop = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "csvfile.h"
 #include "datedentries.h"
 #include "fieldtext.h"
 #include "importui.h"
@@ -318,5 +319,5 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     }
     exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
   }
-  return 0;
+  return exchange::KeepImportedEntries(pszFileName) ? 0 : CSV_COMMIT_FAILED;
 }

@@ -45,9 +45,11 @@ PSZ SamsClubMemberNumCSV(PCSZ pszFileName, PSZ pszMemberNum);
 // *ulCount becomes the number of lines including the heading line.
 std::vector<SAMS_CLUB_STRUCT> ImportSamsClubCSV(PCSZ pszFileName, ULONG* ulCount);
 
-// Reads the receipts file into the account Account (found by DBSelectAccountRecNum before).
-// Returns 0 when read; 2 when the file's member number is not the account's number and no
-// account has it, 3 when another account has it (nothing stored; the reason is written into
-// item sID of hWnd). Progress "Records = n" goes to the same item. Receipts are stored oldest
-// first, those of one day in the file's order.
+// Reads the receipts file into the account Account (found by DBSelectAccountRecNum before)
+// and commits what was read at the end of the file. Returns 0 when read; CSV_COMMIT_FAILED
+// (csvfile.h) when the store could not keep it (shown in a "Database Error" box); 2 when the
+// file's member number is not the account's number and no account has it, 3 when another
+// account has it (nothing stored; the reason is written into item sID of hWnd). Progress
+// "Records = n" goes to the same item. Receipts are stored oldest first, those of one day in
+// the file's order.
 LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT sID);

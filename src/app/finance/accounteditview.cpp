@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "accountform.h"
 #include "accountsview.h"
@@ -13,6 +14,7 @@
 #include "pressfeedback.h"
 #include "rectl.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 #include "windraw.h"
 
@@ -149,6 +151,14 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
   if (lDBConnected != 0 || DBUpdateAccount(&account) != 0) {
     WinMessageBox(HWND_DESKTOP, hwndFrame, "Error 2314: ->pRec get latest pointer",
                   "Update Record Message", 0, MB_CANCEL | MB_ERROR);
+    return;
+  }
+  // The form goes only once the changes are kept; otherwise it stays with what was typed.
+  if (const LONG rc = DBCommit(); rc != 0) {
+    const std::string text =
+        "The changes to the account could not be kept: " + CommitFailureWords(rc) + ".";
+    WinMessageBox(HWND_DESKTOP, hwndFrame, text.c_str(), "Update Record Message", 0,
+                  MB_CANCEL | MB_ERROR);
     return;
   }
   WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_RELOAD_ACCOUNTS),

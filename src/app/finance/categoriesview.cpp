@@ -19,6 +19,7 @@
 #include "rectl.h"
 #include "searchfont.h"
 #include "store.h"
+#include "storewords.h"
 
 namespace {
 
@@ -189,6 +190,17 @@ void DatabaseError(HWND hwnd, LONG rc, const char* what) {
   WinMessageBox(HWND_DESKTOP, hwnd, text, "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
 }
 
+// Ends the unit of work of a change the view made. A commit the store refuses is shown, with
+// its cause, like the view's other store failures; answers whether the change was kept.
+bool KeepChange(HWND hwnd, const char* what) {
+  const LONG rc = DBCommit();
+  if (rc == 0) return true;
+  const std::string text = std::string("The ") + what + " could not be kept: " +
+                           CommitFailureWords(rc) + ". Changes not saved";
+  WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+  return false;
+}
+
 BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
@@ -196,6 +208,8 @@ BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
   return GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, pCat, &level);
 }
 
+// A category the store did not keep brings the dialog back with what was typed, until it is
+// kept or the dialog is cancelled.
 void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
   CATEGORY_STRUCT& c = p->Category;
   CATEGORY_DLG_STRUCT d;
@@ -203,18 +217,20 @@ void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
   d.Cat_Data = c.Cat_Data;
   d.usType = 0;
   d.ulCount = c.ulCatCount;
-  if (WinDlgBox(HWND_DESKTOP, hwnd, CategoryDlgProc, 0, IDD_CATEGORY, &d) != 1) return;
-  if (lDBConnected != 0) {
-    WinMessageBox(HWND_DESKTOP, hwnd, "The database is not connected. Changes not saved",
-                  "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+  while (WinDlgBox(HWND_DESKTOP, hwnd, CategoryDlgProc, 0, IDD_CATEGORY, &d) == 1) {
+    if (lDBConnected != 0) {
+      WinMessageBox(HWND_DESKTOP, hwnd, "The database is not connected. Changes not saved",
+                    "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+      return;
+    }
+    if (const LONG rc = DBInsertCategory(&d.Category); rc != 0) {
+      DatabaseError(hwnd, rc, "inserting");
+      continue;
+    }
+    if (!KeepChange(hwnd, "new category")) continue;
+    Reload(hwnd, p);
     return;
   }
-  const LONG rc = DBInsertCategory(&d.Category);
-  if (rc != 0) {
-    DatabaseError(hwnd, rc, "inserting");
-    return;
-  }
-  Reload(hwnd, p);
 }
 
 void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
@@ -227,17 +243,23 @@ void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
   d.ulCount = c.ulCatCount;
   const ULONG budgetBefore = d.Category.Budget;
   const PFNWP proc = idDlg == IDD_CATEGORY ? CategoryDlgProc : CategoryBudgetDlgProc;
-  const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, proc, 0, idDlg, &d);
-  // Budgets the dialog added are in the store however it was closed: the category's mark
-  // follows them.
-  const bool budgetsAdded = idDlg == IDD_CATEGORY_BUDGET && d.Category.Budget != budgetBefore;
-  if (result != 1 && !budgetsAdded) return;
-  const LONG rc = DBChangeCategory(&d.Category);
-  if (rc != 0) {
-    DatabaseError(hwnd, rc, "updating");
-    return;
+  for (;;) {
+    const ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, proc, 0, idDlg, &d);
+    // Budgets the dialog added are in the store however it was closed: the category's mark
+    // follows them.
+    const bool budgetsAdded = idDlg == IDD_CATEGORY_BUDGET && d.Category.Budget != budgetBefore;
+    if (result != 1 && !budgetsAdded) return;
+    LONG rc = DBChangeCategory(&d.Category);
+    if (rc != 0) {
+      DatabaseError(hwnd, rc, "updating");
+    } else if (KeepChange(hwnd, "changed category")) {
+      Reload(hwnd, p);
+      return;
+    }
+    // The category dialog comes back with what was typed; the budget dialog's budgets are
+    // kept by the dialog itself.
+    if (idDlg != IDD_CATEGORY) return;
   }
-  Reload(hwnd, p);
 }
 
 void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
@@ -254,7 +276,13 @@ void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
   const ULONG rc = DeleteDBCategoryData(node, 1);
   if (rc != 0) {
     DatabaseError(hwnd, LONG(rc), "deleting");
-    // Subcategories deleted before the failure are gone: the list shows what the store holds.
+    // Subcategories deleted before the failure are gone: that is kept, and the list shows
+    // what the store holds.
+    KeepChange(hwnd, "deletion of the subcategories");
+    Reload(hwnd, p);
+    return;
+  }
+  if (!KeepChange(hwnd, "deletion of the category")) {
     Reload(hwnd, p);
     return;
   }

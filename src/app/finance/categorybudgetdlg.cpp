@@ -9,6 +9,7 @@
 #include "dlg_categorybudget.h"
 #include "pmdlg.h"
 #include "store.h"
+#include "storewords.h"
 
 namespace {
 
@@ -123,12 +124,32 @@ int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, LONG (*sto
   return 12;
 }
 
-// "Add": twelve new budgets for the year typed; the fields empty once all are stored.
+// Ends the unit of work of an Add or Update that stored something. A commit the store refuses
+// is shown with its cause; answers whether the budgets were kept.
+bool KeepBudgets(HWND hWndDlg, SHORT year) {
+  const LONG rc = DBCommit();
+  if (rc == 0) return true;
+  ShowError(hWndDlg,
+            "The budgets of " + std::to_string(year) + " could not be kept: " +
+                CommitFailureWords(rc) + ". Changes not saved",
+            "Database Error");
+  return false;
+}
+
+// "Add": twelve new budgets for the year typed, and the category's mark that it has budgets,
+// kept together; the fields empty once all are kept.
 void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
   if (!YearFromField(hWndDlg, &year)) return;
   const int stored = StoreYear(hWndDlg, d, year, DBInsertBudget, "inserting");
-  if (stored > 0) d->Category.Budget = 1;  // the months stored carry the mark
+  if (stored == 0) return;
+  // The months stored carry the mark.
+  CATEGORY marked = d->Category;
+  marked.Budget = 1;
+  if (d->Category.Budget != 1 && DBChangeCategory(&marked) != 0)
+    marked.Budget = d->Category.Budget;
+  if (!KeepBudgets(hWndDlg, year)) return;
+  d->Category.Budget = marked.Budget;
   if (stored == 12) {
     ClearMonths(hWndDlg);
     WinSetDlgItemText(hWndDlg, IDE_BUDGET_YEAR, "");
@@ -140,7 +161,8 @@ void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
 void UpdateYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
   if (!YearFromField(hWndDlg, &year)) return;
-  if (StoreYear(hWndDlg, d, year, DBBudgetUpdate, "updating") == 12) ClearMonths(hWndDlg);
+  const int stored = StoreYear(hWndDlg, d, year, DBBudgetUpdate, "updating");
+  if (stored > 0 && KeepBudgets(hWndDlg, year) && stored == 12) ClearMonths(hWndDlg);
 }
 
 void AddOrUpdate(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {

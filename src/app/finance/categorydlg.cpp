@@ -42,7 +42,9 @@ void Init(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   }
   EnableItem(hWndDlg, IDL_CATEGORY_PARENT, FALSE);
 
-  if (d->usType == 1) {
+  // An edited category shows its values; so does a new one the store refused (it comes back
+  // with what was typed).
+  if (d->usType == 1 || d->Category.Name[0] != '\0') {
     WinSetDlgItemText(hWndDlg, IDE_CATEGORY_NAME, d->Category.Name);
     WinSetDlgItemText(hWndDlg, IDE_CATEGORY_DESCRIP, d->Category.Descrip);
     if (d->Category.Parent == 0) {

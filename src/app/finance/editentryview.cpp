@@ -89,6 +89,8 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
       StoreErrorBox(hwnd, "", rc, "the changes to the register entry");
       return;
     }
+    // The form closes only once the changes are kept.
+    if (!KeepSaved(hwnd, "The changes to the register entry")) return;
   }
   CloseForm(hwnd, p);
 }

@@ -17,6 +17,7 @@
 #include "rectl.h"
 #include "registerparts.h"
 #include "store.h"
+#include "storewords.h"
 #include "windraw.h"
 
 namespace {
@@ -249,6 +250,15 @@ void StoreErrorBox(HWND, const char* pszStoreText, LONG rc, const char* pszWhat)
   else
     std::snprintf(text, sizeof text, "The store refused %s (error %ld).", pszWhat, long(rc));
   WinMessageBox(hwndFrame, hwndFrame, text, "Database Error", 0, MB_CANCEL | MB_INFORMATION);
+}
+
+bool KeepSaved(HWND hwnd, const char* pszWhat) {
+  const LONG rc = DBCommit();
+  if (rc == 0) return true;
+  const std::string text =
+      std::string(pszWhat) + " could not be kept: " + CommitFailureWords(rc) + ".";
+  StoreErrorBox(hwnd, text.c_str(), rc, pszWhat);
+  return false;
 }
 
 void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed) {

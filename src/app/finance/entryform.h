@@ -63,6 +63,9 @@ void CloseForm(HWND hwnd, MAINWINDOWDATA* p);
 
 // Shows a store's refusal: its own text when it gave one, else a text naming the result.
 void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* pszWhat);
+// Ends the unit of work of a Save. A commit the store refuses is shown in the same box, with
+// its cause ("<pszWhat> could not be kept: ..."); answers whether the work was kept.
+bool KeepSaved(HWND hwnd, const char* pszWhat);
 // The invalid-date box; the focus goes back to the date field.
 void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed);
 

@@ -20,6 +20,7 @@
 #include "registerparts.h"
 #include "resources.h"
 #include "store.h"
+#include "storewords.h"
 
 namespace {
 
@@ -56,16 +57,20 @@ void AttachImage(const ACC_INFONEW* f, ULONG ulEntry) {
   const LONG rc = ec ? LONG(ERROR_FILE_NOT_FOUND)
                      : DBInsertChkImg(name.data(), ULONG(std::min<uintmax_t>(size, 0xFFFFFFFFu)),
                                       ulEntry);
+  std::string text;
   if (rc == 0) {
-    DBCommit();
-    SetFormText(f, ID_FORM_IMAGE, "");
-    return;
+    const LONG lKept = DBCommit();
+    if (lKept == 0) {
+      SetFormText(f, ID_FORM_IMAGE, "");
+      return;
+    }
+    text = "The entry was stored, but the image " + name + " could not be kept: " +
+           CommitFailureWords(lKept) + ".";
+  } else {
+    text = "The entry was stored, but the image " + name + " could not be attached (error " +
+           std::to_string(rc) + ").";
   }
-  char text[400];
-  std::snprintf(text, sizeof text,
-                "The entry was stored, but the image %s could not be attached (error %ld).",
-                name.c_str(), long(rc));
-  WinMessageBox(hwndFrame, hwndFrame, text, "Image Error", 0, MB_CANCEL | MB_INFORMATION);
+  WinMessageBox(hwndFrame, hwndFrame, text.c_str(), "Image Error", 0, MB_CANCEL | MB_INFORMATION);
 }
 
 // Save of the add form: the entry, its image when one is named, and for a transfer its mirror
@@ -113,7 +118,8 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
     StoreErrorBox(hwnd, error, rc, "the new register entry");
     return false;
   }
-  DBCommit();
+  // The typed values are cleared only once the entry is kept.
+  if (!KeepSaved(hwnd, "The new register entry")) return false;
   SetFormText(f, ID_FORM_DATE, date);
   ClearTypedFields(f);
   AttachImage(f, e.Record_Number);
@@ -129,27 +135,36 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   if (mirror.Amount == 0) mirror.Amount = 0;
   mirror.CrossRec = 1;
   char errorB[512] = "";
+  std::string notKept;
   rc = DBInsertAccountInfo(&mirror, 1, errorB);
   if (rc == 0) {
     e.CrossNum = mirror.Record_Number;
     rc = DBUpdateAccountInfoCross(&e);
     if (rc == 0) {
+      rc = DBCommit();
+      if (rc == 0) return true;
+      // The store did not keep the mirror and the link (their unit is undone).
+      notKept = CommitFailureWords(rc);
+    } else {
+      // The pair could not be linked: the mirror goes again, so no entry is left that its
+      // own register refuses to delete.
+      DBDeleteAccountInfo(&mirror);
       DBCommit();
-      return true;
     }
-    // The pair could not be linked: the mirror goes again, so no entry is left that its own
-    // register refuses to delete.
-    DBDeleteAccountInfo(&mirror);
-    DBCommit();
   }
   // The entry is stored but without its other half: it stays as an ordinary entry.
   e.CrossAcc = 0;
   e.CrossNum = 0;
   if (DBUpdateAccountInfoCross(&e) == 0) DBCommit();
   char text[700];
-  std::snprintf(text, sizeof text,
-                "The entry was stored, but the transfer could not be made (error %ld)%s%s",
-                long(rc), errorB[0] ? ": " : ".", errorB);
+  if (!notKept.empty())
+    std::snprintf(text, sizeof text,
+                  "The entry was stored, but the transfer could not be kept: %s.",
+                  notKept.c_str());
+  else
+    std::snprintf(text, sizeof text,
+                  "The entry was stored, but the transfer could not be made (error %ld)%s%s",
+                  long(rc), errorB[0] ? ": " : ".", errorB);
   WinMessageBox(hwndFrame, hwndFrame, text, "Database Error", 0, MB_CANCEL | MB_INFORMATION);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "pmdlg.h"
 #include "pmstddlg.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 #include "windraw.h"
 
@@ -282,6 +283,16 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
         Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
       }
     }
+  }
+
+  // The posted entries are kept before the results say so; when they cannot be, the preview
+  // stays as it is, so the statement can be posted again.
+  if (const LONG rc = DBCommit(); rc != 0) {
+    const std::string text =
+        "The entries posted from " + std::string(o.szFileName) + " could not be kept: " +
+        CommitFailureWords(rc) + ".";
+    Box(text.c_str(), "Database Error", MB_CANCEL, HWND_DESKTOP);
+    return;
   }
 
   ReleaseOfxStatement(&o);

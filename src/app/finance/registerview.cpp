@@ -20,6 +20,7 @@
 #include "registerparts.h"
 #include "resources.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 #include "windraw.h"
 
@@ -554,6 +555,16 @@ void DeleteError(HWND hwnd, LONG rc) {
   WinMessageBox(hwndFrame, hwnd, text, "Database Error Message", 0, MB_CANCEL | MB_ERROR);
 }
 
+// Ends the unit of work of a delete. A commit the store refuses is shown with its cause, like
+// a refused delete; answers whether the delete was kept.
+bool KeepDelete(HWND hwnd) {
+  const LONG rc = DBCommit();
+  if (rc == 0) return true;
+  const std::string text = "The deletion could not be kept: " + CommitFailureWords(rc) + ".";
+  WinMessageBox(hwndFrame, hwnd, text.c_str(), "Database Error Message", 0, MB_CANCEL | MB_ERROR);
+  return false;
+}
+
 void DeleteEntry(HWND hwnd, MAINWINDOWDATA* p) {
   const ACC_INFO* sel = SelectedEntry(p);
   if (sel == nullptr) {
@@ -583,7 +594,10 @@ void DeleteEntry(HWND hwnd, MAINWINDOWDATA* p) {
       DeleteError(hwnd, rc);
       return;
     }
-    if (rc == 0) DBCommit();
+    if (rc == 0 && !KeepDelete(hwnd)) {
+      Reloaded(hwnd, p);
+      return;
+    }
   }
   const LONG rc = DBDeleteAccountInfo(&e);
   if (rc != 0) {
@@ -591,7 +605,7 @@ void DeleteEntry(HWND hwnd, MAINWINDOWDATA* p) {
     if (e.CrossNum != 0) Reloaded(hwnd, p);
     return;
   }
-  DBCommit();
+  KeepDelete(hwnd);
   Reloaded(hwnd, p);
 }
 

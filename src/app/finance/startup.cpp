@@ -9,6 +9,7 @@
 #include "clientwindow.h"
 #include "globals.h"
 #include "pmdlg.h"
+#include "pmsignals.h"
 #include "prfprofile.h"
 #include "resources.h"
 #include "screenshothook.h"
@@ -130,6 +131,9 @@ ULONG DisplayMessage(HAB habAnchor, ULONG ulStringNum) {
 }
 
 int RunProgram(int argc, char** argv) {
+  // SIGTERM and SIGHUP end the program as closing its window does: the store is closed and
+  // the work of every completed action kept, also while a box or dialog is open.
+  platform::pm::EndOnTerminationSignals();
   RegisterProgramResources();
   szAppName[0] = '\0';
 
@@ -171,6 +175,9 @@ int RunProgram(int argc, char** argv) {
       return Shutdown(2);
     }
   }
+
+  // Asked to end before the window system started: nothing is opened any more.
+  if (platform::pm::EndRequested()) return Shutdown(ulBatchFailures != 0 ? 2 : 0);
 
   hab = WinInitialize(0);
   if (hab == NULLHANDLE) return Shutdown(1);

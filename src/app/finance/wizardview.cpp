@@ -20,6 +20,7 @@
 #include "rectl.h"
 #include "resources.h"
 #include "store.h"
+#include "storewords.h"
 #include "windraw.h"
 
 TAX_FORM_STRUCT* TaxForms = nullptr;
@@ -336,8 +337,12 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
   if (LONG rc = DBCommit(); rc != 0) {
-    std::snprintf(text, sizeof text, "The new account could not be committed (error %d).", int(rc));
+    // The store did not keep the account: the second page comes back with what was typed.
+    std::snprintf(text, sizeof text, "The new account could not be kept: %s.",
+                  CommitFailureWords(rc).c_str());
     ErrorBox(text, "Database Error");
+    ReopenSecondPage(hwnd, p);
+    return;
   }
   for (USHORT i = 0; i < f.usTaxCount; ++i) {
     TAXFORMS t;
@@ -345,6 +350,14 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     t.Account_Ref = f.Account.Record_Number;
     Copy(t.Form_Num, sizeof t.Form_Num, f.Taxes[i].szFormID);
     DBInsertTaxForm(&t);
+  }
+  if (f.usTaxCount > 0) {
+    if (LONG rc = DBCommit(); rc != 0) {
+      std::snprintf(text, sizeof text,
+                    "The new account was added but its tax forms could not be kept: %s.",
+                    CommitFailureWords(rc).c_str());
+      ErrorBox(text, "Database Error");
+    }
   }
   EndWizard(hwnd, p, TRUE);
 }

@@ -73,6 +73,11 @@ void UseHeadless(LONG cx, LONG cy) {
 
 void RegisterBuiltinClasses();  // builtins.cpp
 
+namespace platform::pm::detail {
+void StartEndWaker(platform::display::Display* display);  // endsignals.cpp
+void StopEndWaker();
+}  // namespace platform::pm::detail
+
 HAB WinInitialize(ULONG) {
   State& s = S();
   if (s.initialized) return s.hab;
@@ -94,6 +99,7 @@ HAB WinInitialize(ULONG) {
   ResetMenus();
   ResetInput();
   s.headless = dynamic_cast<platform::display::HeadlessDisplay*>(s.display.get());
+  if (s.headless == nullptr) StartEndWaker(s.display.get());
   auto& surface = s.display->Desktop();
   s.desktop = Window{};
   s.desktop.hwnd = HWND_DESKTOP;
@@ -132,6 +138,7 @@ BOOL WinTerminate(HAB hab) {
   ResetMenus();
   ResetInput();
   auto idle = std::move(s.idleHook);
+  StopEndWaker();
   s.display.reset();
   s.~State();
   new (&s) State();

@@ -75,4 +75,8 @@ void ClearRecords();
 // otherwise gives up with WM_QUIT (a test never hangs).
 void SetIdleHook(std::function<bool()> hook);
 
+// Forgets that SIGTERM or SIGHUP asked the program to end (pmsignals.h), so the message loops
+// of a later test run again.
+void ClearEndRequest();
+
 }  // namespace platform::pm::test

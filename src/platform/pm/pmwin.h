@@ -23,6 +23,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 
 // Waits for the next message (posted, then input, then paint, then timer) and answers FALSE
 // when it is WM_QUIT. hwndFilter / msgFirst..msgLast restrict what is taken (0 = anything).
+// Once SIGTERM or SIGHUP asked the program to end (pmsignals.h) it answers WM_QUIT at once.
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 // Like WinGetMsg without waiting; answers FALSE when nothing is there. PM_REMOVE takes it.
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../dos/dosclock.h"
+#include "pmsignals.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -234,6 +235,12 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
   State& s = S();
   if (pqmsg == nullptr || !s.initialized) return FALSE;
   while (true) {
+    // SIGTERM or SIGHUP: this loop and every one after it ends, modal ones included, as after
+    // the main window's close.
+    if (platform::pm::EndRequested()) {
+      *pqmsg = Make(NULLHANDLE, WM_QUIT, nullptr, nullptr);
+      return FALSE;
+    }
     size_t postedBefore = s.posted.size();
     if (NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, true)) return pqmsg->msg != WM_QUIT;
     if (s.posted.size() > postedBefore) continue;  // input just turned into a posted message

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "actionsteps.h"
 #include "commandids.h"
 #include "ctltest.h"
 #include "display.h"
@@ -26,56 +27,19 @@ namespace pmt = platform::pm::test;
 
 class ImportDialogs : public ProgramTest {
  protected:
-  // The dialog that holds the focus.
-  static HWND Dialog() {
-    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
-      if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
-    return NULLHANDLE;
-  }
+  static HWND Dialog() { return actions::ImportDialog(); }
   void Write(const char* name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
   static std::vector<ACC_INFO> Register(const char* holder, const char* name) {
-    ACCOUNT a{};
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::vector<ACC_INFO> rows;
-    if (DBSelectAccount(&a) != 0) return rows;
-    ACC_INFO e{};
-    e.Account_Ref = a.Record_Number;
-    if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
-    while (DBFetchAccount_InfoCursor(&e) == 0) rows.push_back(e);
-    DBCloseAccount_InfoCursor();
-    return rows;
+    return actions::RegisterOf(holder, name);
   }
 
   // The steps of one import through a dialog: open it from the menu, open holder 0, choose
   // name 0, pick files, press the import button.
   std::vector<std::function<bool()>> ImportSteps(USHORT command, std::vector<std::string> files) {
-    return {
-        [=] {
-          pmt::ScriptFileDialog({DID_OK, files});
-          WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(command), MPVOID);
-          return true;
-        },
-        [] {
-          HWND dlg = Dialog();
-          EXPECT_NE(dlg, NULLHANDLE);
-          WinSendDlgItemMsg(dlg, 104, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-          WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 104));
-          pmt::Press(platform::display::kKeyEnter);
-          return true;
-        },
-        [] {
-          WinSendDlgItemMsg(Dialog(), 106, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-          WinSendDlgItemMsg(Dialog(), 103, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-          return true;
-        },
-        [] {
-          WinSendDlgItemMsg(Dialog(), 115, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-          return true;
-        },
-    };
+    return actions::Join(
+        {actions::OpenImportDialog(command, std::move(files)), actions::ImportChosenFiles()});
   }
 };
 

@@ -13,14 +13,13 @@ extern "C" {
 LONG __real_DBInsertAccount(ACCOUNT* Account);
 LONG __real_DBSelectAccountRecNum(ACCOUNT* Account);
 LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
-LONG __real_DBCommit(void);
 }
 
 namespace {
 
 // The store call that fails next (once), with its result and, for the entry's insert, its
 // error text.
-enum class Call { None, InsertAccount, SelectRecNum, InsertEntry, Commit };
+enum class Call { None, InsertAccount, SelectRecNum, InsertEntry };
 struct Fault {
   Call call = Call::None;
   LONG rc = 0;
@@ -49,7 +48,6 @@ LONG __wrap_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) 
   }
   return __real_DBInsertAccountInfo(Acc_Info, bUpdate, pszError);
 }
-LONG __wrap_DBCommit(void) { return fault.Hit(Call::Commit) ? fault.rc : __real_DBCommit(); }
 }
 
 namespace {
@@ -170,7 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         LaterFault{{Call::InsertEntry, 112, "The disk is full."},
                    {"initial balance could not be (error 112)", "The disk is full."},
-                   0},
-        LaterFault{{Call::Commit, 5}, {"could not be committed (error 5)", "new account"}, 1}));
+                   0}));
 
 }  // namespace
