@@ -23,9 +23,9 @@
 #
 # CVL_ORDER_BASE_PATCH=FILE builds the baseline from a copy of its committed tree with FILE
 # applied. bench/exchange/pelmont_units_baseline.patch (for the baseline commit 5736578) gives
-# that baseline's PostgreSQL store the unit of work this checkout keeps (BEGIN at a unit's first
-# change, COMMIT AND CHAIN at DBCommit, a commit at the disconnect, no savepoints), so that the
-# commit's own round trip is on both sides and only the register upkeep differs.
+# that baseline's PostgreSQL store the unit of work of its time (BEGIN at a unit's first change,
+# COMMIT AND CHAIN at DBCommit, a commit at the disconnect, no savepoints), so that the commit's
+# own round trip is on both sides and only the register upkeep differs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

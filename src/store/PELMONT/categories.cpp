@@ -174,12 +174,23 @@ LONG DBChangeCategory(CATEGORY* Category) {
   return RowsTouched(r.get()) ? 0 : DB_NOT_FOUND;
 }
 
-// Deletes the category; its children, budgets and the entries naming it are not touched.
+// Deletes the category. The register entries and split lines that named it become
+// uncategorised (category 0) in the same statement, so none is left pointing at a category
+// that no longer exists; its children and budgets are not touched (the caller deletes the
+// children first). 0 also when no category had the number (nothing changes then).
 LONG DBDeleteCategory(CATEGORY* Category) {
   Params p;
   p.Int(Category->Record_Number);
-  Result r = Exec("DELETE FROM CATEGORY WHERE RECORD_NUMBER = $1::integer", p);
-  return CommandOk(r.get()) ? 0 : DB_NOT_FOUND;
+  Result r = Exec(
+      "WITH gone AS (DELETE FROM CATEGORY WHERE RECORD_NUMBER = $1::integer"
+      "  RETURNING RECORD_NUMBER),"
+      " entries AS (UPDATE ACC_INFO SET CATEGORY = 0"
+      "  WHERE CATEGORY = $1::integer AND EXISTS (SELECT 1 FROM gone)),"
+      " splits AS (UPDATE SPLITINFO SET CATEGORY = 0"
+      "  WHERE CATEGORY = $1::integer AND EXISTS (SELECT 1 FROM gone))"
+      " SELECT COUNT(*) FROM gone",
+      p);
+  return TuplesOk(r.get()) ? 0 : DB_NOT_FOUND;
 }
 
 // Not kept by this store: each answers 100 at once and touches neither its arguments nor the

@@ -18,7 +18,7 @@ void ReleaseConnection() {
   CloseAllCursors();
   if (Conn()) PQfinish(Conn());
   SetConn(nullptr);
-  ForgetPrepared();
+  ResetSession();
   sDBConnected = 0;
 }
 
@@ -105,16 +105,12 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 
   std::string error;
   Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
-  // The unit of work stays open from the first change until DBCommit, however long the user
-  // takes: a server-wide limit on idle transactions must not end the session and its unit.
-  Result idle = ExecPlain("SET idle_in_transaction_session_timeout = 0");
-  if (!CommandOk(style.get()) || !CommandOk(idle.get())) {
-    error = ErrorText(CommandOk(style.get()) ? idle.get() : style.get());
+  if (!CommandOk(style.get())) {
+    error = ErrorText(style.get());
   } else if (!HoldStore(&error)) {
     // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(&error)) {
     sDBConnected = 1;
-    BeginAhead();
     return 0;
   }
   CopyText(pszErrorMsg, kErrorSize, error);
@@ -127,16 +123,17 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 // same.
 LONG DBDisconnect(void) {
   LONG rc = 0;
-  if (UnitOpen() && !CommitUnit(false)) rc = DB_NOT_FOUND;
+  if (Conn() && !CommitUnit()) rc = DB_NOT_FOUND;
   ReleaseConnection();
   return rc;
 }
 
 // Ends the unit of work: the changes since the last commit become durable together, with
 // every running balance brought up to date first. When the commit fails (a lost server, a
-// balance the columns cannot hold) the whole unit is undone and the result is 100.
+// balance the columns cannot hold) the whole unit is undone and the result is 100. No
+// transaction stays open after it: the next unit begins with its first change.
 LONG DBCommit(void) {
-  return CommitUnit(true) ? 0 : DB_NOT_FOUND;
+  return CommitUnit() ? 0 : DB_NOT_FOUND;
 }
 
 }  // extern "C"

@@ -22,7 +22,7 @@ bool ImageFileUsable(const char* path) {
 
 bool ImportImage(const char* path, ULONG entry) {
   if (!ImageFileUsable(path)) return false;
-  NoteWrite();
+  if (!BeforeLargeObjects(true)) return false;
   Oid oid = lo_import(Conn(), path);
   if (oid == InvalidOid) return false;
   Params p;
@@ -57,7 +57,7 @@ extern "C" {
 // Stores the bytes of pszFileName as an image of the entry numbered Account_Ref. The whole
 // file is read; ulLen is not needed.
 LONG DBInsertChkImg(PSZ pszFileName, ULONG, ULONG Account_Ref) {
-  Call unit(Access::kWrite);
+  Call unit;
   if (!unit.Started()) return DB_NOT_FOUND;
   if (!ImportImage(pszFileName, Account_Ref)) return DB_NOT_FOUND;
   return unit.Keep() ? 0 : DB_NOT_FOUND;
@@ -75,7 +75,10 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
       "SELECT CHKIMG FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1", p);
   if (!HasRow(r.get())) return DB_NOT_FOUND;
   Oid oid = static_cast<Oid>(GetInt(r.get(), 0, 0));
-  if (oid == InvalidOid || lo_export(Conn(), oid, pszFileName) != 1) return DB_NOT_FOUND;
+  if (oid == InvalidOid || !BeforeLargeObjects(false) ||
+      lo_export(Conn(), oid, pszFileName) != 1) {
+    return DB_NOT_FOUND;
+  }
   return unit.Keep() ? 0 : DB_NOT_FOUND;
 }
 

@@ -13,17 +13,22 @@ namespace {
 PGconn* g_conn = nullptr;
 std::set<std::string> g_prepared;  // statements prepared on g_conn
 
-// The unit of work: a savepoint named pelmont_mark exists (set after the unit's first call)
-// and marks the present state (no change since it was set); the depth of nested Calls; a
-// statement that may change data ran in the outermost Call.
+// The unit of work: a savepoint named pelmont_mark exists (set inside the unit) and marks the
+// present state (no change since it was set); the depth of nested Calls; a statement that may
+// change data ran in the outermost Call.
 bool g_mark_exists = false;
 bool g_mark_current = false;
 int g_depth = 0;
 bool g_wrote = false;
-// The next unit's transaction block is open already (its BEGIN went with the last COMMIT), and
-// nothing has run in it yet (g_ready), or only reads (g_ready_read).
-bool g_ready = false;
-bool g_ready_read = false;
+// What the outermost Call sends ahead of its first statement, in the same round trip: nothing,
+// BEGIN with the first statement that may change data, BEGIN with its first statement (a block
+// of its own), or the savepoint.
+enum class Ahead { kNothing, kBeginAtFirstChange, kBegin, kMark };
+Ahead g_ahead = Ahead::kNothing;
+bool g_began = false;  // the outermost Call opened the transaction block
+// A unit was given up before its commit (its savepoint could not be used): the next commit
+// answers failure unless a new unit began since.
+bool g_unit_lost = false;
 std::map<USHORT, PendingBalances> g_pending;
 
 Cursor g_all_accounts, g_holders, g_names_by_holder, g_account_types, g_register, g_categories;
@@ -58,34 +63,27 @@ std::string Iso(int y, int m, int d) {
 }
 
 
+const char kBeginBlock[] = "BEGIN";
 const char kSetMark[] = "SAVEPOINT pelmont_mark";
-const char kMoveMark[] = "RELEASE SAVEPOINT pelmont_mark; SAVEPOINT pelmont_mark";
+const char kDropMark[] = "RELEASE SAVEPOINT pelmont_mark";
 const char kBackToMark[] = "ROLLBACK TO SAVEPOINT pelmont_mark";
 
 // Forgets the unit of work: after a commit, a rollback or a lost connection.
 void ForgetUnit() {
-  g_ready = false;
-  g_ready_read = false;
   g_mark_exists = false;
   g_mark_current = false;
   g_pending.clear();
 }
 
-// Makes sure a savepoint marks the present state of the open unit.
-bool SetMark() {
-  if (g_mark_current) return true;
-  if (!CommandOk(ExecPlain(g_mark_exists ? kMoveMark : kSetMark).get())) return false;
-  g_mark_exists = true;
-  g_mark_current = true;
-  return true;
-}
-
-// True for a statement that may change data. Only plain SELECTs (no large-object or lock
-// functions) count as reads.
+// True for a statement that may change data. Only queries (SELECT, or WITH without a changing
+// part) that call no large-object or lock function count as reads.
 bool MayWrite(const char* sql) {
   while (*sql == ' ' || *sql == '\n') ++sql;
-  if (strncasecmp(sql, "SELECT", 6) != 0) return true;
-  return std::strstr(sql, "lo_") != nullptr || std::strstr(sql, "pg_advisory") != nullptr;
+  if (strncasecmp(sql, "SELECT", 6) != 0 && strncasecmp(sql, "WITH", 4) != 0) return true;
+  for (const char* word : {"INSERT", "UPDATE", "DELETE", "lo_", "pg_advisory"}) {
+    if (strcasestr(sql, word) != nullptr) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -146,34 +144,148 @@ Result RunPrepared(const char* name, const char* sql, const Params& params) {
                                values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
 }
 
+// The statements the present Call sends ahead of `sql` (at most two), or none. `sql` null:
+// work that is no statement (large objects), which needs a block even to read.
+int AheadOf(const char* sql, const char* ahead[2]) {
+  switch (g_ahead) {
+    case Ahead::kNothing:
+      return 0;
+    case Ahead::kBeginAtFirstChange:
+      if (sql && !MayWrite(sql)) return 0;
+      [[fallthrough]];
+    case Ahead::kBegin:
+      ahead[0] = kBeginBlock;
+      return 1;
+    case Ahead::kMark:
+      if (!g_mark_exists) {
+        ahead[0] = kSetMark;
+        return 1;
+      }
+      ahead[0] = kDropMark;
+      ahead[1] = kSetMark;
+      return 2;
+  }
+  return 0;
+}
+
+// Takes note of how the statements sent ahead went; nothing more goes ahead in this Call.
+void AheadDone(const char* const ahead[], const bool ok[], int n) {
+  for (int i = 0; i < n; ++i) {
+    if (ahead[i] == kBeginBlock) {
+      g_began = ok[i];
+      if (ok[i]) g_unit_lost = false;  // what was lost is behind a new unit now
+    } else if (ahead[i] == kDropMark) {
+      if (ok[i]) g_mark_exists = false;
+    } else if (ok[i]) {
+      g_mark_exists = true;
+      g_mark_current = true;
+    } else {
+      g_mark_current = false;
+    }
+  }
+  g_ahead = Ahead::kNothing;
+}
+
+// Collects the result of one statement of a pipeline (null when the connection failed).
+Result NextPipelineResult() {
+  Result r(PQgetResult(g_conn));
+  if (r) {
+    while (PGresult* more = PQgetResult(g_conn)) PQclear(more);  // up to the end of its results
+  }
+  return r;
+}
+
+// Runs the statements `ahead` (without values) and then `sql` (prepared under `name` when it
+// is not null) in one round trip, through libpq's pipeline mode. ok[i] tells how ahead[i]
+// went. Answers the result of `sql`, or the error of its preparation.
+Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* name,
+                    const char* sql, const Params& params) {
+  for (int i = 0; i < n; ++i) ok[i] = false;
+  if (PQenterPipelineMode(g_conn) != 1) return nullptr;
+  const bool prepare = name && !g_prepared.count(name);
+  std::vector<const char*> values = params.Pointers();
+  const char* const* v = values.empty() ? nullptr : values.data();
+  int queued = 0;
+  bool sent = true;
+  for (int i = 0; i < n && sent; ++i) {
+    sent = PQsendQueryParams(g_conn, ahead[i], 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    queued += sent;
+  }
+  if (sent && prepare) {
+    sent = PQsendPrepare(g_conn, name, sql, params.Count(), nullptr) == 1;
+    queued += sent;
+  }
+  if (sent) {
+    sent = (name ? PQsendQueryPrepared(g_conn, name, params.Count(), v, nullptr, nullptr, 0)
+                 : PQsendQueryParams(g_conn, sql, params.Count(), nullptr, v, nullptr, nullptr,
+                                     0)) == 1;
+    queued += sent;
+  }
+  Result statement;
+  if (PQpipelineSync(g_conn) == 1) {
+    for (int q = 0; q < queued; ++q) {
+      Result r = NextPipelineResult();
+      if (!r) break;  // the connection failed: no more results come
+      if (q < n) {
+        ok[q] = CommandOk(r.get());
+      } else if (prepare && q == n) {
+        if (CommandOk(r.get())) {
+          g_prepared.insert(name);
+        } else {
+          statement = std::move(r);  // the statement itself is skipped: say why
+        }
+      } else if (!statement) {
+        statement = std::move(r);
+      }
+    }
+    Result sync(PQgetResult(g_conn));  // PGRES_PIPELINE_SYNC
+  }
+  PQexitPipelineMode(g_conn);
+  return sent ? std::move(statement) : nullptr;
+}
+
+// Sends `sql` with what the present Call sends ahead of it, in one round trip.
+Result Send(const char* name, const char* sql, const Params& params) {
+  const char* ahead[2];
+  const int n = AheadOf(sql, ahead);
+  if (n == 0) return name ? RunPrepared(name, sql, params) : Run(sql, params);
+  bool ok[2];
+  Result r = RunPipelined(ahead, ok, n, name, sql, params);
+  AheadDone(ahead, ok, n);
+  return r;
+}
+
 // Runs one statement as part of the present Call, or as a call of its own.
-template <typename Send>
-Result InCall(const char* sql, Send send) {
+Result InCall(const char* name, const char* sql, const Params& params) {
   if (!g_conn) return nullptr;
   const bool write = MayWrite(sql);
   if (g_depth > 0) {
     if (write) g_wrote = true;
-    return send();
+    return Send(name, sql, params);
   }
-  Call call(write ? Access::kWrite : Access::kRead);
+  Call call;
   if (!call.Started()) return nullptr;
   if (write) g_wrote = true;
-  Result r = send();
+  Result r = Send(name, sql, params);
   if (CommandOk(r.get()) || TuplesOk(r.get())) call.Keep();
   return r;
 }
 
 }  // namespace
 
-Result Exec(const char* sql, const Params& params) {
-  return InCall(sql, [&] { return Run(sql, params); });
-}
+Result Exec(const char* sql, const Params& params) { return InCall(nullptr, sql, params); }
 
 Result ExecPrepared(const char* name, const char* sql, const Params& params) {
-  return InCall(sql, [&] { return RunPrepared(name, sql, params); });
+  return InCall(name, sql, params);
 }
 
-void ForgetPrepared() { g_prepared.clear(); }
+void ResetSession() {
+  g_prepared.clear();
+  g_ahead = Ahead::kNothing;
+  g_began = false;
+  g_unit_lost = false;
+  ForgetUnit();
+}
 
 Result ExecPlain(const char* sql) {
   if (!g_conn) return nullptr;
@@ -259,12 +371,6 @@ struct Call::Saved {
 
 std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
 
-void NoteWrite() { g_wrote = true; }
-
-bool UnitOpen() {
-  return g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE && !(g_ready && !g_ready_read);
-}
-
 std::string LostConnectionText() {
   if (!g_conn || PQstatus(g_conn) == CONNECTION_OK) return "";
   std::string why = PQerrorMessage(g_conn);
@@ -277,6 +383,17 @@ std::string LostConnectionText() {
          "). The changes since the last commit were not stored.";
 }
 
+bool BeforeLargeObjects(bool writes) {
+  if (!g_conn || g_depth == 0) return false;
+  if (writes) g_wrote = true;
+  const char* ahead[2];
+  const int n = AheadOf(nullptr, ahead);
+  bool ok[2] = {false, false};
+  for (int i = 0; i < n; ++i) ok[i] = CommandOk(ExecPlain(ahead[i]).get());
+  AheadDone(ahead, ok, n);
+  return PQtransactionStatus(g_conn) == PQTRANS_INTRANS && (n == 0 || ok[n - 1]);
+}
+
 Call::Call(Access access) {
   if (g_depth++ > 0) {
     nested_ = true;
@@ -284,33 +401,26 @@ Call::Call(Access access) {
     return;
   }
   g_wrote = false;
+  g_began = false;
+  g_ahead = Ahead::kNothing;
   if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
     ForgetUnit();
     return;
   }
   switch (PQtransactionStatus(g_conn)) {
     case PQTRANS_IDLE:
+      // No unit is open: the call's first change begins one (or its block of its own begins
+      // with its first statement), in the same round trip.
       ForgetUnit();
-      if (access == Access::kRead) {
-        started_ = true;
-        return;
-      }
-      if (!CommandOk(ExecPlain("BEGIN").get())) return;
-      began_ = true;
       own_block_ = access == Access::kOwnBlock;
+      g_ahead = own_block_ ? Ahead::kBegin : Ahead::kBeginAtFirstChange;
       started_ = true;
       return;
     case PQTRANS_INTRANS:
-      if (g_ready) {
-        // Nothing of the unit to keep yet: a failure simply starts the block again.
-        from_ready_ = true;
-        g_ready_read = true;
-        started_ = true;
-        return;
-      }
       saved_ = std::make_unique<Saved>(Saved{g_pending});
       in_unit_ = true;
-      started_ = SetMark();
+      if (!g_mark_current) g_ahead = Ahead::kMark;
+      started_ = true;
       return;
     case PQTRANS_INERROR:
       // A failed statement that nothing undid: go back to the last mark first.
@@ -332,50 +442,45 @@ bool Call::Keep() {
     return false;
   }
   done_ = true;
-  if (from_ready_) {
-    if (g_wrote) {
-      g_ready = false;
-      g_ready_read = false;
-      g_mark_current = false;
-    }
-    return true;
-  }
-  if (began_ && own_block_) {
+  const bool began = g_began;
+  g_ahead = Ahead::kNothing;
+  g_began = false;
+  if (own_block_) {
+    if (!began) return true;  // nothing was sent that needed the block
     Result r = ExecPlain("COMMIT");
     // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
     const bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
     ForgetUnit();
     return ok;
   }
-  if (began_ || g_wrote) g_mark_current = false;  // the mark (if any) is now behind
+  if (began || g_wrote) g_mark_current = false;  // the mark (if any) is now behind
   return true;
 }
 
 void Call::Undo() {
   done_ = true;
-  if (from_ready_) {
-    if (!g_wrote && PQtransactionStatus(g_conn) != PQTRANS_INERROR) return;
+  const bool began = g_began;
+  g_ahead = Ahead::kNothing;
+  g_began = false;
+  if (began) {
+    // The unit held nothing but this call's work.
     if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
-    ForgetUnit();
-    BeginAhead();
-    return;
-  }
-  if (began_) {
-    ExecPlain("ROLLBACK");
     ForgetUnit();
     return;
   }
   if (!in_unit_) return;
   const bool failed = PQtransactionStatus(g_conn) == PQTRANS_INERROR;
   if (!g_wrote && !failed) return;  // nothing to go back from
-  if (PQstatus(g_conn) == CONNECTION_OK && CommandOk(ExecPlain(kBackToMark).get())) {
-    g_mark_current = true;
+  if (PQstatus(g_conn) == CONNECTION_OK && g_mark_current &&
+      CommandOk(ExecPlain(kBackToMark).get())) {
     if (saved_) g_pending = std::move(saved_->pending);
-  } else {
-    // The unit cannot go on (the connection is gone): the server drops all of it.
-    if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
-    ForgetUnit();
+    return;
   }
+  // The unit cannot go on (the connection is gone, or no mark holds the state before the
+  // call): the server drops all of it, and the next commit says so.
+  if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
+  ForgetUnit();
+  g_unit_lost = true;
 }
 
 Call::~Call() {
@@ -384,16 +489,9 @@ Call::~Call() {
   Undo();
 }
 
-void BeginAhead() {
-  if (!g_conn || PQstatus(g_conn) != CONNECTION_OK ||
-      PQtransactionStatus(g_conn) != PQTRANS_IDLE) {
-    return;
-  }
-  ForgetUnit();
-  g_ready = CommandOk(ExecPlain("BEGIN").get());
-}
-
-bool CommitUnit(bool begin_next) {
+bool CommitUnit() {
+  const bool lost = g_unit_lost;
+  g_unit_lost = false;
   if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
     ForgetUnit();
     return false;
@@ -401,29 +499,16 @@ bool CommitUnit(bool begin_next) {
   switch (PQtransactionStatus(g_conn)) {
     case PQTRANS_IDLE:
       ForgetUnit();
-      if (begin_next) BeginAhead();
-      return true;
+      return !lost;
     case PQTRANS_INTRANS: {
-      if (g_ready && !g_ready_read) return true;  // nothing ran since the last commit
       // Other clients may read the server: every stored balance is exact once committed.
       if (!BringBalancesUpToDate()) break;
-      // The next unit's transaction block opens with the commit (AND CHAIN): one statement
-      // and one round trip for both.
-      Result commit(ExecPlain(begin_next ? "COMMIT AND CHAIN" : "COMMIT"));
+      Result commit(ExecPlain("COMMIT"));
       // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
       const bool ok =
           CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
       ForgetUnit();
-      if (begin_next) {
-        // A chained block is fresh even after a failed unit; a commit that failed with an
-        // error leaves none (or a failed one, closed here).
-        if (PQstatus(g_conn) == CONNECTION_OK && PQtransactionStatus(g_conn) == PQTRANS_INERROR)
-          ExecPlain("ROLLBACK");
-        g_ready = PQstatus(g_conn) == CONNECTION_OK &&
-                  PQtransactionStatus(g_conn) == PQTRANS_INTRANS;
-        if (!g_ready) BeginAhead();
-      }
-      return ok;
+      return ok && !lost;
     }
     default:
       break;
@@ -431,7 +516,6 @@ bool CommitUnit(bool begin_next) {
   // A unit that cannot be committed is undone as a whole.
   if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
   ForgetUnit();
-  if (begin_next) BeginAhead();
   return false;
 }
 

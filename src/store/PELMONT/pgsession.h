@@ -86,8 +86,8 @@ Result Exec(const char* sql, const Params& params = Params());
 // Runs a statement the store sends often: prepared once per connection under `name` (the
 // server then plans it once), executed with the values each time.
 Result ExecPrepared(const char* name, const char* sql, const Params& params);
-// Forgets the statements prepared on the previous connection.
-void ForgetPrepared();
+// Forgets the state of the previous connection: its prepared statements and unit of work.
+void ResetSession();
 // Runs a statement without values (transaction control, session settings).
 Result ExecPlain(const char* sql);
 
@@ -116,17 +116,20 @@ const char* GetText(const PGresult* r, int row, int col);
 // Texts that are no calendar date are passed on unchanged for the server to judge.
 std::string ToIsoDate(std::string_view text);
 
-// Units of work. The store keeps one transaction open from the first change after a commit
-// until DBCommit (DBDisconnect commits too), so that everything since the last commit is kept
-// or lost as one: a killed program or a lost server loses the whole unit, never part of it.
-// Each store call stays atomic inside the unit: a savepoint marks the state before a call
-// that may change data, and a call that fails goes back to it, so only its own work is
-// undone and the unit stays usable. Reads made while no unit is open run by themselves.
+// Units of work. A unit runs from its first change to DBCommit (DBDisconnect commits too), in
+// one transaction, so that everything since the last commit is kept or lost as one: a killed
+// program or a lost server loses the whole unit, never part of it. No transaction is open
+// while the program waits between units: a unit's BEGIN goes to the server in the same round
+// trip as its first changing statement (libpq's pipeline mode), and reads outside a unit run
+// by themselves.
+// Each store call stays atomic inside the unit: a savepoint, sent in the same round trip as
+// the call's first statement, marks the state before the call, and a call that fails goes
+// back to it, so only its own work is undone and the unit stays usable.
 enum class Access {
-  kRead,      // reads only: outside a unit it opens none
-  kWrite,     // may change data: outside a unit it begins one
-  kOwnBlock,  // needs a transaction block but changes nothing (large-object reads, the
-              // schema at connect): outside a unit, a block of its own, ended with the call
+  kUnit,      // a statement that changes data begins the unit (when none is open)
+  kOwnBlock,  // needs a transaction block even to read (large-object reads, the schema at
+              // connect): outside a unit, a block of its own from its first statement, ended
+              // with the call
 };
 
 // Makes one store call atomic within the unit of work (see Access). Calls nest: only the
@@ -134,7 +137,7 @@ enum class Access {
 // Exec or ExecPrepared outside a Call is a call of its own.
 class Call {
  public:
-  explicit Call(Access access);
+  explicit Call(Access access = Access::kUnit);
   // Undoes the call's work (and the store's own state of the unit) unless Keep() succeeded.
   ~Call();
   Call(const Call&) = delete;
@@ -150,28 +153,23 @@ class Call {
 
   bool nested_ = false;
   bool started_ = false;
-  bool began_ = false;      // this call sent BEGIN
-  bool own_block_ = false;  // ... for a block of its own
+  bool own_block_ = false;  // a block of its own, when it needs one
   bool in_unit_ = false;    // joined a unit that was open already
-  bool from_ready_ = false;  // ran first in a block begun ahead, with nothing of the unit yet
   bool done_ = false;
   struct Saved;
   std::unique_ptr<Saved> saved_;
 };
 
-// Tells the present Call that it changes data by other means than Exec (large objects), so
-// that a failure undoes it.
-void NoteWrite();
+// Opens what the present Call needs before large-object work, which reaches the server by
+// other means than Exec: the transaction block, or the call's savepoint inside a unit.
+// `writes`: the call changes data by it, so that a failure undoes it. False when the server
+// refused.
+bool BeforeLargeObjects(bool writes);
 
 // Ends the open unit of work: brings pending balances up to date and commits. False when
-// anything failed; the unit is then undone as a whole (nothing of it is stored). With
-// begin_next the next unit's transaction block is opened in the same round trip.
-bool CommitUnit(bool begin_next);
-// Opens the next unit's transaction block ahead of its first call (when none is open), so
-// that the call needs no round trip of its own for it.
-void BeginAhead();
-// True while a unit of work is open.
-bool UnitOpen();
+// anything failed; the unit is then undone as a whole (nothing of it is stored). Also false,
+// with no unit open, when the last unit was given up before its commit.
+bool CommitUnit();
 // A text naming a lost connection to the server, or "" while the connection is good.
 std::string LostConnectionText();
 

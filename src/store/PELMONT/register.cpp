@@ -274,7 +274,7 @@ LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   if (pszError) pszError[0] = '\0';
   std::string error;
   {
-    Call call(Access::kWrite);
+    Call call;
     if (call.Started() && InsertEntry(Acc_Info, bUpdate == 1, &error) && call.Keep()) return 0;
     if (error.empty()) error = ErrorText(nullptr);
   }
@@ -299,7 +299,7 @@ LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
 
 // Reads one entry, its running balance brought up to date first.
 LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
-  Call call(Access::kRead);
+  Call call;
   if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
   const LONG rc = ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
   call.Keep();
@@ -307,7 +307,7 @@ LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
 }
 
 LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
-  Call call(Access::kWrite);
+  Call call;
   if (!call.Started()) return DB_NOT_FOUND;
   ACC_INFO deleted = *Acc_Info;
   if (DeleteEntry(Acc_Info->Record_Number, &deleted) != 0 || !call.Keep()) return DB_NOT_FOUND;
@@ -318,7 +318,7 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
 // Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
 // CrossBalance and StmtBal of the caller's record are not touched by a fetch.
 LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
-  Call call(Access::kRead);
+  Call call;
   if (!call.Started() || !BringBalancesUpToDate()) {
     CloseCursor(RegisterCursor());
     return DB_NOT_FOUND;

@@ -174,7 +174,7 @@ extern "C" {
 // result is 100.
 LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
   const ACC_INFO before = *Acc_Info1;
-  Call unit(Access::kWrite);
+  Call unit;
   if (!unit.Started()) return DB_NOT_FOUND;
   if (!ApplyEdit(Acc_Info1, Acc_Info2, pszChkImg) || !unit.Keep()) {
     *Acc_Info1 = before;

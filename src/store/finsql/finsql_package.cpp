@@ -21,6 +21,8 @@
 //  - the highest register-entry and memorized-transaction numbers ever deleted are kept, so
 //    with the highest number in use (sections 18 and 76) a number is never given twice.
 //  - a category never becomes its own ancestor.
+//  - the register entries and split lines of a deleted category become uncategorised
+//    (category 0) with the delete, so none names a category that no longer exists.
 #include "finsql_package.h"
 
 #include <iterator>
@@ -228,6 +230,11 @@ BEGIN
     WHERE NEW.Parent = NEW.Record_Number
        OR EXISTS (SELECT 1 FROM CATEGORY_ANCESTORS a
                    WHERE a.Record_Number = NEW.Parent AND a.Ancestor = NEW.Record_Number);
+END;
+CREATE TRIGGER IF NOT EXISTS CATEGORY_DELETED AFTER DELETE ON CATEGORY
+BEGIN
+  UPDATE ACC_INFO SET Category = 0 WHERE Category = OLD.Record_Number;
+  UPDATE SPLIT_INFO SET Category = 0 WHERE Category = OLD.Record_Number;
 END;
 
 CREATE TABLE IF NOT EXISTS BUDGET (

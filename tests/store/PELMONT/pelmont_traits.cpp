@@ -5,6 +5,25 @@
 #include "pg_testdb.h"
 #include "store_traits.h"
 
+namespace {
+
+// Read through a connection of the test's own, which sees what the store committed.
+bool SplitCategories(std::vector<ULONG>* out, std::string* why) {
+  pgtest::Admin admin;
+  bool ok = false;
+  const std::vector<std::string> values =
+      admin.Column("SELECT CATEGORY FROM SPLITINFO ORDER BY RECORD_NUMBER", &ok);
+  if (!ok) {
+    *why = "SPLITINFO cannot be read";
+    return false;
+  }
+  out->clear();
+  for (const std::string& v : values) out->push_back(static_cast<ULONG>(std::stoul(v)));
+  return true;
+}
+
+}  // namespace
+
 const StoreTraits& StoreTraitsOf() {
   static const StoreTraits traits = [] {
     StoreTraits t;
@@ -33,6 +52,7 @@ const StoreTraits& StoreTraitsOf() {
     t.budget_rollup_to_parents = false;
     t.category_count_answered = false;
     t.deletes_category = true;
+    t.split_categories = SplitCategories;
     t.pads_texts = true;
     t.reuses_freed_highest_number = true;
     for (const char* fn :

@@ -86,6 +86,16 @@ std::string Admin::Value(const std::string& sql) {
   return v;
 }
 
+std::vector<std::string> Admin::Column(const std::string& sql, bool* ok) {
+  std::vector<std::string> values;
+  PGresult* r = conn_ ? PQexec(conn_, sql.c_str()) : nullptr;
+  const bool rows = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQnfields(r) > 0;
+  for (int i = 0; rows && i < PQntuples(r); ++i) values.push_back(PQgetvalue(r, i, 0));
+  PQclear(r);
+  if (ok) *ok = rows;
+  return values;
+}
+
 long long Admin::Number(const std::string& sql) { return std::atoll(Value(sql).c_str()); }
 
 }  // namespace pgtest

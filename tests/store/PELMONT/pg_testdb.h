@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <string>
+#include <vector>
 
 namespace pgtest {
 
@@ -32,6 +33,8 @@ class Admin {
   // The first value of the first row, "" when there is none or on failure.
   std::string Value(const std::string& sql);
   long long Number(const std::string& sql);
+  // The first value of every row (none on failure; *ok, when given, tells which).
+  std::vector<std::string> Column(const std::string& sql, bool* ok = nullptr);
 
  private:
   PGconn* conn_;

@@ -236,3 +236,113 @@ TEST_F(PelmontTest, AFailedCommitStoresNothingOfTheUnit) {
   EXPECT_EQ(Entries(admin()), 3);
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 9993000);
 }
+
+// No transaction stays open while the program waits: after connecting, after reads of every
+// kind, after a committed unit, after a call that failed by itself and after a unit whose
+// commit failed, the server shows the store's session "idle". Only between a unit's first
+// change and its commit is it "idle in transaction".
+TEST_F(PelmontTest, NoTransactionStaysOpenBetweenUnits) {
+  const auto session_state = [&] {
+    const std::vector<std::string> states = admin().Column(
+        "SELECT state FROM pg_stat_activity WHERE datname = 'FINANCE'"
+        " AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+    std::string all;
+    for (const std::string& s : states) all += (all.empty() ? "" : ",") + s;
+    return all;
+  };
+  const std::string image = TempPath("check.jpg");
+  ASSERT_TRUE(WriteFile(image, "not really a picture"));
+  USHORT acc = 0;
+  ULONG entry = 0;
+
+  struct Step {
+    const char* what;
+    std::function<void()> work;
+    const char* state;
+  };
+  const Step steps[] = {
+      {"connected", [] {}, "idle"},
+      {"a unit's first change",
+       [&] {
+         acc = AddAccount("Holder", "Checking");
+         entry = AddEntry(acc, "01-10-2024", 9999000, "Near the limit");
+         AddEntry(acc, "01-20-2024", -5000, "Back down");
+       },
+       "idle in transaction"},
+      {"the rest of the unit and its commit",
+       [&] {
+         ASSERT_EQ(DBInsertChkImg(const_cast<PSZ>(image.c_str()), 0, entry), 0);
+         SPLIT_INFO s;
+         std::memset(&s, 0, sizeof s);
+         s.Account_Ref = entry;
+         s.Category = 1;
+         ASSERT_EQ(DBInsertSplitInfo(&s), 0);
+         CATEGORY c = MakeCategory(0, "Groceries");
+         ASSERT_EQ(DBInsertCategory(&c), 0);
+         ASSERT_EQ(DBCommit(), 0);
+       },
+       "idle"},
+      {"reads",
+       [&] {
+         ULONG n = 0;
+         EXPECT_EQ(DBNumAccounts(&n), 0);
+         ACCOUNT a = MakeAccount("Holder", "Checking");
+         EXPECT_EQ(DBSelectAccount(&a), 0);
+         EXPECT_EQ(DBOpenAllAccountCursor(), 0);
+         EXPECT_EQ(DBFetchAllAccountsCursor(&a), 0);
+         EXPECT_EQ(DBCloseAllAccountCursor(), 0);
+         EXPECT_EQ(LoadRegister(acc).size(), 2u);
+         EXPECT_DOUBLE_EQ(Stored(entry).Amount, 9999000);
+         USHORT images = 0;
+         EXPECT_EQ(DBGetChkCount(entry, &images), 0);
+         const std::string out = TempPath("out.jpg");
+         EXPECT_EQ(DBGetChkImg(entry, const_cast<PSZ>(out.c_str())), 0);
+         EXPECT_EQ(DBGetChkImg(entry + 1, const_cast<PSZ>(out.c_str())), 100);
+         CATEGORY c = MakeCategory(0, "Groceries");
+         EXPECT_EQ(DBSelectCategoryName(&c), 0);
+         char name[255];
+         EXPECT_EQ(DBMakeCategoryName(&c, name), 0);
+         IMPORTFILE f;
+         std::memset(&f, 0, sizeof f);
+         f.Account_Ref = acc;
+         EXPECT_EQ(DBSelectImportFile(&f), 100);
+       },
+       "idle"},
+      {"a first call that fails by itself",
+       [&] {
+         char error[512] = "";
+         ACC_INFO huge = MakeEntry(acc, "01-15-2024", 1e12, "Too much");
+         EXPECT_EQ(DBInsertAccountInfo(&huge, 1, error), 100);
+         ACC_INFO missing = MakeEntry(acc, "", 0);
+         missing.Record_Number = 999;
+         EXPECT_EQ(DBDeleteAccountInfo(&missing), 100);
+       },
+       "idle"},
+      {"a unit whose commit fails",
+       [&] {
+         AddEntry(acc, "01-05-2024", 5000, "Pushes a later balance over");
+         EXPECT_EQ(DBCommit(), 100);
+       },
+       "idle"},
+      {"an edit and a category delete, committed",
+       [&] {
+         ACC_INFO loaded = Stored(entry);
+         ACC_INFO edited = loaded;
+         std::snprintf(edited.Payee, sizeof edited.Payee, "Renamed");
+         ASSERT_EQ(DBUpdateAccountInfo(&loaded, &edited, const_cast<PSZ>("")), 0);
+         CATEGORY c = MakeCategory(0, "Groceries");
+         ASSERT_EQ(DBSelectCategoryName(&c), 0);
+         ASSERT_EQ(DBDeleteCategory(&c), 0);
+         ASSERT_EQ(DBCommit(), 0);
+       },
+       "idle"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.work();
+    EXPECT_EQ(session_state(), step.state);
+  }
+  EXPECT_EQ(admin().Value("SELECT PAYEE FROM ACC_INFO ORDER BY RECORD_NUMBER").substr(0, 7),
+            "Renamed");
+  EXPECT_EQ(Entries(admin()), 2);
+}

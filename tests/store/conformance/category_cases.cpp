@@ -204,4 +204,80 @@ TEST_F(CategoryTest, DeleteRemovesTheCategoryOrSaysItIsNotSupported) {
   EXPECT_EQ(DBSelectCategory(&s), 0) << "the other category stays";
 }
 
+// Deleting a category, as the categories view deletes a subtree (the child first), leaves
+// no register entry or split line naming it: they become uncategorised (0), and nothing else
+// changes: the entries' other fields, balances, the other categories' entries and split
+// lines, the other categories' budgets.
+TEST_F(CategoryTest, DeletedCategoriesLeaveTheirEntriesAndSplitLinesUncategorised) {
+  if (!traits().deletes_category) GTEST_SKIP() << "the store deletes no category";
+  const ULONG food = AddCategory(0, "Food");
+  const ULONG groceries = AddCategory(food, "Groceries");
+  const ULONG car = AddCategory(0, "Auto");
+  const USHORT acct = AddAccount("Pat", "Checking");
+  const ULONG shop = AddCategorizedEntry(acct, "01-05-1995", -100.00, groceries);
+  AddCategorizedEntry(acct, "01-10-1995", -65.75, groceries);
+  AddCategorizedEntry(acct, "01-12-1995", -40.00, car);
+  const ULONG meal = AddCategorizedEntry(acct, "01-15-1995", -10.00, food);
+  AddCategorizedEntry(acct, "01-20-1995", -5.00, 0);
+  struct Line {
+    ULONG entry, category;
+    int memorized;
+  };
+  for (const Line& l : {Line{shop, groceries, 0}, Line{shop, car, 0}, Line{meal, food, 0},
+                        Line{1, groceries, 1}}) {
+    SPLIT_INFO s;
+    std::memset(&s, 0, sizeof s);
+    s.Account_Ref = l.entry;
+    s.Category = l.category;
+    s.Amount = -5;
+    s.Memorized = l.memorized;
+    ASSERT_EQ(DBInsertSplitInfo(&s), 0);
+  }
+  AddBudget(car, 1, 1995, 50);
+  ASSERT_EQ(DBCommit(), 0);
+  const std::vector<ACC_INFO> before = LoadRegister(acct);
+  ASSERT_EQ(before.size(), 5u);
+  const double balance = AccountBalance(acct);
+
+  struct Step {
+    ULONG deleted;
+    std::vector<ULONG> entries, splits;  // categories afterwards, in order
+  };
+  const Step steps[] = {
+      {groceries, {0, 0, car, food, 0}, {0, car, food, 0}},
+      {food, {0, 0, car, 0, 0}, {0, car, 0, 0}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("deleting category " + std::to_string(step.deleted));
+    CATEGORY k;
+    std::memset(&k, 0, sizeof k);
+    k.Record_Number = step.deleted;
+    ASSERT_EQ(DBDeleteCategory(&k), 0);
+    ASSERT_EQ(DBCommit(), 0);
+    const std::vector<ACC_INFO> after = LoadRegister(acct);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      EXPECT_EQ(after[i].Category, step.entries[i]);
+      EXPECT_EQ(after[i].Record_Number, before[i].Record_Number);
+      EXPECT_EQ(Text(after[i].Acc_Date), Text(before[i].Acc_Date));
+      EXPECT_EQ(after[i].Trans_Num, before[i].Trans_Num);
+      EXPECT_DOUBLE_EQ(after[i].Amount, before[i].Amount);
+      EXPECT_DOUBLE_EQ(after[i].Balance, before[i].Balance);
+      EXPECT_EQ(Text(after[i].Payee), Text(before[i].Payee));
+    }
+    EXPECT_DOUBLE_EQ(AccountBalance(acct), balance);
+    if (traits().split_categories) {
+      std::vector<ULONG> splits;
+      std::string why;
+      ASSERT_TRUE(traits().split_categories(&splits, &why)) << why;
+      EXPECT_EQ(splits, step.splits);
+    }
+    BUDGET b = MakeBudget(car, 1, 1995, 0);
+    ASSERT_EQ(DBSelectBudget(&b), 0);
+    EXPECT_DOUBLE_EQ(b.Amount, 50);
+  }
+  EXPECT_EQ(Children(0), V{"Auto"});
+}
+
 }  // namespace

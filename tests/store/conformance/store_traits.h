@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "store.h"
 
@@ -72,6 +73,11 @@ struct StoreTraits {
   bool budget_rollup_to_parents = false;
   bool category_count_answered = true;  // DBSelectCategoryCount
   bool deletes_category = false;  // DBDeleteCategory removes the category
+  // Reads the category of every split line the store holds, in the order they were inserted,
+  // as the last commit left them (the interface has no read of split lines). Null where
+  // there is no such way. It may connect the store again; the store is connected on return.
+  // False with *why set when the lines cannot be read.
+  bool (*split_categories)(std::vector<ULONG>* out, std::string* why) = nullptr;
 
   // Texts read back come filled with blanks to their column's width (CHAR(n) columns);
   // cases compare what the store reads back through Text(), which cuts those blanks.

@@ -1,5 +1,6 @@
 // The embedded-SQL store's traits for the store conformance suite: a fresh database FINANCE
 // in a temporary directory of its own per case, named through CVL_FINANCE_DIR.
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,6 +11,28 @@
 namespace {
 
 std::string g_dir;
+
+// The store holds its database for itself while connected: read it between a disconnect
+// (which commits) and a new connection.
+bool SplitCategories(std::vector<ULONG>* out, std::string* why) {
+  DBDisconnect();
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_open_v2((g_dir + "/FINANCE.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT Category FROM SPLIT_INFO ORDER BY Record_Number", -1,
+                               &stmt, nullptr) == SQLITE_OK;
+  out->clear();
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    out->push_back(static_cast<ULONG>(sqlite3_column_int64(stmt, 0)));
+  }
+  ok = ok && rc == SQLITE_DONE;
+  if (!ok) *why = std::string("SPLIT_INFO cannot be read: ") + sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return ConnectFinance(why) && ok;
+}
 
 }  // namespace
 
@@ -42,6 +65,7 @@ const StoreTraits& StoreTraitsOf() {
     t.budget_rollup_to_parents = true;
     t.category_count_answered = true;
     t.deletes_category = true;
+    t.split_categories = SplitCategories;
     t.pads_texts = false;
     t.reuses_freed_highest_number = false;
     return t;
