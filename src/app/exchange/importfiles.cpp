@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "childwindows.h"
+#include "accountsview.h"
 #include "csvfile.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
@@ -193,7 +193,5 @@ void RebuildAccountsList(MAINWINDOWDATA* p) {
   }
   if (!a.bAccountSelected) a.ulListNum = 0;
 
-  UnRegisterWindow();
-  p->usScreen = SCREEN_ACCOUNTS;
-  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  ShowRebuiltAccountsList(hwndClient, p);
 }
