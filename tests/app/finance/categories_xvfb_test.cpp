@@ -178,4 +178,91 @@ TEST(CategoriesXvfb, CategoryDialogsBudgetAndReportWithRealInput) {
   }
 }
 
+
+// The categories view left with its "Exit" button, then the Files pull-down opened and closed
+// with Esc: the X server's picture of the client, and of the area the pull-down covered, is
+// the same as before the view was opened (the boards are painted again where the view and the
+// menu were). The picture after the menu closed stays as categories_exit.png.
+const char* const kExitInput = R"(
+X() { xdotool "$@"; }
+# Waits (at most 15 s: a picture that never comes shows in the comparison afterwards).
+W() {
+  start=$SECONDS
+  until xwd -root -silent | "$PROBE" "$@"; do
+    kill -0 $pid 2>/dev/null || exit 5
+    [ $((SECONDS - start)) -ge 15 ] && return 1
+    sleep 0.05
+  done
+}
+xwd -root -silent > before.xwd
+X mousemove 188 85 click 1          # "Lists"
+X mousemove 244 107 click 1         # "Category/Transfers"
+W 600 400 FFFBF0                    # the list
+X mousemove 779 590 click 1         # "Exit"
+W 600 400 FFFBF0 ne
+X mousemove 107 85 click 1          # "Files"
+W 180 130 C0C0C0                    # its pull-down
+X key Escape Escape                 # closed, and the menu bar let go
+W 180 130 C0C0C0 ne
+xwd -root -silent > after.xwd
+)";
+
+TEST(CategoriesXvfb, ExitButtonLeavesTheWindowPaintingWithRealInput) {
+  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+    ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+        << tool << " is missing: run scripts/deps.sh";
+  const fs::path out = CVL_XVFB_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path png = out / "categories_exit.png";
+  fs::remove(png);
+  const fs::path work = fs::temp_directory_path() /
+                        ("cvl_xvfb_catexit_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(std::random_device{}()));
+  fs::create_directories(work);
+  std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+  std::ofstream(work / "input.sh") << kExitInput;
+  const std::string session =
+      "cd " + Quote(work.string()) + " || exit 9\n" +
+      "export CVL_PROFILE=" + Quote((work / "os2.ini").string()) +
+      " CVL_FINANCE_DIR=" + Quote(work.string()) + " ASAN_OPTIONS=detect_leaks=0" +
+      " PROBE=" + Quote(CVL_XWD_PROBE) + "\n" +
+      Quote(CVL_PROGRAM) + " > program_output.txt 2>&1 &\n"
+      "pid=$!\n"
+      "until [ -s cvlft.dat ]; do kill -0 $pid 2>/dev/null || exit 3; sleep 0.05; done\n"
+      // The main window is active and painted before the first picture.
+      "until xwd -root -silent | \"$PROBE\" 300 63 000080; do sleep 0.05; done\n"
+      ". ./input.sh\n"
+      "xdotool key F3\n"
+      "wait $pid\n";
+  std::ofstream(work / "session.sh") << session;
+  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                              Quote((work / "session.sh").string()) + " > " +
+                              Quote((out / "categories_exit_session.txt").string()) + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0)
+      << "see " << (out / "categories_exit_session.txt") << " and "
+      << (work / "program_output.txt");
+
+  platform::gpi::Surface before, after;
+  ASSERT_TRUE(ReadXwd(ReadFile(work / "before.xwd"), &before)) << "no picture before";
+  ASSERT_TRUE(ReadXwd(ReadFile(work / "after.xwd"), &after)) << "no picture after";
+  std::string error;
+  EXPECT_TRUE(platform::gpi::WritePng(after, png.string(), &error)) << error;
+  // X coordinates (y down): the client spans 84..843 x 96..619, the pull-down 87..232 x
+  // 95..198; surfaces keep the bottom row first.
+  auto differing = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x)
+        if (before.Pel(x, 767 - y) != after.Pel(x, 767 - y)) ++n;
+    return n;
+  };
+  EXPECT_EQ(differing(87, 95, 233, 199), 0) << "where the pull-down was";
+  EXPECT_EQ(differing(84, 96, 844, 620), 0) << "the whole client";
+
+  if (!HasFailure()) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+  }
+}
+
 }  // namespace
