@@ -1,6 +1,8 @@
 #include "sdldisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -183,6 +185,33 @@ class SdlDisplay final : public Display {
   const char* Name() const override { return "sdl2"; }
 
  private:
+  // Whether a window manager looks after the keyboard focus: on X11 one that follows the usual
+  // conventions names itself on the root window; a Wayland compositor always does.
+  bool WindowManagerRuns() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* x = info.info.x11.display;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &items, &left, &data);
+    if (data != nullptr) XFree(data);
+    return rc == Success && type == XA_WINDOW && items == 1;
+  }
+
+  // A click on the window takes the keyboard when nobody else hands it over: without a window
+  // manager the focus stays where the last window that had it left it (nowhere, once that
+  // window is gone), and the keys would never reach this one again.
+  void TakeFocusOnClick() {
+    if (SDL_GetKeyboardFocus() == window_ || WindowManagerRuns()) return;
+    SDL_SetWindowInputFocus(window_);
+  }
+
   // The whole picture again, after the server lost the window's pels.
   void ShowAll() {
     if (SDL_GetWindowSurface(window_) != nullptr) SDL_UpdateWindowSurface(window_);
@@ -223,6 +252,7 @@ class SdlDisplay final : public Display {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         ev.type = e.type == SDL_MOUSEBUTTONDOWN ? RawEventType::MouseDown : RawEventType::MouseUp;
+        if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusOnClick();
         ev.button = MapButton(e.button.button);
         if (!ev.button) return false;
         ev.x = e.button.x;
