@@ -22,6 +22,7 @@
 #include "resources.h"
 #include "store.h"
 #include "texthelpers.h"
+#include "windraw.h"
 #include "wizardview.h"
 
 namespace {
@@ -230,8 +231,11 @@ void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
   Line(hps, r.xRight, r.yBottom, r.xLeft, r.yBottom, darkColor);
 }
 
+// Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
+// and is drawn whole.
 void Embossed(HPS hps, RECTL r, PCSZ text, ULONG flags, SHORT feature) {
-  DrawFeatureText1(r, text, &hps, flags, feature, 0, kPanelGreen, 80, kBlack);
+  DrawFeatureText1(platform::gpi::FitLineHeight(hps, r), text, &hps, flags, feature, 0,
+                   kPanelGreen, 80, kBlack);
 }
 
 USHORT VisibleTabs(ACCOUNT_DATA& a) {

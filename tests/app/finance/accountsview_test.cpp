@@ -3,6 +3,7 @@
 // settable clock and the way back, the growing shadow, column dragging, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "store.h"
 #include "teststore.h"
 #include "view.h"
+#include "gpi.h"
 
 namespace {
 
@@ -592,6 +594,56 @@ TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
           const uint32_t pel = ClientPel(x, r.y + A().dHeight / 2 - 2);
           EXPECT_NE(pel, 0x2B6B99u) << "x " << x;
         }
+        return false;
+      },
+  });
+}
+
+// A font chosen from the list's pop-up (Arial 14) is drawn at the size chosen with its own
+// proportions: a name in the list is as wide as the font's advance for it at that size, as
+// the font dialog's sample shows it, not squeezed.
+TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        t::ScriptFontDialog({DID_OK, "Arial", 14});
+        Command(IDC_FONT);
+        return true;
+      },
+      [&] {
+        // The advance of "Checking" in Arial at 14 points (19 pels) with a square em.
+        HPS hps = MainWindowData->hps;
+        FATTRS fat{};
+        fat.usRecordLength = sizeof fat;
+        std::strcpy(fat.szFacename, "Arial");
+        GpiCreateLogFont(hps, nullptr, 200, &fat);
+        GpiSetCharSet(hps, 200);
+        SIZEF box{MAKEFIXED(19, 0), MAKEFIXED(19, 0)};
+        GpiSetCharBox(hps, &box);
+        POINTL pts[TXTBOX_COUNT];
+        GpiQueryTextBox(hps, 8, "Checking", TXTBOX_COUNT, pts);
+        GpiSetCharSet(hps, LCID_DEFAULT);
+        GpiDeleteSetId(hps, 200);
+        const LONG advance = pts[TXTBOX_CONCAT].x;
+        // The ink of the name in the first row's second cell.
+        const ACCOUNT_DATA& a = A();
+        const LONG x0 = a.rAccount.xLeft + a.usSetPoints[1] + 2;
+        const LONG x1 = a.rAccount.xLeft + a.usSetPoints[2] - 1;
+        const LONG yb = LONG((a.MaxLines - 1) * a.dHeight + a.rAccount.yBottom + 1);
+        const LONG yt = a.rAccount.yTop;
+        LONG left = x1, right = x0 - 1;
+        for (LONG y = yb; y < yt; ++y)
+          for (LONG x = x0; x < x1; ++x)
+            if ((ClientPel(x, y) & 0xFF) < 0x80) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+            }
+        EXPECT_NEAR(right - left + 1, advance, 3) << "ink " << left << ".." << right;
         return false;
       },
   });
