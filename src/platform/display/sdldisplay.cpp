@@ -90,13 +90,14 @@ class SdlDisplay final : public Display {
   }
 
   bool Open(LONG width, LONG height, std::string* error) {
+    if (!InitRealVideo(error)) return false;
+    initialised_ = true;
     // The desktop is drawn in software; the window's own pels take it as it is. On X11 they are
     // the server's image of the window, updated rectangle by rectangle (shared memory where the
     // server offers it), never a GL texture: without a GPU that would run every update through
-    // a software GL rasteriser.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!InitRealVideo(error)) return false;
-    initialised_ = true;
+    // a software GL rasteriser. (Wayland has no such image: SDL makes the window's pels itself.)
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("CvL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
