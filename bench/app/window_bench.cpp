@@ -102,22 +102,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// The QIF file: one bank register, dates oldest first, four entries a day.
-void WriteQif(const fs::path& path, int entries) {
-  const std::vector<std::string> dates = Dates(entries, 4, '/');
-  const char* const categories[] = {"Food", "Auto:Fuel", "House:Rent", "Salary", "Leisure"};
-  std::string out = "!Type:Bank\r\n";
-  char buf[256];
-  for (int i = 0; i < entries; ++i) {
-    const double amount = (i % 7 == 0) ? 1234.5 + i % 100 : -(12.34 + i % 1000);
-    std::snprintf(buf, sizeof buf,
-                  "D%s\r\nT%.2f\r\nN%d\r\nPPayee %d\r\nMMemo of entry %d\r\nL%s\r\n^\r\n",
-                  dates[size_t(i)].c_str(), amount, i, i % 500, i, categories[i % 5]);
-    out += buf;
-  }
-  std::ofstream(path, std::ios::binary) << out;
-}
-
 // ---- the X server's side ----------------------------------------------------------------------
 
 struct X {
@@ -298,7 +282,7 @@ int main(int argc, char** argv) {
                                        : fs::path(o.work);
   fs::create_directories(work);
   const fs::path qif = work / "bench.qif";
-  if (!fs::exists(qif)) WriteQif(qif, o.entries);
+  if (!fs::exists(qif)) WriteBankQif(qif.string(), o.entries);
   X x;
 
   // 1. The batch list: from its echo to the main window on the screen.
