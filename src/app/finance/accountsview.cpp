@@ -566,8 +566,11 @@ void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 // The row band of visible row i (from the top).
 RECTL RowRect(const ACCOUNT_DATA& a, LONG i) {
   const RECTL& I = a.rAccount;
-  return RECTL{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom),
-               I.xRight + 1, LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+  RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
+          LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+  // The first row's cells reach one pel above the list area (PaintRows).
+  if (i == 0) r.yTop = std::max<LONG>(r.yTop, I.yTop + 1);
+  return r;
 }
 
 void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {

@@ -594,6 +594,13 @@ TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
           const uint32_t pel = ClientPel(x, r.y + A().dHeight / 2 - 2);
           EXPECT_NE(pel, 0x2B6B99u) << "x " << x;
         }
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(BlueRows(), std::vector<LONG>{0});
+        // The chosen first row is blue up to its top edge (one pel above the list area).
+        EXPECT_EQ(ClientPel(A().rAccount.xLeft + 3, A().rAccount.yTop), 0x2B6B99u);
         return false;
       },
   });
