@@ -4,7 +4,6 @@
 // children), then WM_TIMER for timers that are due (at most one waiting per timer, the one
 // longest overdue first).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
