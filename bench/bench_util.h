@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -47,4 +48,21 @@ inline std::vector<std::string> Dates(int n, int per_day, char sep = '-') {
     }
   }
   return out;
+}
+
+// A QIF file of one bank register: n entries, four a day from 01/01/1990 on, mostly money out
+// with a deposit every seventh, payees, memos and five categories (two with a subcategory).
+inline void WriteBankQif(const std::string& path, int n) {
+  const std::vector<std::string> dates = Dates(n, 4, '/');
+  const char* const categories[] = {"Food", "Auto:Fuel", "House:Rent", "Salary", "Leisure"};
+  std::string out = "!Type:Bank\r\n";
+  char buf[256];
+  for (int i = 0; i < n; ++i) {
+    const double amount = (i % 7 == 0) ? 1234.5 + i % 100 : -(12.34 + i % 1000);
+    std::snprintf(buf, sizeof buf,
+                  "D%s\r\nT%.2f\r\nN%d\r\nPPayee %d\r\nMMemo of entry %d\r\nL%s\r\n^\r\n",
+                  dates[size_t(i)].c_str(), amount, i, i % 500, i, categories[i % 5]);
+    out += buf;
+  }
+  std::ofstream(path, std::ios::binary) << out;
 }

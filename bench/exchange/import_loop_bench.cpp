@@ -33,21 +33,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-void WriteQif(const std::string& path) {
-  std::vector<std::string> dates = Dates(kEntries, 4, '/');
-  const char* const categories[] = {"Food", "Auto:Fuel", "House:Rent", "Salary", "Leisure"};
-  std::string out = "!Type:Bank\r\n";
-  char buf[256];
-  for (int i = 0; i < kEntries; ++i) {
-    const double amount = (i % 7 == 0) ? 1234.5 + i % 100 : -(12.34 + i % 1000);
-    std::snprintf(buf, sizeof buf,
-                  "D%s\r\nT%.2f\r\nN%d\r\nPPayee %d\r\nMMemo of entry %d\r\nL%s\r\n^\r\n",
-                  dates[size_t(i)].c_str(), amount, i, i % 500, i, categories[i % 5]);
-    out += buf;
-  }
-  std::ofstream(path, std::ios::binary) << out;
-}
-
 void FreshStore() {
   std::error_code ec;
   std::filesystem::remove_all("FLATDB", ec);
@@ -77,7 +62,7 @@ ULONG Entries() {
 
 void BM_BatchImportList(benchmark::State& state) {
   TempDir dir;
-  WriteQif("bench.qif");
+  WriteBankQif("bench.qif", kEntries);
   std::ofstream("bench.lst", std::ios::binary) << "bench.qif,Bench,Checking,0,0\r\n";
   // The batch list echoes its lines on standard output: they go nowhere while it runs.
   const int quiet = ::open("/dev/null", O_WRONLY);
@@ -103,7 +88,7 @@ void BM_BatchImportList(benchmark::State& state) {
 
 void Loop(benchmark::State& state, bool withWindow) {
   TempDir dir;
-  WriteQif("bench.qif");
+  WriteBankQif("bench.qif", kEntries);
   const std::string path = dir.path + "/bench.qif";
   HAB hab_ = NULLHANDLE;
   HMQ hmq_ = NULLHANDLE;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "childwindows.h"
+#include "accountsview.h"
 #include "csvfile.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
@@ -202,7 +202,5 @@ void RebuildAccountsList(MAINWINDOWDATA* p) {
   }
   if (!a.bAccountSelected) a.ulListNum = 0;
 
-  UnRegisterWindow();
-  p->usScreen = SCREEN_ACCOUNTS;
-  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  ShowRebuiltAccountsList(hwndClient, p);
 }

@@ -207,12 +207,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     if (!f.bShowWindow[c.row][c.col]) continue;
     const RECTL& r = f.rHwnd[c.row][c.col];
     GpiSetColor(hps, LONG(f.ulHeadingColor[c.row][c.col]));
-    // Above its control: an entry field's heading 20 to 40 pels above its bottom, the list's
-    // just above its top.
-    RECTL head{r.xLeft, c.list ? r.yBottom + r.yTop + 2 : r.yBottom + 20, r.xLeft + 300, 0};
-    head.yTop = head.yBottom + 20;
+    // Above its control, clear of its frame (an entry field's three rings, the list's one),
+    // as tall as a line of the font it is drawn in.
+    const LONG bottom = r.yBottom + r.yTop + (c.list ? 2 : 3);
+    RECTL head{r.xLeft, bottom, r.xLeft + 300, bottom + platform::gpi::LineHeight(hps)};
     WinDrawText(hps, -1, f.szHeading[c.row][c.col], &head, 0, 0,
-                f.ulHeadingAttr[c.row][c.col] | DT_TEXTATTRS);
+                (f.ulHeadingAttr[c.row][c.col] & (DT_CENTER | DT_RIGHT)) | DT_TEXTATTRS |
+                    DT_BOTTOM);
     const RECTL box{r.xLeft, r.yBottom, r.xLeft + r.xRight, r.yBottom + r.yTop};
     if (c.list)
       PaintFrameRings(hps, box, 1, ListLight, ListDark);

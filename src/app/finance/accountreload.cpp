@@ -16,6 +16,14 @@ void RefreshEntryCount(ACCOUNT* account) {
   if (DBSelectAccount_InfoCount(&count) == 0) account->Entries = count.Record_Number;
 }
 
+// A record just fetched: its entry count read anew, and no selection mark. A store that keeps
+// the whole record (the flat files) hands back the mark it had when the account was last
+// written; shown, it would paint a second selected row that no click ever clears.
+void Loaded(ACCOUNT* account) {
+  account->bSelected = 0;
+  RefreshEntryCount(account);
+}
+
 void FreeArrays(ACCOUNT_DATA* a) {
   DosFreeMem(a->pAccount);
   DosFreeMem(a->pAccountDisp);
@@ -73,7 +81,7 @@ ACCOUNT_LOAD LoadAccounts(ACCOUNT_DATA* a, ULONG ulTab, LONG* plRc) {
   }
   ULONG fetched = 0;
   while (fetched < count && DBFetchAllAccountsCursor(&a->pAccount[fetched]) == 0) {
-    RefreshEntryCount(&a->pAccount[fetched]);
+    Loaded(&a->pAccount[fetched]);
     ++fetched;
   }
   DBCloseAllAccountCursor();
@@ -111,7 +119,7 @@ void ReloadAccountList(MAINWINDOWDATA* p) {
   const ULONG selected = SelectedTab(&a);
   ULONG fetched = 0;
   while (fetched < a.ulNumAcct && DBFetchAllAccountsCursor(&a.pAccount[fetched]) == 0) {
-    RefreshEntryCount(&a.pAccount[fetched]);
+    Loaded(&a.pAccount[fetched]);
     ++fetched;
   }
   DBCloseAllAccountCursor();

@@ -11,6 +11,7 @@
 #include "commandids.h"
 #include "dosclock.h"
 #include "dosmemory.h"
+#include "entryform.h"
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
@@ -21,6 +22,7 @@
 #include "resources.h"
 #include "store.h"
 #include "texthelpers.h"
+#include "windraw.h"
 #include "wizardview.h"
 
 namespace {
@@ -229,8 +231,11 @@ void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
   Line(hps, r.xRight, r.yBottom, r.xLeft, r.yBottom, darkColor);
 }
 
+// Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
+// and is drawn whole.
 void Embossed(HPS hps, RECTL r, PCSZ text, ULONG flags, SHORT feature) {
-  DrawFeatureText1(r, text, &hps, flags, feature, 0, kPanelGreen, 80, kBlack);
+  DrawFeatureText1(platform::gpi::FitLineHeight(hps, r), text, &hps, flags, feature, 0,
+                   kPanelGreen, 80, kBlack);
 }
 
 USHORT VisibleTabs(ACCOUNT_DATA& a) {
@@ -561,8 +566,11 @@ void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 // The row band of visible row i (from the top).
 RECTL RowRect(const ACCOUNT_DATA& a, LONG i) {
   const RECTL& I = a.rAccount;
-  return RECTL{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom),
-               I.xRight + 1, LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+  RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
+          LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+  // The first row's cells reach one pel above the list area (PaintRows).
+  if (i == 0) r.yTop = std::max<LONG>(r.yTop, I.yTop + 1);
+  return r;
 }
 
 void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
@@ -613,11 +621,13 @@ void Click(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 
 // ---- column dragging -------------------------------------------------------------------------
 
+// Boundaries are drawn at the list area's left edge plus their offset; the press is taken
+// within 2 pels of that line, and the line stays where it is let go.
 void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   const RECTL inner = InflatedRect(a.rWindow, -25, -25);
   if (!WinPtInRect(hab, &inner, &pt)) return;
   for (USHORT k = 1; k <= 5; ++k) {
-    const LONG x = a.rWindow.xLeft + 25 + a.usSetPoints[k];
+    const LONG x = a.rAccount.xLeft + a.usSetPoints[k];
     if (pt.x >= x - 2 && pt.x <= x + 2) {
       a.bLineValid = TRUE;
       a.pLine = k;
@@ -631,7 +641,7 @@ void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 }
 
 void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
-  const LONG base = a.rWindow.xLeft + 25;
+  const LONG base = a.rAccount.xLeft;
   const LONG left = base + a.usSetPoints[a.pLine - 1];
   const LONG right = base + a.usSetPoints[a.pLine + 1];
   if (pt.x > left + 10 && pt.x < right - 10 && pt.x != a.usLinePos) {
@@ -645,7 +655,8 @@ void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 void EndDrag(HWND hwnd, ACCOUNT_DATA& a) {
   const RECTL inner = InflatedRect(a.rWindow, -25, -25);
   const LONG width = inner.xRight - inner.xLeft;
-  if (width > 0) a.dSetPointsRatio[a.pLine] = double(a.usLinePos - inner.xLeft) / width;
+  if (width > 0)
+    a.dSetPointsRatio[a.pLine] = double(LONG(a.usLinePos) - a.rAccount.xLeft) / width;
   a.bLineValid = FALSE;
   a.bSliderUpdate = TRUE;
   WinInvalidateRect(hwnd, &a.rWindow, FALSE);
@@ -843,6 +854,16 @@ void ReloadForTab(MAINWINDOWDATA* p) {
   FindSelectionAgain(&a, FALSE);
 }
 
+// The register's entries and its scroll bar go.
+void DropRegister(MAINWINDOWDATA* p) {
+  ACC_INFODATA& r = p->Acc_Info;
+  DosFreeMem(r.pAcc_Info);
+  r.pAcc_Info = nullptr;
+  r.usNumRec = 0;
+  if (r.hwndScroll != NULLHANDLE) WinDestroyWindow(r.hwndScroll);
+  r.hwndScroll = NULLHANDLE;
+}
+
 // Back to SCREEN_ACCOUNTS from another view with the shadow growing once.
 void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
@@ -906,8 +927,7 @@ void CloseRegister(HWND hwnd, MAINWINDOWDATA* p) {
   p->Acc_Info.pAcc_Info = nullptr;
   p->Acc_Info.usNumRec = 0;
   BackToList(hwnd, p);
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinDestroyWindow(p->Acc_Info.hwndScroll);
-  p->Acc_Info.hwndScroll = NULLHANDLE;
+  DropRegister(p);
   WinPostMsg(hwnd, WM_SLIDE_CLOSE_STEP, MPVOID, MPVOID);
   ReloadForTab(p);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -936,6 +956,22 @@ void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
     if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
   }
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+}
+
+void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
+  UnRegisterWindow();
+  // A register (and the entry form over it) has no teardown of its own there: it goes as its
+  // close command takes it, so that no scroll bar of it stays behind.
+  if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
+  if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
+  ACCOUNT_DATA& a = p->AccData;
+  p->usScreen = SCREEN_ACCOUNTS;
+  a.usNeedsUpdate = 0;
+  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  // The panel goes back to its place (the slide that opened the register left it below the
+  // client).
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
 }
 

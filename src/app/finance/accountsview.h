@@ -14,6 +14,11 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p);
 // accounts list back, reloaded, with its shadow growing.
 void CloseRegister(HWND hwnd, MAINWINDOWDATA* p);
 
+// The import dialogs rebuilt the accounts list while a view was shown: the view goes (a
+// register with its entry form and its scroll bar, as when it is closed) and SCREEN_ACCOUNTS
+// shows the rebuilt list at its place, with its scroll bar.
+void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p);
+
 // Command IDC_RELOAD_ACCOUNTS, posted by SCREEN_EDITACCOUNT's Save: the form goes, the list is
 // reloaded for the selected tab and shown with its shadow growing.
 void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p);

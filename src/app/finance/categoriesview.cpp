@@ -307,6 +307,12 @@ void Leave(HWND, MAINWINDOWDATA* p) {
   CATEGORY_STRUCT& c = p->Category;
   if (c.hwndButtons[0] != NULLHANDLE) WinDestroyWindow(c.hwndButtons[0]);
   c.hwndButtons[0] = NULLHANDLE;
+  // The marks of a partial repaint are cleared by this view's own paint, which will not come:
+  // left set (the "Exit" button's release marks one just before its command), they would keep
+  // the client from painting its background ever again.
+  c.bSliderUpdate = FALSE;
+  c.bDrawButtons = FALSE;
+  c.bTabClicked = FALSE;
   p->usScreen = c.usScreenSave;
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }

@@ -304,6 +304,7 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiCreateLogFont(hps, nullptr, 1, &p->fatDisplayFontAccount);
   GpiSetCharSet(hps, 1);
   GpiSetCharBox(hps, &p->sfDisplayFontAccount);
+  const LONG line = platform::gpi::LineHeight(hps);
   for (int r = 0; r < f->usHwndNumY; ++r)
     for (int c = 0; c < f->usHwndNumX[r]; ++c) {
       if (!f->bShowWindow[r][c]) continue;
@@ -311,9 +312,12 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
       const LONG next = panel.xLeft + f->usWinPosX[r][c + 1];
       const LONG y = panel.yTop - f->usWinPosY[r];
       if (f->szHeading[r][c][0] != '\0') {
-        RECTL h{x, y + 20, next - 5, y + 40};
+        // The heading stands on its control's frame (3 pels above the control's top), as tall
+        // as a line of the font it is drawn in.
+        RECTL h{x, y + 25, next - 5, y + 25 + line};
+        const ULONG across = f->ulHeadingAttr[r][c] & (DT_CENTER | DT_RIGHT);
         WinDrawText(hps, -1, f->szHeading[r][c], &h, LONG(f->ulHeadingColor[r][c]), 0,
-                    f->ulHeadingAttr[r][c] & ~ULONG(DT_TEXTATTRS));
+                    across | DT_BOTTOM);
       }
       PCSZ cls = f->ulControlType[r][c];
       const bool framed = IsKind(cls, WC_ENTRYFIELD) || IsKind(cls, WC_STATIC) ||

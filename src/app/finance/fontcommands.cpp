@@ -23,7 +23,10 @@ BOOL AskFont(HWND hwnd, HPS hps, LONG clrFore, LONG clrBack, FATTRS* pfat, SIZEF
   if (WinFontDlg(HWND_DESKTOP, hwnd, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return FALSE;
   *pfat = fd.fAttrs;
   pfat->szFacename[FACESIZE - 1] = '\0';
-  psf->cx = MAKEFIXED(fd.lXHeight, 0);
+  // The character box is the chosen size's em square, so the face is drawn with its own
+  // proportions, as the dialog's sample shows it. A box as wide as the font's x-height would
+  // squeeze every character to about half its width.
+  psf->cx = MAKEFIXED(fd.lEmHeight, 0);
   psf->cy = MAKEFIXED(fd.lEmHeight, 0);
   return TRUE;
 }

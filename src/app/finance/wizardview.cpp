@@ -378,8 +378,10 @@ void PaintLabels(HPS hps, const ACCOUNT_NEW& f) {
   for (int i = 0; i < ACCNEW_FIELDS; ++i) {
     const LONG y = FieldBottom(f.rWindow, i);
     if (y <= f.rWindow.yBottom + 50) continue;
-    FormText(hps, RECTL{f.rWindow.xLeft + 10, y, f.rWindow.xLeft + 140, y + 20}, kFields[i].label,
-             DT_RIGHT | DT_VCENTER);
+    FormText(hps,
+             platform::gpi::FitLineHeight(
+                 hps, RECTL{f.rWindow.xLeft + 10, y, f.rWindow.xLeft + 140, y + 20}),
+             kFields[i].label, DT_RIGHT | DT_VCENTER);
   }
 }
 
@@ -400,11 +402,21 @@ void PaintPage1(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   const LONG bottom = f.rWindow.yBottom + LONG(0.1 * f.rWindow.yTop);
   RECTL r{f.rWindow.xLeft + LONG(0.25 * f.rWindow.xRight), bottom,
           f.rWindow.xRight - LONG(0.25 * f.rWindow.xRight), LONG(2.5 * bottom)};
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  const LONG step = std::max<LONG>(fm.lMaxBaselineExt, 1) + 2;
+  // Whole lines of the font drawn: the area grows upwards (into the empty middle of the page)
+  // when the text needs more lines than it holds.
+  const LONG step = platform::gpi::LineHeight(hps) + 2;
+  int lines = 0;
+  for (PCSZ rest = help; *rest != '\0' && lines < 50; ++lines) {
+    RECTL line = r;
+    const LONG n = WinDrawText(hps, -1, rest, &line, 0, 0,
+                               DT_LEFT | DT_TOP | DT_WORDBREAK | DT_QUERYEXTENT);
+    if (n <= 0) break;
+    rest += n;
+  }
+  const LONG dropDownBottom = f.rDropDown.yBottom - 5;
+  r.yTop = std::min(std::max(r.yTop, r.yBottom + lines * step), std::max(r.yTop, dropDownBottom));
   PCSZ rest = help;
-  for (int guard = 0; *rest != '\0' && guard < 50 && r.yTop > r.yBottom; ++guard) {
+  for (int guard = 0; *rest != '\0' && guard < 50 && r.yTop - r.yBottom >= step - 2; ++guard) {
     RECTL line = r;
     const LONG n = WinDrawText(hps, -1, rest, &line, 0, 0, DT_LEFT | DT_TOP | DT_WORDBREAK);
     if (n <= 0) break;
@@ -413,8 +425,10 @@ void PaintPage1(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
   const RECTL& d = f.rDropDown;
   const LONG listTop = d.yBottom + d.yTop;
-  FormText(hps, RECTL{d.xLeft - 160, listTop - 20, d.xLeft - 5, listTop}, "Account Types",
-           DT_RIGHT | DT_VCENTER);
+  FormText(hps,
+           platform::gpi::FitLineHeight(hps,
+                                        RECTL{d.xLeft - 160, listTop - 20, d.xLeft - 5, listTop}),
+           "Account Types", DT_RIGHT | DT_VCENTER);
   FormFontDone(hps);
   if (f.hwndDropDown != NULLHANDLE)
     WinSetWindowPos(f.hwndDropDown, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
@@ -435,8 +449,10 @@ void PaintPage2(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
   const RECTL list = ListArea(f);
   PaintFrameRings(hps, list, 3, FieldLight, FieldDark);
-  FormText(hps, RECTL{list.xLeft, list.yTop + 5, list.xRight, list.yTop + 25}, "Tax Forms",
-           DT_CENTER | DT_VCENTER);
+  FormText(hps,
+           RECTL{list.xLeft, list.yTop + 5, list.xRight,
+                 list.yTop + 5 + std::max<LONG>(20, platform::gpi::LineHeight(hps))},
+           "Tax Forms", DT_CENTER | DT_VCENTER);
   FormFontDone(hps);
 }
 

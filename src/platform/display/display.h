@@ -124,11 +124,14 @@ class HeadlessDisplay final : public Display {
   void Resize(LONG width, LONG height);
   // Everything presented since the last TakePresented.
   gpi::Region TakePresented();
+  // The number of presents that showed something, since the last call.
+  size_t TakePresentCount();
   size_t PendingEvents() const { return queue_.size(); }
 
  private:
   gpi::Surface desktop_;
   gpi::Region presented_;
+  size_t presents_ = 0;
   std::vector<RawEvent> queue_;
   size_t head_ = 0;
 };

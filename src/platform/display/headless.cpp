@@ -7,7 +7,9 @@ HeadlessDisplay::HeadlessDisplay(LONG width, LONG height) : desktop_(width, heig
 void HeadlessDisplay::Present(const gpi::Region& changed) {
   gpi::Region r = changed;
   r.Intersect(desktop_.Bounds());
+  if (r.IsEmpty()) return;
   presented_.Union(r);
+  ++presents_;
 }
 
 bool HeadlessDisplay::PollEvent(RawEvent* event) {
@@ -31,6 +33,12 @@ void HeadlessDisplay::Resize(LONG width, LONG height) {
   e.width = desktop_.Width();
   e.height = desktop_.Height();
   queue_.push_back(e);
+}
+
+size_t HeadlessDisplay::TakePresentCount() {
+  const size_t n = presents_;
+  presents_ = 0;
+  return n;
 }
 
 gpi::Region HeadlessDisplay::TakePresented() {

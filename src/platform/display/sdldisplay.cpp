@@ -1,11 +1,14 @@
 #include "sdldisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform::display {
 
@@ -75,11 +78,13 @@ int MapButton(Uint8 b) {
   }
 }
 
+// Rectangles in one update of the window; a picture changed in more places goes out as the
+// one rectangle around them all.
+constexpr size_t kMaxUpdateRects = 64;
+
 class SdlDisplay final : public Display {
  public:
   ~SdlDisplay() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -87,22 +92,25 @@ class SdlDisplay final : public Display {
   bool Open(LONG width, LONG height, std::string* error) {
     if (!InitRealVideo(error)) return false;
     initialised_ = true;
+    // The desktop is drawn in software; the window's own pels take it as it is. On X11 they are
+    // the server's image of the window, updated rectangle by rectangle (shared memory where the
+    // server offers it), never a GL texture: without a GPU that would run every update through
+    // a software GL rasteriser. (Wayland has no such image: SDL makes the window's pels itself.)
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("CvL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
       *error = std::string("No display could be opened: ") + SDL_GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (!SDL_GetWindowSurface(window_)) {
       *error = std::string("No display could be opened: ") + SDL_GetError();
       return false;
     }
     wake_event_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     desktop_ = gpi::Surface(width, height);
-    if (!MakeTexture(error)) return false;
     Present(gpi::Region(desktop_.Bounds()));
     return true;
   }
@@ -110,22 +118,38 @@ class SdlDisplay final : public Display {
   gpi::Surface& Desktop() override { return desktop_; }
 
   void Present(const gpi::Region& changed) override {
+    // The window's pels: made again by SDL after the window changed size.
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (window == nullptr) return;
     gpi::Region r = changed;
     r.Intersect(desktop_.Bounds());
+    r.Intersect(RECTL{0, desktop_.Height() - window->h, window->w, desktop_.Height()});
+    if (r.IsEmpty()) return;
     const LONG h = desktop_.Height();
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0) return;
+    std::vector<SDL_Rect> rects;
     for (const RECTL& rc : r.Rects()) {
-      SDL_Rect area{rc.xLeft, h - rc.yTop, rc.xRight - rc.xLeft, rc.yTop - rc.yBottom};
-      void* pixels = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) continue;
+      const SDL_Rect area{rc.xLeft, h - rc.yTop, rc.xRight - rc.xLeft, rc.yTop - rc.yBottom};
+      // Desktop rows run bottom first, the window's top first.
       for (int row = 0; row < area.h; ++row) {
         const uint32_t* src = desktop_.Row(rc.yTop - 1 - row) + rc.xLeft;
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(row) * pitch);
-        for (int x = 0; x < area.w; ++x) dst[x] = 0xFF000000u | src[x];
+        char* dst = static_cast<char*>(window->pixels) +
+                    static_cast<ptrdiff_t>(area.y + row) * window->pitch +
+                    static_cast<ptrdiff_t>(area.x) * window->format->BytesPerPixel;
+        if (window->format->format == SDL_PIXELFORMAT_RGB888)  // 0x00RRGGBB, as the desktop
+          std::memcpy(dst, src, static_cast<size_t>(area.w) * 4);
+        else
+          SDL_ConvertPixels(area.w, 1, SDL_PIXELFORMAT_RGB888, src, area.w * 4,
+                            window->format->format, dst, window->pitch);
       }
-      SDL_UnlockTexture(texture_);
+      rects.push_back(area);
     }
-    if (!r.IsEmpty()) Show();
+    if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    if (rects.size() > kMaxUpdateRects) {
+      const RECTL b = r.BoundingBox();
+      rects.assign(1, SDL_Rect{b.xLeft, h - b.yTop, b.xRight - b.xLeft, b.yTop - b.yBottom});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
 
   bool PollEvent(RawEvent* event) override {
@@ -162,17 +186,36 @@ class SdlDisplay final : public Display {
   const char* Name() const override { return "sdl2"; }
 
  private:
-  bool MakeTexture(std::string* error) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 std::max<LONG>(desktop_.Width(), 1), std::max<LONG>(desktop_.Height(), 1));
-    if (!texture_ && error) *error = std::string("No display could be opened: ") + SDL_GetError();
-    return texture_ != nullptr;
+  // Whether a window manager looks after the keyboard focus: on X11 one that follows the usual
+  // conventions names itself on the root window; a Wayland compositor always does.
+  bool WindowManagerRuns() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* x = info.info.x11.display;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &items, &left, &data);
+    if (data != nullptr) XFree(data);
+    return rc == Success && type == XA_WINDOW && items == 1;
   }
 
-  void Show() {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+  // A click on the window takes the keyboard when nobody else hands it over: without a window
+  // manager the focus stays where the last window that had it left it (nowhere, once that
+  // window is gone), and the keys would never reach this one again.
+  void TakeFocusOnClick() {
+    if (SDL_GetKeyboardFocus() == window_ || WindowManagerRuns()) return;
+    SDL_SetWindowInputFocus(window_);
+  }
+
+  // The whole picture again, after the server lost the window's pels.
+  void ShowAll() {
+    if (SDL_GetWindowSurface(window_) != nullptr) SDL_UpdateWindowSurface(window_);
   }
 
   LONG FlipY(int y) const { return desktop_.Height() - 1 - y; }
@@ -188,12 +231,11 @@ class SdlDisplay final : public Display {
           const LONG w = std::max(1, e.window.data1), h = std::max(1, e.window.data2);
           if (w == desktop_.Width() && h == desktop_.Height()) return false;
           desktop_.Resize(w, h);
-          if (!MakeTexture(nullptr)) return false;
           ev.type = RawEventType::Resize;
           ev.width = w;
           ev.height = h;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          Show();
+          ShowAll();
           return false;
         } else {
           return false;
@@ -211,6 +253,7 @@ class SdlDisplay final : public Display {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         ev.type = e.type == SDL_MOUSEBUTTONDOWN ? RawEventType::MouseDown : RawEventType::MouseUp;
+        if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusOnClick();
         ev.button = MapButton(e.button.button);
         if (!ev.button) return false;
         ev.x = e.button.x;
@@ -258,8 +301,6 @@ class SdlDisplay final : public Display {
 
   bool initialised_ = false;  // SDL's video was started by Open
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   Uint32 wake_event_ = 0;
   gpi::Surface desktop_;
 };

@@ -226,6 +226,18 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
 
 namespace platform::gpi {
 
+LONG LineHeight(HPS hps) {
+  FONTMETRICS fm{};
+  if (!GpiQueryFontMetrics(hps, sizeof fm, &fm)) return 1;
+  return std::max<LONG>(fm.lMaxBaselineExt, 1);
+}
+
+RECTL FitLineHeight(HPS hps, const RECTL& r) {
+  const LONG need = LineHeight(hps) - (r.yTop - r.yBottom);
+  if (need <= 0) return r;
+  return RECTL{r.xLeft, r.yBottom - need / 2, r.xRight, r.yTop + (need - need / 2)};
+}
+
 std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room) {
   auto width = [hps](const std::string& t) -> LONG {
     POINTL box[TXTBOX_COUNT];

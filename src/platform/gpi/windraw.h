@@ -41,6 +41,11 @@ namespace platform::gpi {
 // `text` when it fits `room` pels in the space's font; else its longest beginning that fits
 // with "..." after it, cut between two characters (never inside a UTF-8 sequence).
 std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room);
+// The height of one line of the space's font (its maximum baseline extent), at least 1.
+LONG LineHeight(HPS hps);
+// r grown equally up and down to the height of a line of the space's font when that font is
+// taller than r: a text laid out for a smaller font keeps its middle and is drawn whole.
+RECTL FitLineHeight(HPS hps, const RECTL& r);
 }  // namespace platform::gpi
 
 // Fills *prcl (right and top exclusive) with lColor, a colour of the space's colour mode.

@@ -18,6 +18,7 @@ using namespace platform::pm::detail;
 namespace {
 
 constexpr HAB kHab = 0x00010001;
+constexpr ULONG kPresentIntervalMs = 16;  // a picture at most every 16 ms: about 60 a second
 
 // Test interface choice of back-end (pmtest.h).
 struct HeadlessChoice {
@@ -100,6 +101,8 @@ HAB WinInitialize(ULONG) {
   ResetInput();
   s.headless = dynamic_cast<platform::display::HeadlessDisplay*>(s.display.get());
   if (s.headless == nullptr) StartEndWaker(s.display.get());
+  // About 60 pictures a second reach a real display; the headless one records every present.
+  s.presentInterval = s.headless != nullptr ? 0 : kPresentIntervalMs;
   auto& surface = s.display->Desktop();
   s.desktop = Window{};
   s.desktop.hwnd = HWND_DESKTOP;

@@ -219,11 +219,12 @@ static void UpdateTree(HWND hwnd) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) UpdateTree(*it);
 }
 
-// Paints what is invalid in the window and its children now, and shows it on the display at
-// once: a program busy in a long command shows its progress without a message loop.
+// Paints what is invalid in the window and its children now, and shows it on the display: a
+// program busy in a long command shows its progress without a message loop. A program that
+// updates faster than the display's rate has its drawing shown with the next picture.
 BOOL WinUpdateWindow(HWND hwnd) {
   if (Find(hwnd) == nullptr) return FALSE;
   UpdateTree(hwnd);
-  PresentChanges();
+  PresentIfDue();
   return TRUE;
 }

@@ -60,6 +60,12 @@ const gpi::Surface& Picture();
 // when the queue goes idle, every few milliseconds while messages keep coming, and when the
 // program sleeps with DosSleep).
 gpi::Region TakePresented();
+// How many pictures went to the display since the last call.
+size_t TakePresentCount();
+// A program that keeps drawing sends the display a picture at most every `ms` milliseconds of
+// the window system's clock (a real display: 16; the headless one: 0, every time), until the
+// next WinInitialize.
+void SetPresentInterval(ULONG ms);
 // Writes the desktop as a PNG file; false with *error on failure.
 bool WritePicture(const std::string& path, std::string* error = nullptr);
 

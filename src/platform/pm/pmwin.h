@@ -165,6 +165,12 @@ void AddClassRegistrar(BOOL (*registrar)(HAB hab));
 // *pszWhy (cbWhy bytes) saying why, otherwise. Lets a program refuse to start before it opens
 // anything else.
 BOOL DisplayAvailable(PSZ pszWhy, ULONG cbWhy);
+
+// Whether a picture sent now would reach the display at once: FALSE right after one went out,
+// while the display's rate (about 60 pictures a second on a real display) holds the next one
+// back. Lets a control that a busy program changes many times a second leave its drawing to
+// the next picture.
+BOOL PictureDue(void);
 }  // namespace platform::pm
 
 // ---- Accelerators --------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 // children), then WM_TIMER for timers that are due (at most one waiting per timer, the one
 // longest overdue first).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -125,20 +124,26 @@ bool TakeTimer(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
   return true;
 }
 
-// Shows what was drawn at most every 15 ms while messages keep coming (an animation runs
-// as a chain of posted messages and never lets the queue go idle).
-void PresentNowAndThen() {
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point last;
-  if (S().changed.IsEmpty()) return;
-  Clock::time_point now = Clock::now();
-  if (now - last < std::chrono::milliseconds(15)) return;
-  last = now;
-  PresentChanges();
+// Milliseconds until a busy program's next picture may go out; 0 when it may go now.
+ULONG PresentWait() {
+  const State& s = S();
+  if (s.presentInterval == 0 || !s.presentedOnce) return 0;
+  const ULONG since = platform::clock::MillisecondCounter() - s.lastPresent;
+  return since >= s.presentInterval ? 0 : s.presentInterval - since;
 }
 
 bool NextMessage(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
-  PresentNowAndThen();
+  // Messages that keep coming (an animation runs as a chain of posted messages and never lets
+  // the queue go idle) show what they drew at the display's rate. What a short chain of
+  // messages draws (a key, its paint, the paint of what it changed) goes out in one picture
+  // when the queue runs dry.
+  State& s = S();
+  const ULONG now = platform::clock::MillisecondCounter();
+  if (!s.busy) {
+    s.busy = true;
+    s.busySince = now;
+  }
+  if (now - s.busySince >= s.presentInterval) PresentIfDue();
   return TakePosted(out, filt, first, last, remove) || TakeInput(out, filt, first, last, remove) ||
          TakePaint(out, filt, first, last) || TakeTimer(out, filt, first, last, remove);
 }
@@ -160,8 +165,9 @@ long long NextTimerDelay() {
 // Waits until something may have arrived. False when nothing ever will (headless, idle).
 bool WaitForSomething() {
   State& s = S();
-  PresentChanges();
+  s.busy = false;
   if (s.headless != nullptr) {
+    PresentChanges();
     if (s.idleHook && s.idleHook()) return true;
     long long delay = NextTimerDelay();
     if (delay >= 0 && delay < 0x7FFFFFFF && platform::clock::IsFixed()) {
@@ -172,6 +178,9 @@ bool WaitForSomething() {
   }
   long long delay = NextTimerDelay();
   int timeout = delay < 0 || delay > 1000 ? 1000 : static_cast<int>(delay);
+  // Idle: what was drawn goes out now, or, right after a picture, once the rate allows (input
+  // that comes meanwhile is taken first and its drawing goes out with the rest).
+  if (!PresentIfDue()) timeout = std::min<int>(timeout, static_cast<int>(PresentWait()));
   platform::display::RawEvent ev;
   if (s.display && s.display->WaitEvent(&ev, timeout))
     s.rawInput.push_back(TimedEvent{ev, platform::clock::MillisecondCounter()});
@@ -209,6 +218,21 @@ void PresentChanges() {
   if (!s.display || s.changed.IsEmpty()) return;
   s.display->Present(s.changed);
   s.changed.Clear();
+  s.lastPresent = platform::clock::MillisecondCounter();
+  s.presentedOnce = true;
+}
+
+}  // namespace platform::pm::detail
+
+BOOL platform::pm::PictureDue() { return PresentWait() == 0 ? TRUE : FALSE; }
+
+namespace platform::pm::detail {
+
+bool PresentIfDue() {
+  if (S().changed.IsEmpty()) return true;
+  if (PresentWait() != 0) return false;
+  PresentChanges();
+  return true;
 }
 
 }  // namespace platform::pm::detail

@@ -111,6 +111,7 @@ bool PumpUntilIdle(int* dispatched, int limit) {
     WinDispatchMsg(s.hab, &q);
     ++n;
   }
+  s.busy = false;  // the queue ran dry, as when a message loop waits
   PresentChanges();
   if (dispatched != nullptr) *dispatched = n;
   return quit;
@@ -139,6 +140,13 @@ gpi::Region TakePresented() {
   State& s = S();
   return s.headless != nullptr ? s.headless->TakePresented() : gpi::Region();
 }
+
+size_t TakePresentCount() {
+  State& s = S();
+  return s.headless != nullptr ? s.headless->TakePresentCount() : 0;
+}
+
+void SetPresentInterval(ULONG ms) { S().presentInterval = ms; }
 
 bool WritePicture(const std::string& path, std::string* error) {
   return gpi::WritePng(Picture(), path, error);

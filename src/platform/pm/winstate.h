@@ -116,6 +116,13 @@ struct State {
   std::unique_ptr<display::Display> display;
   display::HeadlessDisplay* headless = nullptr;  // when the display is headless
   gpi::Region changed;                           // desktop area drawn since the last present
+  // A program that keeps drawing sends the display a picture at most once in this many ms
+  // (0: every time); one that waits for input shows what it drew at once.
+  ULONG presentInterval = 0;
+  ULONG lastPresent = 0;      // counter value of the last picture sent
+  bool presentedOnce = false;
+  bool busy = false;          // messages have been taken since the queue last ran dry
+  ULONG busySince = 0;        // counter value when that began
 
   Window desktop;
   Window object;
@@ -180,7 +187,11 @@ HWND ChildAt(Window* parent, LONG sx, LONG sy);  // deepest shown window at desk
 // A queue message with the pointer's desktop position and the given time.
 QMSG QueueMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time);
 void DropMessagesFor(HWND hwnd);
+// Sends the display what was drawn since the last picture.
 void PresentChanges();
+// The same while the program is busy drawing: only when the last picture went out at least
+// presentInterval ago. True when nothing is left unshown.
+bool PresentIfDue();
 
 // ---- input (input.cpp) ----
 // Turns the next raw event into messages on S().input; false when there was none.

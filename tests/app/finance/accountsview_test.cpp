@@ -3,13 +3,16 @@
 // settable clock and the way back, the growing shadow, column dragging, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "accountsview.h"
 #include "appmessages.h"
+#include "clientwindow.h"
 #include "commandids.h"
 #include "ctltest.h"
 #include "dosclock.h"
@@ -23,6 +26,7 @@
 #include "store.h"
 #include "teststore.h"
 #include "view.h"
+#include "gpi.h"
 
 namespace {
 
@@ -89,6 +93,21 @@ class AccountsList : public ProgramTest {
     WinSendMsg(A().hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first), MPFROMP(&last));
     EXPECT_EQ(first, 0);
     return last;
+  }
+  // Visible rows (from the top) whose first cell is painted in the selection colour.
+  static std::vector<LONG> BlueRows() {
+    std::vector<LONG> rows;
+    for (LONG i = 0; i < A().MaxLines; ++i) {
+      const POINTL c = RowCentre(i);
+      if (ClientPel(A().rAccount.xLeft + 3, c.y) == 0x2B6B99) rows.push_back(i);
+    }
+    return rows;
+  }
+  // The import dialog that holds the focus.
+  static HWND ImportDialog() {
+    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
+      if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
+    return NULLHANDLE;
   }
 };
 
@@ -457,6 +476,186 @@ TEST_F(AccountsList, RegisterCloseKeepsTheTabAndScrollPosition) {
   });
 }
 
+// Files > Import > QIF while a register is shown: the import rebuilds the accounts list and the
+// register goes as its close command takes it: no scroll bar of it stays, the panel is back at
+// its place with its own scroll bar, and the list answers clicks.
+TEST_F(AccountsList, ImportFromTheMenuOverARegisterBringsTheListBackWhole) {
+  {
+    std::ofstream qif(dir_ / "in.qif", std::ios::binary);
+    qif << "!Type:Bank\r\nD1/5/2024\r\nT-12.50\r\nPShop\r\n^\r\n";
+  }
+  const std::string path = (dir_ / "in.qif").string();
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        AddAccount("Bob", "Savings", 1, 20.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        const POINTL r = RowCentre(1);
+        ClickAt(r.x, r.y);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        t::PumpFor(2600, 50);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        EXPECT_NE(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE);
+        t::ScriptFileDialog({DID_OK, {path}});
+        t::ScriptMessageBox(MBID_OK);  // the results
+        Command(IDC_IMPORT_QIF);
+        return true;
+      },
+      [&] {
+        HWND dlg = ImportDialog();
+        EXPECT_NE(dlg, NULLHANDLE);
+        WinSendDlgItemMsg(dlg, 104, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 104));
+        t::Press(platform::display::kKeyEnter);
+        return true;
+      },
+      [&] {
+        WinSendDlgItemMsg(ImportDialog(), 106, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        WinSendDlgItemMsg(ImportDialog(), 103, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        return true;
+      },
+      [&] {
+        WinSendDlgItemMsg(ImportDialog(), 115, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(ImportDialog(), NULLHANDLE) << "the dialog closed after its import";
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
+        EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE)
+            << "the register's scroll bar went with it";
+        EXPECT_EQ(MainWindowData->Acc_Info.pAcc_Info, nullptr);
+        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
+        RECTL c{};
+        WinQueryWindowRect(hwndClient, &c);
+        EXPECT_EQ(A().rWindow.yTop, LONG(0.9 * c.yTop)) << "the panel is back at its place";
+        EXPECT_EQ(A().rWindow.yBottom, LONG(0.2 * c.yTop));
+        EXPECT_EQ(A().pAccountDisp[0]->Entries, 2u) << "Ann's register holds the import";
+        const POINTL r = RowCentre(0);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().ulListNum, 0u);
+        EXPECT_EQ(BlueRows(), std::vector<LONG>{0});
+        return false;
+      },
+  });
+}
+
+// A selection mark the store kept with an account (the flat files keep the whole record as it
+// was written) is no selection: no row is highlighted after loading; a click highlights its row
+// alone; a pop-up menu closed with Esc over the list leaves the rows as they were.
+TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        AddAccount("Bob", "Savings", 1, 20.0);
+        ACCOUNT a;
+        std::memset(&a, 0, sizeof a);
+        std::strcpy(a.Account_Holder, "Ann");
+        std::strcpy(a.Account_Name, "Checking");
+        EXPECT_EQ(DBSelectAccount(&a), 0);
+        a.bSelected = 1;  // as an account form's Save of the selected account writes it
+        EXPECT_EQ(DBUpdateAccount(&a), 0);
+        DBCommit();
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        EXPECT_FALSE(A().bAccountSelected);
+        EXPECT_TRUE(BlueRows().empty()) << "nothing is chosen yet";
+        const POINTL r = RowCentre(1);
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(BlueRows(), std::vector<LONG>{1});
+        const POINTL r = RowCentre(0);
+        const POINTL d = ToDesktop(r.x, r.y);
+        t::Click(2, d.x, d.y);  // the pop-up opens over the first rows
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(WinIsWindowVisible(hwndPopupMenu)) << "the pop-up is open";
+        t::Press(platform::display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(BlueRows(), std::vector<LONG>{1});
+        // The first row is white along its whole width, where the menu was as well.
+        const POINTL r = RowCentre(0);
+        for (LONG x = A().rAccount.xLeft + 1; x < A().rAccount.xRight - 1; x += 7) {
+          const uint32_t pel = ClientPel(x, r.y + A().dHeight / 2 - 2);
+          EXPECT_NE(pel, 0x2B6B99u) << "x " << x;
+        }
+        ClickAt(r.x, r.y);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(BlueRows(), std::vector<LONG>{0});
+        // The chosen first row is blue up to its top edge (one pel above the list area).
+        EXPECT_EQ(ClientPel(A().rAccount.xLeft + 3, A().rAccount.yTop), 0x2B6B99u);
+        return false;
+      },
+  });
+}
+
+// A font chosen from the list's pop-up (Arial 14) is drawn at the size chosen with its own
+// proportions: a name in the list is as wide as the font's advance for it at that size, as
+// the font dialog's sample shows it, not squeezed.
+TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
+  RunSteps({
+      [&] {
+        AddAccount("Ann", "Checking", 1, 10.0);
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        t::ScriptFontDialog({DID_OK, "Arial", 14});
+        Command(IDC_FONT);
+        return true;
+      },
+      [&] {
+        // The advance of "Checking" in Arial at 14 points (19 pels) with a square em.
+        HPS hps = MainWindowData->hps;
+        FATTRS fat{};
+        fat.usRecordLength = sizeof fat;
+        std::strcpy(fat.szFacename, "Arial");
+        GpiCreateLogFont(hps, nullptr, 200, &fat);
+        GpiSetCharSet(hps, 200);
+        SIZEF box{MAKEFIXED(19, 0), MAKEFIXED(19, 0)};
+        GpiSetCharBox(hps, &box);
+        POINTL pts[TXTBOX_COUNT];
+        GpiQueryTextBox(hps, 8, "Checking", TXTBOX_COUNT, pts);
+        GpiSetCharSet(hps, LCID_DEFAULT);
+        GpiDeleteSetId(hps, 200);
+        const LONG advance = pts[TXTBOX_CONCAT].x;
+        // The ink of the name in the first row's second cell.
+        const ACCOUNT_DATA& a = A();
+        const LONG x0 = a.rAccount.xLeft + a.usSetPoints[1] + 2;
+        const LONG x1 = a.rAccount.xLeft + a.usSetPoints[2] - 1;
+        const LONG yb = LONG((a.MaxLines - 1) * a.dHeight + a.rAccount.yBottom + 1);
+        const LONG yt = a.rAccount.yTop;
+        LONG left = x1, right = x0 - 1;
+        for (LONG y = yb; y < yt; ++y)
+          for (LONG x = x0; x < x1; ++x)
+            if ((ClientPel(x, y) & 0xFF) < 0x80) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+            }
+        EXPECT_NEAR(right - left + 1, advance, 3) << "ink " << left << ".." << right;
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   uint32_t before = 0;
@@ -495,20 +694,43 @@ TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
   });
 }
 
+// A boundary is taken within 2 pels of the line drawn for it, on either side; a press and
+// release without a move leaves it where it is drawn; a drag stops 10 pels from the
+// neighbours and the boundary stays where it is let go; reopening restores the first ratios.
 TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   LONG x1 = 0, x2 = 0, y = 0;
+  double ratio1 = 0;
+  // The x where the paint draws boundary k.
+  auto drawn = [](int k) { return A().rAccount.xLeft + A().usSetPoints[k]; };
   RunSteps({
       [&] {
         Command(IDC_ACCOUNTS);
         return true;
       },
       [&] {
-        const ACCOUNT_DATA& a = A();
-        x1 = a.rWindow.xLeft + 25 + a.usSetPoints[1];
-        x2 = a.rWindow.xLeft + 25 + a.usSetPoints[2];
+        x1 = drawn(1);
+        x2 = drawn(2);
         y = RowCentre(2).y;
-        const POINTL d = ToDesktop(x1 + 1, y);
+        ratio1 = A().dSetPointsRatio[1];
+        EXPECT_EQ(ClientPel(x1, y), 0xF9B7E0u) << "the rule of boundary 1";
+        // Pressed 2 pels right of the rule and let go without a move.
+        const POINTL d = ToDesktop(x1 + 2, y);
+        t::MouseDown(1, d.x, d.y);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(A().bLineValid) << "taken from the right of the rule";
+        const POINTL u = ToDesktop(x1 + 2, y);
+        t::MouseUp(1, u.x, u.y);
+        return true;
+      },
+      [&] {
+        EXPECT_FALSE(A().bLineValid);
+        EXPECT_EQ(drawn(1), x1) << "a press without a move leaves the boundary in place";
+        EXPECT_NEAR(A().dSetPointsRatio[1], ratio1, 1.0 / (A().rWindow.xRight - A().rWindow.xLeft));
+        platform::clock::Advance(1000);  // the next press is no double click
+        const POINTL d = ToDesktop(x1 - 2, y);
         t::MouseDown(1, d.x, d.y);
         const POINTL m = ToDesktop(x2 - 30, y);
         t::MouseMove(m.x, m.y);
@@ -517,7 +739,7 @@ TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) 
         return true;
       },
       [&] {
-        EXPECT_TRUE(A().bLineValid);
+        EXPECT_TRUE(A().bLineValid) << "taken from the left of the rule";
         EXPECT_EQ(A().pLine, 1);
         EXPECT_EQ(A().usLinePos, x2 - 30) << "stops more than 10 pels from the neighbour";
         const POINTL u = ToDesktop(x2 - 5, y);
@@ -526,9 +748,8 @@ TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) 
       },
       [&] {
         EXPECT_FALSE(A().bLineValid);
-        const RECTL in = {A().rWindow.xLeft + 25, 0, A().rWindow.xRight - 25, 0};
-        EXPECT_NEAR(A().dSetPointsRatio[1], double(x2 - 30 - in.xLeft) / (in.xRight - in.xLeft),
-                    1e-9);
+        EXPECT_EQ(drawn(1), x2 - 30) << "drawn where it was let go";
+        EXPECT_EQ(ClientPel(x2 - 30, y), 0xF9B7E0u);
         Command(IDC_CLOSE_ACCOUNTS);
         Command(IDC_ACCOUNTS);
         return true;

@@ -57,14 +57,65 @@ bool ReadXwd(const std::string& d, platform::gpi::Surface* out) {
   return true;
 }
 
+// Runs FINANCE on a virtual X display in a fresh folder: starts it there, waits until its main
+// window has written its font file and is the active window, runs the shell lines `input`
+// (with X, xdotool, and W, which waits until the pel at x, y has a colour, or with "ne"
+// another one: at most 15 s, since a picture that never comes shows in the checks after),
+// then the lines `after`, and ends it with F3. The session's output goes to `log`.
+struct Session {
+  fs::path work;
+  int status = -1;
+};
+Session RunSession(const std::string& stem, const char* input, const std::string& after,
+                   const fs::path& log) {
+  Session s;
+  s.work = fs::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + "_" +
+                                        std::to_string(std::random_device{}()));
+  fs::create_directories(s.work);
+  std::ofstream(s.work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+  std::ofstream(s.work / "input.sh") << input;
+  const std::string session =
+      "cd " + Quote(s.work.string()) + " || exit 9\n" +
+      "export CVL_PROFILE=" + Quote((s.work / "os2.ini").string()) +
+      " CVL_FINANCE_DIR=" + Quote(s.work.string()) + " ASAN_OPTIONS=detect_leaks=0" +
+      " PROBE=" + Quote(CVL_XWD_PROBE) + "\n" +
+      "X() { xdotool \"$@\"; }\n"
+      "W() {\n"
+      "  start=$SECONDS\n"
+      "  until xwd -root -silent | \"$PROBE\" \"$@\"; do\n"
+      "    kill -0 $pid 2>/dev/null || exit 5\n"
+      "    [ $((SECONDS - start)) -ge 15 ] && return 1\n"
+      "    sleep 0.05\n"
+      "  done\n"
+      "}\n" +
+      Quote(CVL_PROGRAM) + " > program_output.txt 2>&1 &\n"
+      "pid=$!\n"
+      "until [ -s cvlft.dat ]; do kill -0 $pid 2>/dev/null || exit 3; sleep 0.05; done\n"
+      "W 300 63 000080\n"  // the main window's active title bar
+      ". ./input.sh\n" +
+      after + "xdotool key F3\nwait $pid\n";
+  std::ofstream(s.work / "session.sh") << session;
+  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                              Quote((s.work / "session.sh").string()) + " > " +
+                              Quote(log.string()) + " 2>&1";
+  s.status = std::system(command.c_str());
+  return s;
+}
+
+bool ToolsPresent() {
+  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+    if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
+      ADD_FAILURE() << tool << " is missing: run scripts/deps.sh";
+      return false;
+    }
+  return true;
+}
+
 // What the user does, in X screen coordinates of a 1024 x 768 screen (the program's window
 // fills it; its main frame keeps its first place). Each input waits in the X queue until the
 // program takes it; before each input that needs a dialog open or closed, a line is selected
 // or a field emptied, the session waits until the screen shows it.
 const char* const kInput = R"(
-X() { xdotool "$@"; }
-# Waits until the pel at x, y has the colour (or, with "ne", another one).
-W() { until xwd -root -silent | "$PROBE" "$@"; do kill -0 $pid 2>/dev/null || exit 5; sleep 0.05; done; }
 DIALOG="650 240 000080"              # a dialog's active title bar stands there
 X mousemove 188 85 click 1          # "Lists"
 X mousemove 244 107 click 1         # "Category/Transfers"
@@ -98,43 +149,20 @@ X mousemove 453 127 click 1         # "Monthly Budget..."
 )";
 
 TEST(CategoriesXvfb, CategoryDialogsBudgetAndReportWithRealInput) {
-  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
-    ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
-        << tool << " is missing: run scripts/deps.sh";
-
+  ASSERT_TRUE(ToolsPresent());
   const fs::path out = CVL_XVFB_OUTPUT_DIR;
   fs::create_directories(out);
   const fs::path png = out / "categories_view.png";
   fs::remove(png);
-  const fs::path work = fs::temp_directory_path() /
-                        ("cvl_xvfb_cat_" + std::to_string(::getpid()) + "_" +
-                         std::to_string(std::random_device{}()));
-  fs::create_directories(work);
-  std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
-  std::ofstream(work / "input.sh") << kInput;
-
-  // The session: start the program, wait until its main window wrote its font file, give
-  // the input, wait until the report is written, take the picture, end with F3.
-  const std::string session =
-      "cd " + Quote(work.string()) + " || exit 9\n" +
-      "export CVL_PROFILE=" + Quote((work / "os2.ini").string()) +
-      " CVL_FINANCE_DIR=" + Quote(work.string()) + " ASAN_OPTIONS=detect_leaks=0" +
-      " PROBE=" + Quote(CVL_XWD_PROBE) + "\n" +
-      Quote(CVL_PROGRAM) + " > program_output.txt 2>&1 &\n"
-      "pid=$!\n"
-      "until [ -s cvlft.dat ]; do kill -0 $pid 2>/dev/null || exit 3; sleep 0.05; done\n"
-      ". ./input.sh\n"
+  // After the input: the report is written, then the picture is taken.
+  const Session session = RunSession(
+      "cvl_xvfb_cat", kInput,
       "until [ -s budget.txt ]; do kill -0 $pid 2>/dev/null || exit 4; sleep 0.05; done\n"
-      "xwd -root -silent > screen.xwd\n"
-      "xdotool key F3\n"
-      "wait $pid\n";
-  std::ofstream(work / "session.sh") << session;
-  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
-                              Quote((work / "session.sh").string()) + " > " +
-                              Quote((out / "categories_session.txt").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << "see " << (out / "categories_session.txt") << " and "
-                       << (work / "program_output.txt");
+      "xwd -root -silent > screen.xwd\n",
+      out / "categories_session.txt");
+  const fs::path& work = session.work;
+  EXPECT_EQ(session.status, 0) << "see " << (out / "categories_session.txt") << " and "
+                               << (work / "program_output.txt");
 
   // The picture: the categories view with Fuel selected below Auto.
   platform::gpi::Surface picture;
@@ -171,6 +199,60 @@ TEST(CategoriesXvfb, CategoryDialogsBudgetAndReportWithRealInput) {
   EXPECT_EQ(DBBudgetMonthYearAmount(SHORT(fuel.Record_Number), 2, 1995, &amount), 0);
   EXPECT_EQ(amount, 0.0);
   DBDisconnect();
+
+  if (!HasFailure()) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+  }
+}
+
+
+// The categories view left with its "Exit" button, then the Files pull-down opened and closed
+// with Esc: the X server's picture of the client, and of the area the pull-down covered, is
+// the same as before the view was opened (the boards are painted again where the view and the
+// menu were). The picture after the menu closed stays as categories_exit.png.
+const char* const kExitInput = R"(
+xwd -root -silent > before.xwd
+X mousemove 188 85 click 1          # "Lists"
+X mousemove 244 107 click 1         # "Category/Transfers"
+W 600 400 FFFBF0                    # the list
+X mousemove 779 590 click 1         # "Exit"
+W 600 400 FFFBF0 ne
+X mousemove 107 85 click 1          # "Files"
+W 180 130 C0C0C0                    # its pull-down
+X key Escape Escape                 # closed, and the menu bar let go
+W 180 130 C0C0C0 ne
+xwd -root -silent > after.xwd
+)";
+
+TEST(CategoriesXvfb, ExitButtonLeavesTheWindowPaintingWithRealInput) {
+  ASSERT_TRUE(ToolsPresent());
+  const fs::path out = CVL_XVFB_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path png = out / "categories_exit.png";
+  fs::remove(png);
+  const Session session =
+      RunSession("cvl_xvfb_catexit", kExitInput, "", out / "categories_exit_session.txt");
+  const fs::path& work = session.work;
+  EXPECT_EQ(session.status, 0) << "see " << (out / "categories_exit_session.txt") << " and "
+                               << (work / "program_output.txt");
+
+  platform::gpi::Surface before, after;
+  ASSERT_TRUE(ReadXwd(ReadFile(work / "before.xwd"), &before)) << "no picture before";
+  ASSERT_TRUE(ReadXwd(ReadFile(work / "after.xwd"), &after)) << "no picture after";
+  std::string error;
+  EXPECT_TRUE(platform::gpi::WritePng(after, png.string(), &error)) << error;
+  // X coordinates (y down): the client spans 84..843 x 96..619, the pull-down 87..232 x
+  // 95..198; surfaces keep the bottom row first.
+  auto differing = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x)
+        if (before.Pel(x, 767 - y) != after.Pel(x, 767 - y)) ++n;
+    return n;
+  };
+  EXPECT_EQ(differing(87, 95, 233, 199), 0) << "where the pull-down was";
+  EXPECT_EQ(differing(84, 96, 844, 620), 0) << "the whole client";
 
   if (!HasFailure()) {
     std::error_code ec;

@@ -105,6 +105,15 @@ class CategoriesView : public CategoryProgramTest {
   static void Scroll(USHORT cmd) {
     WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_CATEGORIES), MPFROM2SHORT(0, cmd));
   }
+  // The client's whole picture, as the user sees it.
+  static std::vector<uint32_t> ClientPicture() {
+    RECTL r{};
+    WinQueryWindowRect(hwndClient, &r);
+    std::vector<uint32_t> pels;
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+      for (LONG x = r.xLeft; x < r.xRight; ++x) pels.push_back(ClientPel(x, y));
+    return pels;
+  }
 };
 
 TEST_F(CategoriesView, ListsTheTreeInPreorderIndentedWithSubAsType) {
@@ -333,6 +342,45 @@ TEST_F(CategoriesView, ReopeningWhileShownKeepsOneScrollBarAndEscReturns) {
       },
       [&] {
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame) << "no dialog";
+        return false;
+      },
+  });
+}
+
+// Left with its "Exit" button, pressed and released with the mouse, the view gives the client
+// back its painting: the boards are where the view was, and a menu opened and closed over the
+// client leaves nothing behind.
+TEST_F(CategoriesView, ExitByItsButtonGivesTheClientItsPaintingBack) {
+  std::vector<uint32_t> before;
+  RunSteps({
+      [&] {
+        AddCategory(0, "Wages", 0);
+        before = ClientPicture();
+        PostCommand(IDC_CATEGORIES);
+        return true;
+      },
+      [&] {
+        EXPECT_NE(ClientPicture(), before) << "the view is shown";
+        ClickButton(4);  // "Exit"
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+        EXPECT_TRUE(ClientPicture() == before) << "the view is gone from the picture";
+        // Files opens its pull-down over the client; Esc closes it and ends the menu.
+        POINTL files{20, 10};
+        WinMapWindowPoints(WinWindowFromID(hwndFrame, FID_MENU), HWND_DESKTOP, &files, 1);
+        platform::pm::test::Click(1, files.x, files.y);
+        return true;
+      },
+      [&] {
+        EXPECT_NE(ClientPicture(), before) << "the pull-down is shown";
+        platform::pm::test::Press(platform::display::kKeyEscape);
+        platform::pm::test::Press(platform::display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(ClientPicture() == before) << "the pull-down is gone from the picture";
         return false;
       },
   });

@@ -545,6 +545,59 @@ TEST_F(EntryForm, HeadingsFollowTheAccountTypeAndThePanelKeepsItsLeastSize) {
   }
 }
 
+// The headings stand whole above their fields in the font they are drawn with: with a font
+// taller than a 20-pel heading (Arial at 19 pels, as Arial 14 chosen for the accounts list
+// gives it) the tail of the y in "Payee" shows below the line the "Memo" heading stands on,
+// and neither runs into its field's frame.
+TEST_F(EntryForm, HeadingsShowWholeInATallFont) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
+  // Rows of dark (heading) pels above a field, counted from just above its frame: the lowest
+  // and the highest.
+  struct Rows {
+    LONG low, high;
+  };
+  auto headingRows = [](USHORT id) {
+    RECTL box{};
+    HWND hwnd = Control(id);
+    WinQueryWindowRect(hwnd, &box);
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&box), 2);
+    const auto& picture = platform::pm::test::Picture();
+    const LONG from = box.yTop + 3;  // above the frame's three rings
+    LONG low = -1, high = -1;
+    for (LONG y = from; y < from + 45; ++y)
+      for (LONG x = box.xLeft; x < box.xLeft + 90; ++x)
+        if (const uint32_t c = picture.Pel(x, y);
+            ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50) {
+          if (low < 0) low = y - from;
+          high = y - from;
+        }
+    return Rows{low, high};
+  };
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Ivy", "Checking", 1);
+        FATTRS& fat = MainWindowData->fatDisplayFontAccount;
+        fat = FATTRS{};
+        fat.usRecordLength = sizeof fat;
+        std::strcpy(fat.szFacename, "Arial");
+        MainWindowData->sfDisplayFontAccount = SIZEF{MAKEFIXED(19, 0), MAKEFIXED(19, 0)};
+        OpenRegister(a);
+        Command(IDC_ADD_ENTRY);
+        return true;
+      },
+      [&] {
+        const auto payee = headingRows(ID_FORM_PAYEE);
+        const auto memo = headingRows(ID_FORM_MEMO);
+        EXPECT_GE(payee.low, 0) << "no Payee heading";
+        EXPECT_GE(memo.low, 0) << "no Memo heading";
+        EXPECT_GE(memo.low - payee.low, 3) << "the y of Payee reaches below the line";
+        EXPECT_GE(payee.low, 1) << "clear of the frame";
+        EXPECT_GE(memo.high - memo.low, 12) << "the Memo heading is whole";
+        return false;
+      },
+  });
+}
+
 TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({

@@ -304,8 +304,10 @@ TEST_F(MainWindow, FontCommandStoresTheChosenFontForTheViewOnlyOnOk) {
     platform::pm::test::ScriptFontDialog(FontDialogAnswer{DID_OK, "Times New Roman", 12, 0});
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(402), MPVOID);
     EXPECT_STREQ(p->fatDisplayFontAccount.szFacename, "Times New Roman");
-    EXPECT_GT(p->sfDisplayFontAccount.cy, p->sfDisplayFontAccount.cx);
-    EXPECT_EQ(p->sfDisplayFontAccount.cx & 0xFFFF, 0) << "whole pels";
+    // The box is the chosen size's em square (12 points: 16 pels), so the face keeps its
+    // proportions.
+    EXPECT_EQ(p->sfDisplayFontAccount.cy, MAKEFIXED(16, 0));
+    EXPECT_EQ(p->sfDisplayFontAccount.cx, p->sfDisplayFontAccount.cy);
     EXPECT_EQ(std::memcmp(&p->fatDisplayFontRegister, &before, sizeof before), 0);
 
     platform::pm::test::ScriptFontDialog(FontDialogAnswer{DID_CANCEL, "Courier", 10, 0});

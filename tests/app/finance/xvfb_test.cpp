@@ -168,4 +168,68 @@ TEST(Xvfb, QifFileImportedThroughTheDialog) {
   fs::remove_all(work, ec);
 }
 
+
+// Without a window manager (xvfb-run starts none), a second CVL on the same store shows its
+// "in use" box in a window of its own, which takes the keyboard; once it is gone the keyboard
+// belongs to nobody. A click on the first program's window gives it the keyboard again: F3
+// then ends it.
+TEST(Xvfb, AClickGivesTheKeyboardBackWithoutAWindowManager) {
+  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
+      << "run scripts/deps.sh (it installs xvfb and xdotool)";
+  const fs::path out = CVL_XVFB_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path png = out / "focus_after_click.png";
+  fs::remove(png);
+  const fs::path work = fs::temp_directory_path() /
+                        ("cvl_xvfb_focus_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(std::random_device{}()));
+  fs::create_directories(work);
+  std::ofstream(work / "os2.ini") << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+
+  const std::string program = "CVL_PROFILE=" + Quote((work / "os2.ini").string()) +
+                              " ASAN_OPTIONS=detect_leaks=0 " + Quote(CVL_PROGRAM);
+  const std::string script =
+      "cd " + Quote(work.string()) + "\n" + program + " > first.txt 2>&1 &\n" +
+      "first=$!\n"
+      "win=$(xdotool search --sync --onlyvisible --name '^CvL$' | head -n 1)\n"
+      "until [ -s cvlft.dat ]; do kill -0 $first || exit 3; sleep 0.05; done\n" +
+      // The second copy waits for the store, then shows its box in a window of its own.
+      program + " > second.txt 2>&1 &\n" +
+      "second=$!\n"
+      "until [ \"$(xdotool search --onlyvisible --name '^CvL$' | wc -l)\" -ge 2 ]; do\n"
+      "  kill -0 $second || exit 4; sleep 0.05\n"
+      "done\n" +
+      Quote(CVL_XGRAB) + " " + Quote((out / "focus_in_use_box.png").string()) + "\n" +
+      "xdotool key Return\n"  // the box's Cancel: the second copy ends
+      "wait $second\n"
+      "xdotool getwindowfocus > focus_before.txt 2>&1\n"
+      "xdotool mousemove 400 300 click 1\n" +  // the first window's boards
+      Quote(CVL_XGRAB) + " " + Quote(png.string()) + "\n" +
+      "xdotool getwindowfocus > focus_after.txt 2>&1\n"
+      "echo $win > window.txt\n"
+      "xdotool key F3\n"
+      "for i in $(seq 100); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+      "if kill -0 $first 2>/dev/null; then kill $first; echo 'F3 did not reach it'; exit 6; fi\n"
+      "wait $first\n";
+  std::ofstream(work / "drive.sh") << script;
+  const std::string command = "timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                              Quote((work / "drive.sh").string()) + " > " +
+                              Quote((out / "focus_driver.txt").string()) + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (out / "focus_driver.txt");
+
+  auto read = [&](const char* name) {
+    std::ifstream in(work / name);
+    std::string word;
+    in >> word;
+    return word;
+  };
+  EXPECT_FALSE(read("window.txt").empty());
+  EXPECT_EQ(read("focus_after.txt"), read("window.txt")) << "the click took the keyboard";
+  EXPECT_NE(read("focus_before.txt"), read("window.txt")) << "nobody had it before the click";
+  if (!HasFailure()) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+  }
+}
+
 }  // namespace

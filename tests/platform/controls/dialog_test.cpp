@@ -141,6 +141,36 @@ TEST_F(DialogTest, ItemTextSetWhileBusyIsShownAtOnce) {
   WinDestroyWindow(dlg);
 }
 
+// A program that sets a progress text for every record it reads pays for the pictures a real
+// display takes (about 60 a second), not for one drawing per record: texts set between two
+// pictures are drawn with the next one.
+TEST_F(DialogTest, ItemTextSetFasterThanTheDisplayRateIsDrawnWithTheNextPicture) {
+  namespace t = platform::pm::test;
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, owner_, TestDlgProc, NULLHANDLE, kDlg, nullptr);
+  ASSERT_NE(dlg, NULLHANDLE);
+  WinShowWindow(dlg, TRUE);
+  Pump();
+  t::SetPresentInterval(16);
+  platform::clock::Advance(16);
+  t::TakePresentCount();
+
+  ASSERT_TRUE(WinSetDlgItemText(dlg, 101, "Records = 1"));
+  EXPECT_EQ(t::TakePresentCount(), 1u) << "the first text is shown at once";
+  const platform::gpi::Surface first = t::Picture();
+  for (int i = 2; i <= 500; ++i)
+    ASSERT_TRUE(WinSetDlgItemText(dlg, 101, ("Records = " + std::to_string(i)).c_str()));
+  EXPECT_EQ(t::TakePresentCount(), 0u);
+  EXPECT_TRUE(t::Picture() == first) << "the texts between two pictures are not drawn";
+
+  Pump();  // the program takes messages again
+  EXPECT_EQ(t::TakePresentCount(), 1u);
+  EXPECT_FALSE(t::Picture() == first) << "the last text is drawn";
+  CHAR text[32] = "";
+  WinQueryDlgItemText(dlg, 101, sizeof text, text);
+  EXPECT_STREQ(text, "Records = 500");
+  WinDestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, RadioButtonsInAGroupExcludeEachOther) {
   HWND dlg = WinLoadDlg(HWND_DESKTOP, owner_, TestDlgProc, NULLHANDLE, kDlg, nullptr);
   WinSendDlgItemMsg(dlg, 107, BM_CLICK, nullptr, nullptr);

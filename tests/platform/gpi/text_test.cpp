@@ -2,6 +2,7 @@
 // GpiCharStringAt; byte decoding.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "fontengine.h"
@@ -102,6 +103,28 @@ TEST_F(Text, TextIsClippedToTheRectangleAndTheClipArea) {
   r = RECTL{0, 0, 200, 60};
   WinDrawText(hps_, -1, "Wide text WWWW", &r, 0, 0, DT_TEXTATTRS);
   EXPECT_LE(InkBox().xRight, 40);
+}
+
+// A label box laid out for a smaller font grows about its middle to a line of the font the
+// text is drawn in; a box that holds the line stays as it is.
+TEST_F(Text, FitLineHeightGrowsAShortBoxToALineOfTheFont) {
+  const LONG line = fm_.lMaxBaselineExt;
+  EXPECT_EQ(platform::gpi::LineHeight(hps_), line);
+  const RECTL low{10, 20, 90, 30};  // 10 pels: shorter than the line
+  const RECTL fit = platform::gpi::FitLineHeight(hps_, low);
+  EXPECT_EQ(fit.yTop - fit.yBottom, line);
+  EXPECT_LE(std::abs((fit.yBottom + fit.yTop) - (low.yBottom + low.yTop)), 1) << "same middle";
+  EXPECT_EQ(fit.xLeft, 10);
+  EXPECT_EQ(fit.xRight, 90);
+  // Drawn centred in it, the text has every row of its line.
+  RECTL r = fit;
+  WinDrawText(hps_, -1, "Hgjpq", &r, 0, 0, DT_TEXTATTRS | DT_VCENTER | DT_QUERYEXTENT);
+  EXPECT_GE(r.yBottom, fit.yBottom);
+  EXPECT_LE(r.yTop, fit.yTop);
+  const RECTL tall{10, 0, 90, line + 10};
+  const RECTL same = platform::gpi::FitLineHeight(hps_, tall);
+  EXPECT_EQ(same.yBottom, tall.yBottom);
+  EXPECT_EQ(same.yTop, tall.yTop);
 }
 
 TEST_F(Text, ColoursFromTheCallOrTheSpaceAndBackgrounds) {

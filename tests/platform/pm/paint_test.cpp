@@ -199,6 +199,93 @@ TEST_F(PaintTest, UpdateWindowPaintsAndShowsAtOnce) {
   EXPECT_FALSE(WinUpdateWindow(NULLHANDLE));
 }
 
+// A real display takes a picture at most every 16 ms. A program busy drawing without taking
+// messages has what it drew between two pictures shown with the next one; a picture due goes
+// out at once.
+TEST_F(PaintTest, UpdatesFasterThanTheDisplayRateGoOutWithTheNextPicture) {
+  namespace t = platform::pm::test;
+  t::SetPresentInterval(16);
+  HWND w = Make(HWND_DESKTOP, 100, 100, 50, 50, 0x000000);
+  Pump();
+  platform::clock::Advance(16);
+  t::TakePresented();
+  t::TakePresentCount();
+
+  WinInvalidateRect(w, nullptr, FALSE);
+  ASSERT_TRUE(WinUpdateWindow(w));
+  EXPECT_EQ(t::TakePresentCount(), 1u) << "the first picture is due";
+  t::TakePresented();
+
+  platform::clock::Advance(5);
+  WinSetWindowULong(w, QWL_USER, 0x0000FF);
+  WinInvalidateRect(w, nullptr, FALSE);
+  ASSERT_TRUE(WinUpdateWindow(w));
+  EXPECT_EQ(Pel(120, 120), 0x0000FFu) << "painted at once";
+  EXPECT_EQ(t::TakePresentCount(), 0u) << "5 ms after the last picture";
+  EXPECT_TRUE(t::TakePresented().IsEmpty());
+
+  platform::clock::Advance(11);
+  ASSERT_TRUE(WinUpdateWindow(w));  // nothing left to paint: the picture held back goes out
+  EXPECT_EQ(t::TakePresentCount(), 1u);
+  EXPECT_TRUE(t::TakePresented().Contains(120, 120));
+}
+
+// Messages that keep coming without the queue running dry (an animation of posted messages)
+// reach the display about once per interval of the clock; what a short chain of messages
+// draws goes out in one picture when the queue runs dry.
+TEST_F(PaintTest, AnAnimationShowsAtTheDisplayRateAShortChainInOnePicture) {
+  namespace t = platform::pm::test;
+  // Each step moves the clock on and invalidates the window; its paint posts the next step.
+  struct Step {
+    static int& Left() {
+      static int left = 0;
+      return left;
+    }
+    static ULONG& Ms() {
+      static ULONG ms = 0;
+      return ms;
+    }
+    static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+      if (msg == WM_USER) {
+        platform::clock::Advance(Ms());
+        RECTL r{0, 0, 10, 10};
+        WinInvalidateRect(hwnd, &r, FALSE);
+        return nullptr;
+      }
+      MRESULT mr = PainterProc(hwnd, msg, mp1, mp2);
+      if (msg == WM_PAINT && Left() > 0) {
+        --Left();
+        WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
+      }
+      return mr;
+    }
+  };
+  ASSERT_TRUE(WinRegisterClass(hab_, "Stepper", Step::Proc, 0, 8));
+  HWND w = WinCreateWindow(HWND_DESKTOP, "Stepper", "", WS_VISIBLE, 100, 100, 50, 50, NULLHANDLE,
+                           HWND_TOP, 1, nullptr, nullptr);
+  Pump();
+  t::SetPresentInterval(16);
+  platform::clock::Advance(100);
+  t::TakePresentCount();
+
+  // 100 steps of 4 ms each: 400 ms of animation.
+  Step::Left() = 100;
+  Step::Ms() = 4;
+  WinPostMsg(w, WM_USER, MPVOID, MPVOID);
+  Pump();
+  const size_t pictures = t::TakePresentCount();
+  EXPECT_GE(pictures, 20u);
+  EXPECT_LE(pictures, 27u);
+
+  // Three steps that take no time: one picture, when the queue runs dry.
+  platform::clock::Advance(100);
+  Step::Left() = 3;
+  Step::Ms() = 0;
+  WinPostMsg(w, WM_USER, MPVOID, MPVOID);
+  Pump();
+  EXPECT_EQ(t::TakePresentCount(), 1u);
+}
+
 TEST_F(PaintTest, DestroyingAWindowUncoversWhatWasBelow) {
   HWND below = Make(HWND_DESKTOP, 100, 100, 200, 100, 0x00AA00);
   HWND above = Make(HWND_DESKTOP, 120, 120, 50, 50, 0xAA0000);

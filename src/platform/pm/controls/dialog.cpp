@@ -367,11 +367,13 @@ MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPA
 }
 
 // The item shows its new text at once, also while the program is busy and takes no messages
-// (the progress texts of a long import).
+// (the progress texts of a long import). A text set again before the display takes its next
+// picture is drawn with that picture: a program that sets it for every record it reads pays
+// for the pictures the display shows, not for one per record.
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
   HWND item = WinWindowFromID(hwndDlg, idItem);
   if (item == NULLHANDLE || !WinSetWindowText(item, pszText)) return FALSE;
-  WinUpdateWindow(item);
+  if (platform::pm::PictureDue()) WinUpdateWindow(item);
   return TRUE;
 }
 
