@@ -75,6 +75,20 @@ void InData(Findings* f, FileId id, const char* what, uint64_t slot, size_t len)
           " of CvLDB.dat, which holds " + Num(g.data_size) + " bytes");
 }
 
+// Every entry of an index names a record of len bytes inside CvLDB.dat (slot(e) its place);
+// one pass without a branch per entry but the comparison.
+template <typename T, typename Slot>
+void AllInData(Findings* f, FileId id, const char* what, size_t len, Slot slot) {
+  const uint8_t* p = Bytes(id).data();
+  const size_t n = Count<T>(id);
+  const uint64_t limit = g.data_size;
+  for (size_t i = 0; i < n; ++i) {
+    T e;
+    std::memcpy(&e, p + i * sizeof(T), sizeof(T));
+    if (uint64_t(slot(e)) + len > limit) return InData(f, id, what, slot(e), len);
+  }
+}
+
 // A counter whose file holds the slot of its value: the value, 0 for a missing counter.
 ULONG PointerCounter(Findings* f, FileId id) {
   const size_t size = Bytes(id).size();
@@ -152,21 +166,25 @@ void Accounts(Findings* f) {
 // AccInfo.idx (by number, ascending) and, unless it may lag, the register index.
 void Register(Findings* f, bool lazy) {
   PointerCounter(f, kAccInNum);
+  if (f->Bad()) return;
+  AllInData<ACCINFO_IDX>(f, kAccInfoIdx, "an entry", sizeof(ACC_INFO),
+                         [](const ACCINFO_IDX& e) { return e.ulAccts; });
   const size_t n = Count<ACCINFO_IDX>(kAccInfoIdx);
+  const uint8_t* p = Bytes(kAccInfoIdx).data() + offsetof(ACCINFO_IDX, ulRecNum);
   ULONG previous = 0;
   for (size_t i = 0; i < n && !f->Bad(); ++i) {
-    const ACCINFO_IDX e = At<ACCINFO_IDX>(kAccInfoIdx, i);
-    InData(f, kAccInfoIdx, "an entry", e.ulAccts, sizeof(ACC_INFO));
-    if (!f->Bad() && i > 0 && e.ulRecNum <= previous)
-      f->Note("AccInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
-    previous = e.ulRecNum;
+    ULONG number;
+    std::memcpy(&number, p + i * sizeof(ACCINFO_IDX), 4);
+    if (i > 0 && number <= previous) {
+      f->Note("AccInfo.idx lists entry " + Num(number) + " after entry " + Num(previous));
+      break;
+    }
+    previous = number;
   }
-  if (lazy) return;
-  const size_t m = Count<ACCINFOREFDT_IDX>(kAInfRefDIdx);
-  for (size_t i = 0; i < m && !f->Bad(); ++i)
-    InData(f, kAInfRefDIdx, "an entry", At<ACCINFOREFDT_IDX>(kAInfRefDIdx, i).ulAccts,
-           sizeof(ACC_INFO));
-  SameCount(f, kAccInfoIdx, n, kAInfRefDIdx, m);
+  if (lazy || f->Bad()) return;
+  AllInData<ACCINFOREFDT_IDX>(f, kAInfRefDIdx, "an entry", sizeof(ACC_INFO),
+                              [](const ACCINFOREFDT_IDX& e) { return e.ulAccts; });
+  SameCount(f, kAccInfoIdx, n, kAInfRefDIdx, Count<ACCINFOREFDT_IDX>(kAInfRefDIdx));
 }
 
 void Categories(Findings* f) {
@@ -193,11 +211,13 @@ void Budgets(Findings* f) {
 // SplInfo.idx and ChkImg.idx, each in the order of its entries' numbers.
 void SplitsAndImages(Findings* f, uint64_t images) {
   OwnCounter(f, kSplRecNo);
+  if (f->Bad()) return;
+  AllInData<SPLITINFO_IDX>(f, kSplInfoIdx, "a split line", sizeof(SPLIT_INFO),
+                           [](const SPLITINFO_IDX& e) { return e.ulAccts; });
   ULONG previous = 0;
   for (size_t i = 0; i < Count<SPLITINFO_IDX>(kSplInfoIdx) && !f->Bad(); ++i) {
     const SPLITINFO_IDX e = At<SPLITINFO_IDX>(kSplInfoIdx, i);
-    InData(f, kSplInfoIdx, "a split line", e.ulAccts, sizeof(SPLIT_INFO));
-    if (!f->Bad() && e.ulRecNum < previous)
+    if (e.ulRecNum < previous)
       f->Note("SplInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
     previous = e.ulRecNum;
   }
