@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "doserror.h"
 #include "globals.h"
 #include "pmdlg.h"
 #include "pmwin.h"
+#include "texthelpers.h"
 
 namespace exchange {
 
@@ -25,8 +27,23 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords) {
   }
 }
 
+namespace {
+ULONG g_messagesShown = 0;
+}  // namespace
+
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
+  ++g_messagesShown;
   WinMessageBox(hwndFrame, hwndFrame, pszText, pszTitle, 0, flStyle);
+}
+
+ULONG ImportMessagesShown() { return g_messagesShown; }
+
+std::string StoreCodeText(LONG rc) {
+  char name[64] = "";
+  if (rc > 0 && rc != 100) GetDosError(rc, name);
+  const std::string code = "store code " + std::to_string(rc);
+  if (name[0] == '\0') return code;
+  return std::string(DosErrorWords(APIRET(rc))) + " (" + code + ")";
 }
 
 }  // namespace exchange

@@ -1,5 +1,8 @@
-// What the readers show: the progress text in a dialog item and their message boxes.
+// What the readers show: the progress text in a dialog item and their message boxes, and a
+// store's failure code in words.
 #pragma once
+
+#include <string>
 
 #include "os2types.h"
 #include "pmtypes.h"
@@ -11,5 +14,14 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords);
 
 // A message box owned by the main frame (on standard error while no window system runs).
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
+
+// How many boxes ShowImportMessage raised since the program started. The readers raise one
+// for everything they leave out (a refused record, an image, a store that stopped), so a
+// caller that compares it before and after an import tells a whole import from a partial one.
+ULONG ImportMessagesShown();
+
+// A store function's failure code for the user: the operating system's failure in words with
+// the code ("the disk is full (store code 112)") where the code is one, else "store code n".
+std::string StoreCodeText(LONG rc);
 
 }  // namespace exchange

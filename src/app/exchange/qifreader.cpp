@@ -297,11 +297,11 @@ struct QifReader {
     if (bStop) return;
     const LONG rc = DBCommit();
     if (rc == 0) return;
-    char szText[200];
+    char szText[240];
     std::snprintf(szText, sizeof szText,
-                  "The store could not keep the records read up to line %lu (store code %ld). "
+                  "The store could not keep the records read up to line %lu (%s). "
                   "The import stopped.",
-                  static_cast<unsigned long>(ulLine), long(rc));
+                  static_cast<unsigned long>(ulLine), exchange::StoreCodeText(rc).c_str());
     exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
     lResult = QIF_COMMIT_FAILED;
     bStop = true;
@@ -459,9 +459,12 @@ struct QifReader {
     ACC_INFO& entry = e.Acc_Info;
     ACC_INFO Acc_Info1 = entry;
     char szError[512] = "";
-    if (DBInsertAccountInfo(&entry, 1, szError) != 0) {
+    if (const LONG rc = DBInsertAccountInfo(&entry, 1, szError); rc != 0) {
       szError[sizeof szError - 1] = '\0';
-      if (szError[0]) ShowStoreError(szError, "");
+      // A store that gives no text is reported all the same: the reading stops here.
+      const std::string fallback = std::string("The entry of ") + entry.Acc_Date +
+                                   " could not be stored: " + exchange::StoreCodeText(rc) + ".";
+      ShowStoreError(szError, fallback.c_str());
       bStop = true;
       return;
     }
@@ -542,11 +545,10 @@ struct QifReader {
         b.Category = number;
         const LONG rc = DBInsertBudget(&b);
         if (rc != 0) {
-          char szText[160];
+          char szText[200];
           std::snprintf(szText, sizeof szText,
-                        "The budget of month %d of category %s could not be stored (store "
-                        "code %ld).",
-                        int(b.Month), Category.Name, long(rc));
+                        "The budget of month %d of category %s could not be stored (%s).",
+                        int(b.Month), Category.Name, exchange::StoreCodeText(rc).c_str());
           exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
         }
       }

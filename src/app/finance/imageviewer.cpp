@@ -6,6 +6,7 @@
 #include "doserror.h"
 #include "dosprocess.h"
 #include "globals.h"
+#include "importui.h"
 #include "pmdlg.h"
 #include "store.h"
 
@@ -34,8 +35,8 @@ BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
   char text[256];
   if (rc != 0) {
     // Starting the viewer anyway could show an older file of the same name.
-    std::snprintf(text, sizeof text, "The image could not be written to %s (error %ld).",
-                  file.c_str(), long(rc));
+    std::snprintf(text, sizeof text, "The image could not be written to %s: %s.", file.c_str(),
+                  exchange::StoreCodeText(rc).c_str());
     WinMessageBox(hwndFrame, hwnd, text, "Image Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
     return FALSE;
   }
