@@ -130,6 +130,19 @@ APIRET OutputFile::Commit() {
   return error_;
 }
 
+APIRET OutputFile::CommitFilledBy(const std::function<LONG(PSZ pszTempName)>& fill,
+                                  LONG* plFill) {
+  *plFill = 0;
+  if (fd_ < 0) return error_ != 0 ? error_ : ERROR_INVALID_HANDLE;
+  buffer_.clear();
+  *plFill = fill(temp_.data());
+  if (*plFill != 0) {
+    Discard();
+    return error_ = ERROR_OPEN_FAILED;
+  }
+  return Commit();
+}
+
 void OutputFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

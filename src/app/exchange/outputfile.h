@@ -13,6 +13,7 @@
 // it. An OutputFile that is destroyed without a successful Commit removes its temporary file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,12 @@ class OutputFile {
   // failure; on a failure the temporary file is removed and what lay at the name is left as
   // it was.
   APIRET Commit();
+
+  // Instead of Write and Commit, for a file another writer makes by its name (a store writing
+  // an image): fill gets the temporary file's name and answers 0 or its own failure code,
+  // passed back in *plFill; the file then takes the final name as Commit does. Answers 0, or
+  // the file's own failure code (ERROR_OPEN_FAILED when fill failed).
+  APIRET CommitFilledBy(const std::function<LONG(PSZ pszTempName)>& fill, LONG* plFill);
 
   // The first failure so far, 0 when none.
   APIRET Error() const { return error_; }
