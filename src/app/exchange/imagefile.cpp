@@ -13,6 +13,7 @@
 
 #include "doserror.h"
 #include "importui.h"
+#include "outputfile.h"
 #include "pmdlg.h"
 
 namespace exchange {
@@ -20,15 +21,6 @@ namespace exchange {
 namespace {
 
 std::string FolderText(std::string_view whose) { return std::string(whose) + "'s folder"; }
-
-// The file's kind for a reason: "a folder", "a device", "a pipe (FIFO)".
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a file";
-}
 
 // Whether path (resolved) lies in folder (resolved) or is folder itself.
 bool Inside(const char* path, const char* folder) {
@@ -111,7 +103,7 @@ ImageLookup FindImageInside(const std::string& folder, std::string_view relative
     return refuse("The image " + text + " cannot be looked at: " +
                   DosErrorWords(DosErrorFromErrno(statErrno)) + ".");
   if (!S_ISREG(st.st_mode))
-    return refuse("Not a regular file: " + text + " is " + KindOf(st.st_mode) + ".");
+    return refuse("Not a regular file: " + text + " is " + NotRegularFileKind(st.st_mode) + ".");
   if (st.st_size > off_t(kMaxImageBytes))
     return refuse("Not a regular file of at most 64 MB: " + text + " holds " +
                   std::to_string(st.st_size) + " bytes.");

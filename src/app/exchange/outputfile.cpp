@@ -28,15 +28,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// What a name is taken by, for the user; "" for a regular file or nothing.
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "";
-}
-
 // What lies at the name, looked at without opening it: 0 when the name may be written, with
 // *keepMode the permission bits of the regular file there (-1 when there is none), or the
 // code that refuses it. A link is judged by what it leads to.
@@ -151,15 +142,23 @@ void OutputFile::Discard() {
   buffer_.clear();
 }
 
+const char* NotRegularFileKind(unsigned mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "";
+}
+
 std::string FileErrorReason(APIRET code, PCSZ pszFileName) {
   if (code == ERROR_ACCESS_DENIED && pszFileName != nullptr) {
     struct stat st;
     if (::lstat(pszFileName, &st) == 0) {
-      std::string kind = KindOf(st.st_mode);
+      std::string kind = NotRegularFileKind(st.st_mode);
       if (S_ISLNK(st.st_mode)) {
         struct stat target;
-        if (::stat(pszFileName, &target) == 0 && *KindOf(target.st_mode) != '\0')
-          kind = std::string("a link to ") + KindOf(target.st_mode);
+        if (::stat(pszFileName, &target) == 0 && *NotRegularFileKind(target.st_mode) != '\0')
+          kind = std::string("a link to ") + NotRegularFileKind(target.st_mode);
       }
       if (!kind.empty()) return "it is " + kind + ", not a regular file; it was left as it is";
     }

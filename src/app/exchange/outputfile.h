@@ -68,6 +68,10 @@ class OutputFile {
   std::string buffer_;
 };
 
+// What a file that is not a regular file is, from its stat mode, for the user: "a folder",
+// "a pipe (FIFO)", "a device", "a socket"; "" for a regular file (or a link).
+const char* NotRegularFileKind(unsigned mode);
+
 // "REASON" text of a failure to write pszFileName, for the boxes: the failure in words and
 // the code's name ("the disk is full (ERROR_DISK_FULL)"). When the name is taken by
 // something that is not a regular file, what it is ("a pipe (FIFO), not a regular file; it
