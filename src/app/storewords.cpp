@@ -2,6 +2,7 @@
 
 #include "doserror.h"
 #include "store.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -19,9 +20,17 @@ const char* SqlCodeWords(LONG code) {
 
 }  // namespace
 
+std::string StoreCodeText(LONG rc) {
+  const std::string code = "store code " + std::to_string(rc);
+  if (rc < 0) return std::string(SqlCodeWords(rc)) + " (" + code + ")";
+  char name[64] = "";
+  if (rc > 0 && rc != DB_NOT_FOUND) GetDosError(rc, name);
+  if (name[0] == '\0') return code;
+  return std::string(DosErrorWords(APIRET(rc))) + " (" + code + ")";
+}
+
 std::string CommitFailureWords(LONG rc) {
-  const char* words = rc == DB_NOT_FOUND ? "the database server did not keep the changes"
-                      : rc < 0           ? SqlCodeWords(rc)
-                                         : DosErrorWords(APIRET(rc));
-  return std::string(words) + " (store code " + std::to_string(rc) + ")";
+  if (rc == DB_NOT_FOUND) return "the database server did not keep the changes (store code 100)";
+  if (rc > 0) return std::string(DosErrorWords(APIRET(rc))) + " (store code " + std::to_string(rc) + ")";
+  return StoreCodeText(rc);
 }

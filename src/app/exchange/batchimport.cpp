@@ -13,6 +13,7 @@
 #include "pmsignals.h"
 #include "qifreader.h"
 #include "store.h"
+#include "storewords.h"
 #include "textfile.h"
 #include "texthelpers.h"
 
@@ -82,18 +83,28 @@ bool ImportLine(std::string_view line) {
     const APIRET rc = DBInsertAccount(&Account);
     DBCommit();
     if (rc != 0 || DBSelectAccountRecNum(&Account) != 0) {
-      ReportFailure(field(0), "the account could not be created (store code " +
-                                  std::to_string(rc) + ")");
+      ReportFailure(field(0),
+                    "the account could not be created (" + StoreCodeText(LONG(rc)) + ")");
       return false;
     }
   }
   std::string path(field(0));
   USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
+  const ULONG ulShownBefore = exchange::ImportMessagesShown();
   const LONG lResult =
       ImportQIF(path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, NULLHANDLE, 0,
                 SHORT(exchange::LeadingInteger(field(3))), SHORT(exchange::LeadingInteger(field(4))));
-  if (lResult == 0) return true;
-  ReportFailure(field(0), ImportFailureReason(lResult));
+  if (lResult != 0) {
+    ReportFailure(field(0), ImportFailureReason(lResult));
+    return false;
+  }
+  // The reader reported records it left out (refused, or not kept by the store): the file went
+  // in only in part.
+  const ULONG ulReported = exchange::ImportMessagesShown() - ulShownBefore;
+  if (ulReported == 0) return true;
+  ReportFailure(field(0), "imported only in part; " + std::to_string(ulReported) +
+                              (ulReported == 1 ? " problem was" : " problems were") +
+                              " reported above");
   return false;
 }
 
@@ -126,7 +137,7 @@ ULONG RunBatchImport(PCSZ pszListFile) {
       const LONG lStore = DBCommit();
       if (lStore != 0) {
         ReportFailure(pszListFile ? pszListFile : "",
-                      "the store stopped taking work (store code " + std::to_string(lStore) +
+                      "the store stopped taking work (" + StoreCodeText(lStore) +
                           "); the rest of the list is left");
         ++ulFailed;
         break;

@@ -8,9 +8,10 @@
 
 // Imports every line of the list file pszListFile into the account it names, creating that
 // account with its holder and name alone when it does not exist. A line without a comma is
-// echoed and skipped; an empty list does nothing. A list that cannot be read and every file
-// that cannot be imported (missing, unreadable, not a QIF file, too large, a transfer account
-// that cannot be made) are reported on standard error with the file's name and the reason.
-// Answers the number of failures (the list itself counts as one), 0 when all went in. The
-// caller runs it only on a connected store.
+// echoed and skipped; an empty list does nothing. A list that cannot be read, every file that
+// cannot be imported (missing, unreadable, not a QIF file, too large, a transfer account that
+// cannot be made) and every file imported only in part (records refused, a store that stopped
+// taking them, a full disk) are reported on standard error with the file's name and the
+// reason. Answers the number of failures (the list itself counts as one), 0 when all went in
+// whole. The caller runs it only on a connected store.
 ULONG RunBatchImport(PCSZ pszListFile);

@@ -99,7 +99,7 @@ void Export(HWND hwndDlg, Form form) {
   // The file could not be written; the dialog stays so another name can be given.
   Box(hwndDlg,
       "The file " + name + " could not be written.\r\nREASON: " +
-          exchange::FileErrorReason(APIRET(rc)),
+          exchange::FileErrorReason(APIRET(rc), name.c_str()),
       "File Error", MB_CANCEL | MB_ERROR);
 }
 

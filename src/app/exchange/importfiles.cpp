@@ -16,6 +16,7 @@
 #include "qifreader.h"
 #include "store.h"
 #include "storewords.h"
+#include "textfile.h"
 #include "texthelpers.h"
 
 namespace {
@@ -69,7 +70,9 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     char szName[64];
     std::snprintf(szName, sizeof szName, "%ld", long(-result));
     GetDosError(-result, szName);
-    std::string text = std::string("DOS Error ") + szName + " opening file " + path;
+    // The code's name as the box always gave it, and what it means in words.
+    std::string text = std::string("DOS Error ") + szName + " opening file " + path + ": " +
+                       exchange::FileErrorText(APIRET(-result));
     Box(hwndDlg, text.c_str(), "Dos File Error", MB_CANCEL | MB_ERROR);
   } else if (format == ImportFormat::CSV && (result == 2 || result == 3)) {
     Box(hwndDlg,

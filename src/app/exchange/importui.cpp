@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "doserror.h"
 #include "globals.h"
 #include "pmdlg.h"
 #include "pmwin.h"
@@ -28,7 +29,12 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords) {
   }
 }
 
+namespace {
+ULONG g_messagesShown = 0;
+}  // namespace
+
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
+  ++g_messagesShown;
   WinMessageBox(hwndFrame, hwndFrame, pszText, pszTitle, 0, flStyle);
 }
 
@@ -41,5 +47,7 @@ bool KeepImportedEntries(PCSZ pszFileName) {
   ShowImportMessage(text.c_str(), "Database Error", MB_CANCEL | MB_INFORMATION);
   return false;
 }
+
+ULONG ImportMessagesShown() { return g_messagesShown; }
 
 }  // namespace exchange

@@ -1,5 +1,8 @@
-// What the readers show: the progress text in a dialog item and their message boxes.
+// What the readers show: the progress text in a dialog item and their message boxes, and a
+// store's failure code in words.
 #pragma once
+
+#include <string>
 
 #include "os2types.h"
 #include "pmtypes.h"
@@ -16,5 +19,10 @@ void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
 // refuses is shown with its cause ("The entries read from <file> could not be kept: ...",
 // "Database Error"); answers whether they were kept.
 bool KeepImportedEntries(PCSZ pszFileName);
+
+// How many boxes ShowImportMessage raised since the program started. The readers raise one
+// for everything they leave out (a refused record, an image, a store that stopped), so a
+// caller that compares it before and after an import tells a whole import from a partial one.
+ULONG ImportMessagesShown();
 
 }  // namespace exchange

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "doserror.h"
+#include "dosfile.h"
 #include "texthelpers.h"
 
 namespace exchange {
@@ -16,12 +17,45 @@ namespace exchange {
 namespace {
 
 constexpr size_t kFlushAt = 1 << 16;
+// The temporary file's name holds at most this much of the final name: a name as long as the
+// system takes still leaves room for the temporary one's.
+constexpr size_t kTempNamePart = 40;
 
 // The permissions a newly created file gets under the process's umask.
 mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// What lies at the name, looked at without opening it: 0 when the name may be written, with
+// *keepMode the permission bits of the regular file there (-1 when there is none), or the
+// code that refuses it. A link is judged by what it leads to.
+APIRET CheckTarget(const std::string& name, int* keepMode) {
+  *keepMode = -1;
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) {
+    // Missing: a new file (a missing folder shows when the temporary file is made).
+    return errno == ENOENT ? NO_ERROR : DosErrorFromErrno(errno);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    // A link that leads nowhere is replaced like one to a regular file.
+    if (::stat(name.c_str(), &target) != 0) return NO_ERROR;
+    return S_ISREG(target.st_mode) ? NO_ERROR : ERROR_ACCESS_DENIED;
+  }
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  *keepMode = int(st.st_mode & 07777);
+  return NO_ERROR;
+}
+
+// Puts the folder's new entry on the disk; a folder that cannot be synced is no failure of
+// the file.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -34,10 +68,12 @@ APIRET OutputFile::Open(PCSZ pszFileName) {
   buffer_.clear();
   if (pszFileName == nullptr || pszFileName[0] == '\0') return error_ = ERROR_INVALID_PARAMETER;
   name_ = pszFileName;
-  // A file name that is a directory would only fail at the rename; say so at once.
-  struct stat st;
-  if (stat(pszFileName, &st) == 0 && S_ISDIR(st.st_mode)) return error_ = ERROR_ACCESS_DENIED;
-  temp_ = name_ + ".XXXXXX";
+  int keepMode = -1;
+  if (APIRET rc = CheckTarget(name_, &keepMode); rc != NO_ERROR) return error_ = rc;
+  const size_t slash = name_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : name_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name_ : name_.substr(slash + 1);
+  temp_ = folder + "." + base.substr(0, kTempNamePart) + ".~XXXXXX";
   fd_ = mkstemp(temp_.data());
   if (fd_ < 0) {
     // A file being made cannot be missing: what is missing is a folder of its path.
@@ -46,7 +82,7 @@ APIRET OutputFile::Open(PCSZ pszFileName) {
     return error_;
   }
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
-  fchmod(fd_, NewFileMode());
+  fchmod(fd_, keepMode >= 0 ? mode_t(keepMode) : NewFileMode());
   buffer_.reserve(kFlushAt + 4096);
   return 0;
 }
@@ -58,15 +94,9 @@ void OutputFile::Write(std::string_view text) {
 }
 
 void OutputFile::Flush() {
-  size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = DosErrorFromErrno(errno);
-    } else {
-      done += size_t(n);
-    }
+  if (error_ == 0 && !buffer_.empty()) {
+    ULONG written = 0;
+    error_ = DosWrite(HFILE(fd_), buffer_.data(), ULONG(buffer_.size()), &written);
   }
   buffer_.clear();
 }
@@ -74,14 +104,34 @@ void OutputFile::Flush() {
 APIRET OutputFile::Commit() {
   if (fd_ < 0) return error_ != 0 ? error_ : ERROR_INVALID_HANDLE;
   if (error_ == 0) Flush();
-  if (error_ == 0 && ::fsync(fd_) != 0 && errno != EINVAL) error_ = DosErrorFromErrno(errno);
+  if (error_ == 0) error_ = DosResetBuffer(HFILE(fd_));
   if (::close(fd_) != 0 && error_ == 0) error_ = DosErrorFromErrno(errno);
   fd_ = -1;
+  // Something else may have taken the name meanwhile: it is left alone all the same.
+  int keepMode = -1;
+  if (error_ == 0) error_ = CheckTarget(name_, &keepMode);
   if (error_ == 0 && std::rename(temp_.c_str(), name_.c_str()) != 0)
     error_ = DosErrorFromErrno(errno);
-  if (error_ == 0) temp_.clear();
+  if (error_ == 0) {
+    temp_.clear();
+    const size_t slash = name_.find_last_of('/');
+    SyncFolder(slash == std::string::npos ? "." : name_.substr(0, slash + 1));
+  }
   Discard();
   return error_;
+}
+
+APIRET OutputFile::CommitFilledBy(const std::function<LONG(PSZ pszTempName)>& fill,
+                                  LONG* plFill) {
+  *plFill = 0;
+  if (fd_ < 0) return error_ != 0 ? error_ : ERROR_INVALID_HANDLE;
+  buffer_.clear();
+  *plFill = fill(temp_.data());
+  if (*plFill != 0) {
+    Discard();
+    return error_ = ERROR_OPEN_FAILED;
+  }
+  return Commit();
 }
 
 void OutputFile::Discard() {
@@ -92,11 +142,30 @@ void OutputFile::Discard() {
   buffer_.clear();
 }
 
-std::string FileErrorReason(APIRET code) {
+const char* NotRegularFileKind(unsigned mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "";
+}
+
+std::string FileErrorReason(APIRET code, PCSZ pszFileName) {
+  if (code == ERROR_ACCESS_DENIED && pszFileName != nullptr) {
+    struct stat st;
+    if (::lstat(pszFileName, &st) == 0) {
+      std::string kind = NotRegularFileKind(st.st_mode);
+      if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(pszFileName, &target) == 0 && *NotRegularFileKind(target.st_mode) != '\0')
+          kind = std::string("a link to ") + NotRegularFileKind(target.st_mode);
+      }
+      if (!kind.empty()) return "it is " + kind + ", not a regular file; it was left as it is";
+    }
+  }
   char name[64] = "";
   GetDosError(LONG(code), name);
-  if (name[0] == '\0')
-    std::snprintf(name, sizeof name, "DOS Error %lu", static_cast<unsigned long>(code));
+  if (name[0] == '\0') return DosErrorWords(code);
   return std::string(DosErrorWords(code)) + " (" + name + ")";
 }
 

@@ -1,11 +1,19 @@
-// A file the exporters and the generator write: its text goes to a temporary file beside
-// the final name and takes that name only once everything was written, so a failed run
-// never leaves half a file (or a truncated old one) under the user's name.
+// A file the program writes (the exports, the generator's file, the budget report): its text
+// goes to a temporary file beside the final name and takes that name only once everything
+// was written, so a failed run never leaves half a file (or a truncated old one) under the
+// user's name.
+//
+// What already lies at the name is respected: a regular file is replaced and its permission
+// bits are kept; something that is not a regular file (a folder, a device, a pipe, or a link
+// to one of these) is refused and left exactly as it is, never opened, so a pipe cannot hold
+// the program up. A link to a regular file (or one that leads nowhere) is replaced by the new
+// file; what it pointed to is never written.
 //
 // Errors are sticky: the first failure is kept, later writes do nothing, and Commit answers
 // it. An OutputFile that is destroyed without a successful Commit removes its temporary file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +29,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Starts the file that will be named pszFileName (a relative name is taken from the
-  // current directory). Answers 0 or the operating-system code of the failure.
+  // current directory). Answers 0 or the operating-system code of the failure:
+  // ERROR_ACCESS_DENIED for a name taken by something that is not a regular file,
+  // ERROR_FILENAME_EXCED_RANGE for a name the system refuses as too long.
   APIRET Open(PCSZ pszFileName);
 
   // Appends text; buffered.
@@ -32,10 +42,17 @@ class OutputFile {
     Write("\r\n");
   }
 
-  // Writes out the rest, closes the temporary file and renames it to the final name
-  // (replacing an existing file). Answers 0 or the code of the first failure; on a failure
-  // the temporary file is removed and an existing file of that name is left as it was.
+  // Writes out the rest, puts it on the disk, closes the temporary file and renames it to
+  // the final name (replacing an existing regular file). Answers 0 or the code of the first
+  // failure; on a failure the temporary file is removed and what lay at the name is left as
+  // it was.
   APIRET Commit();
+
+  // Instead of Write and Commit, for a file another writer makes by its name (a store writing
+  // an image): fill gets the temporary file's name and answers 0 or its own failure code,
+  // passed back in *plFill; the file then takes the final name as Commit does. Answers 0, or
+  // the file's own failure code (ERROR_OPEN_FAILED when fill failed).
+  APIRET CommitFilledBy(const std::function<LONG(PSZ pszTempName)>& fill, LONG* plFill);
 
   // The first failure so far, 0 when none.
   APIRET Error() const { return error_; }
@@ -51,9 +68,14 @@ class OutputFile {
   std::string buffer_;
 };
 
-// "REASON" text of a file failure code for the dialogs' boxes: the failure in words and the
-// code's name ("a folder is missing (ERROR_PATH_NOT_FOUND)"), "DOS Error n" for a code
-// without a name.
-std::string FileErrorReason(APIRET code);
+// What a file that is not a regular file is, from its stat mode, for the user: "a folder",
+// "a pipe (FIFO)", "a device", "a socket"; "" for a regular file (or a link).
+const char* NotRegularFileKind(unsigned mode);
+
+// "REASON" text of a failure to write pszFileName, for the boxes: the failure in words and
+// the code's name ("the disk is full (ERROR_DISK_FULL)"). When the name is taken by
+// something that is not a regular file, what it is ("a pipe (FIFO), not a regular file; it
+// was left as it is").
+std::string FileErrorReason(APIRET code, PCSZ pszFileName = nullptr);
 
 }  // namespace exchange

@@ -75,7 +75,7 @@ void RunGenerate(HWND hwndDlg) {
   }
   const std::string text = std::string("The file ") + Gen.szFileName +
                            " could not be written.\r\nREASON: " +
-                           exchange::FileErrorReason(APIRET(rc));
+                           exchange::FileErrorReason(APIRET(rc), Gen.szFileName);
   WinMessageBox(HWND_DESKTOP, hwndDlg, text.c_str(), "File Error", 0, MB_CANCEL | MB_ERROR);
 }
 

@@ -1,10 +1,6 @@
 #include "qifreader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +16,7 @@
 #include "dosclock.h"
 #include "doserror.h"
 #include "fieldtext.h"
+#include "imagefile.h"
 #include "globals.h"
 #include "importui.h"
 #include "pmdlg.h"
@@ -46,7 +43,6 @@ enum : SHORT {
   kClasses = 7,
 };
 
-constexpr ULONG kMaxImageSize = 64u * 1024u * 1024u;
 constexpr size_t kMaxImagePath = 255;
 // The largest amount every store keeps (the SQL stores' DECIMAL(9,2)).
 constexpr double kMaxAmount = 9999999.99;
@@ -82,61 +78,6 @@ bool AcceptedDate(const char* qifDate) {
   std::snprintf(date, sizeof date, "%s", qifDate);
   char sortable[9] = "", named[12] = "";
   return DateFix(date, sortable, 0, named) < DATE_INVALID;
-}
-
-// An image path from a QIF file, taken relative to the file's folder base: the path to open,
-// or "" with *why set when it is absolute or leaves that folder.
-std::string ImagePathInside(const std::string& base, std::string_view value, std::string* why) {
-  std::string text(value);
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  if (text.empty() || text[0] == '/' ||
-      (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))) {
-    *why = "The image path is absolute; only a path inside the QIF file's folder is taken.";
-    return "";
-  }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t slash = text.find('/', start);
-    std::string part = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part == "..") {
-      if (parts.empty()) {
-        *why = "The image path leaves the QIF file's folder.";
-        return "";
-      }
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  std::string path = base;
-  for (const std::string& part : parts) path += "/" + part;
-  if (parts.empty()) path += "/.";
-  // A link inside the folder may still lead out of it.
-  char realBase[PATH_MAX], realPath[PATH_MAX];
-  if (::realpath(base.c_str(), realBase) != nullptr &&
-      ::realpath(path.c_str(), realPath) != nullptr) {
-    const size_t n = std::strlen(realBase);
-    const bool inside = std::strncmp(realPath, realBase, n) == 0 &&
-                        (realPath[n] == '/' || realPath[n] == '\0' || (n == 1 && realBase[0] == '/'));
-    if (!inside) {
-      *why = "The image path leads out of the QIF file's folder.";
-      return "";
-    }
-  }
-  return path;
-}
-
-// The folder of a file's path ("." for a bare name).
-std::string FolderOf(PCSZ pszFileName) {
-  std::string path = pszFileName ? pszFileName : "";
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // Every character of text but those in drop.
@@ -396,7 +337,7 @@ struct QifReader {
     }
   }
 
-  // I line: the check image of the entry.
+  // I line: the check image of the entry, a file inside the QIF file's folder.
   void Image(std::string_view value) {
     if (bImageSeen) return;
     bImageSeen = true;
@@ -406,24 +347,18 @@ struct QifReader {
           "Import File Error", MB_CANCEL | MB_INFORMATION);
       return;
     }
-    std::string why;
-    std::string path = ImagePathInside(Folder, value, &why);
-    if (path.empty()) {
-      const std::string text = "Import of Image failed.\r\nREASON: " + why;
-      exchange::ShowImportMessage(text.c_str(), "Import File Error", MB_CANCEL | MB_INFORMATION);
-      return;
-    }
-    struct stat st;
-    if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || st.st_size > off_t(kMaxImageSize)) {
-        exchange::ShowImportMessage(
-            "Import of Image failed.\r\nREASON: Not a regular file of at most 64 MB.",
-            "Import File Error", MB_CANCEL | MB_INFORMATION);
+    exchange::ImageFile image;
+    switch (exchange::FindImageInside(Folder, value, "the QIF file", &image)) {
+      case exchange::ImageLookup::kRefused:
+        exchange::ReportImageRefused(image.why);
         return;
-      }
-      ulImageSize = ULONG(st.st_size);
+      case exchange::ImageLookup::kMissing:
+        return;  // nothing the store could read: the entry goes in without an image
+      case exchange::ImageLookup::kFound:
+        break;
     }
-    szImage = std::move(path);
+    szImage = std::move(image.path);
+    ulImageSize = image.size;
     bImage = true;
   }
 
@@ -525,9 +460,12 @@ struct QifReader {
     ACC_INFO& entry = e.Acc_Info;
     ACC_INFO Acc_Info1 = entry;
     char szError[512] = "";
-    if (DBInsertAccountInfo(&entry, 1, szError) != 0) {
+    if (const LONG rc = DBInsertAccountInfo(&entry, 1, szError); rc != 0) {
       szError[sizeof szError - 1] = '\0';
-      if (szError[0]) ShowStoreError(szError, "");
+      // A store that gives no text is reported all the same: the reading stops here.
+      const std::string fallback = std::string("The entry of ") + entry.Acc_Date +
+                                   " could not be stored: " + StoreCodeText(rc) + ".";
+      ShowStoreError(szError, fallback.c_str());
       bStop = true;
       return;
     }
@@ -608,11 +546,10 @@ struct QifReader {
         b.Category = number;
         const LONG rc = DBInsertBudget(&b);
         if (rc != 0) {
-          char szText[160];
+          char szText[200];
           std::snprintf(szText, sizeof szText,
-                        "The budget of month %d of category %s could not be stored (store "
-                        "code %ld).",
-                        int(b.Month), Category.Name, long(rc));
+                        "The budget of month %d of category %s could not be stored (%s).",
+                        int(b.Month), Category.Name, StoreCodeText(rc).c_str());
           exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
         }
       }
@@ -941,7 +878,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     std::memset(&r.Class, 0, sizeof r.Class);
     std::memset(&r.QIFAccount_Types, 0, sizeof r.QIFAccount_Types);
     r.ClearEntry();
-    r.Folder = FolderOf(pszFileName);
+    r.Folder = exchange::FolderOf(pszFileName ? pszFileName : "");
     *r.usDeposits = 0;
     *r.usWithdrawals = 0;
 

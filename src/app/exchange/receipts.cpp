@@ -14,6 +14,7 @@
 #include "csvfile.h"
 #include "datedentries.h"
 #include "fieldtext.h"
+#include "imagefile.h"
 #include "importui.h"
 #include "pmdlg.h"
 #include "store.h"
@@ -23,7 +24,6 @@ namespace {
 
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr off_t kMaxImageBytes = 64L * 1024 * 1024;
 
 const char* const pszSamsHeader[14] = {
     "Transaction number", "Purchase date", "Activity date", "Club Number", "Club Name",
@@ -127,17 +127,6 @@ bool Digits(std::string_view s) {
   return true;
 }
 
-// The size of a regular file of at most 64 MiB, opened read-only; false otherwise.
-bool ImageSize(const std::string& name, ULONG* size) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxImageBytes;
-  ::close(fd);
-  if (ok) *size = ULONG(st.st_size);
-  return ok;
-}
-
 std::string Part(const char* text, size_t from, size_t count) {
   std::string_view t(text);
   if (from >= t.size()) return "";
@@ -222,9 +211,8 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
 
   ULONG ulLines = 0;
   std::vector<SAMS_CLUB_STRUCT> rows = ImportSamsClubCSV(pszFileName, &ulLines);
-  const std::string_view path(pszFileName);
-  const size_t cut = path.find_last_of("/\\");
-  const std::string directory(cut == std::string_view::npos ? "" : path.substr(0, cut + 1));
+  // Receipt images are looked for beside the file.
+  const std::string folder = exchange::FolderOf(pszFileName);
   ULONG ulTotRecords = 0;
   char szError[512];
 
@@ -265,13 +253,18 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
       szError[0] = '\0';
       const bool stored = DBInsertAccountInfo(&entry, 1, szError) == 0;
       if (stored && SafeNamePart(trans) && Digits(year) && Digits(month) && Digits(day)) {
-        const std::string image =
-            directory + "receipt-" + trans + "-" + year + month + day + ".png";
-        ULONG size = 0;
-        if (ImageSize(image, &size)) {
-          std::vector<char> name(image.begin(), image.end());
-          name.push_back('\0');
-          DBInsertChkImg(name.data(), size, entry.Record_Number);
+        exchange::ImageFile image;
+        switch (exchange::FindImageInside(folder, "receipt-" + trans + "-" + year + month + day +
+                                                      ".png",
+                                          "the receipts file", &image)) {
+          case exchange::ImageLookup::kFound:
+            DBInsertChkImg(image.path.data(), image.size, entry.Record_Number);
+            break;
+          case exchange::ImageLookup::kRefused:
+            exchange::ReportImageRefused(image.why);
+            break;
+          case exchange::ImageLookup::kMissing:
+            break;
         }
       }
       exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);

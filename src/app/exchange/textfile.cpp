@@ -80,7 +80,7 @@ std::string FileErrorText(APIRET rc) {
     case ERROR_OPEN_FAILED: return "the file holds nothing this program reads";
     case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_FILENAME_EXCED_RANGE: return "the file name is too long";
-    default: return "system error " + std::to_string(rc);
+    default: return DosErrorWords(rc);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dosfile.h"
+#include "outputfile.h"
 #include "pmdlg.h"
 #include "store.h"
 #include "texthelpers.h"
@@ -238,32 +238,18 @@ std::string BudgetReportText() {
 
 void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA*) {
   static const char kFile[] = "budget.txt";
-  HFILE hf = 0;
-  ULONG action = 0;
-  APIRET rc = DosOpen(kFile, &hf, &action, 0, FILE_NORMAL,
-                      OPEN_ACTION_REPLACE_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
-                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+  // The report replaces the old one only once it is whole: a full disk keeps the old one.
+  exchange::OutputFile file;
+  APIRET rc = file.Open(kFile);
   const char* what = "created";
   if (rc == 0) {
-    const std::string text = BudgetReportText();
-    ULONG written = 0;
-    if (!text.empty()) {
-      rc = DosWrite(hf, text.data(), ULONG(text.size()), &written);
-      if (rc == 0 && written != text.size()) rc = 112;  // ERROR_DISK_FULL
-      what = "written";
-    }
-    const APIRET rcClose = DosClose(hf);
-    if (rc == 0 && rcClose != 0) {
-      rc = rcClose;
-      what = "written";
-    }
-    if (rc == 0) return;
+    file.Write(BudgetReportText());
+    rc = file.Commit();
+    what = "written";
   }
-  char reason[64] = "";
-  GetDosError(LONG(rc), reason);
-  char message[256];
-  std::snprintf(message, sizeof message, "The report file %s could not be %s: %s (error %lu).",
-                kFile, what, reason[0] != '\0' ? reason : "operating-system error",
-                static_cast<unsigned long>(rc));
-  WinMessageBox(HWND_DESKTOP, hwnd, message, "File Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
+  if (rc == 0) return;
+  const std::string message = std::string("The report file ") + kFile + " could not be " + what +
+                              ": " + exchange::FileErrorReason(rc, kFile) + ".";
+  WinMessageBox(HWND_DESKTOP, hwnd, message.c_str(), "File Error", 0,
+                MB_CANCEL | MB_ERROR | MB_MOVEABLE);
 }

@@ -8,8 +8,10 @@
 #include "mainwindowdata.h"
 
 // Command IDC_MONTHLY_BUDGET (Reports > Home > "Monthly Budget..."): writes budget.txt,
-// replacing the file; a file that cannot be created or written is reported in a box owned
-// by hwnd. The view shown stays as it is.
+// replacing a regular file of that name (its permissions kept) once the report is whole; a
+// name taken by something else (a folder, a device, a pipe) is left alone. A file that
+// cannot be created or written is reported in words in a box owned by hwnd, and what lay at
+// the name stays as it was. The view shown stays as it is.
 void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA* p);
 
 // The report's text, read from the store: empty when the store cannot count its categories.

@@ -1,9 +1,13 @@
 #include "fontsettings.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
-#include "dosfile.h"
+#include "doserror.h"
+#include "outputfile.h"
 #include "searchfont.h"
+#include "textfile.h"
 
 namespace {
 
@@ -96,18 +100,16 @@ FATTRS DefaultFont(HPS hps) {
   return FontAttrsByName(hps, "WarpSans Bold");
 }
 
-APIRET OpenSettings(HFILE* phf, ULONG* pulAction) {
-  return DosOpen(FONT_SETTINGS_FILE, phf, pulAction, 0, FILE_NORMAL,
-                 OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
-                 OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
-}
-
-BOOL WriteAll(HFILE hf, const MAINWINDOWDATA* pmwd) {
+// Writes the fonts of pmwd as the first 320 bytes of the file, followed by tail, through a
+// file renamed into place: the old file stays whole until the new one is.
+BOOL WriteSettings(const MAINWINDOWDATA* pmwd, std::string_view tail) {
   unsigned char bytes[FONT_SETTINGS_SIZE];
   FontSettingsToBytes(pmwd, bytes);
-  ULONG pos = 0, written = 0;
-  if (DosSetFilePtr(hf, 0, FILE_BEGIN, &pos) != 0) return FALSE;
-  return DosWrite(hf, bytes, FONT_SETTINGS_SIZE, &written) == 0 && written == FONT_SETTINGS_SIZE;
+  exchange::OutputFile file;
+  if (file.Open(FONT_SETTINGS_FILE) != 0) return FALSE;
+  file.Write(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  file.Write(tail);
+  return file.Commit() == 0;
 }
 
 }  // namespace
@@ -134,33 +136,28 @@ void FontSettingsFromBytes(MAINWINDOWDATA* pmwd, const unsigned char* pbIn, ULON
 }
 
 BOOL LoadFontSettings(MAINWINDOWDATA* pmwd, HPS hps) {
-  HFILE hf = 0;
-  ULONG action = 0;
-  if (OpenSettings(&hf, &action) != 0) return FALSE;
-  if (action == FILE_CREATED) {
+  std::string text;
+  const APIRET rc = exchange::ReadFileBytes(FONT_SETTINGS_FILE, &text);
+  if (rc == ERROR_FILE_NOT_FOUND) {
     const FATTRS f = DefaultFont(hps);
     for (int i = 0; i < 5; ++i) *Fonts(pmwd, i) = f;
     for (int i = 0; i < 5; ++i) *Boxes(pmwd, i) = SIZEF{0, 0};
-    WriteAll(hf, pmwd);
-  } else {
-    unsigned char bytes[FONT_SETTINGS_SIZE] = {};
-    ULONG total = 0;
-    while (total < FONT_SETTINGS_SIZE) {
-      ULONG got = 0;
-      if (DosRead(hf, bytes + total, FONT_SETTINGS_SIZE - total, &got) != 0 || got == 0) break;
-      total += got;
-    }
-    FontSettingsFromBytes(pmwd, bytes, total);
+    WriteSettings(pmwd, "");
+    return TRUE;
   }
-  DosClose(hf);
+  // Only a regular file is read: a pipe or a device would hold the window up.
+  if (rc != 0) return FALSE;
+  FontSettingsFromBytes(pmwd, reinterpret_cast<const unsigned char*>(text.data()),
+                        ULONG(text.size()));
   return TRUE;
 }
 
 BOOL SaveFontSettings(const MAINWINDOWDATA* pmwd) {
-  HFILE hf = 0;
-  ULONG action = 0;
-  if (OpenSettings(&hf, &action) != 0) return FALSE;
-  const BOOL ok = WriteAll(hf, pmwd);
-  DosClose(hf);
-  return ok;
+  // A longer file keeps what lies behind the 320 bytes.
+  std::string text;
+  const APIRET rc = exchange::ReadFileBytes(FONT_SETTINGS_FILE, &text);
+  if (rc != 0 && rc != ERROR_FILE_NOT_FOUND) return FALSE;
+  return WriteSettings(pmwd, text.size() > FONT_SETTINGS_SIZE
+                                 ? std::string_view(text).substr(FONT_SETTINGS_SIZE)
+                                 : std::string_view());
 }

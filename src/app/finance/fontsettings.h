@@ -15,11 +15,13 @@ void FontSettingsToBytes(const MAINWINDOWDATA* pmwd, unsigned char* pbOut);
 // short; bytes past 320 are ignored). Each face name is cut to end in a NUL.
 void FontSettingsFromBytes(MAINWINDOWDATA* pmwd, const unsigned char* pbIn, ULONG cb);
 
-// At creation: opens cvlft.dat for reading and writing, creating it when missing. An
-// existing file is read; a new one gets five copies of one record for "WarpSans Bold"
-// (looked up in hps) and zero character boxes, and is written. When the file cannot be
-// opened the fonts stay zero. Answers whether the file could be opened.
+// At creation: reads cvlft.dat, a regular file. A missing one is made: five copies of one
+// record for "WarpSans Bold" (looked up in hps) and zero character boxes. When the file cannot
+// be read, or is not a regular file (a folder, a pipe, a device), the fonts stay zero and it
+// is left alone. Answers whether the fonts were read or made.
 BOOL LoadFontSettings(MAINWINDOWDATA* pmwd, HPS hps);
 // At destruction: writes the 320 bytes at the start of cvlft.dat (a longer file keeps its
-// tail). A failure is ignored; answers whether the bytes were written.
+// tail), through a new file that replaces the old one whole, as every file the program writes
+// (a name taken by something that is not a regular file is left alone). A failure is ignored;
+// answers whether the file was written.
 BOOL SaveFontSettings(const MAINWINDOWDATA* pmwd);

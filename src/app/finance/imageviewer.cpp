@@ -6,8 +6,11 @@
 #include "doserror.h"
 #include "dosprocess.h"
 #include "globals.h"
+#include "importui.h"
+#include "outputfile.h"
 #include "pmdlg.h"
 #include "store.h"
+#include "storewords.h"
 
 std::string ImageFileName(const char* pszChkNum) {
   std::string name;
@@ -30,12 +33,20 @@ std::string ImageViewerProgram() {
 BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
   std::string file = ImageFileName(e.Chk_Num);
   const ULONG number = e.CrossRec != 0 ? e.CrossNum : e.Record_Number;
-  const LONG rc = DBGetChkImg(number, file.data());
+  // The store writes a new file beside the name, which then takes the name: what lay there is
+  // replaced whole, and a name taken by a folder, device or pipe (or a link to one) is left
+  // alone.
+  exchange::OutputFile out;
+  LONG rc = 0;
+  APIRET written = out.Open(file.c_str());
+  if (written == 0)
+    written = out.CommitFilledBy([&](PSZ temp) { return DBGetChkImg(number, temp); }, &rc);
   char text[256];
-  if (rc != 0) {
+  if (written != 0) {
     // Starting the viewer anyway could show an older file of the same name.
-    std::snprintf(text, sizeof text, "The image could not be written to %s (error %ld).",
-                  file.c_str(), long(rc));
+    std::snprintf(text, sizeof text, "The image could not be written to %s: %s.", file.c_str(),
+                  rc != 0 ? StoreCodeText(rc).c_str()
+                          : exchange::FileErrorReason(written, file.c_str()).c_str());
     WinMessageBox(hwndFrame, hwnd, text, "Image Error", 0, MB_CANCEL | MB_ERROR | MB_MOVEABLE);
     return FALSE;
   }

@@ -18,7 +18,9 @@ std::string ImageFileName(const char* pszChkNum);
 std::string ImageViewerProgram();
 
 // Writes the image of entry e (for a mirror the first entry's image) and starts the viewer
-// on it with an argument vector, never through a shell, without waiting for it. A store that
-// cannot write the file or a viewer that cannot start is reported in a box owned by hwnd.
-// Answers whether the viewer was started.
+// on it with an argument vector, never through a shell, without waiting for it. The file is
+// written as every file the program writes: a new file replaces what lay at the name whole, and
+// a name taken by a folder, device or pipe (or a link to one) is left alone. A file that cannot
+// be written or a viewer that cannot start is reported in a box owned by hwnd. Answers whether
+// the viewer was started.
 BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e);

@@ -1,9 +1,5 @@
 #include "ofxstatement.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +9,6 @@
 #include "ofxreader.h"
 
 namespace {
-
-constexpr off_t kMaxImageSize = 64 * 1024 * 1024;
 
 const STMTTRN_STRUCT* BankList(const IMPORT_OFX* o) {
   return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn;
@@ -173,16 +167,5 @@ BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath) {
   if (len > 255) return FALSE;
   std::memcpy(szPath, pszFileName, dir);
   std::snprintf(szPath + dir, 256 - dir, "%s.jpeg", pszChkNum);
-  return TRUE;
-}
-
-BOOL OfxImageSize(PCSZ pszPath, ULONG* pulSize) {
-  const int fd = ::open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return FALSE;
-  struct stat st;
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxImageSize;
-  ::close(fd);
-  if (!ok) return FALSE;
-  *pulSize = ULONG(st.st_size);
   return TRUE;
 }

@@ -53,7 +53,3 @@ double OfxAmount(PCSZ pszAmount);
 // number is empty or holds anything but letters, digits, '-' and '_', or when the path would
 // not fit.
 BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath);
-
-// The size of the image at pszPath when it is a regular file of at most 64 MiB that opens
-// for reading; FALSE otherwise (missing, a directory, FIFO or device, too large).
-BOOL OfxImageSize(PCSZ pszPath, ULONG* pulSize);

@@ -11,6 +11,7 @@
 #include "doserror.h"
 #include "filedlghook.h"
 #include "globals.h"
+#include "imagefile.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
 #include "pmctl.h"
@@ -272,15 +273,27 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
       continue;
     }
     CHAR szImage[256];
-    ULONG ulSize = 0;
-    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage) &&
-        OfxImageSize(szImage, &ulSize)) {
-      if (DBInsertChkImg(szImage, ulSize, e.Record_Number) == 0) {
-        ++images;
-      } else {
-        CHAR text[400];
-        std::snprintf(text, sizeof text, "The check image %s was not stored.", szImage);
-        Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
+    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage)) {
+      // The check number's image, a file inside the statement's folder only.
+      const std::string path = szImage;
+      const size_t name = path.size() - std::strlen(e.Chk_Num) - std::strlen(".jpeg");
+      exchange::ImageFile image;
+      switch (exchange::FindImageInside(path.substr(0, name), path.substr(name),
+                                        "the statement", &image)) {
+        case exchange::ImageLookup::kFound:
+          if (DBInsertChkImg(image.path.data(), image.size, e.Record_Number) == 0) {
+            ++images;
+          } else {
+            CHAR text[400];
+            std::snprintf(text, sizeof text, "The check image %s was not stored.", szImage);
+            Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
+          }
+          break;
+        case exchange::ImageLookup::kRefused:
+          exchange::ReportImageRefused(image.why);
+          break;
+        case exchange::ImageLookup::kMissing:
+          break;
       }
     }
   }

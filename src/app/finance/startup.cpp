@@ -8,6 +8,7 @@
 #include "batchimport.h"
 #include "clientwindow.h"
 #include "globals.h"
+#include "importui.h"
 #include "pmdlg.h"
 #include "pmsignals.h"
 #include "prfprofile.h"
@@ -15,6 +16,7 @@
 #include "screenshothook.h"
 #include "splash.h"
 #include "store.h"
+#include "storewords.h"
 
 namespace {
 
@@ -159,6 +161,13 @@ int RunProgram(int argc, char** argv) {
   DBStart();
   lDBConnected = DBConnectFinance(szHost, szErrorMsg);
   szErrorMsg[sizeof szErrorMsg - 1] = '\0';
+  // The reason also goes where a batch run or a script reads it; the box follows below.
+  if (lDBConnected != 0) {
+    if (szErrorMsg[0] == '\0')
+      std::snprintf(szErrorMsg, sizeof szErrorMsg, "The database cannot be opened (%s).",
+                    StoreCodeText(lDBConnected).c_str());
+    std::fprintf(stderr, "Database Error: %s\n", szErrorMsg);
+  }
 
   ULONG ulBatchFailures = 0;
   if (szImport[0] != '\0' && lDBConnected == 0) {
@@ -168,10 +177,8 @@ int RunProgram(int argc, char** argv) {
     // the interrupt's signal.
     const LONG lStore = DBCommit();
     if (lStore != 0) {
-      std::fprintf(stderr,
-                   "The store stopped during the batch import (store code %ld); "
-                   "the program ends.\n",
-                   long(lStore));
+      std::fprintf(stderr, "The store stopped during the batch import (%s); the program ends.\n",
+                   StoreCodeText(lStore).c_str());
       return Shutdown(2);
     }
   }
@@ -209,5 +216,5 @@ int RunProgram(int argc, char** argv) {
   }
 
   MessageLoop();
-  return Shutdown(ulBatchFailures != 0 ? 2 : 0);
+  return Shutdown(lDBConnected != 0 ? 1 : ulBatchFailures != 0 ? 2 : 0);
 }

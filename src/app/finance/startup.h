@@ -32,8 +32,10 @@ ULONG InitTitle(HAB hab, HWND hwnd, PSZ szTitle);
 // icon. Answers the box's result.
 ULONG DisplayMessage(HAB hab, ULONG ulStringNum);
 
-// The whole program: what main runs. Answers the exit code: 0 once a message loop ran to its
-// end; 1 when no display can be opened (checked before the store is opened), when the window
-// system or the main window could not be started, or when the batch list's path is too long;
-// 2 when the message loop ran but a file of the batch list could not be imported.
+// The whole program: what main runs. Answers the exit code: 0 only when all that was asked
+// was done (a message loop ran to its end, every file of a batch list went in whole); 1 when
+// the store cannot be opened (the reason also on standard error), when no display can be
+// opened (checked before the store is opened), when the window system or the main window
+// could not be started, or when the batch list's path is too long; 2 when a file of the batch
+// list failed or went in only in part, or the store stopped during the batch.
 int RunProgram(int argc, char** argv);

@@ -51,14 +51,25 @@ const char* DosErrorWords(APIRET rc) {
     case ERROR_PATH_NOT_FOUND: return "a folder is missing";
     case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
     case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_INVALID_HANDLE: return "the file is not open";
     case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
+    case ERROR_INVALID_ACCESS: return "the file is too short";
+    case ERROR_NOT_DOS_DISK: return "the data is damaged";
     case ERROR_SHARING_VIOLATION: return "in use by another program";
-    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_SHARING_BUFFER_EXCEEDED: return "too many files are shared";
+    case ERROR_CANNOT_MAKE: return "the name is taken";
+    case ERROR_INVALID_PARAMETER: return "a value the system does not take";
+    case ERROR_DEVICE_IN_USE: return "the file or device is busy";
+    case ERROR_DRIVE_LOCKED: return "the drive is locked";
     case ERROR_OPEN_FAILED: return "a read or write failed";
+    case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_FILENAME_EXCED_RANGE: return "a name is too long";
+    case ERROR_PIPE_BUSY: return "the other end of the pipe is closed";
     default: break;
   }
-  static thread_local char text[40];
-  std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(rc));
+  // No code the map above gives reaches here; another program's code still gets a sentence.
+  static thread_local char text[48];
+  std::snprintf(text, sizeof text, "an unexpected failure (code %lu)",
+                static_cast<unsigned long>(rc));
   return text;
 }

@@ -29,6 +29,7 @@
 // The code for a C library errno value; never NO_ERROR and never 100.
 APIRET DosErrorFromErrno(int err);
 
-// A short phrase for a code, for the user ("the disk is full"); "system error <n>" for a
-// code without one. The text stays valid until the next call.
+// A short phrase for a code, for the user ("the disk is full", "the file is too short"):
+// every code of the list above has one; another code gives "an unexpected failure (code n)".
+// The text stays valid until the next call.
 const char* DosErrorWords(APIRET rc);

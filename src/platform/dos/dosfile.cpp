@@ -9,8 +9,23 @@
 #include <limits>
 
 #include "doserror.h"
+#include "dostest.h"
 
 namespace {
+
+// The test hook: the write that fails first, counted down, and the errno it fails with.
+ULONG g_failAfter = 0;
+int g_failErrno = 0;
+
+// The errno the test hook makes this write fail with, 0 for none.
+int InjectedWriteError() {
+  if (g_failAfter == 0) return 0;
+  if (g_failAfter > 1) {
+    --g_failAfter;
+    return 0;
+  }
+  return g_failErrno;  // from here on every write fails, until the hook is turned off
+}
 
 // A call the handle's access mode does not allow (writing a file opened for reading) fails
 // with EBADF although the handle is good: that is an access error, not a bad handle.
@@ -120,6 +135,7 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
   int fd = AsFd(hFile);
   if (fd < 0) return ERROR_INVALID_HANDLE;
   if (pBuffer == nullptr && cbWrite > 0) return ERROR_INVALID_PARAMETER;
+  if (const int injected = InjectedWriteError(); injected != 0) return IoError(fd, injected);
   ULONG done = 0;
   const auto* p = static_cast<const char*>(pBuffer);
   while (done < cbWrite) {
@@ -207,3 +223,12 @@ APIRET DosCreateDir(PCSZ pszDirName, PVOID) {
   if (::mkdir(pszDirName, 0777) != 0) return DosErrorFromErrno(errno);
   return NO_ERROR;
 }
+
+namespace platform::dos::test {
+
+void FailWritesAfter(ULONG writes, int error) {
+  g_failAfter = writes;
+  g_failErrno = error;
+}
+
+}  // namespace platform::dos::test

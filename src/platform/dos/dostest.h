@@ -1,5 +1,5 @@
 // The control-program layer's test interface: beeps and started programs are recorded
-// instead of being heard or run.
+// instead of being heard or run, and file writes can be made to fail.
 //
 // Only tests use this header.
 #pragma once
@@ -22,5 +22,9 @@ void RecordProgramsOnly(bool on);
 std::vector<Beep> Beeps();
 std::vector<std::vector<std::string>> StartedPrograms();
 void ClearRecords();
+
+// From the writes-th DosWrite from now on, every DosWrite fails as the system would with
+// errno `error` (ENOSPC: a full disk), having written nothing; 0 writes turns it off.
+void FailWritesAfter(ULONG writes, int error);
 
 }  // namespace platform::dos::test

@@ -219,8 +219,8 @@ APIRET Connect() {
   if (!rc) rc = StartJournal();
   if (rc) {
     if (g_connect_error.empty())
-      g_connect_error = "The database FLATDB cannot be opened (system error " +
-                        std::to_string(rc) + ").";
+      g_connect_error =
+          std::string("The database FLATDB cannot be opened: ") + DosErrorWords(rc) + ".";
     Disconnect();
   }
   return rc;
@@ -237,22 +237,46 @@ void Disconnect() {
   g.failed = false;
 }
 
+namespace files {
+
+namespace {
+
+// Reads the open file id whole into its cache.
+APIRET ReadIntoCache(FileId id, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Err();
+  std::vector<uint8_t> c(size_t(st.st_size));
+  if (!c.empty()) {
+    APIRET rc = PReadAll(fd, c.data(), c.size(), 0);
+    if (rc) return rc;
+  }
+  g.disk_size[id] = c.size();
+  g.cache[id] = std::move(c);
+  g.loaded[id] = true;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET LoadIfExists(FileId id) {
+  if (g.loaded[id]) return NO_ERROR;
+  if (g.fd[id] < 0) {
+    const int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+    g.fd[id] = fd;
+  }
+  return ReadIntoCache(id, g.fd[id]);
+}
+
+}  // namespace files
+
 APIRET Load(FileId id, const std::vector<uint8_t>** content) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
   if (!g.loaded[id]) {
     int fd = -1;
     APIRET rc = OpenFd(id, &fd);
+    if (!rc) rc = ReadIntoCache(id, fd);
     if (rc) return rc;
-    struct stat st;
-    if (fstat(fd, &st) != 0) return Err();
-    std::vector<uint8_t> c(size_t(st.st_size));
-    if (!c.empty()) {
-      rc = PReadAll(fd, c.data(), c.size(), 0);
-      if (rc) return rc;
-    }
-    g.disk_size[id] = c.size();
-    g.cache[id] = std::move(c);
-    g.loaded[id] = true;
   }
   *content = &g.cache[id];
   return NO_ERROR;

@@ -1,6 +1,6 @@
 // What the file cache and the undo journal of the flat-file store share: the table of files,
-// the store's open state, and the few operations each calls on the other. Only filecache.cpp
-// and undojournal.cpp include it.
+// the store's open state, and the few operations each calls on the other. Only filecache.cpp,
+// undojournal.cpp and the check at connect (integrity.cpp) include it.
 #pragma once
 
 #include <algorithm>
@@ -114,6 +114,16 @@ APIRET Remap();
 // Forgets every cached file and the state derived from the files.
 void DropCaches();
 APIRET EnsureLoaded(FileId id);
+// Loads a cached file into its cache as Load does, but leaves a missing file missing.
+APIRET LoadIfExists(FileId id);
+
+// The check at connect (integrity.cpp).
+// Checks that the files agree with their layouts and with each other (whole entries, counters
+// and free slots and index entries inside CvLDB.dat and ChkImg.dat, the counts of the
+// indexes that list the same records) and loads the cached files it reads. lazy: the register
+// index on disk may lag and is not compared. A damaged store answers ERROR_NOT_DOS_DISK with
+// the connect error "The database FLATDB is damaged: <what>."
+APIRET CheckStoreFiles(bool lazy);
 
 // The undo journal (undojournal.cpp).
 // Opens FLATDB/CvLDB.jnl, creating it when missing.

@@ -96,9 +96,9 @@ uint64_t LargestJournal() {
 constexpr uint64_t kGranule = 64;
 
 // Undoes the entries of the unit of work found in the journal that was not committed, newest
-// first; then, when the lazy flag is set, rebuilds the register index and running balances
-// from the records.
-APIRET Recover() {
+// first; at connect, checks that the files agree with each other; then, when the lazy flag is
+// set, rebuilds the register index and running balances from the records.
+APIRET Recover(bool atConnect = false) {
   struct stat st;
   if (fstat(g.jfd, &st) != 0) return Err();
   if (uint64_t(st.st_size) > LargestJournal()) {
@@ -117,8 +117,8 @@ APIRET Recover() {
   if (!j.empty()) {
     APIRET rc = PReadAll(g.jfd, j.data(), j.size(), 0);
     if (rc) {
-      SetConnectError("The journal FLATDB/CvLDB.jnl cannot be read (system error " +
-                      std::to_string(rc) + ").");
+      SetConnectError(std::string("The journal FLATDB/CvLDB.jnl cannot be read: ") +
+                      DosErrorWords(rc) + ".");
       return rc;
     }
   }
@@ -185,6 +185,11 @@ APIRET Recover() {
   DropCaches();
   APIRET rc = Remap();
   if (rc) return rc;
+  // A damaged store is refused before anything is rebuilt from it.
+  if (atConnect) {
+    rc = CheckStoreFiles(lazy);
+    if (rc) return rc;
+  }
   if (lazy) {
     g.lazy = true;  // until the rebuild is written back
     bool written = false;
@@ -447,7 +452,7 @@ APIRET OpenJournal() {
 }
 
 APIRET StartJournal() {
-  APIRET rc = Recover();
+  APIRET rc = Recover(true);
   // Every entry is dealt with: the journal starts again from its header.
   struct stat st;
   if (!rc && !g.lazy && fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize &&

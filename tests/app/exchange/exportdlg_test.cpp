@@ -1,6 +1,7 @@
 // The export dialog (both forms) and the generator dialog on the headless desktop, driven
 // with mouse and keys: what they write, the boxes they show, and the fields they normalise.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "dlg_export.h"
 #include "dlg_generate.h"
 #include "dosclock.h"
+#include "dostest.h"
 #include "exchange_fixture.h"
 #include "export_fixture.h"
 #include "exportdlg.h"
@@ -263,6 +265,71 @@ TEST_F(ExportDialogTest, AFileThatCannotBeWrittenIsReportedWithItsReason) {
   EXPECT_EQ(boxes[0].owner, dlg_);
 }
 
+// What lies at the export's name: a pipe or a link to a device is refused in words and left
+// as it is, the dialog staying for another name; a 0600 file is replaced and keeps its
+// permissions; a full disk is reported in words and keeps the old file whole. Both forms.
+TEST_F(ExportDialogTest, WhatLiesAtTheNameIsRefusedInWordsOrReplacedWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> before;
+    const char* reason;  // "" when the export is written
+    std::function<void(const std::string&)> after;
+  } cases[] = {
+      {"a pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "it is a pipe (FIFO), not a regular file; it was left as it is",
+       [](const std::string& f) { EXPECT_TRUE(std::filesystem::is_fifo(f)); }},
+      {"a link to a device",
+       [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); },
+       "it is a link to a device, not a regular file; it was left as it is",
+       [](const std::string& f) { EXPECT_TRUE(std::filesystem::is_symlink(f)); }},
+      {"a 0600 file",
+       [](const std::string& f) {
+         WriteFile(f, "old");
+         ::chmod(f.c_str(), 0600);
+       },
+       "",
+       [](const std::string& f) {
+         EXPECT_NE(ReadFile(f), "old");
+         struct stat st {};
+         ::stat(f.c_str(), &st);
+         EXPECT_EQ(st.st_mode & 07777, 0600u);
+       }},
+      {"a full disk",
+       [](const std::string& f) {
+         WriteFile(f, "old");
+         platform::dos::test::FailWritesAfter(1, ENOSPC);
+       },
+       "the disk is full (ERROR_DISK_FULL)",
+       [](const std::string& f) { EXPECT_EQ(ReadFile(f), "old"); }},
+  };
+  for (const bool csv : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (csv ? " (CSV)" : " (QIF)"));
+      const std::string file = std::string(csv ? "csv" : "qif") + std::to_string(&c - cases) +
+                               (csv ? ".csv" : ".qif");
+      c.before(file);
+      pmt::ClearDialogRecords();
+      pmt::ScriptMessageBox(MBID_CANCEL);
+      Script(Steps([this] { Click(IDC_EXPORT_ALL); }, Fill(IDE_EXPORT_FILE, file),
+                   [this] { Click(IDB_EXPORT_RUN); }, [this] { Click(DID_CANCEL); }));
+      const ULONG result = Run(csv ? CSVFileExportDlgProc : QIFFileExportDlgProc);
+      platform::dos::test::FailWritesAfter(0, 0);
+      const auto boxes = pmt::MessageBoxes();
+      if (c.reason[0] == '\0') {
+        EXPECT_EQ(result, 1u);
+        EXPECT_TRUE(boxes.empty());
+      } else {
+        EXPECT_EQ(result, 0u) << "the dialog stays for another name";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "File Error");
+        EXPECT_EQ(boxes[0].text, "The file " + file + " could not be written.\r\nREASON: " +
+                                     c.reason);
+      }
+      c.after(file);
+    }
+  }
+}
+
 TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   Script(Steps([this] { Click(IDC_EXPORT_ALL); }, Fill(IDE_EXPORT_FILE, "visa"),
                [this] { Click(IDB_EXPORT_RUN); }));
@@ -371,6 +438,38 @@ TEST_F(GenerateDialogTest, AFileThatCannotBeWrittenIsReportedNotCompleted) {
             "The file nodir/gen.qif could not be written.\r\n"
             "REASON: a folder is missing (ERROR_PATH_NOT_FOUND)");
   EXPECT_EQ(boxes[0].owner, dlg_);
+}
+
+// The generator's file goes the same way: a pipe is refused in words and left, a full disk
+// keeps the old file whole, and neither says "Complete!".
+TEST_F(GenerateDialogTest, APipeOrAFullDiskIsReportedAndTheOldFileKept) {
+  ASSERT_EQ(::mkfifo("pipe.qif", 0600), 0);
+  WriteFile("old.qif", "the old file");
+  struct Case {
+    const char* file;
+    int fail;  // errno of the disk, 0 for none
+    const char* reason;
+  } cases[] = {
+      {"pipe.qif", 0, "it is a pipe (FIFO), not a regular file; it was left as it is"},
+      {"old.qif", ENOSPC, "the disk is full (ERROR_DISK_FULL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    pmt::ClearDialogRecords();
+    pmt::ScriptMessageBox(MBID_CANCEL);
+    platform::dos::test::FailWritesAfter(c.fail ? 1 : 0, c.fail);
+    Script(Steps(Fill(IDE_GEN_ENTRIES, "10"), Fill(IDE_GEN_FILENAME, c.file),
+                 [this] { Click(IDB_GEN_GENERATE); }, [this] { Click(DID_CANCEL); }));
+    EXPECT_EQ(Run(), 0u);
+    platform::dos::test::FailWritesAfter(0, 0);
+    const auto boxes = pmt::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "File Error");
+    EXPECT_EQ(boxes[0].text, std::string("The file ") + c.file +
+                                 " could not be written.\r\nREASON: " + c.reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.qif"));
+  EXPECT_EQ(ReadFile("old.qif"), "the old file");
 }
 
 TEST_F(GenerateDialogTest, DatesAreNormalisedWhenReadableAndKeptOtherwise) {

@@ -116,24 +116,47 @@ TEST_F(HostileQif, CategoryPathsLongerThanAFullNameAreRefusedWhole) {
   EXPECT_NE(rows[0].Category, 0u);
 }
 
-// An image path is taken inside the QIF file's folder only: absolute paths and paths that
-// leave the folder, also through a link, are refused and the entry is stored without them.
+// An image path is taken inside the QIF file's folder only, as a regular file of at most
+// 64 MiB: absolute paths, paths that leave the folder, links that lead out of it (to the user's
+// 0600 secret, to a device), pipes and folders are refused with the reason and the entry is
+// stored without them; a link inside the folder and the user's 0600 file are stored with their
+// bytes; a missing file is passed over in silence.
 TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
   std::filesystem::create_directory("stmt");
   WriteFile("stmt/check.jpg", std::string(100, 'c'));
   WriteFile("outside.jpg", std::string(100, 'o'));
+  WriteFile("secret", "password hashes");
+  ::chmod("secret", 0600);
+  WriteFile("stmt/mine.jpg", "mine");
+  ::chmod("stmt/mine.jpg", 0600);
   std::filesystem::create_directory_symlink("/etc", "stmt/etc");
+  std::filesystem::create_symlink("check.jpg", "stmt/inside.jpg");
+  std::filesystem::create_symlink("../secret", "stmt/secret.jpg");
+  std::filesystem::create_symlink("/dev/null", "stmt/null.jpg");
+  ASSERT_EQ(::mkfifo("stmt/fifo.jpg", 0600), 0);
+  std::filesystem::create_directory("stmt/dir");
   struct Case {
     const char* image;
-    const char* reason;  // "" for an image that is stored
+    const char* reason;  // "" for an image that is stored (or missing, stored == nullptr)
+    const char* stored;  // the bytes stored, nullptr for none
   } cases[] = {
-      {"check.jpg", ""},
-      {"./sub/../check.jpg", ""},
-      {"/etc/hostname", "absolute"},
-      {"C:\\checks\\1.jpg", "absolute"},
-      {"../outside.jpg", "leaves the QIF file's folder"},
-      {"..\\outside.jpg", "leaves the QIF file's folder"},
-      {"etc/passwd", "leads out of the QIF file's folder"},
+      {"check.jpg", "", "cccccccccccccccccccccccccccccccccccccccccccccccccc"
+                        "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"./sub/../check.jpg", "", "cccccccccccccccccccccccccccccccccccccccccccccccccc"
+                                 "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"inside.jpg", "", "cccccccccccccccccccccccccccccccccccccccccccccccccc"
+                         "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"mine.jpg", "", "mine"},
+      {"missing.jpg", "", nullptr},
+      {"/etc/hostname", "absolute", nullptr},
+      {"C:\\checks\\1.jpg", "absolute", nullptr},
+      {"../outside.jpg", "leaves the QIF file's folder", nullptr},
+      {"..\\outside.jpg", "leaves the QIF file's folder", nullptr},
+      {"etc/passwd", "leads out of the QIF file's folder", nullptr},
+      {"secret.jpg", "secret.jpg leads out of the QIF file's folder", nullptr},
+      {"null.jpg", "null.jpg leads out of the QIF file's folder", nullptr},
+      {"fifo.jpg", "fifo.jpg is a pipe (FIFO)", nullptr},
+      {"dir", "dir is a folder", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
@@ -151,15 +174,18 @@ TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
     DBGetChkCount(rows.back().Record_Number, &count);
     if (c.reason[0] == '\0') {
       EXPECT_EQ(messages, "");
-      EXPECT_EQ(i, 1);
-      EXPECT_EQ(count, 1);
     } else {
       EXPECT_THAT(messages, HasSubstr("Import File Error"));
       EXPECT_THAT(messages, HasSubstr(c.reason));
-      EXPECT_EQ(i, 0);
-      EXPECT_EQ(count, 0);
+    }
+    EXPECT_EQ(i, c.stored ? 1 : 0);
+    EXPECT_EQ(count, c.stored ? 1 : 0);
+    if (c.stored) {
+      ASSERT_EQ(DBGetChkImg(rows.back().Record_Number, const_cast<char*>("back.jpg")), 0);
+      EXPECT_EQ(ReadFile("back.jpg"), c.stored);
     }
   }
+  EXPECT_TRUE(std::filesystem::is_fifo("stmt/fifo.jpg"));
 }
 
 // The reader takes a file line by line: a line without an end that is longer than any record

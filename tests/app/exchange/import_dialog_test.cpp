@@ -526,7 +526,8 @@ TEST_F(ImportLoopTest, FailedFilesAreNeitherCountedNorRecorded) {
   EXPECT_TRUE(g_history.empty());
   auto boxes = pmt::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);  // 100 shows nothing
-  EXPECT_EQ(boxes[0].text, "DOS Error ERROR_FILE_NOT_FOUND opening file " + Path("missing.qif"));
+  EXPECT_EQ(boxes[0].text, "DOS Error ERROR_FILE_NOT_FOUND opening file " + Path("missing.qif") +
+                               ": the file does not exist");
   EXPECT_EQ(boxes[0].title, "Dos File Error");
   EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
 }

@@ -161,19 +161,63 @@ TEST_F(ReceiptsTest, MemberNumberMismatchStoresNothing) {
   EXPECT_TRUE(Register(other.Record_Number).empty());
 }
 
-TEST_F(ReceiptsTest, ImageMustBeARegularFileWithASafeName) {
-  std::filesystem::create_directory("in/receipt-0000001-20240305.png");  // a directory
+// A receipt's image is taken from inside the receipts file's folder only, as a regular file
+// with a safe name: a link out of the folder (to the user's 0600 secret), a pipe and a folder
+// are refused with the reason and the head entry is stored without them; a link inside the
+// folder and the user's 0600 file are stored with their bytes; a name with a blank is not
+// looked for.
+TEST_F(ReceiptsTest, ImagesComeFromInsideTheFilesFolderOnly) {
+  WriteFile("secret", "password hashes");
+  ::chmod("secret", 0600);
+  WriteFile("in/shot.png", "inside");
+  WriteFile("in/receipt-0000004-20240305.png", "mine");
+  ::chmod("in/receipt-0000004-20240305.png", 0600);
+  std::filesystem::create_symlink("../secret", "in/receipt-0000001-20240305.png");
+  ASSERT_EQ(::mkfifo("in/receipt-0000002-20240305.png", 0600), 0);
+  std::filesystem::create_directory("in/receipt-0000003-20240305.png");
+  std::filesystem::create_symlink("shot.png", "in/receipt-0000005-20240305.png");
   WriteFile("in/receipt-12 34-20240305.png", "x");  // a blank is no name character
-  ASSERT_EQ(Import(kFile, {Row({"T0000001", "2024-03-05", "", "1", "A", "1", "Gum", "1", "1.00",
-                               "", "", "", "", ""}),
-                           Row({"T12 34", "2024-03-05", "", "1", "B", "1", "Tea", "1", "1.00",
-                                "", "", "", "", ""})}),
-            0);
-  for (const auto& r : Entries()) {
+  struct Case {
+    const char* trans;
+    const char* stored;   // the image's bytes, nullptr for none
+    const char* refusal;  // part of the reason shown, nullptr for none
+  } cases[] = {
+      {"0000001", nullptr, "receipt-0000001-20240305.png leads out of the receipts file's folder"},
+      {"0000002", nullptr, "receipt-0000002-20240305.png is a pipe (FIFO)"},
+      {"0000003", nullptr, "receipt-0000003-20240305.png is a folder"},
+      {"0000004", "mine", nullptr},
+      {"0000005", "inside", nullptr},
+      {"12 34", nullptr, nullptr},
+  };
+  std::vector<std::string> rows;
+  for (const Case& c : cases)
+    rows.push_back(Row({std::string("T") + c.trans, "2024-03-05", "", "1", "A", "1", "Gum", "1",
+                        "1.00", "", "", "", "", ""}));
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import(kFile, rows), 0);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  const auto entries = Entries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trans);
+    if (c.refusal) EXPECT_THAT(messages, ::testing::HasSubstr(c.refusal));
+    const ACC_INFO* head = nullptr;
+    for (const auto& r : entries)
+      if (std::strcmp(r.Chk_Num, c.trans) == 0) head = &r;
+    ASSERT_NE(head, nullptr) << "the head entry is stored, image or not";
     USHORT images = 7;
-    DBGetChkCount(r.Record_Number, &images);
-    EXPECT_EQ(images, 0) << r.Payee;
+    DBGetChkCount(head->Record_Number, &images);
+    EXPECT_EQ(images, c.stored ? 1 : 0);
+    if (c.stored) {
+      ASSERT_EQ(DBGetChkImg(head->Record_Number, const_cast<char*>("back.png")), 0);
+      EXPECT_EQ(ReadFile("back.png"), c.stored);
+    }
   }
+  size_t boxes = 0;
+  for (size_t at = messages.find("Import File Error"); at != std::string::npos;
+       at = messages.find("Import File Error", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 3u);
+  EXPECT_TRUE(std::filesystem::is_fifo("in/receipt-0000002-20240305.png"));
 }
 
 TEST(ReceiptsFile, RecognisedOnlyWithTheMarkAndExactlyTheFourteenHeadings) {

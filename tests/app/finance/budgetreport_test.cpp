@@ -2,7 +2,11 @@
 // with the file each store should give, a report run twice, and a file that cannot be made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include "categorytree.h"
 #include "commandids.h"
 #include "ctltest.h"
+#include "dostest.h"
 #include "globals.h"
 #include "store.h"
 #include "mainwindowdata.h"
@@ -117,27 +122,87 @@ TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
   }
 }
 
-TEST_F(BudgetReport, AFileThatCannotBeMadeIsReported) {
+// What lies at budget.txt: a folder, a pipe (never opened, so the window never waits on
+// it) or a link to a device is refused in words and left as it is; a link to another file is
+// replaced and its target never written; a 0600 file keeps its permissions; a full disk
+// keeps the old report whole. Each failure is one box owned by the client.
+TEST_F(BudgetReport, WhatLiesAtTheReportsNameIsRefusedInWordsOrReplacedWhole) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
-  RunSteps({
-      [&] {
-        fs::create_directory(dir_ / "budget.txt");
-        platform::pm::test::ScriptMessageBox(MBID_CANCEL);
-        WriteReport();
-        return true;
-      },
-      [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "File Error");
-          EXPECT_NE(boxes[0].text.find("budget.txt"), std::string::npos) << boxes[0].text;
-          EXPECT_NE(boxes[0].text.find("ERROR_"), std::string::npos) << boxes[0].text;
-          EXPECT_EQ(boxes[0].owner, hwndClient);
-        }
-        return false;
-      },
-  });
+  const fs::path report = dir_ / "budget.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    const char* reason;  // "created: why" or "written: why"; "" when the report is written
+    std::function<void()> after;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(report); },
+       "created: " "it is a folder, not a regular file; it was left as it is",
+       [&] { EXPECT_TRUE(fs::is_directory(report)); }},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0); },
+       "created: " "it is a pipe (FIFO), not a regular file; it was left as it is",
+       [&] { EXPECT_TRUE(fs::is_fifo(report)); }},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", report); },
+       "created: " "it is a link to a device, not a regular file; it was left as it is",
+       [&] { EXPECT_EQ(fs::read_symlink(report), "/dev/null"); }},
+      {"a link to another file",
+       [&] {
+         std::ofstream(dir_ / "keep.txt") << "keep";
+         fs::create_symlink(dir_ / "keep.txt", report);
+       },
+       "",
+       [&] {
+         EXPECT_FALSE(fs::is_symlink(report));
+         EXPECT_EQ(ReadFile(dir_ / "keep.txt"), "keep");
+       }},
+      {"a 0600 file",
+       [&] {
+         std::ofstream(report) << "old";
+         fs::permissions(report, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       "",
+       [&] {
+         EXPECT_EQ(fs::status(report).permissions(),
+                   fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"a full disk",
+       [&] {
+         std::ofstream(report) << "the old report";
+         platform::dos::test::FailWritesAfter(1, ENOSPC);
+       },
+       "written: the disk is full (ERROR_DISK_FULL)",
+       [&] { EXPECT_EQ(ReadFile(report), "the old report"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(report, ec);
+    RunSteps({
+        [&] {
+          c.before();
+          platform::pm::test::ClearDialogRecords();
+          platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+          WriteReport();
+          return true;
+        },
+        [&] {
+          platform::dos::test::FailWritesAfter(0, 0);
+          const auto boxes = MessageBoxes();
+          if (c.reason[0] == '\0') {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(ReadFile(report).rfind("JANUARY 1995=", 0), 0u) << "the report, whole";
+          } else {
+            EXPECT_EQ(boxes.size(), 1u);
+            if (boxes.empty()) return false;
+            EXPECT_EQ(boxes[0].title, "File Error");
+            EXPECT_EQ(boxes[0].text,
+                      std::string("The report file budget.txt could not be ") + c.reason + ".");
+            EXPECT_EQ(boxes[0].owner, hwndClient);
+          }
+          c.after();
+          return false;
+        },
+    });
+  }
 }
 
 // A category deleted in the categories view leaves its entries uncategorised, and the report

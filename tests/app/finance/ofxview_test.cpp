@@ -218,21 +218,6 @@ TEST_F(OfxDates, AmountsDatesAndImageNames) {
   EXPECT_FALSE(OfxCheckImagePath(longDir.c_str(), "12345", path)) << "would not fit";
 }
 
-TEST_F(OfxDates, ImagesMustBeRegularFilesOfAtMost64MiB) {
-  ULONG size = 0;
-  WriteFile(dir_ / "1.jpeg", "JPEG");
-  EXPECT_TRUE(OfxImageSize((dir_ / "1.jpeg").c_str(), &size));
-  EXPECT_EQ(size, 4u);
-  fs::create_directories(dir_ / "2.jpeg");
-  EXPECT_FALSE(OfxImageSize((dir_ / "2.jpeg").c_str(), &size)) << "a directory";
-  ASSERT_EQ(::mkfifo((dir_ / "3.jpeg").c_str(), 0600), 0);
-  EXPECT_FALSE(OfxImageSize((dir_ / "3.jpeg").c_str(), &size)) << "a FIFO never blocks the read";
-  WriteFile(dir_ / "4.jpeg", "");
-  fs::resize_file(dir_ / "4.jpeg", 64 * 1024 * 1024 + 1);
-  EXPECT_FALSE(OfxImageSize((dir_ / "4.jpeg").c_str(), &size)) << "larger than 64 MiB";
-  EXPECT_FALSE(OfxImageSize((dir_ / "5.jpeg").c_str(), &size)) << "missing";
-}
-
 // ---- the view in the running program ---------------------------------------------------------
 
 // Inside a step (a lambda answering bool), a failed requirement ends the step.
@@ -662,17 +647,60 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
   });
 }
 
-TEST_F(OfxView, ImagesBesideTheStatementOnlyForSafeCheckNumbers) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
-  fs::create_directories(dir_ / "stmts");
-  const fs::path file = dir_ / "stmts" / "apr.ofx";
-  WriteFile(file, BankOfx("1", {{"CHECK", "20240401", "-1", "7"},
-                                {"CHECK", "20240402", "-2", "../evil"},
-                                {"CHECK", "20240403", "-3", "55"},
-                                {"CHECK", "20240404", "-4", "66"}}));
-  WriteFile(dir_ / "stmts" / "7.jpeg", "seven");
-  WriteFile(dir_ / "evil.jpeg", "not for this entry");
-  fs::create_directories(dir_ / "stmts" / "55.jpeg");  // not a regular file
+// Check images are taken from inside the statement's folder only, as regular files of at
+// most 64 MiB: a link that leads out of the folder (to the user's 0600 secret, to a device), a
+// pipe, a folder and a file too large are refused in the image box with the reason, and the
+// entry is stored without an image; a link inside the folder and a 0600 file of the user's are
+// stored; an unsafe check number and a missing file are passed over in silence. Every store.
+TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
+  const fs::path folder = dir_ / "stmts";
+  fs::create_directories(folder / "sub");
+  const fs::path file = folder / "apr.ofx";
+  struct Case {
+    const char* check;
+    std::function<void()> make;
+    const char* stored;  // the image's bytes in the store, nullptr for none
+    const char* refusal;  // part of the image box's reason, nullptr for no box
+  } cases[] = {
+      {"7", [&] { WriteFile(folder / "7.jpeg", "seven"); }, "seven", nullptr},
+      {"71", [&] {
+         WriteFile(folder / "sub" / "real.jpg", "real");
+         fs::create_symlink("sub/real.jpg", folder / "71.jpeg");
+       }, "real", nullptr},
+      {"74", [&] {
+         WriteFile(folder / "74.jpeg", "mine");
+         fs::permissions(folder / "74.jpeg", fs::perms::owner_read | fs::perms::owner_write);
+       }, "mine", nullptr},
+      {"1002", [&] {
+         WriteFile(dir_ / "secret", "password hashes");
+         fs::permissions(dir_ / "secret", fs::perms::owner_read | fs::perms::owner_write);
+         fs::create_symlink(dir_ / "secret", folder / "1002.jpeg");
+       }, nullptr, "The image path 1002.jpeg leads out of the statement's folder."},
+      {"73", [&] { fs::create_symlink("/dev/null", folder / "73.jpeg"); }, nullptr,
+       "The image path 73.jpeg leads out of the statement's folder."},
+      {"72", [&] { ASSERT_EQ(::mkfifo((folder / "72.jpeg").c_str(), 0600), 0); }, nullptr,
+       "Not a regular file: 72.jpeg is a pipe (FIFO)."},
+      {"55", [&] { fs::create_directories(folder / "55.jpeg"); }, nullptr,
+       "Not a regular file: 55.jpeg is a folder."},
+      {"75", [&] {
+         WriteFile(folder / "75.jpeg", "");
+         fs::resize_file(folder / "75.jpeg", 64 * 1024 * 1024 + 1);
+       }, nullptr, "Not a regular file of at most 64 MB: 75.jpeg holds 67108865 bytes."},
+      {"66", [] {}, nullptr, nullptr},  // missing
+      {"../evil", [&] { WriteFile(dir_ / "evil.jpeg", "not for this entry"); }, nullptr,
+       nullptr},
+  };
+  std::vector<Trn> trns;
+  int day = 1;
+  size_t refusals = 0;
+  for (const Case& c : cases) {
+    c.make();
+    char date[9];
+    std::snprintf(date, sizeof date, "202404%02d", day++);
+    trns.push_back({"CHECK", date, "-1", c.check});
+    if (c.refusal) ++refusals;
+  }
+  WriteFile(file, BankOfx("1", trns));
   USHORT account = 0;
   RunSteps({
       [&] {
@@ -681,6 +709,7 @@ TEST_F(OfxView, ImagesBesideTheStatementOnlyForSafeCheckNumbers) {
         return true;
       },
       [&] {
+        for (size_t i = 0; i < refusals; ++i) pmt::ScriptMessageBox(MBID_CANCEL);
         pmt::ScriptMessageBox(MBID_OK);
         ClickOn(O().hwndButton[0]);
         return true;
@@ -689,17 +718,38 @@ TEST_F(OfxView, ImagesBesideTheStatementOnlyForSafeCheckNumbers) {
         const auto results = Boxes("OFX Import Results");
         STEP_REQUIRE(EQ, results.size(), 1u);
         EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n4 Withdrawals\r\n1 Check image(s)");
-        for (const ACC_INFO& e : Register(account)) {
-          USHORT n = 0;
-          const LONG rc = DBGetChkCount(e.Record_Number, &n);
-          if (std::strcmp(e.Chk_Num, "7") == 0) {
-            EXPECT_EQ(rc, 0);
-            EXPECT_EQ(n, 1);
-          } else {
-            EXPECT_TRUE(rc == 100 || n == 0) << e.Chk_Num;
+                  "1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n3 Check image(s)");
+        std::vector<std::string> shown;
+        for (const auto& b : Boxes("Import File Error")) shown.push_back(b.text);
+        const auto entries = Register(account);
+        EXPECT_EQ(entries.size(), std::size(cases)) << "every entry is stored, image or not";
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.check);
+          if (c.refusal) {
+            const std::string text = std::string("Import of Image failed.\r\nREASON: ") + c.refusal;
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), text), 1);
           }
+          const auto e = std::find_if(entries.begin(), entries.end(), [&](const ACC_INFO& x) {
+            return Trimmed(x.Chk_Num) == c.check;
+          });
+          if (e == entries.end()) {
+            ADD_FAILURE() << "the entry is missing";
+            continue;
+          }
+          USHORT n = 0;
+          const LONG rc = DBGetChkCount(e->Record_Number, &n);
+          if (!c.stored) {
+            EXPECT_TRUE(rc == 100 || n == 0) << "an image was stored";
+            continue;
+          }
+          EXPECT_EQ(rc, 0);
+          EXPECT_EQ(n, 1);
+          const fs::path back = dir_ / "back.jpg";
+          EXPECT_EQ(DBGetChkImg(e->Record_Number, const_cast<char*>(back.c_str())), 0);
+          std::ifstream in(back, std::ios::binary);
+          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.stored);
         }
+        EXPECT_EQ(shown.size(), refusals);
         return false;
       },
   });

@@ -2,6 +2,7 @@
 // show, the right click's choice, Delete, Copy, View image, divider dragging and long
 // registers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "commandids.h"
@@ -253,6 +255,73 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
   });
   RunSteps(steps);
   EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "x.jpg"));
+  unsetenv("CVL_IMAGE_VIEWER");
+  platform::dos::test::RecordProgramsOnly(false);
+}
+
+// The viewer's file is written as every file the program writes: a link at its name is
+// replaced and its target never written, a pipe there is left alone (reported, and the viewer
+// not started), and an old file is replaced whole. Every store writes it the same way.
+TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
+  platform::dos::test::RecordProgramsOnly(true);
+  setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Dan", "Checking", 1);
+        std::ofstream("scan.jpg", std::ios::binary) << "JPEGDATA";
+        std::ofstream("target.txt", std::ios::binary) << "keep";
+        std::filesystem::create_symlink("target.txt", "11.jpg");
+        EXPECT_EQ(::mkfifo("22.jpg", 0600), 0);
+        std::ofstream("33.jpg", std::ios::binary) << "an older, longer image file";
+        for (const char* check : {"11", "22", "33"}) {
+          const ULONG n = AddEntry(account, "03-01-2026", "Payee", -1.0, "", check);
+          EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, n), 0);
+          DBCommit();
+        }
+        OpenRegister(account);
+        return true;
+      },
+      [&] {
+        RightClick(ColumnX(1), EntryY(0));
+        Command(IDC_VIEW_IMAGE);
+        return true;
+      },
+      [&] {
+        RightClick(ColumnX(1), EntryY(1));
+        ScriptMessageBox(MBID_CANCEL);
+        Command(IDC_VIEW_IMAGE);
+        return true;
+      },
+      [&] {
+        RightClick(ColumnX(1), EntryY(2));
+        Command(IDC_VIEW_IMAGE);
+        return true;
+      },
+      [&] {
+        const auto started = platform::dos::test::StartedPrograms();
+        EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"my-viewer", "11.jpg"},
+                                                                   {"my-viewer", "33.jpg"}}));
+        auto read = [](const char* name) {
+          std::ifstream in(name, std::ios::binary);
+          return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_FALSE(std::filesystem::is_symlink("11.jpg"));
+        EXPECT_EQ(read("11.jpg"), "JPEGDATA");
+        EXPECT_EQ(read("target.txt"), "keep");
+        EXPECT_TRUE(std::filesystem::is_fifo("22.jpg"));
+        EXPECT_EQ(read("33.jpg"), "JPEGDATA");
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Image Error");
+          EXPECT_EQ(boxes[0].text,
+                    "The image could not be written to 22.jpg: it is a pipe (FIFO), not a "
+                    "regular file; it was left as it is.");
+        }
+        return false;
+      },
+  });
   unsetenv("CVL_IMAGE_VIEWER");
   platform::dos::test::RecordProgramsOnly(false);
 }

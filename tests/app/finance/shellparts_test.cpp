@@ -1,6 +1,9 @@
 // The main window's parts that need no window: the random source, the board map, the font
 // settings file, the embossed text colours and the choice of pop-up menu.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,7 @@
 
 #include "boards.h"
 #include "dosmemory.h"
+#include "dostest.h"
 #include "featuretext.h"
 #include "fontsettings.h"
 #include "globals.h"
@@ -291,6 +295,48 @@ TEST_F(FontFile, UnopenableFileLeavesFontsZeroAndSavesNothing) {
   EXPECT_FALSE(LoadFontSettings(&d, NULLHANDLE));
   EXPECT_EQ(d.fatDisplayFontAccount.usRecordLength, 0);
   EXPECT_FALSE(SaveFontSettings(&d));
+}
+
+// The settings file is read only when it is a regular file and replaced whole: a pipe is
+// neither read (the window would wait on it) nor written; a link is replaced, its target never
+// written; a 0600 file keeps its permissions; a full disk keeps the old file.
+TEST_F(FontFile, OnlyARegularFileIsReadAndItIsReplacedWhole) {
+  const fs::path file = dir_ / FONT_SETTINGS_FILE;
+  const MAINWINDOWDATA sample = Sample();
+  unsigned char bytes[FONT_SETTINGS_SIZE];
+  FontSettingsToBytes(&sample, bytes);
+  const std::string old(reinterpret_cast<char*>(bytes), sizeof bytes);
+  MAINWINDOWDATA changed = sample;
+  changed.sfDisplayFontAccount.cy = MAKEFIXED(31, 0);
+
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  MAINWINDOWDATA d;
+  std::memset(&d, 0, sizeof d);
+  EXPECT_FALSE(LoadFontSettings(&d, NULLHANDLE));
+  EXPECT_EQ(d.fatDisplayFontAccount.usRecordLength, 0);
+  EXPECT_FALSE(SaveFontSettings(&changed));
+  EXPECT_TRUE(fs::is_fifo(file));
+  fs::remove(file);
+
+  std::ofstream(dir_ / "elsewhere", std::ios::binary) << old;
+  fs::create_symlink(dir_ / "elsewhere", file);
+  ASSERT_TRUE(LoadFontSettings(&d, NULLHANDLE));
+  EXPECT_EQ(d.sfDisplayFontAccount.cy, sample.sfDisplayFontAccount.cy);
+  ASSERT_TRUE(SaveFontSettings(&changed));
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_NE(Read(), old);
+  std::ifstream target(dir_ / "elsewhere", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), old);
+
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string before = Read();
+  platform::dos::test::FailWritesAfter(1, ENOSPC);
+  EXPECT_FALSE(SaveFontSettings(&sample));
+  platform::dos::test::FailWritesAfter(0, 0);
+  EXPECT_EQ(Read(), before) << "the old file stays whole";
+  ASSERT_TRUE(SaveFontSettings(&sample));
+  EXPECT_EQ(Read(), old);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(FeatureText, LightAndDarkColoursAreClampedSteps) {

@@ -267,12 +267,13 @@ TEST_F(Startup, FilesExitFromTheMenuBarEndsTheProgram) {
   EXPECT_EQ(step, 2) << "Exit should have ended the program";
 }
 
-TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEnds) {
+TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEndsWithOne) {
   SetLogoTime("0");
   // The flat-file store cannot use a FLATDB that is a plain file.
   std::ofstream(dir_ / "FLATDB") << "not a directory";
   bool readyBeforeAnswer = false;
   int calls = 0;
+  testing::internal::CaptureStderr();
   const int rc = Run({}, [&] {
     ++calls;
     if (calls == 1) {
@@ -282,7 +283,13 @@ TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEnds) {
     }
     return false;
   });
-  EXPECT_EQ(rc, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 1) << "nothing that was asked could be done";
+  // The reason also on standard error, for a run nobody watches.
+  EXPECT_NE(err.find("Database Error: The database cannot be opened: FLATDB/CvLDB.dat: Not a "
+                     "directory\n"),
+            std::string::npos)
+      << err;
   EXPECT_TRUE(readyBeforeAnswer) << "the main window initialises while the box shows";
   auto boxes = platform::pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -27,3 +29,27 @@ TEST(DosErrorFromErrno, NeverSuccessOrNotFound) {
 }
 
 }  // namespace
+
+// Every code the map gives, and every code of the table the text helpers name, reads as words
+// for the user; only a code from elsewhere is called an unexpected failure, with its number.
+TEST(DosErrorWords, EveryCodeOfTheMapReadsAsWords) {
+  for (int err = 1; err < 200; ++err) {
+    const std::string words = DosErrorWords(DosErrorFromErrno(err));
+    EXPECT_EQ(words.find("unexpected"), std::string::npos) << err << ": " << words;
+    EXPECT_EQ(words.find_first_of("0123456789"), std::string::npos) << err << ": " << words;
+  }
+  const std::pair<APIRET, const char*> table[] = {
+      {ERROR_FILE_NOT_FOUND, "a file is missing"},
+      {ERROR_INVALID_HANDLE, "the file is not open"},
+      {ERROR_INVALID_ACCESS, "the file is too short"},
+      {ERROR_NOT_DOS_DISK, "the data is damaged"},
+      {ERROR_SHARING_BUFFER_EXCEEDED, "too many files are shared"},
+      {ERROR_DRIVE_LOCKED, "the drive is locked"},
+      {ERROR_DISK_FULL, "the disk is full"},
+      {ERROR_FILENAME_EXCED_RANGE, "a name is too long"},
+  };
+  for (const auto& [code, words] : table) EXPECT_STREQ(DosErrorWords(code), words) << code;
+  for (APIRET code : {2, 3, 4, 5, 6, 8, 12, 26, 32, 36, 82, 87, 99, 108, 110, 112, 206, 231})
+    EXPECT_EQ(std::string(DosErrorWords(code)).find("unexpected"), std::string::npos) << code;
+  EXPECT_STREQ(DosErrorWords(4242), "an unexpected failure (code 4242)");
+}

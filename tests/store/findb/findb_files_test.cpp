@@ -380,11 +380,9 @@ TEST_F(FlatFilesTest, CountersOnAFreshDatabase) {
 TEST_F(FlatFilesTest, UnreadableIndexFailsTheCallAndChangesNothing) {
   ACCOUNT a = MakeAccount("Pat", "Cash", "");
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  AddEntry(MakeEntry(1, "01-01-2021", 5));
   Reconnect();
   auto before = Files();
-  // The register index cannot be opened: a directory stands in its place.
-  std::filesystem::rename("FLATDB/AInfRefD.idx", "FLATDB/AInfRefD.keep");
+  // The register index, missing at the connect, cannot be made: a directory took its name.
   std::filesystem::create_directory("FLATDB/AInfRefD.idx");
   ACC_INFO e = MakeEntry(1, "01-02-2021", 7);
   char err[512] = "x";
@@ -394,10 +392,9 @@ TEST_F(FlatFilesTest, UnreadableIndexFailsTheCallAndChangesNothing) {
   // The cause in the error text, for the box the caller shows.
   EXPECT_STREQ(err, "The entry of 01-02-2021 could not be stored: access denied.");
   std::filesystem::remove("FLATDB/AInfRefD.idx");
-  std::filesystem::rename("FLATDB/AInfRefD.keep", "FLATDB/AInfRefD.idx");
   Reconnect();
   EXPECT_EQ(Files(), before);
-  EXPECT_EQ(AddEntry(MakeEntry(1, "01-02-2021", 7)), 2u);  // the failed insert took no number
+  EXPECT_EQ(AddEntry(MakeEntry(1, "01-02-2021", 7)), 1u);  // the failed insert took no number
 }
 
 TEST_F(FlatFilesTest, ConnectCreatesTheDirectoryAndReportsFailure) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Connecting to a flat-file store of 100,000 register entries: this checkout side by side with
+# a baseline checkout, each run one whole command timed by farm-bench. One command, from
+# anywhere:
+#
+#   bench/findb/run_connect.sh                      # baseline /work/wt/base
+#   CVL_CONNECT_BASE=/path/to/checkout bench/findb/run_connect.sh
+#
+# Two measurements: "connect" (20 connects and disconnects per run) and "open" (20 times a
+# connect, what the accounts list and the first register read, and the disconnect). Both
+# checkouts are built Release with this checkout's driver (bench/findb/connect) added beside
+# the checkout's own tree, under CVL_CONNECT_BUILD (default build/connect-bench), so the
+# baseline is only read. The store is made once by this checkout's driver (the file format is
+# the same) and read by both. CVL_CONNECT_RUNS: runs per side (default 15);
+# CVL_CONNECT_ENTRIES: the store's size (default 100000).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+base=${CVL_CONNECT_BASE:-/work/wt/base}
+build=${CVL_CONNECT_BUILD:-$root/build/connect-bench}
+runs=${CVL_CONNECT_RUNS:-15}
+entries=${CVL_CONNECT_ENTRIES:-100000}
+mkdir -p "$build"
+
+# Builds the driver against checkout $1 in directory $2.
+build_tree() {
+  local tree=$1 dir=$2
+  mkdir -p "$dir/wrapper"
+  cat >"$dir/wrapper/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(cvl_connect_bench LANGUAGES C CXX)
+set(CVL_TESTS OFF CACHE BOOL "" FORCE)
+set(CVL_BENCH OFF CACHE BOOL "" FORCE)
+add_subdirectory("$tree" tree)
+add_subdirectory("$here/connect" driver)
+CMAKE
+  cmake -S "$dir/wrapper" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; return 1; }
+  cmake --build "$dir/out" --target bench_findb_connect >"$dir/build.log" 2>&1 ||
+    { tail -n 30 "$dir/build.log" >&2; return 1; }
+}
+
+[ -d "$base/src" ] || { echo "no baseline checkout at $base" >&2; exit 1; }
+build_tree "$root" "$build/this"
+build_tree "$base" "$build/baseline"
+this=$build/this/out/driver/bench_findb_connect
+baseline=$build/baseline/out/driver/bench_findb_connect
+
+store=$build/store-$entries
+if [ ! -f "$store/FLATDB/CvLDB.dat" ]; then
+  rm -rf "$store"
+  mkdir -p "$store"
+  "$this" make "$store" "$entries"
+fi
+
+for mode in connect open; do
+  echo "== $mode: this checkout, then the baseline ($base) =="
+  farm-bench -n "$runs" --warmup 2 --vs "$baseline $mode $store 20" -- "$this" "$mode" "$store" 20
+done
