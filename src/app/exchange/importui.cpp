@@ -1,5 +1,6 @@
 #include "importui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "globals.h"
@@ -27,6 +28,21 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords) {
 
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
   WinMessageBox(hwndFrame, hwndFrame, pszText, pszTitle, 0, flStyle);
+}
+
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
+  return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
+}
+
+void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {
+  if (refused.empty()) return;
+  std::string text = std::to_string(refused.size()) + (refused.size() == 1 ? " record" : " records") +
+                     " of " + pszFileName + " could not be stored and " +
+                     (refused.size() == 1 ? "was" : "were") + " skipped:";
+  const size_t shown = std::min<size_t>(refused.size(), 10);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n" + refused[i];
+  if (shown < refused.size()) text += "\r\n...";
+  ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_INFORMATION);
 }
 
 }  // namespace exchange

@@ -1,6 +1,10 @@
 // What the readers show: the progress text in a dialog item and their message boxes.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "os2types.h"
 #include "pmtypes.h"
 
@@ -11,5 +15,13 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords);
 
 // A message box owned by the main frame (on standard error while no window system runs).
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
+
+// One refused record of a file, for the report: "<where>: <why>: <value>", the value cut to
+// 80 characters ("line 12: not an amount: 12abc").
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
+
+// One box ("Import Error") for every record of the file that was refused and stored nothing:
+// how many, and the first ten of them. Nothing is shown for an empty list.
+void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused);
 
 }  // namespace exchange

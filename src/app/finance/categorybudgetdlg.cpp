@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dlg_categorybudget.h"
+#include "entryvalues.h"
 #include "pmdlg.h"
 #include "store.h"
 
@@ -26,10 +27,6 @@ std::string ItemText(HWND hWndDlg, ULONG id, LONG cchMax) {
   return text;
 }
 
-double Amount(HWND hWndDlg, int month) {
-  const std::string text = ItemText(hWndDlg, IDE_BUDGET_MONTH_FIRST + month - 1, 64);
-  return std::strtod(text.c_str(), nullptr);
-}
 
 void ClearMonths(HWND hWndDlg) {
   for (int m = 0; m < 12; ++m) WinSetDlgItemText(hWndDlg, IDE_BUDGET_MONTH_FIRST + m, "");
@@ -91,6 +88,21 @@ void LoadYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   }
 }
 
+// The twelve amounts typed (an empty month is 0). The first month holding no amount a store
+// keeps is refused: the "Entry Error" box naming it, the focus on it, nothing stored.
+BOOL ReadMonths(HWND hWndDlg, double amounts[12]) {
+  for (int m = 1; m <= 12; ++m) {
+    const ULONG id = IDE_BUDGET_MONTH_FIRST + m - 1;
+    const std::string text = ItemText(hWndDlg, id, 64);
+    const AmountCheck check = ReadAmount(text, &amounts[m - 1]);
+    if (check == AMOUNT_OK || check == AMOUNT_EMPTY) continue;
+    ShowError(hWndDlg, AmountEntryError(MonthName(m), text, check), "Entry Error");
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWndDlg, id));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL YearFromField(HWND hWndDlg, SHORT* psYear) {
   const std::string text = ItemText(hWndDlg, IDE_BUDGET_YEAR, 20);
   if (ParseBudgetYear(text.c_str(), psYear)) return TRUE;
@@ -99,18 +111,18 @@ BOOL YearFromField(HWND hWndDlg, SHORT* psYear) {
   return FALSE;
 }
 
-// Stores the twelve amounts typed for `year` month by month with `store` (the insert or the
+// Stores the twelve amounts for `year` month by month with `store` (the insert or the
 // update); a refused month is reported ("... in <doing> the budget of ...") and ends the run.
 // Answers the number of months stored.
-int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, LONG (*store)(BUDGET*),
-              const char* doing) {
+int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, const double amounts[12],
+              LONG (*store)(BUDGET*), const char* doing) {
   BUDGET b;
   std::memset(&b, 0, sizeof b);
   b.Year = year;
   b.Category = d->Category.Record_Number;
   for (int m = 1; m <= 12; ++m) {
     b.Month = SHORT(m);
-    b.Amount = Amount(hWndDlg, m);
+    b.Amount = amounts[m - 1];
     const LONG rc = store(&b);
     if (rc != 0) {
       ShowError(hWndDlg,
@@ -126,8 +138,9 @@ int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, LONG (*sto
 // "Add": twelve new budgets for the year typed; the fields empty once all are stored.
 void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
-  if (!YearFromField(hWndDlg, &year)) return;
-  const int stored = StoreYear(hWndDlg, d, year, DBInsertBudget, "inserting");
+  double amounts[12];
+  if (!YearFromField(hWndDlg, &year) || !ReadMonths(hWndDlg, amounts)) return;
+  const int stored = StoreYear(hWndDlg, d, year, amounts, DBInsertBudget, "inserting");
   if (stored > 0) d->Category.Budget = 1;  // the months stored carry the mark
   if (stored == 12) {
     ClearMonths(hWndDlg);
@@ -139,8 +152,10 @@ void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
 // "Update": the twelve amounts of the year shown rewritten.
 void UpdateYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
-  if (!YearFromField(hWndDlg, &year)) return;
-  if (StoreYear(hWndDlg, d, year, DBBudgetUpdate, "updating") == 12) ClearMonths(hWndDlg);
+  double amounts[12];
+  if (!YearFromField(hWndDlg, &year) || !ReadMonths(hWndDlg, amounts)) return;
+  if (StoreYear(hWndDlg, d, year, amounts, DBBudgetUpdate, "updating") == 12)
+    ClearMonths(hWndDlg);
 }
 
 void AddOrUpdate(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {

@@ -269,7 +269,8 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   EXPECT_EQ(Run(CSVFileExportDlgProc), 1u);
   std::string text = ReadFile("visa.csv");
   EXPECT_EQ(text.rfind("Account Holder: Home\r\nAccount Name: Visa\r\n", 0), 0u) << text;
-  // Read back into another account: every amount comes back with the opposite sign.
+  // Read back into another account: the file begins with the program's own key lines, so
+  // every amount comes back as it was.
   ACCOUNT copy = MakeAccount("Copy", "Card");
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Card\r\n");
   WriteFile("back.csv", text);
@@ -282,7 +283,7 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   for (size_t k = 0; k < back.size(); ++k) {
     EXPECT_STREQ(back[k].Acc_Date, original[k].Acc_Date);
     EXPECT_STREQ(back[k].Payee, original[k].Payee);
-    EXPECT_EQ(double(back[k].Amount), -double(original[k].Amount));
+    EXPECT_EQ(double(back[k].Amount), double(original[k].Amount));
   }
 }
 

@@ -406,8 +406,8 @@ TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndNam
   ASSERT_TRUE(FindAccount("Work", "Card", &added));
   EXPECT_STREQ(added.Account_Number, "777");
   EXPECT_EQ(added.Account_Type, 2);
-  EXPECT_STREQ(added.Active_From, "02/03/2021");
-  EXPECT_STREQ(added.Active_To, "04/05/2031");
+  EXPECT_STREQ(added.Active_From, "02-03-2021") << "the typed dates, normalised";
+  EXPECT_STREQ(added.Active_To, "04-05-2031");
   EXPECT_STREQ(added.Comments, "Quick Insert");
   EXPECT_EQ(g_rec.accountInserts, 1);
   auto boxes = pmt::MessageBoxes();
@@ -421,14 +421,19 @@ TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndNam
                           B{2600, 100}));
 }
 
-TEST_F(ImportDialogTest, CsvDialogAddsWithTodayAndAsksTheStoreEachTime) {
-  pmt::ScriptMessageBox(MBID_OK);  // whatever the store says to the second insert
+// The CSV dialog replaces the typed dates, and refuses a second account of the same holder
+// and name as the QIF dialog does: both would answer to one holder and name.
+TEST_F(ImportDialogTest, CsvDialogAddsWithTodayAndRefusesTheSameHolderAndName) {
+  pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::CSV);
   auto steps = AddAccountSteps(dlg_, "Work", "Card");
   for (auto& s : AddAccountSteps(dlg_, "Work", "Card")) steps.push_back(s);
   steps.push_back([&] { Push(DID_CANCEL); });
   EXPECT_EQ(Run(steps), 0u);
-  EXPECT_EQ(g_rec.accountInserts, 2);
+  EXPECT_EQ(g_rec.accountInserts, 1);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Work already exists with name Card");
   ACCOUNT added;
   ASSERT_TRUE(FindAccount("Work", "Card", &added));
   EXPECT_STREQ(added.Active_From, "3/14/2026");
@@ -583,11 +588,15 @@ TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
   IMPORT_TOTALS t = Import(ImportFormat::QIF, &home, qif);
   EXPECT_EQ(t.usImportedFiles, qif.size());
   EXPECT_FALSE(Register(home.Record_Number).empty());
-  // The CSV reading takes any text; none of them fails. (Another account: the history knows
-  // the QIF files for this one.)
+  // The CSV reading takes any text; none of them fails, and lines that are no entries are
+  // named in each file's report. (Another account: the history knows the QIF files for this
+  // one.)
   ACCOUNT other = MakeAccount("Home", "Other");
   t = Import(ImportFormat::CSV, &other, all);
-  for (const auto& b : pmt::MessageBoxes()) ADD_FAILURE() << b.text;
+  for (const auto& b : pmt::MessageBoxes()) {
+    EXPECT_EQ(b.title, "Import Error") << b.text;
+    EXPECT_THAT(b.text, ::testing::HasSubstr("could not be stored and")) << b.text;
+  }
   EXPECT_EQ(t.usImportedFiles, all.size());
   EXPECT_EQ(g_history.size(), qif.size() + all.size());
 }

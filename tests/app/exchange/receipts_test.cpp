@@ -243,18 +243,98 @@ TEST(ReceiptsFile, RowsTakeQuotedValuesWithCommasAndStopShort) {
 }
 
 TEST_F(ReceiptsTest, AGenericFileIsNotReadAsReceipts) {
-  // Fourteen values, one heading misspelled: the generic reading stores the heading line.
+  // Fourteen values, one heading misspelled: the generic reading takes the heading line as a
+  // data line, whose first field is no date.
   std::string heading = kHeading;
   heading.replace(heading.find("Tax rate"), 8, "Tax rat");
   WriteFile("in/inclub-purchases-1234567-2024-03.csv", heading.substr(3) + "\r\n");
   ACCOUNT a = target_;
   USHORT d = 0, w = 0, i = 0;
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(ImportCSV("in/inclub-purchases-1234567-2024-03.csv", &a, &d, &w, &i, NULLHANDLE, 0,
                       0),
             0);
-  auto rows = Entries();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_STREQ(rows[0].Payee, "Purchase date");
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("line 1: not a date from 1980 to 2079: Transaction number"));
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A row whose date or one of whose amounts is refused stores nothing of itself (no head, no
+// item, no tax) and is named with its line in one report; the other rows are stored and
+// counted as deposits and withdrawals.
+TEST_F(ReceiptsTest, HostileRowsAreRefusedWholeAndReported) {
+  auto row = [](const char* date, const char* price, const char* tax = "", const char* sub = "",
+                const char* total = "") {
+    return Row({"T9", date, "", "1", "Club", "7", "Item", "1", price, "", "5%", tax, sub, total});
+  };
+  struct Case {
+    std::string row;
+    const char* reason;  // null: stored
+  } cases[] = {
+      {row("2024-03-05", "$12.99"), nullptr},
+      {row("2024-03-06", "(3.50)"), nullptr},
+      {row("2024-13-45", "$1.00"), "not a date from 1980 to 2079: 2024-13-45"},
+      {row("2024-02-30", "$1.00"), "not a date from 1980 to 2079: 2024-02-30"},
+      {row("1975-01-01", "$1.00"), "not a date from 1980 to 2079: 1975-01-01"},
+      {row("03/05/2024", "$1.00"), "not a date from 1980 to 2079: 03/05/2024"},
+      {row("2024-03-05", "$1e300"), "not an amount: $1e300"},
+      {row("2024-03-05", "$12,99"), "not an amount: $12,99"},
+      {row("2024-03-05", "$inf"), "not an amount: $inf"},
+      {row("2024-03-05", "$99999999"), "amount beyond 9,999,999.99: $99999999"},
+      {row("2024-03-05", "$1.00", "nan", "1.00", "1.00"), "not an amount: nan"},
+      {row("2024-03-05", "$1.00", "0.05", "1.00", "1.05x"), "not an amount: 1.05x"},
+  };
+  std::vector<std::string> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  std::string text = std::string(kHeading) + "\r\n";
+  for (const auto& r : rows) text += r + "\r\n";
+  WriteFile(kFile, text);
+  ACCOUNT a;
+  ASSERT_TRUE(FindAccount("Club", "Card", &a));
+  USHORT d = 9, w = 9, i = 9;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(ImportCSV(kFile.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0), 0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    if (cases[k].reason == nullptr) continue;
+    EXPECT_THAT(report, ::testing::HasSubstr("line " + std::to_string(k + 2) + ": " +
+                                             cases[k].reason));
+  }
+  EXPECT_THAT(report, ::testing::HasSubstr("10 records of"));
+  // Two heads (amount 0), the item and the refund.
+  auto stored = Entries();
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_DOUBLE_EQ(Find(stored, "Item")->Amount, -12.99);
+  EXPECT_DOUBLE_EQ(Find(stored, "Item - Refund")->Amount, 3.50);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(w, 1);
+  ASSERT_TRUE(FindAccount("Club", "Card", &a));
+  EXPECT_DOUBLE_EQ(double(a.Account_Balance), -12.99 + 3.50);
+}
+
+// The results count what was stored: items, refunds, taxes and corrections by their sign;
+// an entry the store refuses is named in the report and not counted.
+TEST_F(ReceiptsTest, DepositsAndWithdrawalsAreCountedAsStored) {
+  g_rec.failEntryInsertAt = 5;  // after the first row's head, item, tax and correction: Jam
+  std::string text = std::string(kHeading) + "\r\n" +
+                     Row({"T1", "2024-03-05", "", "1", "Club", "7", "Soap", "1", "$2.00", "", "5%",
+                          "0.10", "2.00", "2.11"}) + "\r\n" +
+                     Row({"", "2024-03-05", "", "", "", "8", "Jam", "1", "$4.00", "", "", "", "",
+                          ""}) + "\r\n" +
+                     Row({"", "2024-03-05", "", "", "", "9", "Tea", "1", "(1.00)", "", "", "", "",
+                          ""}) + "\r\n";
+  WriteFile(kFile, text);
+  ACCOUNT a;
+  ASSERT_TRUE(FindAccount("Club", "Card", &a));
+  USHORT d = 0, w = 0, i = 0;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(ImportCSV(kFile.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0), 0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, ::testing::HasSubstr("line 3: the store refused it (code 112): Jam"));
+  // Head (0), soap, tax and a correction of -0.01 out; the tea refund in.
+  EXPECT_EQ(Entries().size(), 5u);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(d, 1);
 }
 
 }  // namespace
