@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "childwindows.h"
 #include "commandids.h"
 #include "ctltest.h"
+#include "datehelpers.h"
 #include "globals.h"
 #include "mainwindowdata.h"
 #include "ofxreader.h"
@@ -874,6 +877,57 @@ TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
     return false;
   });
   RunSteps(steps);
+}
+
+// Every real statement posts into an account: what is stored is what the results count, each
+// amount a real one within what a store keeps and each date a real one.
+TEST_F(OfxView, RealStatementFilesArePosted) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
+    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  USHORT account = 0;
+  size_t before = 0, posted = 0;
+  std::vector<std::function<bool()>> steps{[&] {
+    account = AddAccount("Re", "Main", "none");
+    return false;
+  }};
+  for (const fs::path& f : files) {
+    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+      steps.push_back([&, f, id] {
+        pmt::ClearDialogRecords();
+        Open(f, id);
+        return true;
+      });
+      steps.push_back([&, f] {
+        if (MainWindowData->usScreen != SCREEN_OFX) return false;  // no statement in it
+        before = Register(account).size();
+        WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+        for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      });
+      steps.push_back([&, f] {
+        const auto results = Boxes("OFX Import Results");
+        if (results.empty()) return false;  // the file was not shown
+        ++posted;
+        EXPECT_EQ(results.size(), 1u) << f;
+        unsigned long deposits = 0, withdrawals = 0;
+        std::sscanf(results[0].text.c_str(), "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals",
+                    &deposits, &withdrawals);
+        const auto reg = Register(account);
+        EXPECT_GE(reg.size(), before + deposits + withdrawals) << f;
+        for (const ACC_INFO& e : reg) {
+          EXPECT_TRUE(std::isfinite(double(e.Amount)) && std::fabs(double(e.Amount)) <= 9999999.99)
+              << f << " " << e.Payee;
+          EXPECT_GT(NumberDate(e.Acc_Date), 0) << f << " " << e.Acc_Date;
+        }
+        return false;
+      });
+    }
+  }
+  RunSteps(steps);
+  EXPECT_GE(posted, files.size()) << "each file posted at least through one command";
 }
 
 TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
