@@ -33,7 +33,8 @@ class ReceiptsTest : public ExchangeTest {
     ASSERT_TRUE(FindAccount("Club", "Card", &target_));
     std::filesystem::create_directory("in");
   }
-  // Writes the file with the heading line and rows (CR LF each) and imports it into account.
+  // Writes the file with the heading line and rows (CR LF each) and imports it into account;
+  // the counts go to deposits_ and withdrawals_, the messages shown to report_.
   LONG Import(const std::string& name, const std::vector<std::string>& rows,
               const char* holder = "Club", const char* account = "Card") {
     std::string text = std::string(kHeading) + "\r\n";
@@ -41,8 +42,12 @@ class ReceiptsTest : public ExchangeTest {
     WriteFile(name, text);
     ACCOUNT a;  // the whole record, as the import dialog hands it over
     EXPECT_TRUE(FindAccount(holder, account, &a));
-    USHORT d = 0, w = 0, i = 0;
-    return ImportCSV(name.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0);
+    USHORT i = 0;
+    deposits_ = withdrawals_ = 9;
+    ::testing::internal::CaptureStderr();
+    const LONG rc = ImportCSV(name.c_str(), &a, &deposits_, &withdrawals_, &i, NULLHANDLE, 0, 0);
+    report_ = ::testing::internal::GetCapturedStderr();
+    return rc;
   }
   std::vector<ACC_INFO> Entries() { return Register(target_.Record_Number); }
   static const ACC_INFO* Find(const std::vector<ACC_INFO>& rows, const char* payee) {
@@ -51,6 +56,8 @@ class ReceiptsTest : public ExchangeTest {
     return nullptr;
   }
   ACCOUNT target_;
+  USHORT deposits_ = 0, withdrawals_ = 0;
+  std::string report_;
 };
 
 const std::string kFile = "in/inclub-purchases-1234567-2024-03.csv";
@@ -95,6 +102,10 @@ TEST_F(ReceiptsTest, HeadItemsRefundTaxAndCorrection) {
   const ACC_INFO* correction = Find(rows, "Sales Tax");
   ASSERT_NE(correction, nullptr);
   EXPECT_DOUBLE_EQ(correction->Amount, 0.01);
+  // What was stored is counted: the refund and the correction in, the item and the tax out.
+  EXPECT_EQ(deposits_, 2);
+  EXPECT_EQ(withdrawals_, 2);
+  EXPECT_EQ(report_, "");
 }
 
 TEST_F(ReceiptsTest, ReceiptsAreStoredOldestFirstThoseOfADayInTheFilesOrder) {
@@ -286,28 +297,21 @@ TEST_F(ReceiptsTest, HostileRowsAreRefusedWholeAndReported) {
   };
   std::vector<std::string> rows;
   for (const Case& c : cases) rows.push_back(c.row);
-  std::string text = std::string(kHeading) + "\r\n";
-  for (const auto& r : rows) text += r + "\r\n";
-  WriteFile(kFile, text);
-  ACCOUNT a;
-  ASSERT_TRUE(FindAccount("Club", "Card", &a));
-  USHORT d = 9, w = 9, i = 9;
-  ::testing::internal::CaptureStderr();
-  ASSERT_EQ(ImportCSV(kFile.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0), 0);
-  const std::string report = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(Import(kFile, rows), 0);
   for (size_t k = 0; k < std::size(cases); ++k) {
     if (cases[k].reason == nullptr) continue;
-    EXPECT_THAT(report, ::testing::HasSubstr("line " + std::to_string(k + 2) + ": " +
-                                             cases[k].reason));
+    EXPECT_THAT(report_, ::testing::HasSubstr("line " + std::to_string(k + 2) + ": " +
+                                              cases[k].reason));
   }
-  EXPECT_THAT(report, ::testing::HasSubstr("10 records of"));
+  EXPECT_THAT(report_, ::testing::HasSubstr("10 records of"));
   // Two heads (amount 0), the item and the refund.
   auto stored = Entries();
   ASSERT_EQ(stored.size(), 4u);
   EXPECT_DOUBLE_EQ(Find(stored, "Item")->Amount, -12.99);
   EXPECT_DOUBLE_EQ(Find(stored, "Item - Refund")->Amount, 3.50);
-  EXPECT_EQ(d, 1);
-  EXPECT_EQ(w, 1);
+  EXPECT_EQ(deposits_, 1);
+  EXPECT_EQ(withdrawals_, 1);
+  ACCOUNT a;
   ASSERT_TRUE(FindAccount("Club", "Card", &a));
   EXPECT_DOUBLE_EQ(double(a.Account_Balance), -12.99 + 3.50);
 }
@@ -316,25 +320,18 @@ TEST_F(ReceiptsTest, HostileRowsAreRefusedWholeAndReported) {
 // an entry the store refuses is named in the report and not counted.
 TEST_F(ReceiptsTest, DepositsAndWithdrawalsAreCountedAsStored) {
   g_rec.failEntryInsertAt = 5;  // after the first row's head, item, tax and correction: Jam
-  std::string text = std::string(kHeading) + "\r\n" +
-                     Row({"T1", "2024-03-05", "", "1", "Club", "7", "Soap", "1", "$2.00", "", "5%",
-                          "0.10", "2.00", "2.11"}) + "\r\n" +
-                     Row({"", "2024-03-05", "", "", "", "8", "Jam", "1", "$4.00", "", "", "", "",
-                          ""}) + "\r\n" +
-                     Row({"", "2024-03-05", "", "", "", "9", "Tea", "1", "(1.00)", "", "", "", "",
-                          ""}) + "\r\n";
-  WriteFile(kFile, text);
-  ACCOUNT a;
-  ASSERT_TRUE(FindAccount("Club", "Card", &a));
-  USHORT d = 0, w = 0, i = 0;
-  ::testing::internal::CaptureStderr();
-  ASSERT_EQ(ImportCSV(kFile.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0), 0);
-  const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_THAT(report, ::testing::HasSubstr("line 3: the store refused it (code 112): Jam"));
+  ASSERT_EQ(Import(kFile, {Row({"T1", "2024-03-05", "", "1", "Club", "7", "Soap", "1", "$2.00", "",
+                                "5%", "0.10", "2.00", "2.11"}),
+                           Row({"", "2024-03-05", "", "", "", "8", "Jam", "1", "$4.00", "", "", "",
+                                "", ""}),
+                           Row({"", "2024-03-05", "", "", "", "9", "Tea", "1", "(1.00)", "", "", "",
+                                "", ""})}),
+            0);
+  EXPECT_THAT(report_, ::testing::HasSubstr("line 3: the store refused it (code 112): Jam"));
   // Head (0), soap, tax and a correction of -0.01 out; the tea refund in.
   EXPECT_EQ(Entries().size(), 5u);
-  EXPECT_EQ(w, 3);
-  EXPECT_EQ(d, 1);
+  EXPECT_EQ(withdrawals_, 3);
+  EXPECT_EQ(deposits_, 1);
 }
 
 }  // namespace
