@@ -25,6 +25,12 @@ enum AmountCheck {
 // no '.'. *pdAmount is set only for AMOUNT_OK (the value, never -0) and AMOUNT_EMPTY (0).
 AmountCheck ReadAmount(std::string_view text, double* pdAmount, bool bDecimalComma = false);
 
+// Whether the rule refuses the text (AMOUNT_NOT_A_NUMBER or AMOUNT_TOO_LARGE); an empty
+// text is not refused here: where it stands for 0 is the caller's to say.
+inline bool AmountRefused(AmountCheck check) {
+  return check == AMOUNT_NOT_A_NUMBER || check == AMOUNT_TOO_LARGE;
+}
+
 // Whether a value is within what every store keeps.
 bool StorableAmount(double dAmount);
 

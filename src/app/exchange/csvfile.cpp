@@ -137,7 +137,7 @@ struct CsvReader {
     if (fields.size() > 3) {
       double amount = 0;
       const AmountCheck check = ReadAmount(fields[3], &amount);
-      if (check == AMOUNT_NOT_A_NUMBER || check == AMOUNT_TOO_LARGE)
+      if (AmountRefused(check))
         return Refuse(AmountRefusal(check), fields[3]);
       Acc_Info.Amount = bAsWritten ? amount : 0.0 - amount;  // no negative zero
     }
@@ -162,10 +162,8 @@ struct CsvReader {
       char szError[512] = "";
       const LONG rc = DBInsertAccountInfo(&entry, 1, szError);
       if (rc != 0) {
-        szError[sizeof szError - 1] = '\0';
-        const std::string why = szError[0] ? std::string(szError)
-                                           : "the store refused it (code " + std::to_string(rc) + ")";
-        Refused.push_back(exchange::Refusal("line " + std::to_string(line), why, entry.Payee));
+        Refused.push_back(exchange::Refusal("line " + std::to_string(line),
+                                            exchange::StoreRefusal(szError, rc), entry.Payee));
         return true;
       }
       if (entry.Amount > 0) ++*usDeposits;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "globals.h"
 #include "pmdlg.h"
@@ -32,6 +33,12 @@ void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
 
 std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
   return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
+}
+
+std::string StoreRefusal(const char* pszStoreText, LONG rc) {
+  const size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
+  if (n > 0) return std::string(pszStoreText, n);
+  return "the store refused it (code " + std::to_string(rc) + ")";
 }
 
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {

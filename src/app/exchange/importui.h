@@ -20,6 +20,10 @@ void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
 // 80 characters ("line 12: not an amount: 12abc").
 std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
 
+// Why the store refused an entry: its own text (cut at the 512 bytes of its buffer) when it
+// gave one, else "the store refused it (code n)".
+std::string StoreRefusal(const char* pszStoreText, LONG rc);
+
 // One box ("Import Error") for every record of the file that was refused and stored nothing:
 // how many, and the first ten of them. Nothing is shown for an empty list.
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused);

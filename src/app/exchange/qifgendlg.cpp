@@ -84,7 +84,7 @@ bool CheckFields(HWND hwndDlg) {
              std::string(n.label) + ": \"" + text + "\" is not a whole number of 0 or more.");
       return false;
     }
-    if (check == AMOUNT_NOT_A_NUMBER || check == AMOUNT_TOO_LARGE) {
+    if (AmountRefused(check)) {
       Refuse(hwndDlg, n.id, AmountEntryError(n.label, text, check));
       return false;
     }

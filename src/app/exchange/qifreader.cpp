@@ -372,7 +372,7 @@ struct QifReader {
   double Amount(std::string_view v, std::string_view drop = ",") {
     double amount = 0;
     const AmountCheck check = ReadAmount(Without(v, drop), &amount);
-    if (check == AMOUNT_OK || check == AMOUNT_EMPTY) return amount;
+    if (!AmountRefused(check)) return amount;
     Refuse(AmountRefusal(check), v);
     return 0;
   }

@@ -117,8 +117,6 @@ AmountCheck Cents(const char* text, long long* cents, bool* parenthesised) {
   return check;
 }
 
-bool Refused(AmountCheck check) { return check == AMOUNT_NOT_A_NUMBER || check == AMOUNT_TOO_LARGE; }
-
 bool SafeNamePart(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -283,7 +281,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
                  {Cents(row.szSubTotal, &subtotal, &subtotalIn), row.szSubTotal},
                  {Cents(row.szTotal, &total, &totalIn), row.szTotal}};
     const auto bad = std::find_if(std::begin(money), std::end(money),
-                                  [](const auto& m) { return Refused(m.check); });
+                                  [](const auto& m) { return AmountRefused(m.check); });
     if (bad != std::end(money)) {
       refused.push_back(exchange::Refusal(where, AmountRefusal(bad->check), bad->text));
       continue;
@@ -300,10 +298,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
       char szError[512] = "";
       const LONG rc = DBInsertAccountInfo(e, 1, szError);
       if (rc != 0) {
-        szError[sizeof szError - 1] = '\0';
-        refused.push_back(exchange::Refusal(
-            where, szError[0] ? std::string(szError) : "the store refused it (code " + std::to_string(rc) + ")",
-            e->Payee));
+        refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e->Payee));
         return false;
       }
       if (e->Amount > 0) ++*usDeposits;

@@ -95,7 +95,7 @@ BOOL ReadMonths(HWND hWndDlg, double amounts[12]) {
     const ULONG id = IDE_BUDGET_MONTH_FIRST + m - 1;
     const std::string text = ItemText(hWndDlg, id, 64);
     const AmountCheck check = ReadAmount(text, &amounts[m - 1]);
-    if (check == AMOUNT_OK || check == AMOUNT_EMPTY) continue;
+    if (!AmountRefused(check)) continue;
     ShowError(hWndDlg, AmountEntryError(MonthName(m), text, check), "Entry Error");
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWndDlg, id));
     return FALSE;

@@ -285,7 +285,7 @@ BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, dou
     USHORT id;
   } fields[] = {{outCheck, out, outName, ID_FORM_MONEY_OUT}, {inCheck, in, inName, ID_FORM_MONEY_IN}};
   for (const auto& field : fields) {
-    if (field.check == AMOUNT_OK || field.check == AMOUNT_EMPTY) continue;
+    if (!AmountRefused(field.check)) continue;
     EntryErrorBox(hwnd, f, field.id, AmountEntryError(field.name, field.typed, field.check).c_str());
     return FALSE;
   }

@@ -300,10 +300,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     CHAR szError[512] = "";
     const LONG rc = DBInsertAccountInfo(&e, 1, szError);
     if (rc != 0) {
-      szError[sizeof szError - 1] = '\0';
-      refused.push_back(exchange::Refusal(
-          where, szError[0] ? std::string(szError) : "the store refused it (code " + std::to_string(rc) + ")",
-          e.Payee));
+      refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e.Payee));
       continue;
     }
     if (e.Amount > 0) ++deposits;

@@ -209,7 +209,7 @@ BOOL AccountExists(const ACCOUNT& a) {
 // gets the "Entry Error" box naming it and the focus.
 BOOL PageAmount(const ACCOUNT_NEW& f, int field, double* pdValue) {
   const AmountCheck check = ReadAmount(f.szTyped[field], pdValue);
-  if (check == AMOUNT_OK || check == AMOUNT_EMPTY) return TRUE;
+  if (!AmountRefused(check)) return TRUE;
   EntryErrorBox(AmountEntryError(kFields[field].label, f.szTyped[field], check));
   WinSetFocus(HWND_DESKTOP, f.hwndEntry[field]);
   return FALSE;
