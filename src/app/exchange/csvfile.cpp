@@ -34,7 +34,8 @@ bool OwnExport(const std::vector<std::string_view>& lines) {
   if (lines.size() < 4) return false;
   for (size_t i = 0; i < 4; ++i) {
     const size_t colon = lines[i].find(':');
-    if (colon == std::string_view::npos || !exchange::EqualsNoCase(lines[i].substr(0, colon), kOwnKeys[i]))
+    if (colon == std::string_view::npos ||
+        !exchange::EqualsNoCase(lines[i].substr(0, colon), kOwnKeys[i]))
       return false;
   }
   return true;

@@ -18,9 +18,10 @@
 // store keeps, or whose quote is not closed stores nothing; such lines and the entries the
 // store refuses are named in one report at the end. usDeposits and usWithdrawals are set to
 // 0 and count the entries stored above and below 0; usChkImgs and sCrossPost are not used.
-// hWnd / sID receive "Records = n"; a null hWnd shows nothing. No commit is made. Returns 0 when read (also when the store is not connected or the chosen account does
-// not exist: nothing is read then) or the negated operating-system code when the file cannot
-// be read or is no text. A receipts file of the warehouse club (receipts.h) is read by
+// hWnd / sID receive "Records = n"; a null hWnd shows nothing. No commit is made. Returns 0
+// when read (also when the store is not connected or the chosen account does not exist:
+// nothing is read then) or the negated operating-system code when the file cannot be read or
+// is no text. A receipts file of the warehouse club (receipts.h) is read by
 // ImportSamsClubReceipts instead, with its results 2 and 3.
 LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
                USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost);

@@ -43,9 +43,10 @@ std::string StoreRefusal(const char* pszStoreText, LONG rc) {
 
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {
   if (refused.empty()) return;
-  std::string text = std::to_string(refused.size()) + (refused.size() == 1 ? " record" : " records") +
-                     " of " + pszFileName + " could not be stored and " +
-                     (refused.size() == 1 ? "was" : "were") + " skipped:";
+  const bool one = refused.size() == 1;
+  std::string text = std::to_string(refused.size()) + (one ? " record" : " records") + " of " +
+                     pszFileName + " could not be stored and " + (one ? "was" : "were") +
+                     " skipped:";
   const size_t shown = std::min<size_t>(refused.size(), 10);
   for (size_t i = 0; i < shown; ++i) text += "\r\n" + refused[i];
   if (shown < refused.size()) text += "\r\n...";

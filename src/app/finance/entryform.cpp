@@ -283,10 +283,12 @@ BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, dou
     const std::string& typed;
     const char* name;
     USHORT id;
-  } fields[] = {{outCheck, out, outName, ID_FORM_MONEY_OUT}, {inCheck, in, inName, ID_FORM_MONEY_IN}};
+  } fields[] = {{outCheck, out, outName, ID_FORM_MONEY_OUT},
+                {inCheck, in, inName, ID_FORM_MONEY_IN}};
   for (const auto& field : fields) {
     if (!AmountRefused(field.check)) continue;
-    EntryErrorBox(hwnd, f, field.id, AmountEntryError(field.name, field.typed, field.check).c_str());
+    const std::string text = AmountEntryError(field.name, field.typed, field.check);
+    EntryErrorBox(hwnd, f, field.id, text.c_str());
     return FALSE;
   }
   if (outCheck == AMOUNT_OK && inCheck == AMOUNT_OK) {

@@ -322,10 +322,10 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   exchange::ReportRefused(o.szFileName, refused);
   ReleaseOfxStatement(&o);
   CHAR text[300];
-  int n = std::snprintf(text, sizeof text,
-                        "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
-                        static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
-                        static_cast<unsigned long>(images));
+  int n = std::snprintf(
+      text, sizeof text, "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
+      static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
+      static_cast<unsigned long>(images));
   if (outside > 0)
     n += std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows outside the dates",
                        static_cast<unsigned long>(outside));
