@@ -232,10 +232,7 @@ LONG ParseNumberRuns(const std::string& text, int thisYear, DateParts* date) {
 LONG CheckCalendar(DateParts* date) {
   if (date->day > kLargestDay[date->month - 1]) return DATE_ERR_DAY;
   if (date->day <= 0) date->day = 1;
-  if (date->year < 1980 || date->year > 2079 ||
-      date->day > GregorianMonthLength(date->year, date->month))
-    return DATE_ERR_CALENDAR;
-  return 0;
+  return CalendarDate(date->year, date->month, date->day) ? 0 : DATE_ERR_CALENDAR;
 }
 
 // Writes the date as MM-DD-YYYY, YYYYMMDD and "Mon DD YYYY".
@@ -254,6 +251,11 @@ void WriteDate(const DateParts& date, PSZ Date, PSZ btrvDate, PSZ NameDate) {
 }
 
 }  // namespace
+
+BOOL CalendarDate(LONG year, LONG month, LONG day) {
+  return year >= 1980 && year <= 2079 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= GregorianMonthLength(int(year), int(month));
+}
 
 LONG DateFix(PSZ Date, PSZ btrvDate, LONG /*Days*/, PSZ NameDate) {
   DATETIME now{};

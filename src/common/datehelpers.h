@@ -38,6 +38,10 @@ enum DateFixResult : LONG {
 // "00000000".
 LONG DateFix(PSZ Date, PSZ btrvDate, LONG Days, PSZ NameDate);
 
+// Whether year, month and day make a real calendar date from 1980 to 2079, the dates the
+// program keeps (DateFix takes no other).
+BOOL CalendarDate(LONG year, LONG month, LONG day);
+
 // The day number of a ten-character date text: differences of day numbers are differences
 // in days. 0 for a text of another length or with a month or day outside the calendar.
 LONG NumberDate(PCSZ Date1);

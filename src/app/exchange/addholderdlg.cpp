@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "entryvalues.h"
 #include "globals.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -17,6 +19,52 @@ constexpr ULONG kRecordItem = 600;
 
 void ReadItem(HWND hwnd, ULONG id, char* field, LONG size) {
   WinQueryDlgItemText(hwnd, id, size, field);
+}
+
+// Refuses the field id: the "Entry Error" box, then the focus on the field; the dialog stays
+// with what was typed.
+void Refuse(HWND hwnd, ULONG id, const std::string& text) {
+  WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), "Entry Error", 0, MB_CANCEL | MB_ERROR);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, id));
+}
+
+// The typed fields, checked: a holder and a name (not blanks only), and dates that are real
+// dates from 1980 to 2079 (or empty), which are written as MM-DD-YYYY. FALSE when one is
+// refused (a box said which); *account is then unchanged.
+bool ReadFields(HWND hwnd, ACCOUNT* account) {
+  ACCOUNT a = *account;
+  ReadItem(hwnd, 102, a.Account_Holder, sizeof a.Account_Holder);
+  ReadItem(hwnd, 104, a.Account_Name, sizeof a.Account_Name);
+  ReadItem(hwnd, 106, a.Account_Number, sizeof a.Account_Number);
+  const struct {
+    ULONG id;
+    const char* text;
+    const char* refusal;
+  } names[] = {{102, a.Account_Holder, "Holder Name: an account needs the name of its holder."},
+               {104, a.Account_Name, "Account Name: an account needs a name."}};
+  for (const auto& n : names) {
+    if (std::strspn(n.text, " ") == std::strlen(n.text)) {
+      Refuse(hwnd, n.id, n.refusal);
+      return false;
+    }
+  }
+  const struct {
+    ULONG id;
+    const char* label;
+    char* field;
+  } dates[] = {{110, "Active From Date", a.Active_From}, {112, "Active To Date", a.Active_To}};
+  for (const auto& d : dates) {
+    char typed[11] = "";
+    ReadItem(hwnd, d.id, typed, sizeof typed);
+    if (std::strspn(typed, " ") == std::strlen(typed)) {
+      d.field[0] = '\0';
+    } else if (!ReadDate(typed, d.field)) {
+      Refuse(hwnd, d.id, DateEntryError(d.label, typed));
+      return false;
+    }
+  }
+  *account = a;
+  return true;
 }
 
 }  // namespace
@@ -63,14 +111,10 @@ MRESULT AddHolderDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           auto* account =
               reinterpret_cast<ACCOUNT*>(uintptr_t(std::strtoull(szAddress, nullptr, 10)));
           if (account != nullptr) {
-            ReadItem(hwnd, 102, account->Account_Holder, sizeof account->Account_Holder);
-            ReadItem(hwnd, 104, account->Account_Name, sizeof account->Account_Name);
-            ReadItem(hwnd, 106, account->Account_Number, sizeof account->Account_Number);
+            if (!ReadFields(hwnd, account)) return 0;
             const SHORT type = SHORT(SHORT1FROMMR(
                 WinSendDlgItemMsg(hwnd, 107, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
             if (type >= 0) account->Account_Type = USHORT(type + 1);
-            ReadItem(hwnd, 110, account->Active_From, sizeof account->Active_From);
-            ReadItem(hwnd, 112, account->Active_To, sizeof account->Active_To);
             const bool expired =
                 SHORT1FROMMR(WinSendDlgItemMsg(hwnd, 113, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
             std::strcpy(account->Expired, expired ? "Y" : " ");

@@ -10,8 +10,8 @@
 #include "csvtokens.h"
 #include "datedentries.h"
 #include "datehelpers.h"
-#include "dosclock.h"
 #include "doserror.h"
+#include "entryvalues.h"
 #include "fieldtext.h"
 #include "globals.h"
 #include "importui.h"
@@ -24,16 +24,36 @@
 namespace {
 
 
+// The four key lines the program's own export begins with, in their order.
+constexpr std::string_view kOwnKeys[] = {"Account Holder", "Account Name", "Account Number",
+                                         "Account Type"};
+
+// Whether the lines begin with the program's own four key lines (its export), whose amounts
+// are written as stored.
+bool OwnExport(const std::vector<std::string_view>& lines) {
+  if (lines.size() < 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t colon = lines[i].find(':');
+    if (colon == std::string_view::npos ||
+        !exchange::EqualsNoCase(lines[i].substr(0, colon), kOwnKeys[i]))
+      return false;
+  }
+  return true;
+}
+
 struct CsvReader {
   ACCOUNT Account;  // the account the key lines describe
   ACC_INFO Acc_Info;
   USHORT usAccountRef = 0;  // the account the data lines go to
   bool bAccountChange = false;
+  bool bAsWritten = false;  // amounts are taken as written, not negated
   ULONG ulTotRecords = 0;
+  ULONG ulLine = 0;  // the number of the line being read, from 1
   USHORT* usDeposits;
   USHORT* usWithdrawals;
   HWND hWnd;
   SHORT sID;
+  std::vector<std::string> Refused;  // every line refused, for one report at the end
   // The entries read for the current account, stored in date order when key lines name
   // another account and at the end of the file.
   exchange::DatedEntries Pending;
@@ -92,55 +112,63 @@ struct CsvReader {
     if (DBSelectAccount(&found) == 0) usAccountRef = found.Record_Number;
   }
 
+  void Refuse(std::string_view why, std::string_view value) {
+    Refused.push_back(exchange::Refusal("line " + std::to_string(ulLine), why, value));
+  }
+
   void DataLine(std::string_view line) {
     std::memset(&Acc_Info, 0, sizeof Acc_Info);
     std::vector<std::string> fields;
+    bool unterminated = false;
     size_t colon = line.find(':');
     size_t comma = line.find(',');
     if (colon != std::string_view::npos && (comma == std::string_view::npos || colon < comma)) {
       // An unknown key: its text is the first field, the rest up to the comma is skipped.
-      fields = exchange::CsvFields(comma == std::string_view::npos ? std::string_view()
-                                                                   : line.substr(comma + 1));
-      if (comma == std::string_view::npos) fields.clear();
+      if (comma != std::string_view::npos)
+        fields = exchange::CsvFields(line.substr(comma + 1), &unterminated);
       fields.insert(fields.begin(), std::string(line.substr(0, colon)));
     } else {
-      fields = exchange::CsvFields(line);
+      fields = exchange::CsvFields(line, &unterminated);
     }
+    if (unterminated) return Refuse("a quote is not closed", line);
 
-    char szDate[64] = "";
-    CopyText(szDate, 11, fields[0]);
-    char btrv[16], name[16];
-    if (DateFix(szDate, btrv, 0, name) < DATE_INVALID) {
-      CopyText(Acc_Info.Acc_Date, szDate);
-    } else {
-      DATETIME dt;
-      std::memset(&dt, 0, sizeof dt);
-      DosGetDateTime(&dt);
-      std::snprintf(szDate, sizeof szDate, "%2d/%2d/%4d", dt.month, dt.day, dt.year);
-      CopyText(Acc_Info.Acc_Date, szDate);
-    }
+    if (!ReadDate(fields[0], Acc_Info.Acc_Date)) return Refuse(DATE_REFUSAL, fields[0]);
     if (fields.size() > 1) CopyText(Acc_Info.Payee, fields[1]);
     if (fields.size() > 2) CopyText(Acc_Info.Memo, fields[2]);
-    if (fields.size() > 3) Acc_Info.Amount = 0.0 - exchange::LeadingNumber(fields[3]);  // no negative zero
-    if (Acc_Info.Amount > 0) ++*usDeposits;
-    if (Acc_Info.Amount < 0) ++*usWithdrawals;
+    if (fields.size() > 3) {
+      double amount = 0;
+      const AmountCheck check = ReadAmount(fields[3], &amount);
+      if (AmountRefused(check))
+        return Refuse(AmountRefusal(check), fields[3]);
+      Acc_Info.Amount = bAsWritten ? amount : 0.0 - amount;  // no negative zero
+    }
 
     if (bAccountChange) SwitchAccount();
     Acc_Info.Account_Ref = usAccountRef;
     Pending.Begin(Acc_Info.Acc_Date);
+    Pending.PutNumber(ulLine);
     Pending.PutRecord(&Acc_Info, sizeof Acc_Info);
     ++ulTotRecords;
     exchange::ShowRecordCount(hWnd, sID, ulTotRecords);
   }
 
   // Stores the entries read, oldest first (entries of one day in the file's order): a store
-  // keeps its register fastest in date order.
+  // keeps its register fastest in date order. Only what the store took is counted; what it
+  // refused is named in the report.
   void StorePending() {
     Pending.Drain([&](exchange::DatedEntries::Entry& in) {
+      const ULONG line = in.GetNumber();
       ACC_INFO entry;
       in.GetRecord(&entry, sizeof entry);
       char szError[512] = "";
-      DBInsertAccountInfo(&entry, 1, szError);  // an entry the store refuses is skipped
+      const LONG rc = DBInsertAccountInfo(&entry, 1, szError);
+      if (rc != 0) {
+        Refused.push_back(exchange::Refusal("line " + std::to_string(line),
+                                            exchange::StoreRefusal(szError, rc), entry.Payee));
+        return true;
+      }
+      if (entry.Amount > 0) ++*usDeposits;
+      if (entry.Amount < 0) ++*usWithdrawals;
       return true;
     });
   }
@@ -156,10 +184,6 @@ std::string Trimmed(const char (&field)[N]) {
   return Trimmed(field, N);
 }
 
-std::string Quoted(const std::string& text) {
-  return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
-}
-
 }  // namespace
 
 LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
@@ -168,7 +192,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
     if (CheckForSamsClubCSV(pszFileName))
-      return ImportSamsClubReceipts(pszFileName, Account, hWnd, sID);
+      return ImportSamsClubReceipts(pszFileName, Account, usDeposits, usWithdrawals, hWnd, sID);
     std::string text;
     APIRET rc = exchange::ReadTextFile(pszFileName, &text);
     if (rc) return -LONG(rc);
@@ -185,10 +209,20 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     *r.usWithdrawals = 0;
     r.hWnd = hWnd;
     r.sID = sID;
-    for (std::string_view line : lines)
+    r.bAsWritten = OwnExport(lines);
+    // Lines are numbered as the file numbers them, blank lines included.
+    const char* counted = text.data();
+    r.ulLine = 1;
+    for (std::string_view line : lines) {
+      for (; counted < line.data(); ++counted)
+        if (*counted == '\n' || (*counted == '\r' && counted[1] != '\n')) ++r.ulLine;
       if (!r.KeyLine(line)) r.DataLine(line);
+    }
     r.StorePending();
-    return exchange::KeepImportedEntries(pszFileName) ? 0 : CSV_COMMIT_FAILED;
+    // Kept first, so a refused row's report never stands between the user and a kill.
+    const bool kept = exchange::KeepImportedEntries(pszFileName);
+    exchange::ReportRefused(pszFileName, r.Refused);
+    return kept ? 0 : CSV_COMMIT_FAILED;
   } catch (...) {
     return -LONG(ERROR_NOT_ENOUGH_MEMORY);
   }
@@ -233,8 +267,8 @@ LONG ExportCSV(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
       auto res = std::to_chars(amount, amount + sizeof amount - 1, double(e.Amount),
                                std::chars_format::fixed, 2);
       *res.ptr = '\0';
-      line = Trimmed(e.Acc_Date) + "," + Quoted(Trimmed(e.Payee)) + "," +
-             Quoted(Trimmed(e.Memo)) + "," + amount;
+      line = Trimmed(e.Acc_Date) + "," + exchange::CsvField(Trimmed(e.Payee)) + "," +
+             exchange::CsvField(Trimmed(e.Memo)) + "," + amount;
       file.Line(line);
     }
     DBCloseAccount_InfoCursor();

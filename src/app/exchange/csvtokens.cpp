@@ -20,33 +20,52 @@ std::vector<std::string_view> CsvLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> CsvFields(std::string_view line) {
+std::vector<std::string> CsvFields(std::string_view line, bool* pbUnterminated) {
+  if (pbUnterminated) *pbUnterminated = false;
   std::vector<std::string> fields;
   size_t i = 0;
   for (;;) {
-    const size_t start = i;
+    std::string field;
     const bool quoted = i < line.size() && line[i] == '"';
     bool inside = quoted;
     if (quoted) ++i;
     while (i < line.size()) {
-      char c = line[i];
+      const char c = line[i];
       if (c == '\\') {
-        i = i + 2 < line.size() ? i + 2 : line.size();
+        field.append(line.substr(i, 2));
+        i += 2;
         continue;
       }
-      if (quoted && c == '"') inside = !inside;
+      if (quoted && c == '"') {
+        if (inside && i + 1 < line.size() && line[i + 1] == '"') {
+          field.push_back('"');
+          i += 2;
+          continue;
+        }
+        inside = !inside;
+        ++i;
+        continue;
+      }
       if (c == ',' && !inside) break;
+      field.push_back(c);
       ++i;
     }
-    std::string_view field = line.substr(start, i - start);
-    if (quoted) {
-      field.remove_prefix(1);
-      if (!field.empty()) field.remove_suffix(1);
-    }
-    fields.emplace_back(field);
+    if (inside && pbUnterminated) *pbUnterminated = true;
+    fields.push_back(std::move(field));
     if (i >= line.size()) return fields;
     ++i;  // the comma
   }
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
 }
 
 }  // namespace exchange

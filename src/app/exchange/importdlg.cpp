@@ -176,15 +176,15 @@ void AddAccount(HWND hwnd, const DialogKind& kind) {
     CopyText(account.Active_From, GetCurrentDate());
   }
   if (lDBConnected != 0) return;
-  if (kind.format == ImportFormat::QIF) {
-    ACCOUNT existing = account;
-    if (DBSelectAccount(&existing) == 0) {
-      char szText[160];
-      std::snprintf(szText, sizeof szText, "%s already exists with name %s",
-                    account.Account_Holder, account.Account_Name);
-      Box(hwnd, szText, "Insert Error", MB_OKCANCEL | MB_QUERY);
-      return;
-    }
+  // A second account of a holder and name is refused in both dialogs: accounts are found by
+  // holder and name, so the second could never be told from the first.
+  ACCOUNT existing = account;
+  if (DBSelectAccount(&existing) == 0) {
+    char szText[160];
+    std::snprintf(szText, sizeof szText, "%s already exists with name %s",
+                  account.Account_Holder, account.Account_Name);
+    Box(hwnd, szText, "Insert Error", MB_OKCANCEL | MB_QUERY);
+    return;
   }
   if (DBInsertAccount(&account) != 0) {
     char szText[160];

@@ -1,7 +1,9 @@
 #include "importui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <cstring>
 
 #include "doserror.h"
 #include "globals.h"
@@ -49,5 +51,27 @@ bool KeepImportedEntries(PCSZ pszFileName) {
 }
 
 ULONG ImportMessagesShown() { return g_messagesShown; }
+
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
+  return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
+}
+
+std::string StoreRefusal(const char* pszStoreText, LONG rc) {
+  const size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
+  if (n > 0) return std::string(pszStoreText, n);
+  return "the store refused it (" + StoreCodeText(rc) + ")";
+}
+
+void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {
+  if (refused.empty()) return;
+  const bool one = refused.size() == 1;
+  std::string text = std::to_string(refused.size()) + (one ? " record" : " records") + " of " +
+                     pszFileName + " could not be stored and " + (one ? "was" : "were") +
+                     " skipped:";
+  const size_t shown = std::min<size_t>(refused.size(), 10);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n" + refused[i];
+  if (shown < refused.size()) text += "\r\n...";
+  ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_INFORMATION);
+}
 
 }  // namespace exchange

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "os2types.h"
 #include "pmtypes.h"
@@ -24,5 +26,17 @@ bool KeepImportedEntries(PCSZ pszFileName);
 // for everything they leave out (a refused record, an image, a store that stopped), so a
 // caller that compares it before and after an import tells a whole import from a partial one.
 ULONG ImportMessagesShown();
+
+// One refused record of a file, for the report: "<where>: <why>: <value>", the value cut to
+// 80 characters ("line 12: not an amount: 12abc").
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
+
+// Why the store refused an entry: its own text (cut at the 512 bytes of its buffer) when it
+// gave one, else "the store refused it (<the code in words>)".
+std::string StoreRefusal(const char* pszStoreText, LONG rc);
+
+// One box ("Import Error") for every record of the file that was refused and stored nothing:
+// how many, and the first ten of them. Nothing is shown for an empty list.
+void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused);
 
 }  // namespace exchange

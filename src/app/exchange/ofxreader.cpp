@@ -1,8 +1,12 @@
 #include "ofxreader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "doserror.h"
 #include "textfile.h"
@@ -52,6 +56,123 @@ void Value(Region in, PCSZ pszTag, char* field, size_t size, bool bHeader = fals
 template <size_t N>
 void Value(Region in, PCSZ pszTag, char (&field)[N], bool bHeader = false) {
   Value(in, pszTag, field, N, bHeader);
+}
+
+// ---- the statement's characters ---------------------------------------------------------------
+
+enum class Charset { AsItIs, Windows1252, Latin1 };
+
+// The characters the header declares: CHARSET 1252 or ISO-8859-1, unless ENCODING says UTF-8.
+// Anything else (NONE, an OFX 2 file's XML, no header) is kept as it is.
+Charset DeclaredCharset(const OFX_FILE_STRUCT* f) {
+  auto is = [](PCSZ value, std::initializer_list<std::string_view> names) {
+    std::string_view v = value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    for (std::string_view name : names)
+      if (v.size() == name.size() &&
+          std::equal(v.begin(), v.end(), name.begin(),
+                     [](char a, char b) { return std::toupper((unsigned char)a) == b; }))
+        return true;
+    return false;
+  };
+  if (is(f->Encoding, {"UTF-8", "UTF8"})) return Charset::AsItIs;
+  if (is(f->CharSet, {"1252", "WINDOWS-1252", "CP1252"})) return Charset::Windows1252;
+  if (is(f->CharSet, {"ISO-8859-1", "8859-1", "ISO8859-1", "LATIN1", "LATIN-1"}))
+    return Charset::Latin1;
+  return Charset::AsItIs;
+}
+
+// The characters 0x80 to 0x9F of code page 1252 (the rest of its upper half is Latin-1). The
+// five bytes it leaves undefined keep their Latin-1 meaning.
+constexpr char16_t k1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string* out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(char(c));
+  } else if (c < 0x800) {
+    out->push_back(char(0xC0 | (c >> 6)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(char(0xE0 | (c >> 12)));
+    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
+// The length of the UTF-8 sequence a lead byte starts (0 for a byte that starts none).
+size_t Utf8Length(unsigned char c) {
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  return 0;
+}
+
+// A text field (size bytes) in UTF-8: converted from the declared characters, then cut at a
+// whole character to what the field holds. A field already in UTF-8 that its width cut inside
+// a character loses the piece of that character.
+void ConvertField(char* field, size_t size, Charset cs) {
+  std::string text(field, strnlen(field, size));
+  if (cs != Charset::AsItIs) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (c < 0x80)
+        out.push_back(char(c));
+      else
+        AppendUtf8(&out, cs == Charset::Windows1252 && c < 0xA0 ? k1252[c - 0x80] : char32_t(c));
+    }
+    text = std::move(out);
+  }
+  size_t keep = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = Utf8Length((unsigned char)text[i]);
+    size_t have = 1;
+    while (have < n && i + have < text.size() && ((unsigned char)text[i + have] & 0xC0) == 0x80)
+      ++have;
+    size_t step = n;
+    if (n == 0 || have < n) {
+      // The field's width ended inside this character: the piece goes.
+      if (n > 1 && i + have == text.size() && text.size() + 1 == size) break;
+      step = 1;  // a byte that starts no sequence is kept as it is
+    }
+    if (i + step > size - 1) break;
+    i += step;
+    keep = i;
+  }
+  std::memcpy(field, text.data(), keep);
+  std::memset(field + keep, 0, size - keep);
+}
+
+template <size_t N>
+void Convert(char (&field)[N], Charset cs) {
+  ConvertField(field, N, cs);
+}
+
+void ConvertList(STMTTRN_STRUCT* t, Charset cs) {
+  for (; t != nullptr; t = t->Next) {
+    Convert(t->TRNTYPE, cs);
+    Convert(t->FITID, cs);
+    Convert(t->REFNUM, cs);
+    Convert(t->CHECKNUM, cs);
+    Convert(t->NAME, cs);
+    Convert(t->MEMO, cs);
+  }
+}
+
+// Every text the program shows or stores of the statement, in UTF-8.
+void ConvertStatementText(OFX_FILE_STRUCT* f) {
+  const Charset cs = DeclaredCharset(f);
+  auto statement = [cs](STMTRS_STRUCT& s) {
+    Convert(s.BankAcctFrom.AcctID, cs);
+    ConvertList(s.BankTranList.StmtTrn, cs);
+  };
+  statement(f->OFX.BankMsgSrSV1.StmtTrnRS.StmTRS);
+  for (SHORT i = 0; f->OFX.CCMsgSrSV1 != nullptr && i < f->OFX.sCCMsgSrSV1Count; ++i)
+    statement(f->OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS);
 }
 
 }  // namespace
@@ -291,9 +412,9 @@ LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File) {
   if (!OFX_File) return 0;
   std::string text;
   try {
-    APIRET rc = exchange::ReadTextFile(pszFileName, &text);
+    // The size is checked before anything is read.
+    APIRET rc = exchange::ReadTextFile(pszFileName, &text, OFX_MAX_FILE_SIZE);
     if (rc) return -LONG(rc);
-    if (text.size() > 0x7FFFFF00u) return -LONG(ERROR_NOT_ENOUGH_MEMORY);
     // The padding ends every comparison that runs past the text.
     text.append(128, '\0');
   } catch (...) {
@@ -315,5 +436,6 @@ LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File) {
   }
   if (Aggregate(r, "<BANKMSGSRSV1>", "</BANKMSGSRSV1>", true, &sub))
     GetBankMsgSrsV1(sub.p, sub.n, &OFX_File->OFX.BankMsgSrSV1);
+  ConvertStatementText(OFX_File);
   return 0;
 }

@@ -10,10 +10,17 @@
 #include "ofxrecords.h"
 #include "os2types.h"
 
+// The largest statement file the reader takes (it holds the whole file in memory).
+#define OFX_MAX_FILE_SIZE 0x7FFFFF00u
+
 // Reads pszFileName into *OFX_File (which the caller hands over empty). Returns 0 when the
 // file holds "<OFX>" (the tree is filled as far as the file allows), the negated
-// operating-system code when it cannot be read, and -ERROR_OPEN_FAILED when it holds no
-// "<OFX>" (the tree stays empty).
+// operating-system code when it cannot be read, -ERROR_NOT_ENOUGH_MEMORY for a file larger
+// than OFX_MAX_FILE_SIZE (refused before it is read), and -ERROR_OPEN_FAILED when it holds no
+// "<OFX>" (the tree stays empty). The texts of the transactions (and the account ids) are
+// converted to UTF-8 from the characters the header declares (CHARSET 1252 or ISO-8859-1;
+// others, or ENCODING UTF-8, are kept as they are) and cut at whole characters to their
+// fields.
 LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File);
 
 // Releases the transaction lists and the credit-card array of a statement and clears the

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "datehelpers.h"
 #include "dlg_generate.h"
+#include "entryvalues.h"
 #include "outputfile.h"
 #include "pmctl.h"
 #include "pmdlg.h"
+#include "pmwin.h"
 #include "qifgen.h"
 
 namespace {
@@ -42,7 +43,70 @@ SHORT Checked(HWND hwndDlg, ULONG id) {
   return SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, MPVOID, MPVOID)) == 1 ? 1 : 0;
 }
 
+// The fields that hold numbers, as their labels name them: the counts (whole numbers, not
+// negative) and the amounts (the amount rule).
+struct NumberField {
+  ULONG id;
+  const char* label;
+  bool whole;
+};
+constexpr NumberField kNumbers[] = {
+    {IDE_GEN_ENTRIES, "Number of Entries", true},
+    {IDE_GEN_PER_CATTRANS, "% Entries w/Cat or Transfer", true},
+    {IDE_GEN_PER_TRANS, "% Categories to Transfers", true},
+    {IDE_GEN_CAT_COUNT, "Categories # Entries", true},
+    {IDE_GEN_CAT_MINLEN, "Categories Minimum Name Length", true},
+    {IDE_GEN_ACC_COUNT, "Accounts # Entries", true},
+    {IDE_GEN_ACC_MINLEN, "Accounts Minimum Name Length", true},
+    {IDE_GEN_MINAMT, "Min Entry Value", false},
+    {IDE_GEN_MAXAMT, "Max Entry Value", false},
+    {IDE_GEN_PER_SPLIT, "% Splits /wo Cat or Transfers", true},
+    {IDE_GEN_MAXSPLITS, "Max Splits", true},
+    {IDE_GEN_MINSPLITS, "Min Splits", true},
+};
+
+void Refuse(HWND hwndDlg, ULONG id, const std::string& text) {
+  WinMessageBox(HWND_DESKTOP, hwndDlg, text.c_str(), "Entry Error", 0, MB_CANCEL | MB_ERROR);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, id));
+}
+
+// Every number and date the run takes, checked before anything is written: numbers by the
+// amount rule (counts whole and not negative), dates real dates from 1980 to 2079, which are
+// shown normalised. The first field refused gets the "Entry Error" box and the focus; FALSE.
+bool CheckFields(HWND hwndDlg) {
+  for (const NumberField& n : kNumbers) {
+    char text[100] = "";
+    WinQueryDlgItemText(hwndDlg, n.id, sizeof text, text);
+    double value = 0;
+    AmountCheck check = ReadAmount(text, &value);
+    if (n.whole && check == AMOUNT_OK && (value < 0 || value != double(LONG(value)))) {
+      Refuse(hwndDlg, n.id,
+             std::string(n.label) + ": \"" + text + "\" is not a whole number of 0 or more.");
+      return false;
+    }
+    if (AmountRefused(check)) {
+      Refuse(hwndDlg, n.id, AmountEntryError(n.label, text, check));
+      return false;
+    }
+  }
+  const struct {
+    ULONG id;
+    const char* label;
+  } dates[] = {{IDE_GEN_START, "Beginning Date"}, {IDE_GEN_END, "Ending Date"}};
+  for (const auto& d : dates) {
+    char text[100] = "", date[11];
+    WinQueryDlgItemText(hwndDlg, d.id, sizeof text, text);
+    if (!ReadDate(text, date)) {
+      Refuse(hwndDlg, d.id, DateEntryError(d.label, text));
+      return false;
+    }
+    WinSetDlgItemText(hwndDlg, d.id, date);
+  }
+  return true;
+}
+
 void RunGenerate(HWND hwndDlg) {
+  if (!CheckFields(hwndDlg)) return;
   GENERATE_STRUCT Gen;
   std::memset(&Gen, 0, sizeof Gen);
   Read(hwndDlg, IDE_GEN_ENTRIES, Gen.szNum);
@@ -79,15 +143,12 @@ void RunGenerate(HWND hwndDlg) {
   WinMessageBox(HWND_DESKTOP, hwndDlg, text.c_str(), "File Error", 0, MB_CANCEL | MB_ERROR);
 }
 
-// A date field that lost the focus: normalised when DateFix reads it, else left as typed.
+// A date field that lost the focus: normalised when it is a date, else left as typed (the
+// run refuses it).
 void NormaliseDate(HWND hwndDlg, ULONG id) {
-  char text[100] = "";
+  char text[100] = "", date[11];
   WinQueryDlgItemText(hwndDlg, id, sizeof text, text);
-  char date[112];
-  std::snprintf(date, sizeof date, "%s", text);
-  char sortable[16] = "", named[16] = "";
-  if (DateFix(date, sortable, 0, named) < DATE_INVALID) WinSetDlgItemText(hwndDlg, id, date);
-  else WinSetDlgItemText(hwndDlg, id, text);
+  if (ReadDate(text, date)) WinSetDlgItemText(hwndDlg, id, date);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "datedentries.h"
 #include "datehelpers.h"
 #include "dosclock.h"
+#include "entryvalues.h"
 #include "doserror.h"
 #include "fieldtext.h"
 #include "imagefile.h"
@@ -44,15 +45,10 @@ enum : SHORT {
 };
 
 constexpr size_t kMaxImagePath = 255;
-// The largest amount every store keeps (the SQL stores' DECIMAL(9,2)).
-constexpr double kMaxAmount = 9999999.99;
 // A category's full name holds at most this many characters.
 constexpr size_t kMaxCategoryFullName = 254;
 // Category names are cut to this many characters.
 constexpr size_t kCategoryNameWidth = 40;
-
-// Whether an amount is one every store keeps.
-bool StorableAmount(double amount) { return amount >= -kMaxAmount && amount <= kMaxAmount; }
 
 // The full name a category path would get: its non-empty parts, each cut to the width of a
 // name, joined with ':'.
@@ -74,10 +70,8 @@ size_t FullNameLength(std::string_view path) {
 
 // Whether a QIF date (as the reader writes it) is a real date the program reads back.
 bool AcceptedDate(const char* qifDate) {
-  char date[11] = "";
-  std::snprintf(date, sizeof date, "%s", qifDate);
-  char sortable[9] = "", named[12] = "";
-  return DateFix(date, sortable, 0, named) < DATE_INVALID;
+  char date[11];
+  return ReadDate(qifDate, date);
 }
 
 // Every character of text but those in drop.
@@ -311,7 +305,18 @@ struct QifReader {
   // Refuses the entry being read: nothing of it is stored, and the end report names it.
   void Refuse(const std::string& why, std::string_view text) {
     if (!Refusal.empty()) return;  // the first reason counts
-    Refusal = "line " + std::to_string(ulLine) + ": " + why + ": " + std::string(text.substr(0, 80));
+    Refusal = exchange::Refusal("line " + std::to_string(ulLine), why, text);
+  }
+
+  // An amount of the file, written with or without thousands separators (the characters of
+  // drop are left out first). One that is no amount, or none a store keeps, refuses the
+  // record being read and gives 0.
+  double Amount(std::string_view v, std::string_view drop = ",") {
+    double amount = 0;
+    const AmountCheck check = ReadAmount(Without(v, drop), &amount);
+    if (!AmountRefused(check)) return amount;
+    Refuse(AmountRefusal(check), v);
+    return 0;
   }
 
   // S line: a new split; its category is found or created when the entry is stored.
@@ -702,11 +707,7 @@ struct QifReader {
         if (!Splits.empty()) CopyText(Splits.back().Memo, v);
         return true;
       case '$':
-        if (!Splits.empty()) {
-          const double amount = LeadingNumber(Without(v, ","));
-          if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
-          Splits.back().Amount = StorableAmount(amount) ? amount : 0;
-        }
+        if (!Splits.empty()) Splits.back().Amount = Amount(v);
         return true;
       default: return false;
     }
@@ -717,14 +718,9 @@ struct QifReader {
     switch (letter) {
       case 'D':
         CopyText(Acc_Info.Acc_Date, exchange::QifDateText(v));
-        if (!AcceptedDate(Acc_Info.Acc_Date)) Refuse("not a date from 1980 to 2079", v);
+        if (!AcceptedDate(Acc_Info.Acc_Date)) Refuse(DATE_REFUSAL, v);
         break;
-      case 'T': {
-        const double amount = LeadingNumber(Without(v, ","));
-        if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
-        Acc_Info.Amount = StorableAmount(amount) ? amount : 0;
-        break;
-      }
+      case 'T': Acc_Info.Amount = Amount(v); break;
       case 'C': CopyText(Acc_Info.Cleared, v.substr(0, 1)); break;
       case 'N': CopyText(Acc_Info.Chk_Num, v); break;
       case 'P': CopyText(Acc_Info.Payee, v); break;
@@ -749,7 +745,7 @@ struct QifReader {
       case 'B': {
         BUDGET b;
         std::memset(&b, 0, sizeof b);
-        b.Amount = LeadingNumber(Without(v, ", "));
+        b.Amount = Amount(v, ", ");
         Budgets.push_back(b);
         Category.Budget = 1;
         break;
@@ -786,12 +782,7 @@ struct QifReader {
   void MemorizedLine(char letter, std::string_view v) {
     if (AddressOrSplitLine(letter, v)) return;
     switch (letter) {
-      case 'T': {
-        const double amount = LeadingNumber(Without(v, ","));
-        if (!StorableAmount(amount)) Refuse("amount beyond 9,999,999.99", v);
-        Memorized.Amount = StorableAmount(amount) ? amount : 0;
-        break;
-      }
+      case 'T': Memorized.Amount = Amount(v); break;
       case 'P': CopyText(Memorized.Payee, v); break;
       case 'M': CopyText(Memorized.Memo, v); break;
       case 'L': MemorizedCategory(v); break;
@@ -838,17 +829,6 @@ struct QifReader {
   }
 };
 
-// One box for every record of the file that was refused: how many, and the first of them.
-void ReportSkipped(PCSZ pszFileName, const std::vector<std::string>& skipped) {
-  std::string text = std::to_string(skipped.size()) + (skipped.size() == 1 ? " record" : " records") +
-                     " of " + pszFileName + " could not be stored and " +
-                     (skipped.size() == 1 ? "was" : "were") + " skipped:";
-  const size_t shown = std::min<size_t>(skipped.size(), 10);
-  for (size_t i = 0; i < shown; ++i) text += "\r\n" + skipped[i];
-  if (shown < skipped.size()) text += "\r\n...";
-  exchange::ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_INFORMATION);
-}
-
 }  // namespace
 
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
@@ -888,7 +868,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
       r.Line(line);
     }
     if (!r.bStop) r.StorePending();
-    if (!r.Skipped.empty()) ReportSkipped(pszFileName, r.Skipped);
+    exchange::ReportRefused(pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
 
     // The caller's account keeps its own record; a change of its type is passed back.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +15,8 @@
 
 #include "csvfile.h"
 #include "datedentries.h"
+#include "datehelpers.h"
+#include "entryvalues.h"
 #include "fieldtext.h"
 #include "imagefile.h"
 #include "importui.h"
@@ -97,9 +101,10 @@ void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
   }
 }
 
-// A money text of the file: "(...)" marks the other direction; leading '$' are skipped.
-// Answers the value in cents and whether it was in parentheses.
-long long Cents(const char* text, bool* parenthesised) {
+// A money text of the file: "(...)" marks the other direction; leading '$' are skipped; an
+// empty text is 0. Sets the value in cents and whether it was in parentheses; answers what
+// the amount rule says of the rest.
+AmountCheck Cents(const char* text, long long* cents, bool* parenthesised) {
   std::string_view t(text);
   *parenthesised = !t.empty() && t.front() == '(';
   if (*parenthesised) {
@@ -107,7 +112,10 @@ long long Cents(const char* text, bool* parenthesised) {
     if (!t.empty()) t.remove_suffix(1);
   }
   while (!t.empty() && t.front() == '$') t.remove_prefix(1);
-  return std::llround(exchange::LeadingNumber(t) * 100.0);
+  double amount = 0;
+  const AmountCheck check = ReadAmount(t, &amount);
+  *cents = std::llround(amount * 100.0);  // within the stores' range: no overflow
+  return check;
 }
 
 bool SafeNamePart(std::string_view s) {
@@ -188,7 +196,13 @@ std::vector<SAMS_CLUB_STRUCT> ImportSamsClubCSV(PCSZ pszFileName, ULONG* ulCount
   return rows;
 }
 
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT sID) {
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
+                            USHORT* usWithdrawals, HWND hWnd, SHORT sID) {
+  USHORT usDummy[2] = {0, 0};
+  if (usDeposits == nullptr) usDeposits = &usDummy[0];
+  if (usWithdrawals == nullptr) usWithdrawals = &usDummy[1];
+  *usDeposits = 0;
+  *usWithdrawals = 0;
   char szMemberNum[100];
   SamsClubMemberNumCSV(pszFileName, szMemberNum);
   Account->Account_Number[sizeof Account->Account_Number - 1] = '\0';
@@ -214,7 +228,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
   // Receipt images are looked for beside the file.
   const std::string folder = exchange::FolderOf(pszFileName);
   ULONG ulTotRecords = 0;
-  char szError[512];
+  std::vector<std::string> refused;  // for one report at the end
 
   // Receipts are stored oldest first (those of one day in the file's order): a store keeps
   // its register fastest in date order. Every entry of a receipt has the receipt's date.
@@ -233,15 +247,52 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     for (size_t i = 0; i < sizeof row && empty; ++i)
       if (reinterpret_cast<const char*>(&row)[i] != '\0') empty = false;
     if (empty) continue;  // a blank line of the file
+    // The heading is line 1; each row is the line after it.
+    const std::string where = "line " + std::to_string(k + 2);
 
+    // The whole row is refused, storing nothing, when its date or one of its amounts is.
     const std::string year = Part(row.szPurchaseDate, 0, 4);
     const std::string month = Part(row.szPurchaseDate, 5, 2);
     const std::string day = Part(row.szPurchaseDate, 8, 2);
+    if (std::strlen(row.szPurchaseDate) < 10 || row.szPurchaseDate[4] != '-' ||
+        row.szPurchaseDate[7] != '-' || !Digits(year) || !Digits(month) || !Digits(day) ||
+        !CalendarDate(std::stol(year), std::stol(month), std::stol(day))) {
+      refused.push_back(exchange::Refusal(where, DATE_REFUSAL, row.szPurchaseDate));
+      continue;
+    }
+    bool refund = false, taxIn = false, subtotalIn = false, totalIn = false;
+    long long price = 0, tax = 0, subtotal = 0, total = 0;
+    const struct {
+      AmountCheck check;
+      const char* text;
+    } money[] = {{Cents(row.szPrice, &price, &refund), row.szPrice},
+                 {Cents(row.szSalesTax, &tax, &taxIn), row.szSalesTax},
+                 {Cents(row.szSubTotal, &subtotal, &subtotalIn), row.szSubTotal},
+                 {Cents(row.szTotal, &total, &totalIn), row.szTotal}};
+    const auto bad = std::find_if(std::begin(money), std::end(money),
+                                  [](const auto& m) { return AmountRefused(m.check); });
+    if (bad != std::end(money)) {
+      refused.push_back(exchange::Refusal(where, AmountRefusal(bad->check), bad->text));
+      continue;
+    }
+
     const std::string date = month + "-" + day + "-" + year;
     auto fresh = [&](ACC_INFO* e) {
       std::memset(e, 0, sizeof *e);
       e->Account_Ref = Account->Record_Number;
       CopyText(e->Acc_Date, date);
+    };
+    // Stores one entry: counted when the store takes it, named in the report when not.
+    auto insert = [&](ACC_INFO* e) {
+      char szError[512] = "";
+      const LONG rc = DBInsertAccountInfo(e, 1, szError);
+      if (rc != 0) {
+        refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e->Payee));
+        return false;
+      }
+      if (e->Amount > 0) ++*usDeposits;
+      if (e->Amount < 0) ++*usWithdrawals;
+      return true;
     };
     ACC_INFO entry;
 
@@ -250,9 +301,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
       CopyText(entry.Payee, std::string(row.szClubNumber) + " - " + row.szClubName);
       const std::string trans = row.szTransNumber + 1;
       CopyText(entry.Chk_Num, trans);
-      szError[0] = '\0';
-      const bool stored = DBInsertAccountInfo(&entry, 1, szError) == 0;
-      if (stored && SafeNamePart(trans) && Digits(year) && Digits(month) && Digits(day)) {
+      if (insert(&entry) && SafeNamePart(trans)) {
         exchange::ImageFile image;
         switch (exchange::FindImageInside(folder, "receipt-" + trans + "-" + year + month + day +
                                                       ".png",
@@ -271,8 +320,6 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
     }
 
     fresh(&entry);
-    bool refund = false;
-    const long long price = Cents(row.szPrice, &refund);
     CopyText(entry.Payee, std::string(row.szName) + (refund ? " - Refund" : ""));
     if (!refund) {
       std::string memo = row.szItemNumber;
@@ -280,8 +327,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
       CopyText(entry.Memo, memo);
     }
     entry.Amount = double(refund ? price : -price) / 100.0;
-    szError[0] = '\0';
-    DBInsertAccountInfo(&entry, 1, szError);
+    insert(&entry);
     exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
 
     long long taxStored = 0;
@@ -290,27 +336,22 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT
       CopyText(entry.Payee, std::string("Sales Tax ") + row.szTaxRate);
       CopyText(entry.Memo,
                 std::string("SubTotal: ") + row.szSubTotal + " - Total: " + row.szTotal);
-      bool in = false;
-      const long long tax = Cents(row.szSalesTax, &in);
-      taxStored = in ? tax : -tax;
+      taxStored = taxIn ? tax : -tax;
       entry.Amount = double(taxStored) / 100.0;
-      szError[0] = '\0';
-      DBInsertAccountInfo(&entry, 1, szError);
+      insert(&entry);
     }
-    bool negative = false;
-    long long subtotal = Cents(row.szSubTotal, &negative);
-    if (negative) subtotal = -subtotal;
-    long long total = Cents(row.szTotal, &negative);
-    if (negative) total = -total;
-    const long long tax = -taxStored;
-    if (tax + subtotal != total) {
+    if (subtotalIn) subtotal = -subtotal;
+    if (totalIn) total = -total;
+    if (-taxStored + subtotal != total) {
       fresh(&entry);
       CopyText(entry.Payee, "Sales Tax");
-      entry.Amount = double(subtotal + tax - total) / 100.0;
-      szError[0] = '\0';
-      DBInsertAccountInfo(&entry, 1, szError);
+      entry.Amount = double(subtotal - taxStored - total) / 100.0;
+      insert(&entry);
     }
     exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
   }
-  return exchange::KeepImportedEntries(pszFileName) ? 0 : CSV_COMMIT_FAILED;
+  // Kept first, so a refused row's report never stands between the user and a kill.
+  const bool kept = exchange::KeepImportedEntries(pszFileName);
+  exchange::ReportRefused(pszFileName, refused);
+  return kept ? 0 : CSV_COMMIT_FAILED;
 }

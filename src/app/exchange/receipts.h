@@ -51,5 +51,9 @@ std::vector<SAMS_CLUB_STRUCT> ImportSamsClubCSV(PCSZ pszFileName, ULONG* ulCount
 // file's member number is not the account's number and no account has it, 3 when another
 // account has it (nothing stored; the reason is written into item sID of hWnd). Progress
 // "Records = n" goes to the same item. Receipts are stored oldest first, those of one day in
-// the file's order.
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, HWND hWnd, SHORT sID);
+// the file's order. A row whose purchase date is no date from 1980 to 2079, or one of whose
+// amounts is no amount a store keeps, stores nothing; such rows and the entries the store
+// refuses are named in one report at the end. *usDeposits and *usWithdrawals (either may be
+// null) count the entries stored above and below 0.
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
+                            USHORT* usWithdrawals, HWND hWnd, SHORT sID);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "doserror.h"
@@ -35,18 +36,22 @@ APIRET OpenRegularFile(PCSZ pszFileName, int* fd, struct stat* st) {
 
 }  // namespace
 
-APIRET ReadTextFile(PCSZ pszFileName, std::string* text) {
-  APIRET rc = ReadFileBytes(pszFileName, text);
+APIRET ReadTextFile(PCSZ pszFileName, std::string* text, size_t maxSize) {
+  APIRET rc = ReadFileBytes(pszFileName, text, maxSize);
   if (rc != NO_ERROR) return rc;
   if (text->size() >= 3 && std::memcmp(text->data(), "\xEF\xBB\xBF", 3) == 0) text->erase(0, 3);
   return NO_ERROR;
 }
 
-APIRET ReadFileBytes(PCSZ pszFileName, std::string* text) {
+APIRET ReadFileBytes(PCSZ pszFileName, std::string* text, size_t maxSize) {
   text->clear();
   int fd = -1;
   struct stat st;
   if (APIRET rc = OpenRegularFile(pszFileName, &fd, &st); rc != NO_ERROR) return rc;
+  if (uintmax_t(st.st_size) > maxSize) {
+    ::close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   try {
     text->resize(size_t(st.st_size));
   } catch (...) {

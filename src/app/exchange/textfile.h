@@ -4,6 +4,7 @@
 // CR LF, LF alone or CR alone; a last line without a line end is a line too.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,11 @@
 namespace exchange {
 
 // Reads the regular file pszFileName whole into *text (without a leading byte-order mark).
-// Returns 0, or the operating-system code of the failure (never 0 or 100).
-APIRET ReadTextFile(PCSZ pszFileName, std::string* text);
+// Returns 0, or the operating-system code of the failure (never 0 or 100); a file larger
+// than maxSize bytes is not read at all (ERROR_NOT_ENOUGH_MEMORY).
+APIRET ReadTextFile(PCSZ pszFileName, std::string* text, size_t maxSize = SIZE_MAX);
 // The same, keeping every byte as it is in the file (a byte-order mark included).
-APIRET ReadFileBytes(PCSZ pszFileName, std::string* text);
+APIRET ReadFileBytes(PCSZ pszFileName, std::string* text, size_t maxSize = SIZE_MAX);
 
 // Words for an operating-system code ReadTextFile answered, for the user.
 std::string FileErrorText(APIRET rc);

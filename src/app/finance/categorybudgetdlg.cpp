@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dlg_categorybudget.h"
+#include "entryvalues.h"
 #include "pmdlg.h"
 #include "store.h"
 #include "storewords.h"
@@ -27,10 +28,6 @@ std::string ItemText(HWND hWndDlg, ULONG id, LONG cchMax) {
   return text;
 }
 
-double Amount(HWND hWndDlg, int month) {
-  const std::string text = ItemText(hWndDlg, IDE_BUDGET_MONTH_FIRST + month - 1, 64);
-  return std::strtod(text.c_str(), nullptr);
-}
 
 void ClearMonths(HWND hWndDlg) {
   for (int m = 0; m < 12; ++m) WinSetDlgItemText(hWndDlg, IDE_BUDGET_MONTH_FIRST + m, "");
@@ -92,6 +89,21 @@ void LoadYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   }
 }
 
+// The twelve amounts typed (an empty month is 0). The first month holding no amount a store
+// keeps is refused: the "Entry Error" box naming it, the focus on it, nothing stored.
+BOOL ReadMonths(HWND hWndDlg, double amounts[12]) {
+  for (int m = 1; m <= 12; ++m) {
+    const ULONG id = IDE_BUDGET_MONTH_FIRST + m - 1;
+    const std::string text = ItemText(hWndDlg, id, 64);
+    const AmountCheck check = ReadAmount(text, &amounts[m - 1]);
+    if (!AmountRefused(check)) continue;
+    ShowError(hWndDlg, AmountEntryError(MonthName(m), text, check), "Entry Error");
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWndDlg, id));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL YearFromField(HWND hWndDlg, SHORT* psYear) {
   const std::string text = ItemText(hWndDlg, IDE_BUDGET_YEAR, 20);
   if (ParseBudgetYear(text.c_str(), psYear)) return TRUE;
@@ -100,18 +112,18 @@ BOOL YearFromField(HWND hWndDlg, SHORT* psYear) {
   return FALSE;
 }
 
-// Stores the twelve amounts typed for `year` month by month with `store` (the insert or the
+// Stores the twelve amounts for `year` month by month with `store` (the insert or the
 // update); a refused month is reported ("... in <doing> the budget of ...") and ends the run.
 // Answers the number of months stored.
-int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, LONG (*store)(BUDGET*),
-              const char* doing) {
+int StoreYear(HWND hWndDlg, const CATEGORY_DLG_STRUCT* d, SHORT year, const double amounts[12],
+              LONG (*store)(BUDGET*), const char* doing) {
   BUDGET b;
   std::memset(&b, 0, sizeof b);
   b.Year = year;
   b.Category = d->Category.Record_Number;
   for (int m = 1; m <= 12; ++m) {
     b.Month = SHORT(m);
-    b.Amount = Amount(hWndDlg, m);
+    b.Amount = amounts[m - 1];
     const LONG rc = store(&b);
     if (rc != 0) {
       ShowError(hWndDlg,
@@ -140,8 +152,9 @@ bool KeepBudgets(HWND hWndDlg, SHORT year) {
 // kept together; the fields empty once all are kept.
 void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
-  if (!YearFromField(hWndDlg, &year)) return;
-  const int stored = StoreYear(hWndDlg, d, year, DBInsertBudget, "inserting");
+  double amounts[12];
+  if (!YearFromField(hWndDlg, &year) || !ReadMonths(hWndDlg, amounts)) return;
+  const int stored = StoreYear(hWndDlg, d, year, amounts, DBInsertBudget, "inserting");
   if (stored == 0) return;
   // The months stored carry the mark.
   CATEGORY marked = d->Category;
@@ -160,8 +173,9 @@ void AddYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
 // "Update": the twelve amounts of the year shown rewritten.
 void UpdateYear(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
   SHORT year = 0;
-  if (!YearFromField(hWndDlg, &year)) return;
-  const int stored = StoreYear(hWndDlg, d, year, DBBudgetUpdate, "updating");
+  double amounts[12];
+  if (!YearFromField(hWndDlg, &year) || !ReadMonths(hWndDlg, amounts)) return;
+  const int stored = StoreYear(hWndDlg, d, year, amounts, DBBudgetUpdate, "updating");
   if (stored > 0 && KeepBudgets(hWndDlg, year) && stored == 12) ClearMonths(hWndDlg);
 }
 

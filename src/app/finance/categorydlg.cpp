@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "dlg_category.h"
 #include "pmdlg.h"
@@ -93,6 +94,42 @@ BOOL WithinSubtree(CATEGORY_DLG_STRUCT* d, ULONG ulSelf, ULONG ulIndex) {
   return ulIndex >= first && ulIndex < first + size;
 }
 
+std::string_view WithoutTrailingBlanks(const char* text, size_t size) {
+  std::string_view v(text, strnlen(text, size));
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+
+// Whether a category other than c itself, directly under c's parent, has c's name (trailing
+// blanks aside): two would be one name for two categories. The "Entry Error" box says so.
+BOOL NameTaken(HWND hWndDlg, CATEGORY_DLG_STRUCT* d, const CATEGORY& c) {
+  CATEGORY_DATA_STRUCT* level = d->Cat_Data;
+  ULONG count = d->ulCount;
+  std::string where = "at the top level";
+  if (c.Parent != 0) {
+    ULONG index = 0, counter = 0;
+    USHORT depth = 0;
+    CATEGORY_DATA_STRUCT* parent = nullptr;
+    if (!FindCategoryIndex(d->Cat_Data, d->ulCount, c.Parent, &index) ||
+        !GetCategoryDeleteRecord(d->Cat_Data, d->ulCount, index, &counter, &parent, &depth))
+      return FALSE;
+    level = parent->CatChildren;
+    count = parent->ulChildCount;
+    where = "under " + std::string(WithoutTrailingBlanks(parent->Category.Name,
+                                                         sizeof parent->Category.Name));
+  }
+  const std::string_view name = WithoutTrailingBlanks(c.Name, sizeof c.Name);
+  for (ULONG i = 0; level != nullptr && i < count; ++i) {
+    const CATEGORY& other = level[i].Category;
+    if (other.Record_Number == 0 || other.Record_Number == c.Record_Number) continue;
+    if (WithoutTrailingBlanks(other.Name, sizeof other.Name) != name) continue;
+    Refuse(hWndDlg, ("Name: there is a category named " + std::string(name) + " " + where +
+                     " already.").c_str());
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void Ok(HWND hWndDlg) {
   CATEGORY_DLG_STRUCT* d = CategoryDlgRecord(hWndDlg);
   if (d == nullptr) {
@@ -131,6 +168,10 @@ void Ok(HWND hWndDlg) {
         c.Parent = parent.Record_Number;
       }
     }
+  }
+  if (NameTaken(hWndDlg, d, c)) {
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWndDlg, IDE_CATEGORY_NAME));
+    return;
   }
   d->Category = c;
   WinDismissDlg(hWndDlg, 1);

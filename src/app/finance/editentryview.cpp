@@ -52,6 +52,9 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
     InvalidDateBox(hwnd, f, typed);
     return;
   }
+  const ACCOUNT* account = OpenAccount(p);
+  double amount = 0;
+  if (!FormAmount(hwnd, f, account != nullptr ? account->Account_Type : 0, 99, &amount)) return;
   CopyText(n.Acc_Date, date);
   // The loaded date in the same form, so an unchanged date compares equal.
   ACC_INFO loaded = f->Acc_Info;
@@ -64,11 +67,7 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
   CopyText(n.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
   std::string image = FormText(f, ID_FORM_IMAGE, 255);
   CopyText(n.Payee, FormText(f, ID_FORM_PAYEE, 60));
-  const std::string out = FormText(f, ID_FORM_MONEY_OUT, 99);
-  const std::string in = FormText(f, ID_FORM_MONEY_IN, 99);
-  if (!out.empty()) n.Amount = -exchange::LeadingNumber(out);
-  if (!in.empty()) n.Amount = exchange::LeadingNumber(in);
-  if (n.Amount == 0) n.Amount = 0;  // no negative zero
+  n.Amount = amount;
   CopyText(n.Memo, FormText(f, ID_FORM_MEMO, 60));
 
   const std::string transfer = FormText(f, ID_FORM_TRANSFER, 99);

@@ -6,6 +6,7 @@
 
 #include "commandids.h"
 #include "dosmemory.h"
+#include "entryvalues.h"
 #include "featuretext.h"
 #include "fieldtext.h"
 #include "texthelpers.h"
@@ -261,12 +262,53 @@ bool KeepSaved(HWND hwnd, const char* pszWhat) {
   return false;
 }
 
+namespace {
+
+// An "Entry Error" box; the focus goes to the field id.
+void EntryErrorBox(HWND hwnd, const ACC_INFONEW* f, USHORT id, const char* text) {
+  WinMessageBox(hwndFrame, hwnd, text, "Entry Error", 0, MB_CANCEL | MB_ERROR);
+  HWND field = FormControl(f, id);
+  if (field != NULLHANDLE) WinSetFocus(HWND_DESKTOP, field);
+}
+
+}  // namespace
+
 void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed) {
   char text[64];
   std::snprintf(text, sizeof text, "Invalid Date - %.10s", typed.c_str());
-  WinMessageBox(hwndFrame, hwnd, text, "Entry Error", 0, MB_CANCEL | MB_ERROR);
-  HWND date = FormControl(f, ID_FORM_DATE);
-  if (date != NULLHANDLE) WinSetFocus(HWND_DESKTOP, date);
+  EntryErrorBox(hwnd, f, ID_FORM_DATE, text);
+}
+
+BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, double* pdAmount) {
+  char outName[16], inName[16];
+  GetCreditHeading(usType, outName);
+  GetDebitHeading(usType, inName);
+  const std::string out = FormText(f, ID_FORM_MONEY_OUT, cchMax);
+  const std::string in = FormText(f, ID_FORM_MONEY_IN, cchMax);
+  double outAmount = 0, inAmount = 0;
+  const AmountCheck outCheck = ReadAmount(out, &outAmount);
+  const AmountCheck inCheck = ReadAmount(in, &inAmount);
+  const struct {
+    AmountCheck check;
+    const std::string& typed;
+    const char* name;
+    USHORT id;
+  } fields[] = {{outCheck, out, outName, ID_FORM_MONEY_OUT},
+                {inCheck, in, inName, ID_FORM_MONEY_IN}};
+  for (const auto& field : fields) {
+    if (!AmountRefused(field.check)) continue;
+    const std::string text = AmountEntryError(field.name, field.typed, field.check);
+    EntryErrorBox(hwnd, f, field.id, text.c_str());
+    return FALSE;
+  }
+  if (outCheck == AMOUNT_OK && inCheck == AMOUNT_OK) {
+    const std::string text = std::string("Both ") + outName + " and " + inName +
+                             " are filled in. An entry is one or the other: empty one of them.";
+    EntryErrorBox(hwnd, f, ID_FORM_MONEY_IN, text.c_str());
+    return FALSE;
+  }
+  *pdAmount = outCheck == AMOUNT_OK ? 0.0 - outAmount : inAmount;  // no negative zero
+  return TRUE;
 }
 
 // ---- hooks -----------------------------------------------------------------------------------

@@ -68,6 +68,11 @@ void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* psz
 bool KeepSaved(HWND hwnd, const char* pszWhat);
 // The invalid-date box; the focus goes back to the date field.
 void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed);
+// The amount of the two money fields of an account of type usType (each read up to cchMax
+// characters): minus the money-out field, or the money-in field, or 0 when both are empty.
+// Both fields filled, or one holding no amount a store keeps, is refused: an "Entry Error" box
+// naming the field (by its heading), the focus on it, every typed value kept; FALSE then.
+BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, double* pdAmount);
 
 // The hooks both forms share.
 void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);

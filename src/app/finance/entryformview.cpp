@@ -38,9 +38,6 @@ void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
   }
 }
 
-// Reads a money field the way the program always has: the leading number, 0 when none.
-double Money(const std::string& text) { return exchange::LeadingNumber(text); }
-
 void ClearTypedFields(const ACC_INFONEW* f) {
   for (USHORT id : {ID_FORM_CHKNUM, ID_FORM_PAYEE, ID_FORM_MONEY_OUT, ID_FORM_MONEY_IN,
                     ID_FORM_MEMO})
@@ -91,12 +88,12 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
     InvalidDateBox(hwnd, f, typed);
     return false;
   }
+  double amount = 0;
+  if (!FormAmount(hwnd, f, account->Account_Type, 49, &amount)) return false;
   CopyText(e.Acc_Date, date);
   CopyText(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
   CopyText(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
-  const std::string out = FormText(f, ID_FORM_MONEY_OUT, 49);
-  e.Amount = !out.empty() ? -Money(out) : Money(FormText(f, ID_FORM_MONEY_IN, 49));
-  if (e.Amount == 0) e.Amount = 0;  // no negative zero
+  e.Amount = amount;
   CopyText(e.Memo, FormText(f, ID_FORM_MEMO, 60));
   e.Account_Ref = account->Record_Number;
 

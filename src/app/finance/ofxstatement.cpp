@@ -1,6 +1,10 @@
 #include "ofxstatement.h"
 
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +122,12 @@ void OfxRegisterDate(PCSZ pszOfxDate, PSZ szDate) {
   for (int i = 0; i < 8; ++i)
     if (pszOfxDate[i] < '0' || pszOfxDate[i] > '9') return;  // also stops at the NUL
   const char* d = pszOfxDate;
+  auto number = [d](int from, int count) {
+    LONG n = 0;
+    for (int i = from; i < from + count; ++i) n = n * 10 + (d[i] - '0');
+    return n;
+  };
+  if (!CalendarDate(number(0, 4), number(4, 2), number(6, 2))) return;
   const char out[11] = {d[4], d[5], '/', d[6], d[7], '/', d[0], d[1], d[2], d[3], '\0'};
   std::memcpy(szDate, out, sizeof out);
 }
@@ -138,16 +148,8 @@ BOOL OfxInRange(const STMTTRN_STRUCT* t, LONG lBegin, LONG lEnd) {
   return day != 0 && day >= lBegin && day <= lEnd;
 }
 
-double OfxAmount(PCSZ pszAmount) {
-  if (pszAmount == nullptr) return 0;
-  const char* p = pszAmount;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '+') ++p;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value,
-                                         std::chars_format::fixed);
-  if (ec != std::errc() || end == p) return 0;
-  return value;
+AmountCheck OfxAmount(PCSZ pszAmount, double* pdAmount) {
+  return ReadAmount(pszAmount != nullptr ? pszAmount : "", pdAmount, true);
 }
 
 BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath) {

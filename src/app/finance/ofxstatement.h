@@ -3,6 +3,7 @@
 // image that may lie beside the statement file. No window is touched here.
 #pragma once
 
+#include "entryvalues.h"
 #include "importofx.h"
 
 // Frees the transaction lists, the credit-card array and the StmtTrn array, clears OFX_File,
@@ -30,10 +31,10 @@ PCSZ OfxStatementAcctID(const IMPORT_OFX* o, BOOL bQFX);
 void SetDefaultOfxDates(IMPORT_OFX* o, BOOL bQFX);
 
 // The register date of an OFX date (YYYYMMDD...): MM/DD/YYYY into szDate (11 bytes), or an
-// empty text when the first eight characters are not digits.
+// empty text when the first eight characters are not a real date from 1980 to 2079.
 void OfxRegisterDate(PCSZ pszOfxDate, PSZ szDate);
 
-// The day number (NumberDate) of an OFX date; 0 when it is no calendar date.
+// The day number (NumberDate) of an OFX date; 0 when it is no such date.
 LONG OfxDayNumber(PCSZ pszOfxDate);
 
 // The day numbers of the begin and end dates of szDates (0 for an empty or invalid date).
@@ -43,9 +44,9 @@ void OfxRange(const IMPORT_OFX* o, LONG* plBegin, LONG* plEnd);
 // calendar date never does.
 BOOL OfxInRange(const STMTTRN_STRUCT* t, LONG lBegin, LONG lEnd);
 
-// TRNAMT as a number: the leading decimal number with its sign, read in the C locale; 0 when
-// there is none.
-double OfxAmount(PCSZ pszAmount);
+// TRNAMT by the amount rule (entryvalues.h), a ',' being the decimal point when the text
+// holds no '.' as the OFX standard allows: the value into *pdAmount and what the rule says.
+AmountCheck OfxAmount(PCSZ pszAmount, double* pdAmount);
 
 // The path of the check image of check number pszChkNum beside the statement pszFileName:
 // the statement's directory (up to its last '\', ':' or '/') + the number + ".jpeg", into

@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "accountreload.h"
 #include "childwindows.h"
 #include "commandids.h"
 #include "datehelpers.h"
 #include "doserror.h"
+#include "entryvalues.h"
 #include "filedlghook.h"
 #include "globals.h"
 #include "imagefile.h"
+#include "importui.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
 #include "pmctl.h"
@@ -179,19 +182,37 @@ BOOL FindAccount(USHORT usRecord, ACCOUNT* pAccount) {
 
 // ---- the date fields -------------------------------------------------------------------------
 
-// Field k (0: begin date 201, 1: end date 202) takes its typed date, normalised, or shows
-// its previous date again when the text is no date.
+constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
+
+// Field k (0: begin date 201, 1: end date 202) takes its typed date, normalised. A text that
+// is no date stays as typed and changes nothing: the range keeps its previous date, and the
+// import refuses to run until the field holds a date (DateFieldRefused).
 void CheckDateField(IMPORT_OFX* o, int k) {
   HWND field = o->hwndEdit[k];
   if (field == NULLHANDLE) return;
   PSZ szDate = o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
   CHAR text[51] = "";
   WinQueryWindowText(field, sizeof text, text);
-  CHAR btrv[16] = "", name[16] = "";
-  if (DateFix(text, btrv, 0, name) < DATE_INVALID) std::snprintf(szDate, 20, "%.19s", text);
-  CHAR shown[51] = "";
-  WinQueryWindowText(field, sizeof shown, shown);
-  if (std::strcmp(shown, szDate) != 0) WinSetWindowText(field, szDate);
+  CHAR date[11];
+  if (!ReadDate(text, date)) return;
+  std::snprintf(szDate, 20, "%s", date);
+  if (std::strcmp(text, szDate) != 0) WinSetWindowText(field, szDate);
+}
+
+// A date field whose text is not the date of the range (a text that is no date): the
+// "Entry Error" box naming the field, and the focus goes to it. FALSE when both are dates.
+BOOL DateFieldRefused(IMPORT_OFX* o) {
+  for (int k = 0; k < 2; ++k) {
+    HWND field = o->hwndEdit[k];
+    if (field == NULLHANDLE) continue;
+    CHAR text[51] = "";
+    WinQueryWindowText(field, sizeof text, text);
+    if (std::strcmp(text, o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END]) == 0) continue;
+    Box(DateEntryError(kDateFieldNames[k], text).c_str(), "Entry Error", MB_CANCEL | MB_ERROR);
+    WinSetFocus(HWND_DESKTOP, field);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 // ---- leaving ---------------------------------------------------------------------------------
@@ -220,6 +241,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   // A date typed but not yet checked (the focus never left its field) counts.
   CheckDateField(&o, 0);
   CheckDateField(&o, 1);
+  if (DateFieldRefused(&o)) return;
 
   const LONG sel = o.hwndAccountList == NULLHANDLE
                        ? LIT_NONE
@@ -239,39 +261,52 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
 
-  ULONG deposits = 0, withdrawals = 0, images = 0;
+  // Counted: what was stored. Left out: rows outside the dates, and rows refused (no date
+  // from 1980 to 2079, no amount a store keeps, or refused by the store), which are named in
+  // one report.
+  ULONG deposits = 0, withdrawals = 0, images = 0, outside = 0;
+  std::vector<std::string> refused;
   LONG begin = 0, end = 0;
   OfxRange(&o, &begin, &end);
   for (ULONG i = 0; i < o.usStmtCount; ++i) {
     const STMTTRN_STRUCT* t = o.StmtTrn[i];
-    if (!OfxInRange(t, begin, end)) continue;
+    const std::string where = "row " + std::to_string(i + 1);
     ACC_INFO e;
     std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account.Record_Number;
     OfxRegisterDate(t->DTPOSTED, e.Acc_Date);
-    e.Amount = OfxAmount(t->TRNAMT);
+    if (e.Acc_Date[0] == '\0') {
+      refused.push_back(
+          exchange::Refusal(where, t->DTPOSTED[0] ? DATE_REFUSAL : "no date", t->DTPOSTED));
+      continue;
+    }
+    if (!OfxInRange(t, begin, end)) {
+      ++outside;
+      continue;
+    }
+    double amount = 0;
+    const AmountCheck check = OfxAmount(t->TRNAMT, &amount);
+    if (check != AMOUNT_OK) {
+      refused.push_back(exchange::Refusal(
+          where, check == AMOUNT_EMPTY ? "no amount" : AmountRefusal(check), t->TRNAMT));
+      continue;
+    }
+    e.Amount = amount;
+    e.Account_Ref = account.Record_Number;
     std::strcpy(e.Cleared, "X");
     std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", t->CHECKNUM);
     for (size_t n = std::strlen(e.Chk_Num); n > 0 && e.Chk_Num[n - 1] == ' '; --n)
       e.Chk_Num[n - 1] = '\0';
     std::snprintf(e.Payee, sizeof e.Payee, "%s", t->NAME);
     std::snprintf(e.Memo, sizeof e.Memo, "%s", t->MEMO);
-    if (e.Amount > 0) ++deposits;
-    if (e.Amount < 0) ++withdrawals;
 
     CHAR szError[512] = "";
     const LONG rc = DBInsertAccountInfo(&e, 1, szError);
     if (rc != 0) {
-      szError[sizeof szError - 1] = '\0';
-      CHAR text[700];
-      if (szError[0] != '\0')
-        std::snprintf(text, sizeof text, "%s", szError);
-      else
-        std::snprintf(text, sizeof text, "Error inserting the entry of %s \"%s\" (%ld)",
-                      e.Acc_Date, e.Payee, long(rc));
-      Box(text, "Database Error", MB_CANCEL, HWND_DESKTOP);
+      refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e.Payee));
       continue;
     }
+    if (e.Amount > 0) ++deposits;
+    if (e.Amount < 0) ++withdrawals;
     CHAR szImage[256];
     if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage)) {
       // The check number's image, a file inside the statement's folder only.
@@ -307,13 +342,20 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     Box(text.c_str(), "Database Error", MB_CANCEL, HWND_DESKTOP);
     return;
   }
+  exchange::ReportRefused(o.szFileName, refused);
 
   ReleaseOfxStatement(&o);
-  CHAR text[200];
-  std::snprintf(text, sizeof text,
-                "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
-                static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
-                static_cast<unsigned long>(images));
+  CHAR text[300];
+  int n = std::snprintf(
+      text, sizeof text, "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
+      static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
+      static_cast<unsigned long>(images));
+  if (outside > 0)
+    n += std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows outside the dates",
+                       static_cast<unsigned long>(outside));
+  if (!refused.empty())
+    std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows refused",
+                  static_cast<unsigned long>(refused.size()));
   Box(text, "OFX Import Results", MB_OK | MB_INFORMATION);
   // The accounts' balances and entry counts changed.
   ReloadAccountList(p);
@@ -436,8 +478,13 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     const STMTTRN_STRUCT* t = o.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
     const LONG back = in ? kInRange : kWhite, fore = in ? kWhite : kBlack;
+    // An amount the import would refuse is shown as the file writes it.
     CHAR amount[64];
-    std::snprintf(amount, sizeof amount, "%6.2f", OfxAmount(t->TRNAMT));
+    double value = 0;
+    if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
+      std::snprintf(amount, sizeof amount, "%6.2f", value);
+    else
+      std::snprintf(amount, sizeof amount, "%s", t->TRNAMT);
     PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount,     t->FITID,
                                t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
     for (int c = 0; c < OFX_COLUMNS; ++c) {
@@ -528,6 +575,9 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
     CHAR reason[64] = "";
     if (rc == -LONG(ERROR_OPEN_FAILED))
       std::snprintf(reason, sizeof reason, "It holds no OFX statement.");
+    else if (rc == -LONG(ERROR_NOT_ENOUGH_MEMORY))
+      std::snprintf(reason, sizeof reason, "It is larger than %u MB.",
+                    unsigned(OFX_MAX_FILE_SIZE >> 20));
     else
       GetDosError(-rc, reason);
     CHAR text[600];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "accountform.h"
@@ -13,6 +14,7 @@
 #include "dosclock.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
+#include "entryvalues.h"
 #include "globals.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -188,6 +190,32 @@ void DestroySecondPage(ACCOUNT_NEW& f) {
 
 void Copy(PSZ dst, size_t size, PCSZ src) { std::snprintf(dst, size, "%s", src); }
 
+void EntryErrorBox(const std::string& text) {
+  WinMessageBox(HWND_DESKTOP, hwndFrame, text.c_str(), "Entry Error", 0, MB_CANCEL | MB_ERROR);
+}
+
+// Whether the store holds an account of a's holder and name already: a second one is refused
+// (the new account's number is read back by holder and name, so its opening entry would land
+// in the old account). The "Entry Error" box names both.
+BOOL AccountExists(const ACCOUNT& a) {
+  if (lDBConnected != 0) return FALSE;
+  ACCOUNT found = a;
+  if (DBSelectAccount(&found) != 0) return FALSE;
+  EntryErrorBox(std::string("Account Holder ") + a.Account_Holder +
+                " already has an account named " + a.Account_Name + ".");
+  return TRUE;
+}
+
+// A number field of the second page by the amount rule; an empty field is 0. A refused one
+// gets the "Entry Error" box naming it and the focus.
+BOOL PageAmount(const ACCOUNT_NEW& f, int field, double* pdValue) {
+  const AmountCheck check = ReadAmount(f.szTyped[field], pdValue);
+  if (!AmountRefused(check)) return TRUE;
+  EntryErrorBox(AmountEntryError(kFields[field].label, f.szTyped[field], check));
+  WinSetFocus(HWND_DESKTOP, f.hwndEntry[field]);
+  return FALSE;
+}
+
 void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_NEW& f = *p->pAccNew;
   for (int i = 0; i < ACCNEW_FIELDS; ++i) ControlText(f.hwndEntry[i], f.szTyped[i], kFields[i].chars);
@@ -216,11 +244,17 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
     WinSetFocus(HWND_DESKTOP, f.hwndEntry[F_DATE]);
     return;
   }
+  double balance = 0, rate = 0;
+  if (!PageAmount(f, F_BALANCE, &balance) || !PageAmount(f, F_RATE, &rate)) return;
+  if (AccountExists(a)) {
+    WinSetFocus(HWND_DESKTOP, f.hwndEntry[F_HOLDER]);
+    return;
+  }
   Copy(a.Active_From, sizeof a.Active_From, date);
   Copy(a.Active_To, sizeof a.Active_To, a.Active_From);
-  f.dInitialBalance = std::atof(f.szTyped[F_BALANCE]);
+  f.dInitialBalance = balance;
   a.Account_Balance = f.dInitialBalance;
-  a.Interest_Rate = std::atof(f.szTyped[F_RATE]);
+  a.Interest_Rate = rate;
 
   // The chosen tax forms, in list order.
   DosFreeMem(f.Taxes);
@@ -293,6 +327,11 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_NEW& f = *p->pAccNew;
   if (lDBConnected != 0) {
     EndWizard(hwnd, p, FALSE);
+    return;
+  }
+  // Checked again as it is stored: nothing is stored for a holder and name that exist.
+  if (AccountExists(f.Account)) {
+    ReopenSecondPage(hwnd, p);
     return;
   }
   const double initial = f.dInitialBalance;

@@ -1,5 +1,10 @@
 // Register entries of the PostgreSQL store: insert with running balances, delete, read,
 // count, transfer links, and the register and transfer-accounts cursors.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "entryvalues.h"
 #include "pgsession.h"
 #include "register_ops.h"
 #include "store.h"
@@ -115,6 +120,25 @@ const char kShiftBalances[] =
 
 bool IsTrue(const PGresult* r, int row, int col) { return GetText(r, row, col)[0] == 't'; }
 
+// Why the server refused an entry, in words. Amounts and balances are DECIMAL(9,2): a value
+// past 9,999,999.99 either way is out of the column's range (SQLSTATE 22003), which the
+// server calls a "numeric field overflow".
+std::string InsertRefusal(const PGresult* r, const ACC_INFO& e) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (state == nullptr || std::strcmp(state, "22003") != 0) return ErrorText(r);
+  char text[300];
+  if (!(std::fabs(e.Amount) <= MAX_ENTRY_AMOUNT))
+    std::snprintf(text, sizeof text,
+                  "The amount %.2f is beyond 9,999,999.99, the most this store keeps either way.",
+                  e.Amount);
+  else
+    std::snprintf(text, sizeof text,
+                  "The entry of %.2f would carry the balance of account %u past 9,999,999.99, "
+                  "the most this store keeps either way; it was not stored.",
+                  e.Amount, unsigned(e.Account_Ref));
+  return text;
+}
+
 }  // namespace
 
 void BalancesStaleAfter(USHORT account, const std::string& iso_date, int trans, double amount) {
@@ -165,7 +189,7 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
     }
     Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry, p);
     if (!OneRow(r.get())) {
-      *error = ErrorText(r.get());
+      *error = InsertRefusal(r.get(), *e);
       return false;
     }
     if (!IsTrue(r.get(), 0, 0)) {

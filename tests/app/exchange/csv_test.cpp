@@ -14,20 +14,49 @@ TEST(CsvTokens, QuotingAndBackslashRules) {
   struct Case {
     const char* line;
     std::vector<std::string> fields;
+    bool unterminated;
   } cases[] = {
-      {"a,b,c", {"a", "b", "c"}},
-      {"a,,c,", {"a", "", "c", ""}},
-      {"\"x,y\",z", {"x,y", "z"}},
-      {"\"say \"\"hi\"\", ok\",z", {"say \"\"hi\"\", ok", "z"}},  // quotes switch in and out
-      {"\"a\"b,c\",d", {"a\"", "c\"", "d"}},  // the second quote closed it; the last character goes
-      {"a\\,b,c", {"a\\,b", "c"}},  // the backslash stays, the comma is ordinary
-      {"\"a\\\",b\",c", {"a\\\",b", "c"}},  // an escaped quote does not close
-      {"x\"y,z", {"x\"y", "z"}},  // quotes inside an unquoted field are ordinary
-      {"\"", {""}},
-      {"a\\", {"a\\"}},
-      {"", {""}},
+      {"a,b,c", {"a", "b", "c"}, false},
+      {"a,,c,", {"a", "", "c", ""}, false},
+      {"\"x,y\",z", {"x,y", "z"}, false},
+      {"\"say \"\"hi\"\", ok\",z", {"say \"hi\", ok", "z"}, false},  // "" is one quote
+      {"\"\"\"\",z", {"\"", "z"}, false},
+      {"\"\",z", {"", "z"}, false},
+      {"\"a\"b,c\",d", {"ab", "c\"", "d"}, false},  // closed after a; the rest is ordinary
+      {"a\\,b,c", {"a\\,b", "c"}, false},  // the backslash stays, the comma is ordinary
+      {"\"a\\\",b\",c", {"a\\\",b", "c"}, false},  // an escaped quote does not close
+      {"x\"y,z", {"x\"y", "z"}, false},  // quotes inside an unquoted field are ordinary
+      {"\"", {""}, true},
+      {"1/5/2003,\"open,x,,1", {"1/5/2003", "open,x,,1"}, true},
+      {"\"a\"\",b", {"a\",b"}, true},  // the doubled quote does not close it
+      {"a\\", {"a\\"}, false},
+      {"", {""}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(exchange::CsvFields(c.line), c.fields) << c.line;
+  for (const Case& c : cases) {
+    bool unterminated = !c.unterminated;
+    EXPECT_EQ(exchange::CsvFields(c.line, &unterminated), c.fields) << c.line;
+    EXPECT_EQ(unterminated, c.unterminated) << c.line;
+  }
+}
+
+TEST(CsvTokens, WrittenFieldsReadBackAsTheyWere) {
+  struct Case {
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"plain", "plain"},
+      {"Shop, Inc", "\"Shop, Inc\""},
+      {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exchange::CsvField(c.text), c.field) << c.text;
+    bool unterminated = true;
+    EXPECT_EQ(exchange::CsvFields(exchange::CsvField(c.text) + ",next", &unterminated),
+              (std::vector<std::string>{c.text, "next"}));
+    EXPECT_FALSE(unterminated) << c.text;
+  }
 }
 
 TEST(CsvTokens, LinesSkipBlankLinesAndLeadingBlanks) {
@@ -53,25 +82,84 @@ class CsvTest : public ExchangeTest {
   USHORT dep_ = 0, wd_ = 0, img_ = 7;
 };
 
-TEST_F(CsvTest, DataLinesAreStoredNegated) {
-  ASSERT_EQ(Import("1/5/2003,Shop,Food,12.50\r\n01-06-2003,\"Smith, John\",Memo,-1234567.25xyz\r\n"
-                   "Date,Description,Amount\r\n1/7/2003,Only payee\n"),
+// Each line of a file from elsewhere is stored with its amount negated, or refused whole
+// (nothing of it stored, nothing counted) and named with its line in one report at the end.
+// Every case stands between two good lines, in an account of its own.
+TEST_F(CsvTest, EveryLineIsStoredAsMeantOrRefusedWithItsReason) {
+  struct Case {
+    const char* line;
+    const char* payee;   // stored: the payee; refused: null
+    double amount;       // stored amount
+    const char* reason;  // refused: what the report says
+  } cases[] = {
+      {"1/5/2003,Shop,Food,12.50", "Shop", -12.5, nullptr},
+      {"01-06-2003,\"Smith, John\",Memo,-1234.25", "Smith, John", 1234.25, nullptr},
+      {"1/7/2003,Only payee", "Only payee", 0, nullptr},
+      {"1/8/2003,\"Say \"\"hi\"\"\",, +3 ", "Say \"hi\"", -3, nullptr},
+      {"1/9/2003,Largest,,9999999.99", "Largest", -9999999.99, nullptr},
+      {"Date,Description,Amount", nullptr, 0, "not a date from 1980 to 2079: Date"},
+      {"13/45/2024,Bad date,,1", nullptr, 0, "not a date from 1980 to 2079: 13/45/2024"},
+      {"2/30/2024,Bad date,,1", nullptr, 0, "not a date from 1980 to 2079: 2/30/2024"},
+      {"1/5/1975,Too early,,1", nullptr, 0, "not a date from 1980 to 2079: 1/5/1975"},
+      {"1/5/2003,Tail,,-1234567.25xyz", nullptr, 0, "not an amount: -1234567.25xyz"},
+      {"1/5/2003,Comma,,\"12,50\"", nullptr, 0, "not an amount: 12,50"},
+      {"1/5/2003,Huge,,1e308", nullptr, 0, "not an amount: 1e308"},
+      {"1/5/2003,Inf,,inf", nullptr, 0, "not an amount: inf"},
+      {"1/5/2003,NaN,,nan", nullptr, 0, "not an amount: nan"},
+      {"1/5/2003,Twice,,--5", nullptr, 0, "not an amount: --5"},
+      {"1/5/2003,Over,,10000000", nullptr, 0, "amount beyond 9,999,999.99: 10000000"},
+      {"1/5/2003,Digits,,9999999999999999999", nullptr, 0, "amount beyond 9,999,999.99"},
+      {"1/5/2003,\"Open,,1", nullptr, 0, "a quote is not closed"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ACCOUNT a = MakeAccount("Case", std::to_string(++k).c_str());
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Import("1/1/2003,Before,,1\r\n" + std::string(c.line) + "\r\n1/2/2003,After,,-2\r\n",
+                     &a),
+              0);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(FindAccount("Case", std::to_string(k).c_str(), &a));
+    auto rows = Register(a.Record_Number);
+    if (c.payee == nullptr) {
+      EXPECT_THAT(report, ::testing::HasSubstr("1 record of in.csv could not be stored"));
+      EXPECT_THAT(report, ::testing::HasSubstr("line 2: " + std::string(c.reason)));
+      EXPECT_EQ(rows.size(), 2u);
+      EXPECT_EQ(dep_, 1);
+      EXPECT_EQ(wd_, 1);
+      EXPECT_DOUBLE_EQ(double(a.Account_Balance), 1.0);
+      continue;
+    }
+    EXPECT_EQ(report, "");
+    ASSERT_EQ(rows.size(), 3u);
+    const ACC_INFO* row = nullptr;
+    for (const ACC_INFO& r : rows)
+      if (std::strcmp(r.Payee, c.payee) == 0) row = &r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(double(row->Amount), c.amount);
+    EXPECT_EQ(dep_, 1 + (c.amount > 0));
+    EXPECT_EQ(wd_, 1 + (c.amount < 0));
+    EXPECT_DOUBLE_EQ(double(a.Account_Balance), 1.0 + c.amount);
+  }
+  EXPECT_EQ(img_, 7);
+}
+
+// Blank lines count in the numbers the report gives; an entry the store refuses is named
+// and counts as neither deposit nor withdrawal.
+TEST_F(CsvTest, StoreRefusalsAreReportedAndNotCounted) {
+  g_rec.failEntryInsertAt = 2;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import("\r\n1/5/2003,First,,1\r\n\r\n\r\n1/6/2003,Second,,2\r\n1/7/2003,Bad,,x\r\n"
+                   "1/8/2003,Third,,-3\r\n"),
             0);
-  auto rows = Register(target_.Record_Number);
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_STREQ(rows[0].Payee, "Shop");
-  EXPECT_STREQ(rows[0].Memo, "Food");
-  EXPECT_EQ(double(rows[0].Amount), -12.5);
-  EXPECT_STREQ(rows[1].Payee, "Smith, John");
-  EXPECT_EQ(double(rows[1].Amount), 1234567.25);
-  EXPECT_STREQ(rows[2].Payee, "Only payee");
-  EXPECT_STREQ(rows[2].Memo, "");
-  EXPECT_EQ(double(rows[2].Amount), 0.0);
-  EXPECT_STREQ(rows[3].Payee, "Description");  // a heading line: dated today, amount 0
-  EXPECT_STREQ(rows[3].Memo, "Amount");
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, ::testing::HasSubstr("2 records of in.csv"));
+  EXPECT_THAT(report, ::testing::HasSubstr("line 5: the store refused it (code 112): Second"));
+  EXPECT_THAT(report, ::testing::HasSubstr("line 6: not an amount: x"));
+  EXPECT_EQ(Register(target_.Record_Number).size(), 2u);
   EXPECT_EQ(dep_, 1);
   EXPECT_EQ(wd_, 1);
-  EXPECT_EQ(img_, 7);
 }
 
 TEST_F(CsvTest, KeyLinesSwitchAccountsMidFile) {
@@ -100,9 +188,8 @@ TEST_F(CsvTest, KeyLinesSwitchAccountsMidFile) {
   EXPECT_EQ(Register(card.Record_Number).size(), 1u);
   ASSERT_TRUE(FindAccount("New", "Plain", &plain));
   EXPECT_EQ(plain.Account_Type, 6);  // a name line clears the type: LIABILITY
-  auto rows = Register(plain.Record_Number);
-  ASSERT_EQ(rows.size(), 2u);  // the unknown key is a data line whose first field is "Note"
-  EXPECT_STREQ(rows[1].Payee, "1/9/2003");
+  // The unknown key is a data line whose first field, "Note", is no date: refused.
+  EXPECT_EQ(Register(plain.Record_Number).size(), 1u);
   // The caller keeps the account chosen for the next file.
   EXPECT_STREQ(caller.Account_Holder, "Home");
   EXPECT_STREQ(caller.Account_Name, "Checking");
@@ -131,13 +218,13 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
             "Account Holder: Home\r\nAccount Name: Checking\r\nAccount Number: \r\n"
             "Account Type: \r\n"
             "01-05-2003,\"Shop, Inc\",\"m,emo\",-12.50\r\n"
-            "01-06-2003,Say \"hi\",\"m,emo\",100000.00\r\n");
+            "01-06-2003,\"Say \"\"hi\"\"\",\"m,emo\",100000.00\r\n");
   ASSERT_EQ(ExportCSV("all.csv", &acc, "", "01-01-1990"), 0);
   std::string all = ReadFile("all.csv");
   EXPECT_NE(all.find("02-01-2003,Later"), std::string::npos);
 
   // Read back into a new account: the key lines name the exported account, so the rows go
-  // to it, negated.
+  // to it; the file begins with the program's own key lines, so the amounts are as written.
   ACCOUNT other = MakeAccount("Copy", "Target");
   std::string text = all;
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Target\r\n");
@@ -150,10 +237,19 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
   EXPECT_STREQ(rows[0].Acc_Date, "01-05-2003");
   EXPECT_STREQ(rows[0].Payee, "Shop, Inc");
   EXPECT_STREQ(rows[0].Memo, "m,emo");
+  EXPECT_EQ(double(rows[0].Amount), -12.5);
+  EXPECT_STREQ(rows[1].Payee, "Say \"hi\"");
+  EXPECT_EQ(double(rows[1].Amount), 100000.0);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(w, 2);
+
+  // Without the key lines at its start the same rows are a bank's file: negated.
+  WriteFile("bank.csv", all.substr(all.find("01-05-2003")));
+  ACCOUNT bank = MakeAccount("Bank", "File");
+  ASSERT_EQ(ImportCSV("bank.csv", &bank, &d, &w, &i, NULLHANDLE, 0, 0), 0);
+  rows = Register(bank.Record_Number);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(double(rows[0].Amount), 12.5);
-  EXPECT_EQ(double(rows[1].Amount), -100000.0);
-  EXPECT_EQ(d, 2);
-  EXPECT_EQ(w, 1);
 }
 
 TEST_F(CsvTest, FilesThatCannotBeRead) {

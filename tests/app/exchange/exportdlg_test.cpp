@@ -336,7 +336,8 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   EXPECT_EQ(Run(CSVFileExportDlgProc), 1u);
   std::string text = ReadFile("visa.csv");
   EXPECT_EQ(text.rfind("Account Holder: Home\r\nAccount Name: Visa\r\n", 0), 0u) << text;
-  // Read back into another account: every amount comes back with the opposite sign.
+  // Read back into another account: the file begins with the program's own key lines, so
+  // every amount comes back as it was.
   ACCOUNT copy = MakeAccount("Copy", "Card");
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Card\r\n");
   WriteFile("back.csv", text);
@@ -349,7 +350,7 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   for (size_t k = 0; k < back.size(); ++k) {
     EXPECT_STREQ(back[k].Acc_Date, original[k].Acc_Date);
     EXPECT_STREQ(back[k].Payee, original[k].Payee);
-    EXPECT_EQ(double(back[k].Amount), -double(original[k].Amount));
+    EXPECT_EQ(double(back[k].Amount), double(original[k].Amount));
   }
 }
 
@@ -484,6 +485,82 @@ TEST_F(GenerateDialogTest, DatesAreNormalisedWhenReadableAndKeptOtherwise) {
   EXPECT_EQ(Run(), 0u);
   EXPECT_EQ(start, "01-01-1995");
   EXPECT_EQ(end, "junk");
+}
+
+// "~Generate" checks every number and date first: a refused field gets an "Entry Error" box
+// naming it, keeps what was typed, and no file is written (a start date of 99/99/9999 once
+// wrote years 252 to 1951).
+TEST_F(GenerateDialogTest, RefusedFieldsAreNamedAndNothingIsWritten) {
+  struct Case {
+    ULONG id;
+    const char* typed;
+    const char* box;
+  } cases[] = {
+      {IDE_GEN_START, "99/99/9999", "Beginning Date: \"99/99/9999\" is not a date from 1980 to 2079."},
+      {IDE_GEN_START, "02/30/2024", "Beginning Date: \"02/30/2024\" is not a date from 1980 to 2079."},
+      {IDE_GEN_END, "12/31/2099", "Ending Date: \"12/31/2099\" is not a date from 1980 to 2079."},
+      {IDE_GEN_END, "", "Ending Date: \"\" is not a date from 1980 to 2079."},
+      {IDE_GEN_ENTRIES, "5000abc", "Number of Entries: \"5000abc\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {IDE_GEN_ENTRIES, "-5", "Number of Entries: \"-5\" is not a whole number of 0 or more."},
+      {IDE_GEN_CAT_COUNT, "1.5", "Categories # Entries: \"1.5\" is not a whole number of 0 or more."},
+      {IDE_GEN_ACC_MINLEN, "x", "Accounts Minimum Name Length: \"x\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {IDE_GEN_MINAMT, "1e308", "Min Entry Value: \"1e308\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {IDE_GEN_MAXAMT, "99999999", "Max Entry Value: \"99999999\" is beyond 9,999,999.99."},
+  };
+  const std::string path = dir_ + "/never.qif";
+  std::vector<std::function<void()>> steps{
+      [this, path] { WinSetDlgItemText(dlg_, IDE_GEN_FILENAME, path.c_str()); }};
+  for (const Case& c : cases) {
+    steps.push_back([this, c] {
+      std::map<ULONG, std::string> before;
+      // Every other field back at its first text; this one holds the case.
+      WinSetDlgItemText(dlg_, IDE_GEN_START, "01/01/1990");
+      WinSetDlgItemText(dlg_, IDE_GEN_END, "12/31/2009");
+      WinSetDlgItemText(dlg_, IDE_GEN_ENTRIES, "5");
+      WinSetDlgItemText(dlg_, IDE_GEN_CAT_COUNT, "3");
+      WinSetDlgItemText(dlg_, IDE_GEN_ACC_MINLEN, "3");
+      WinSetDlgItemText(dlg_, IDE_GEN_MINAMT, "-1000");
+      WinSetDlgItemText(dlg_, IDE_GEN_MAXAMT, "2000");
+      WinSetDlgItemText(dlg_, c.id, c.typed);
+      pmt::ClearDialogRecords();
+      pmt::ScriptMessageBox(MBID_CANCEL);
+      WinSendMsg(dlg_, WM_COMMAND, MPFROMSHORT(IDB_GEN_GENERATE), MPVOID);
+      SCOPED_TRACE(c.typed);
+      const auto boxes = pmt::MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].title, "Entry Error");
+      EXPECT_EQ(Item(c.id), c.typed) << "kept";
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg_, c.id));
+    });
+  }
+  steps.push_back([this] {
+    // Every field right: the dates are shown normalised and the file is written.
+    WinSetDlgItemText(dlg_, IDE_GEN_END, "12/31/2009");
+    WinSetDlgItemText(dlg_, IDE_GEN_MAXAMT, "2000");
+    pmt::ClearDialogRecords();
+    pmt::ScriptMessageBox(MBID_OK);
+    WinSendMsg(dlg_, WM_COMMAND, MPFROMSHORT(IDB_GEN_GENERATE), MPVOID);
+    EXPECT_EQ(Item(IDE_GEN_START), "01-01-1990");
+    const auto boxes = pmt::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Complete!");
+  });
+  steps.push_back([this] { Click(DID_CANCEL); });
+  bool writtenEarly = false;
+  steps.insert(steps.end() - 2, [&] { writtenEarly = std::filesystem::exists(path); });
+  Script(steps);
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_FALSE(writtenEarly) << "no file while a field was refused";
+  const std::string text = ReadFile(path);
+  int dated = 0;
+  for (size_t p = text.find("\r\nD"); p != std::string::npos; p = text.find("\r\nD", p + 1)) {
+    if (text.compare(p + 5, 1, "/") != 0 || text.compare(p + 8, 1, "/") != 0) continue;  // "DQIF Added"
+    ++dated;
+    const int year = std::atoi(text.substr(p + 9, 4).c_str());
+    EXPECT_TRUE(year >= 1990 && year <= 2009) << text.substr(p + 2, 10);
+  }
+  EXPECT_EQ(dated, 5) << "every entry dated within the span";
 }
 
 }  // namespace

@@ -49,10 +49,13 @@ TEST_F(HostileQif, EntriesWithImpossibleValuesAreSkippedAndReported) {
     const char* line;     // the bad line of the second entry
     const char* reason;   // what the report says
   } cases[] = {
-      {"T1e308", "amount beyond 9,999,999.99"},
-      {"T-1e308", "amount beyond 9,999,999.99"},
+      {"T1e308", "not an amount"},
+      {"T-1e308", "not an amount"},
+      {"T12abc", "not an amount"},
+      {"Tinf", "not an amount"},
       {"T10000000", "amount beyond 9,999,999.99"},
       {"T-10,000,000.00", "amount beyond 9,999,999.99"},
+      {"T99999999999999999999", "amount beyond 9,999,999.99"},
       {"D99/99/9999", "not a date from 1980 to 2079"},
       {"D//", "not a date from 1980 to 2079"},
       {"D02/30/2003", "not a date from 1980 to 2079"},

@@ -13,6 +13,7 @@
 #include "dostest.h"
 #include "exchange_fixture.h"
 #include "import_history.h"
+#include "addholderdlg.h"
 #include "importdlg.h"
 #include "importfiles.h"
 #include "mainwindowdata.h"
@@ -389,6 +390,68 @@ std::vector<std::function<void()>> AddAccountSteps(HWND dlg, const std::string& 
   };
 }
 
+// The Add Account dialog refuses an empty holder or account name and a date that is no real
+// date from 1980 to 2079: an "Entry Error" box naming the field, the dialog staying open with
+// what was typed. Accepted dates are written as MM-DD-YYYY; empty ones stay empty.
+TEST_F(ImportDialogTest, AddAccountRefusesMissingNamesAndDatesThatAreNone) {
+  struct Case {
+    const char* holder;
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* box;
+  } refused[] = {
+      {"", "", "", "", "Holder Name: an account needs the name of its holder."},
+      {"   ", "Card", "", "", "Holder Name: an account needs the name of its holder."},
+      {"Work", "", "", "", "Account Name: an account needs a name."},
+      {"Work", "  ", "", "", "Account Name: an account needs a name."},
+      {"Work", "Card", "99-99-9999", "", "Active From Date: \"99-99-9999\" is not a date from 1980 to 2079."},
+      {"Work", "Card", "02-30-2024", "", "Active From Date: \"02-30-2024\" is not a date from 1980 to 2079."},
+      {"Work", "Card", "1/5/2024", "13/45/2024", "Active To Date: \"13/45/2024\" is not a date from 1980 to 2079."},
+      {"Work", "Card", "", "1/1/2100", "Active To Date: \"1/1/2100\" is not a date from 1980 to 2079."},
+  };
+  ACCOUNT account;
+  std::memset(&account, 0, sizeof account);
+  HWND add = NULLHANDLE;
+  std::vector<std::function<void()>> steps{[&] { add = WinQueryActiveWindow(HWND_DESKTOP); }};
+  auto fill = [&](const char* holder, const char* name, const char* from, const char* to) {
+    WinSetDlgItemText(add, 102, holder);
+    WinSetDlgItemText(add, 104, name);
+    WinSetDlgItemText(add, 110, from);
+    WinSetDlgItemText(add, 112, to);
+  };
+  for (const Case& c : refused) {
+    steps.push_back([&, c] {
+      pmt::ClearDialogRecords();
+      fill(c.holder, c.name, c.from, c.to);
+      pmt::ScriptMessageBox(MBID_CANCEL);
+      WinSendMsg(add, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+      SCOPED_TRACE(c.box);
+      EXPECT_TRUE(WinIsWindow(hab_, add)) << "the dialog stays";
+      const auto boxes = pmt::MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].title, "Entry Error");
+      EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
+      EXPECT_EQ(Item(102, add), c.holder);
+      EXPECT_EQ(Item(110, add), c.from);
+      EXPECT_EQ(Item(112, add), c.to);
+      EXPECT_STREQ(account.Account_Holder, "") << "the record is untouched";
+    });
+  }
+  steps.push_back([&] {
+    fill("Work", "Card", "1/5/2024", "");
+    WinSendMsg(add, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+  });
+  Script(steps);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, main_, AddHolderDlgProc, 0, IDD_ADD_ACCOUNT, &account), 1u);
+  pmt::SetIdleHook(nullptr);
+  EXPECT_STREQ(account.Account_Holder, "Work");
+  EXPECT_STREQ(account.Account_Name, "Card");
+  EXPECT_STREQ(account.Active_From, "01-05-2024");
+  EXPECT_STREQ(account.Active_To, "");
+}
+
 TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndName) {
   MakeAccount("Home", "Checking");
   g_rec.accountInserts = 0;
@@ -406,8 +469,8 @@ TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndNam
   ASSERT_TRUE(FindAccount("Work", "Card", &added));
   EXPECT_STREQ(added.Account_Number, "777");
   EXPECT_EQ(added.Account_Type, 2);
-  EXPECT_STREQ(added.Active_From, "02/03/2021");
-  EXPECT_STREQ(added.Active_To, "04/05/2031");
+  EXPECT_STREQ(added.Active_From, "02-03-2021") << "the typed dates, normalised";
+  EXPECT_STREQ(added.Active_To, "04-05-2031");
   EXPECT_STREQ(added.Comments, "Quick Insert");
   EXPECT_EQ(g_rec.accountInserts, 1);
   auto boxes = pmt::MessageBoxes();
@@ -421,14 +484,19 @@ TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndNam
                           B{2600, 100}));
 }
 
-TEST_F(ImportDialogTest, CsvDialogAddsWithTodayAndAsksTheStoreEachTime) {
-  pmt::ScriptMessageBox(MBID_OK);  // whatever the store says to the second insert
+// The CSV dialog replaces the typed dates, and refuses a second account of the same holder
+// and name as the QIF dialog does: both would answer to one holder and name.
+TEST_F(ImportDialogTest, CsvDialogAddsWithTodayAndRefusesTheSameHolderAndName) {
+  pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::CSV);
   auto steps = AddAccountSteps(dlg_, "Work", "Card");
   for (auto& s : AddAccountSteps(dlg_, "Work", "Card")) steps.push_back(s);
   steps.push_back([&] { Push(DID_CANCEL); });
   EXPECT_EQ(Run(steps), 0u);
-  EXPECT_EQ(g_rec.accountInserts, 2);
+  EXPECT_EQ(g_rec.accountInserts, 1);
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Work already exists with name Card");
   ACCOUNT added;
   ASSERT_TRUE(FindAccount("Work", "Card", &added));
   EXPECT_STREQ(added.Active_From, "3/14/2026");
@@ -584,11 +652,15 @@ TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
   IMPORT_TOTALS t = Import(ImportFormat::QIF, &home, qif);
   EXPECT_EQ(t.usImportedFiles, qif.size());
   EXPECT_FALSE(Register(home.Record_Number).empty());
-  // The CSV reading takes any text; none of them fails. (Another account: the history knows
-  // the QIF files for this one.)
+  // The CSV reading takes any text; none of them fails, and lines that are no entries are
+  // named in each file's report. (Another account: the history knows the QIF files for this
+  // one.)
   ACCOUNT other = MakeAccount("Home", "Other");
   t = Import(ImportFormat::CSV, &other, all);
-  for (const auto& b : pmt::MessageBoxes()) ADD_FAILURE() << b.text;
+  for (const auto& b : pmt::MessageBoxes()) {
+    EXPECT_EQ(b.title, "Import Error") << b.text;
+    EXPECT_THAT(b.text, ::testing::HasSubstr("could not be stored and")) << b.text;
+  }
   EXPECT_EQ(t.usImportedFiles, all.size());
   EXPECT_EQ(g_history.size(), qif.size() + all.size());
 }

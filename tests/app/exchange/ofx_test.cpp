@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,70 @@ TEST(OfxReader, TruncatedAndMissingFiles) {
   Statement notOfx(Fixture("real/qif/actual-qif-account.qif"));  // no "<OFX>": nothing filled
   EXPECT_EQ(notOfx.rc, -LONG(ERROR_OPEN_FAILED));
   EXPECT_STREQ(notOfx.f.OFXHeader, "");
+}
+
+// The size is checked before anything is read: a file past the limit (here a sparse one of
+// 3 GB, which costs neither disk nor time unless it is read) is refused at once.
+TEST(OfxReader, AFileLargerThanTheLimitIsRefusedBeforeItIsRead) {
+  const std::string path = ::testing::TempDir() + "huge_statement.ofx";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "OFXHEADER:100\n\n<OFX>\n";
+  }
+  std::filesystem::resize_file(path, 3ull << 30);
+  Statement s(path);
+  EXPECT_EQ(s.rc, -LONG(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_STREQ(s.f.OFXHeader, "");
+  std::filesystem::remove(path);
+}
+
+// Text is converted to UTF-8 from the characters the header declares and cut at whole
+// characters to its field; a UTF-8 file is kept as it is, and a character its field's width
+// cuts in two is left out whole.
+TEST(OfxReader, TextIsConvertedFromTheDeclaredCharactersAndCutAtWholeCharacters) {
+  auto statement = [](const std::string& header, const std::string& name, const std::string& memo) {
+    return header + "\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n<BANKACCTFROM>\n<ACCTID>K\xF6ln\n"
+           "</BANKACCTFROM>\n<BANKTRANLIST>\n<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240301\n"
+           "<TRNAMT>-1\n<NAME>" + name + "\n<MEMO>" + memo + "\n</STMTTRN>\n</BANKTRANLIST>\n"
+           "</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+  };
+  struct Case {
+    const char* what;
+    std::string header, name, memo;
+    std::string wantName, wantMemo, wantAcct;
+  } cases[] = {
+      {"1252", "OFXHEADER:100\nENCODING:USASCII\nCHARSET:1252\n", "Caf\xE9 M\xFCnchen",
+       "\x80\x93\x94\x81", "Café München", "€“”\xC2\x81", "Köln"},
+      {"ISO-8859-1", "OFXHEADER:100\nCHARSET:ISO-8859-1\n", "Caf\xE9", "\x80", "Café",
+       "\xC2\x80", "Köln"},
+      {"1252, lower case and blanks", "OFXHEADER:100\nCHARSET: windows-1252 \n", "\xE9", "",
+       "é", "", "Köln"},
+      {"UTF-8 kept", "OFXHEADER:100\nENCODING:UTF-8\nCHARSET:1252\n", "Café", "", "Café", "",
+       "K\xF6ln"},
+      {"no charset: kept", "OFXHEADER:100\n", "Caf\xE9", "", "Caf\xE9", "", "K\xF6ln"},
+      // 59 characters fit NAME; 30 two-byte characters are 60 bytes: the 30th goes whole.
+      {"converted text cut whole", "OFXHEADER:100\nCHARSET:1252\n", std::string(30, '\xE9'), "",
+       [] { std::string s; for (int i = 0; i < 29; ++i) s += "é"; return s; }(), "", "Köln"},
+      // A UTF-8 file whose value the field's width cuts inside a character.
+      {"UTF-8 cut whole", "OFXHEADER:100\nENCODING:UTF-8\n",
+       std::string(58, 'a') + "é", "", std::string(58, 'a'), "", "K\xF6ln"},
+  };
+  const std::string path = ::testing::TempDir() + "charset.ofx";
+  for (const Case& c : cases) {
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << statement(c.header, c.name, c.memo);
+    }
+    Statement s(path);
+    ASSERT_EQ(s.rc, 0) << c.what;
+    const STMTRS_STRUCT& st = s.f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS;
+    auto t = List(st);
+    ASSERT_EQ(t.size(), 1u) << c.what;
+    EXPECT_EQ(std::string(t[0]->NAME), c.wantName) << c.what;
+    EXPECT_EQ(std::string(t[0]->MEMO), c.wantMemo) << c.what;
+    EXPECT_EQ(std::string(st.BankAcctFrom.AcctID), c.wantAcct) << c.what;
+    EXPECT_STREQ(t[0]->TRNAMT, "-1");
+  }
 }
 
 TEST(OfxReader, SearchForStaysInItsRegion) {

@@ -59,10 +59,10 @@ TEST_F(QifTest, AmountsAndCountersOfRegisterEntries) {
                          "T0", "PZero", "^", "D1/9/2003", "Tabc", "^"})),
             0);
   auto rows = Register(target_.Record_Number);
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 4u) << "Tabc is no amount: the entry is refused";
   std::vector<double> amounts;
   for (auto& r : rows) amounts.push_back(double(r.Amount));
-  EXPECT_THAT(amounts, ::testing::ElementsAre(-1234.56, -123456.78, 1234567.89, 0.0, 0.0));
+  EXPECT_THAT(amounts, ::testing::ElementsAre(-1234.56, -123456.78, 1234567.89, 0.0));
   EXPECT_EQ(n_.dep, 1);
   EXPECT_EQ(n_.wd, 2);
   EXPECT_STREQ(rows[0].Acc_Date, "01-05-2003");

@@ -33,7 +33,8 @@ class ReceiptsTest : public ExchangeTest {
     ASSERT_TRUE(FindAccount("Club", "Card", &target_));
     std::filesystem::create_directory("in");
   }
-  // Writes the file with the heading line and rows (CR LF each) and imports it into account.
+  // Writes the file with the heading line and rows (CR LF each) and imports it into account;
+  // the counts go to deposits_ and withdrawals_, the messages shown to report_.
   LONG Import(const std::string& name, const std::vector<std::string>& rows,
               const char* holder = "Club", const char* account = "Card") {
     std::string text = std::string(kHeading) + "\r\n";
@@ -41,8 +42,12 @@ class ReceiptsTest : public ExchangeTest {
     WriteFile(name, text);
     ACCOUNT a;  // the whole record, as the import dialog hands it over
     EXPECT_TRUE(FindAccount(holder, account, &a));
-    USHORT d = 0, w = 0, i = 0;
-    return ImportCSV(name.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0);
+    USHORT i = 0;
+    deposits_ = withdrawals_ = 9;
+    ::testing::internal::CaptureStderr();
+    const LONG rc = ImportCSV(name.c_str(), &a, &deposits_, &withdrawals_, &i, NULLHANDLE, 0, 0);
+    report_ = ::testing::internal::GetCapturedStderr();
+    return rc;
   }
   std::vector<ACC_INFO> Entries() { return Register(target_.Record_Number); }
   static const ACC_INFO* Find(const std::vector<ACC_INFO>& rows, const char* payee) {
@@ -51,6 +56,8 @@ class ReceiptsTest : public ExchangeTest {
     return nullptr;
   }
   ACCOUNT target_;
+  USHORT deposits_ = 0, withdrawals_ = 0;
+  std::string report_;
 };
 
 const std::string kFile = "in/inclub-purchases-1234567-2024-03.csv";
@@ -95,6 +102,10 @@ TEST_F(ReceiptsTest, HeadItemsRefundTaxAndCorrection) {
   const ACC_INFO* correction = Find(rows, "Sales Tax");
   ASSERT_NE(correction, nullptr);
   EXPECT_DOUBLE_EQ(correction->Amount, 0.01);
+  // What was stored is counted: the refund and the correction in, the item and the tax out.
+  EXPECT_EQ(deposits_, 2);
+  EXPECT_EQ(withdrawals_, 2);
+  EXPECT_EQ(report_, "");
 }
 
 TEST_F(ReceiptsTest, ReceiptsAreStoredOldestFirstThoseOfADayInTheFilesOrder) {
@@ -287,18 +298,84 @@ TEST(ReceiptsFile, RowsTakeQuotedValuesWithCommasAndStopShort) {
 }
 
 TEST_F(ReceiptsTest, AGenericFileIsNotReadAsReceipts) {
-  // Fourteen values, one heading misspelled: the generic reading stores the heading line.
+  // Fourteen values, one heading misspelled: the generic reading takes the heading line as a
+  // data line, whose first field is no date.
   std::string heading = kHeading;
   heading.replace(heading.find("Tax rate"), 8, "Tax rat");
   WriteFile("in/inclub-purchases-1234567-2024-03.csv", heading.substr(3) + "\r\n");
   ACCOUNT a = target_;
   USHORT d = 0, w = 0, i = 0;
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(ImportCSV("in/inclub-purchases-1234567-2024-03.csv", &a, &d, &w, &i, NULLHANDLE, 0,
                       0),
             0);
-  auto rows = Entries();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_STREQ(rows[0].Payee, "Purchase date");
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("line 1: not a date from 1980 to 2079: Transaction number"));
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A row whose date or one of whose amounts is refused stores nothing of itself (no head, no
+// item, no tax) and is named with its line in one report; the other rows are stored and
+// counted as deposits and withdrawals.
+TEST_F(ReceiptsTest, HostileRowsAreRefusedWholeAndReported) {
+  auto row = [](const char* date, const char* price, const char* tax = "", const char* sub = "",
+                const char* total = "") {
+    return Row({"T9", date, "", "1", "Club", "7", "Item", "1", price, "", "5%", tax, sub, total});
+  };
+  struct Case {
+    std::string row;
+    const char* reason;  // null: stored
+  } cases[] = {
+      {row("2024-03-05", "$12.99"), nullptr},
+      {row("2024-03-06", "(3.50)"), nullptr},
+      {row("2024-13-45", "$1.00"), "not a date from 1980 to 2079: 2024-13-45"},
+      {row("2024-02-30", "$1.00"), "not a date from 1980 to 2079: 2024-02-30"},
+      {row("1975-01-01", "$1.00"), "not a date from 1980 to 2079: 1975-01-01"},
+      {row("03/05/2024", "$1.00"), "not a date from 1980 to 2079: 03/05/2024"},
+      {row("2024-03-05", "$1e300"), "not an amount: $1e300"},
+      {row("2024-03-05", "$12,99"), "not an amount: $12,99"},
+      {row("2024-03-05", "$inf"), "not an amount: $inf"},
+      {row("2024-03-05", "$99999999"), "amount beyond 9,999,999.99: $99999999"},
+      {row("2024-03-05", "$1.00", "nan", "1.00", "1.00"), "not an amount: nan"},
+      {row("2024-03-05", "$1.00", "0.05", "1.00", "1.05x"), "not an amount: 1.05x"},
+  };
+  std::vector<std::string> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  ASSERT_EQ(Import(kFile, rows), 0);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    if (cases[k].reason == nullptr) continue;
+    EXPECT_THAT(report_, ::testing::HasSubstr("line " + std::to_string(k + 2) + ": " +
+                                              cases[k].reason));
+  }
+  EXPECT_THAT(report_, ::testing::HasSubstr("10 records of"));
+  // Two heads (amount 0), the item and the refund.
+  auto stored = Entries();
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_DOUBLE_EQ(Find(stored, "Item")->Amount, -12.99);
+  EXPECT_DOUBLE_EQ(Find(stored, "Item - Refund")->Amount, 3.50);
+  EXPECT_EQ(deposits_, 1);
+  EXPECT_EQ(withdrawals_, 1);
+  ACCOUNT a;
+  ASSERT_TRUE(FindAccount("Club", "Card", &a));
+  EXPECT_DOUBLE_EQ(double(a.Account_Balance), -12.99 + 3.50);
+}
+
+// The results count what was stored: items, refunds, taxes and corrections by their sign;
+// an entry the store refuses is named in the report and not counted.
+TEST_F(ReceiptsTest, DepositsAndWithdrawalsAreCountedAsStored) {
+  g_rec.failEntryInsertAt = 5;  // after the first row's head, item, tax and correction: Jam
+  ASSERT_EQ(Import(kFile, {Row({"T1", "2024-03-05", "", "1", "Club", "7", "Soap", "1", "$2.00", "",
+                                "5%", "0.10", "2.00", "2.11"}),
+                           Row({"", "2024-03-05", "", "", "", "8", "Jam", "1", "$4.00", "", "", "",
+                                "", ""}),
+                           Row({"", "2024-03-05", "", "", "", "9", "Tea", "1", "(1.00)", "", "", "",
+                                "", ""})}),
+            0);
+  EXPECT_THAT(report_, ::testing::HasSubstr("line 3: the store refused it (code 112): Jam"));
+  // Head (0), soap, tax and a correction of -0.01 out; the tea refund in.
+  EXPECT_EQ(Entries().size(), 5u);
+  EXPECT_EQ(withdrawals_, 3);
+  EXPECT_EQ(deposits_, 1);
 }
 
 }  // namespace

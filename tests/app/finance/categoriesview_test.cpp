@@ -586,6 +586,99 @@ TEST_F(CategoryDialog, ANewSubcategoryKeepsItsTypeAndTakesTheParentChosen) {
   });
 }
 
+// A name that another category under the same parent has is refused in every edition, so
+// no parent holds two categories of one name; the same name under another parent is taken,
+// and an edited category keeps its own name.
+TEST_F(CategoryDialog, ANameTakenUnderTheSameParentIsRefused) {
+  struct Case {
+    const char* name;
+    const char* parent;  // null: the top level, as an expense
+    const char* box;     // null: taken
+  } cases[] = {
+      {"Food", "Home", "Name: there is a category named Food under Home already."},
+      {"Food  ", "Home", "Name: there is a category named Food under Home already."},
+      {"Home", nullptr, "Name: there is a category named Home at the top level already."},
+      {"Food", nullptr, nullptr},
+  };
+  auto lineOf = [](const char* name) {
+    const auto tree = Tree();
+    for (size_t i = 0; i < tree.size(); ++i)
+      if (tree[i].rfind(std::string(name) + "/", 0) == 0) return SHORT(i);
+    return SHORT(-1);
+  };
+  std::vector<std::function<bool()>> steps{
+      [&] {
+        ULONG home = AddCategory(0, "Home", 1);
+        AddCategory(home, "Food", 1);
+        AddCategory(0, "Pay", 0);
+        PostCommand(IDC_CATEGORIES);
+        return true;
+      },
+  };
+  for (const Case& c : cases) {
+    steps.push_back([&] {
+      platform::clock::Advance(2000);  // not a double click
+      ClickButton(0);
+      return true;
+    });
+    steps.push_back([&] {
+      HWND dlg = Dialog();
+      EXPECT_NE(dlg, NULLHANDLE);
+      platform::pm::test::ClearDialogRecords();
+      WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, c.name);
+      if (c.parent != nullptr) {
+        WinSendDlgItemMsg(dlg, IDR_CATEGORY_SUB, BM_CLICK, MPVOID, MPVOID);
+        WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_SELECTITEM, MPFROMSHORT(lineOf(c.parent)),
+                          MPFROMSHORT(TRUE));
+      } else {
+        WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
+      }
+      if (c.box != nullptr) platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+      WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+      if (c.box == nullptr) return true;
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Dialog(), dlg) << "the dialog stays open";
+      EXPECT_EQ(Text(dlg, IDE_CATEGORY_NAME), c.name) << "as typed";
+      const auto boxes = MessageBoxes();
+      EXPECT_EQ(boxes.size(), 1u);
+      if (!boxes.empty()) {
+        EXPECT_EQ(boxes[0].title, "Entry Error");
+        EXPECT_EQ(boxes[0].text, c.box);
+      }
+      WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    EXPECT_EQ(Dialog(), NULLHANDLE);
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"Pay/0", "Food/0", "Home/0", "Food/1"}));
+    // Editing Home and keeping its name is no clash with itself.
+    platform::clock::Advance(2000);
+    ClickLine(ULONG(lineOf("Home")));
+    return true;
+  });
+  steps.push_back([&] {
+    platform::clock::Advance(2000);
+    ClickButton(1);
+    return true;
+  });
+  steps.push_back([&] {
+    HWND dlg = Dialog();
+    EXPECT_EQ(Text(dlg, IDE_CATEGORY_NAME), "Home");
+    platform::pm::test::ClearDialogRecords();
+    WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "house");
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+    return true;
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(Dialog(), NULLHANDLE);
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(Tree().size(), 4u);
+    return false;
+  });
+  RunSteps(steps);
+}
+
 TEST_F(CategoryDialog, AParentThatWouldMakeALoopOrAnEmptyNameIsRefused) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
   ULONG home = 0;

@@ -1,5 +1,6 @@
 // Dialog 263 "Category Budget" run from SCREEN_CATEGORIES: adding a year, loading one with
-// Enter and updating it, the caption deciding what the button does, and refused years.
+// Enter and updating it, refused amounts (a caption typed as an amount among them) and
+// refused years.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -176,26 +177,61 @@ TEST_F(BudgetDialog, EnterLoadsAYearAndUpdateRewritesIt) {
       });
 }
 
-TEST_F(BudgetDialog, TheButtonActsByItsCaptionNotByWhatIsTyped) {
+// Each month's field by the amount rule: an empty month is 0; a month holding anything but
+// an amount a store keeps is refused with an "Entry Error" naming the month, and nothing of
+// the year is stored while every typed value stays.
+TEST_F(BudgetDialog, MonthsAreStoredAsMeantOrRefusedNamingTheMonth) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
+  struct Case {
+    int month;
+    const char* typed;
+    const char* refusal;  // null: taken
+  } cases[] = {
+      {1, "1,234.56", "January: \"1,234.56\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {2, "abc", "February: \"abc\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {3, "1e308", "March: \"1e308\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {4, "nan", "April: \"nan\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {5, "Update", "May: \"Update\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {6, "10000000", "June: \"10000000\" is beyond 9,999,999.99."},
+      {7, " 12.5 ", nullptr},
+      {8, "-3", nullptr},
+  };
   ULONG cat = 0;
-  Run(OpenOn(&cat, "Home", [](ULONG c) { AddBudgets(c, 2019, {{12, 50}}); }),
+  Run(OpenOn(&cat, "Home"),
       {
           [&] {
             HWND dlg = Dialog();
-            WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2022");
-            Month(dlg, 12, "Update");
-            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
-            return true;
-          },
-          [&] {
-            HWND dlg = Dialog();
-            EXPECT_EQ(Years(dlg), (std::vector<std::string>{"2019", "2022"}));
-            LONG rc = -1;
-            EXPECT_EQ(Stored(cat, 12, 2022, &rc), 0.0);
-            EXPECT_EQ(rc, 0);
-            EXPECT_EQ(Stored(cat, 12, 2019), 50.0) << "nothing updated";
-            EXPECT_EQ(Text(dlg, IDB_BUDGET_ADD), "~Add");
+            WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2020");
+            for (const Case& c : cases) {
+              if (c.refusal == nullptr) continue;
+              // The bad month alone, the good ones beside it.
+              for (const Case& other : cases) Month(dlg, other.month, other.refusal ? "" : other.typed);
+              Month(dlg, c.month, c.typed);
+              platform::pm::test::ClearDialogRecords();
+              platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+              WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
+              const auto boxes = MessageBoxes();
+              EXPECT_EQ(boxes.size(), 1u) << c.typed;
+              if (!boxes.empty()) {
+                EXPECT_EQ(boxes[0].text, c.refusal);
+                EXPECT_EQ(boxes[0].title, "Entry Error");
+              }
+              EXPECT_EQ(Text(dlg, IDE_BUDGET_MONTH_FIRST + c.month - 1), c.typed) << "kept";
+              EXPECT_EQ(Text(dlg, IDE_BUDGET_MONTH_FIRST + 6), " 12.5 ");
+              EXPECT_EQ(Text(dlg, IDE_BUDGET_YEAR), "2020");
+              EXPECT_EQ(WinQueryFocus(HWND_DESKTOP),
+                        WinWindowFromID(dlg, IDE_BUDGET_MONTH_FIRST + c.month - 1));
+              LONG rc = -1;
+              Stored(cat, 7, 2020, &rc);
+              EXPECT_NE(rc, 0) << "nothing of the year stored";
+            }
+            for (const Case& c : cases) Month(dlg, c.month, c.refusal ? "" : c.typed);
+            platform::pm::test::ClearDialogRecords();
+            WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
+            EXPECT_TRUE(MessageBoxes().empty());
+            EXPECT_EQ(Stored(cat, 7, 2020), 12.5);
+            EXPECT_EQ(Stored(cat, 8, 2020), -3.0);
+            EXPECT_EQ(Stored(cat, 1, 2020), 0.0);
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
             return true;
           },

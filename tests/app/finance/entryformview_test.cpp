@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "commandids.h"
 #include "ctltest.h"
@@ -322,40 +324,88 @@ TEST_F(EntryForm, DatesGoThroughDateFixAndAnInvalidDateStoresNothingAndKeepsTheF
   RunSteps(steps);
 }
 
-TEST_F(EntryForm, BothAmountFieldsEmptyStoreZeroAndBothFilledLetMoneyOutWin) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
+// The money fields of the add form: each row is typed into a checking account's form and
+// saved; it is stored with its amount, or refused with an "Entry Error" box naming the field
+// while every typed value stays and nothing is stored.
+TEST_F(EntryForm, MoneyFieldsAreStoredAsMeantOrRefusedNamingTheField) {
+  struct Case {
+    const char* out;     // "Payment"
+    const char* in;      // "Deposit"
+    double amount;       // stored
+    const char* refusal;  // the box's text; null when stored
+  } cases[] = {
+      {"", "", 0.0, nullptr},
+      {"5", "", -5.0, nullptr},
+      {"", "7", 7.0, nullptr},
+      {" 12.50 ", "", -12.5, nullptr},
+      {"", "9999999.99", 9999999.99, nullptr},
+      {"5", "7", 0,
+       "Both Payment and Deposit are filled in. An entry is one or the other: empty one of them."},
+      {"1,234.56", "", 0,
+       "Payment: \"1,234.56\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {"", "abc", 0, "Deposit: \"abc\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {"1e308", "", 0, "Payment: \"1e308\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {"", "nan", 0, "Deposit: \"nan\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {"--5", "", 0, "Payment: \"--5\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {"", "10000000", 0, "Deposit: \"10000000\" is beyond 9,999,999.99."},
+  };
   USHORT a = 0;
-  RunSteps({
-      [&] {
-        a = AddAccount("Lee", "Checking", 1);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
-        return true;
-      },
-      [&] {
-        SetText(ID_FORM_PAYEE, "Nothing");
-        ClickSave();
-        return true;
-      },
-      [&] {
-        SetText(ID_FORM_PAYEE, "Both");
-        SetText(ID_FORM_MONEY_OUT, "5");
-        SetText(ID_FORM_MONEY_IN, "7");
-        ClickSave();
-        return true;
-      },
-      [&] {
-        const auto rows = Stored(a);
-        if (rows.size() != 2u) {
-          ADD_FAILURE() << "entries stored: " << rows.size();
-          return false;
-        }
-        EXPECT_DOUBLE_EQ(rows[0].Amount, 0.0);
-        EXPECT_FALSE(std::signbit(rows[0].Amount));
-        EXPECT_DOUBLE_EQ(rows[1].Amount, -5.0);
-        return false;
-      },
+  size_t stored = 0;
+  std::vector<std::function<bool()>> steps;
+  steps.push_back([&] {
+    a = AddAccount("Lee", "Checking", 1);
+    OpenRegister(a);
+    Command(IDC_ADD_ENTRY);
+    return true;
   });
+  for (const Case& c : cases) {
+    steps.push_back([&] {
+      platform::pm::test::ClearDialogRecords();
+      SetText(ID_FORM_PAYEE, "Typed");
+      SetText(ID_FORM_MONEY_OUT, c.out);
+      SetText(ID_FORM_MONEY_IN, c.in);
+      if (c.refusal) ScriptMessageBox(MBID_CANCEL);
+      ClickSave();
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(std::string(c.out) + " / " + c.in);
+      const auto rows = Stored(a);
+      if (c.refusal == nullptr) {
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(rows.size(), ++stored);
+        if (rows.size() == stored) {
+          EXPECT_DOUBLE_EQ(rows.back().Amount, c.amount);
+          if (c.amount == 0) EXPECT_FALSE(std::signbit(rows.back().Amount)) << "no negative zero";
+        }
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "") << "cleared for the next entry";
+        return false;
+      }
+      const auto boxes = MessageBoxes();
+      if (boxes.size() != 1u) {
+        ADD_FAILURE() << "boxes: " << boxes.size();
+        return false;
+      }
+      EXPECT_EQ(boxes[0].text, c.refusal);
+      EXPECT_EQ(boxes[0].title, "Entry Error");
+      EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
+      EXPECT_EQ(rows.size(), stored) << "nothing stored";
+      EXPECT_EQ(Text(ID_FORM_PAYEE), "Typed");
+      EXPECT_EQ(Text(ID_FORM_MONEY_OUT), c.out);
+      EXPECT_EQ(Text(ID_FORM_MONEY_IN), c.in);
+      EXPECT_TRUE(Focused(c.out[0] && !c.in[0] ? ID_FORM_MONEY_OUT : ID_FORM_MONEY_IN));
+      return false;
+    });
+  }
+  steps.push_back([&] {
+    ACCOUNT acc;
+    std::memset(&acc, 0, sizeof acc);
+    acc.Record_Number = a;
+    EXPECT_EQ(DBSelectAccountFromNumber(&acc), 0);
+    EXPECT_NEAR(double(acc.Account_Balance), -5 + 7 - 12.5 + 9999999.99, 0.001);
+    return false;
+  });
+  RunSteps(steps);
 }
 
 TEST_F(EntryForm, PasteFillsFromTheCopyBufferAndBeepsTwice) {
@@ -720,7 +770,8 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         return true;
       },
       [&] {
-        // Amount 0 opens with both amount fields empty; filling both saves the money in.
+        // Amount 0 opens with both amount fields empty; filling both is refused, the form
+        // staying open with what was typed.
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_TRUE(Focused(ID_FORM_DATE));
         EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "");
@@ -730,6 +781,23 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         SetText(ID_FORM_MONEY_OUT, "4");
         SetText(ID_FORM_MONEY_IN, "6");
         SetText(ID_FORM_MEMO, "edited");
+        platform::pm::test::ClearDialogRecords();
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_EQ(boxes[0].title, "Entry Error");
+          EXPECT_EQ(boxes[0].text, "Both Payment and Deposit are filled in. An entry is one or "
+                                   "the other: empty one of them.");
+        }
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "4");
+        EXPECT_EQ(Text(ID_FORM_MEMO), "edited");
+        SetText(ID_FORM_MONEY_OUT, "");
         return true;
       },
       [&] {

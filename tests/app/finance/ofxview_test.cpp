@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "childwindows.h"
 #include "commandids.h"
 #include "ctltest.h"
+#include "datehelpers.h"
 #include "globals.h"
 #include "mainwindowdata.h"
 #include "ofxreader.h"
@@ -177,12 +180,23 @@ TEST_F(OfxDates, CreditCardStatementsRunFromTheEarliestStartToTheLatestEnd) {
 }
 
 TEST_F(OfxDates, AmountsDatesAndImageNames) {
+  // A comma is the decimal point of an amount without a period, as the OFX standard allows.
   struct AmountCase {
     const char* text;
+    AmountCheck check;
     double value;
-  } amounts[] = {{"-12.50", -12.5}, {"+3.25", 3.25}, {" 7", 7}, {"", 0}, {"abc", 0},
-                 {"-19,78", -19}, {"1e5", 1}, {"100000.00", 100000}};
-  for (const AmountCase& a : amounts) EXPECT_DOUBLE_EQ(OfxAmount(a.text), a.value) << a.text;
+  } amounts[] = {{"-12.50", AMOUNT_OK, -12.5},     {"+3.25", AMOUNT_OK, 3.25},
+                 {" 7", AMOUNT_OK, 7},             {"-19,78", AMOUNT_OK, -19.78},
+                 {"+150,00", AMOUNT_OK, 150},      {"1,234.50", AMOUNT_NOT_A_NUMBER, 0},
+                 {"12,50,1", AMOUNT_NOT_A_NUMBER, 0}, {"", AMOUNT_EMPTY, 0},
+                 {"abc", AMOUNT_NOT_A_NUMBER, 0},  {"1e5", AMOUNT_NOT_A_NUMBER, 0},
+                 {"$120", AMOUNT_NOT_A_NUMBER, 0}, {"100000.00", AMOUNT_OK, 100000},
+                 {"9999999999999999999", AMOUNT_TOO_LARGE, 0}};
+  for (const AmountCase& a : amounts) {
+    double value = 0;
+    EXPECT_EQ(OfxAmount(a.text, &value), a.check) << a.text;
+    if (a.check == AMOUNT_OK) EXPECT_DOUBLE_EQ(value, a.value) << a.text;
+  }
 
   CHAR date[11];
   OfxRegisterDate("20240105120000.000[-5:EST]", date);
@@ -190,6 +204,10 @@ TEST_F(OfxDates, AmountsDatesAndImageNames) {
   OfxRegisterDate("2024010", date);
   EXPECT_STREQ(date, "") << "fewer than eight digits";
   EXPECT_EQ(OfxDayNumber("20241399"), 0) << "no calendar date";
+  OfxRegisterDate("20240230", date);
+  EXPECT_STREQ(date, "") << "February 30";
+  OfxRegisterDate("21000101", date);
+  EXPECT_STREQ(date, "") << "after 2079";
 
   struct ImageCase {
     const char* file;
@@ -430,7 +448,8 @@ TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsA
         const auto results = Boxes("OFX Import Results");
         STEP_REQUIRE(EQ, results.size(), 1u);
         EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n2 Withdrawals\r\n0 Check image(s)");
+                  "1 File Imported\r\n0 Deposits\r\n2 Withdrawals\r\n0 Check image(s)\r\n"
+                  "2 Rows outside the dates");
         const auto reg = Register(account);
         STEP_REQUIRE(EQ, reg.size(), 2u);
         for (const ACC_INFO& e : reg) EXPECT_LT(double(e.Amount), 0);
@@ -439,14 +458,29 @@ TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsA
   });
 }
 
-TEST_F(OfxView, DateFieldsNormaliseOrRestoreTheirOwnDateAndTheHighlightingFollows) {
+// A typed date is normalised and the highlighting follows it; a text that is no date stays
+// as typed, changes nothing, and "~Import" refuses to run with an "Entry Error" naming the
+// field until it holds a date.
+TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "mar.ofx";
   WriteFile(file, BankOfx("9", {{"DEBIT", "20240301", "-1"},
                                 {"DEBIT", "20240305", "-2"},
                                 {"DEBIT", "20240320", "-4"}}));
-  RunSteps({
+  struct Refused {
+    int field;  // 0 begin, 1 end
+    const char* typed;
+    const char* box;
+  } refused[] = {
+      {1, "13/45/2024", "End Date: \"13/45/2024\" is not a date from 1980 to 2079."},
+      {1, "02-30-2024", "End Date: \"02-30-2024\" is not a date from 1980 to 2079."},
+      {1, "12/31/2080", "End Date: \"12/31/2080\" is not a date from 1980 to 2079."},
+      {0, "", "Begin Date: \"\" is not a date from 1980 to 2079."},
+  };
+  USHORT account = 0;
+  std::vector<std::function<bool()>> steps = {
       [&] {
+        account = AddAccount("Bo", "Main", "9");
         Open(file);
         return true;
       },
@@ -461,29 +495,54 @@ TEST_F(OfxView, DateFieldsNormaliseOrRestoreTheirOwnDateAndTheHighlightingFollow
         EXPECT_STREQ(O().szDates[OFX_DATE_END], "03-10-2024");
         EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
         EXPECT_EQ(CellPel(2, 0), 0xFFFFFFu) << "now outside the range";
-        TypeInto(O().hwndEdit[1], "13/45/2024");
-        ClickOn(O().hwndEdit[0]);
         return true;
       },
-      [&] {
-        EXPECT_EQ(Text(O().hwndEdit[1]), "03-10-2024") << "the previous end date, not the begin";
-        EXPECT_EQ(Text(O().hwndEdit[0]), "03-01-2024");
-        TypeInto(O().hwndEdit[0], "");
-        ClickOn(O().hwndEdit[1]);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(Text(O().hwndEdit[0]), "03-01-2024") << "an empty field takes its date back";
-        ClickOn(O().hwndButton[1]);  // ~Exit
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
-        EXPECT_TRUE(Released());
-        EXPECT_TRUE(Boxes("OFX Import Results").empty()) << "Exit posts nothing";
-        return false;
-      },
+  };
+  for (const Refused& r : refused) {
+    steps.push_back([&] {
+      TypeInto(O().hwndEdit[r.field], r.typed);
+      ClickOn(O().hwndEdit[1 - r.field]);
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(r.typed);
+      EXPECT_EQ(Text(O().hwndEdit[r.field]), r.typed) << "kept as typed";
+      EXPECT_STREQ(O().szDates[OFX_DATE_END], "03-10-2024") << "the range is unchanged";
+      EXPECT_STREQ(O().szDates[OFX_DATE_BEGIN], "03-01-2024");
+      EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
+      pmt::ClearDialogRecords();
+      pmt::ScriptMessageBox(MBID_CANCEL);
+      ClickOn(O().hwndButton[0]);
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(r.typed);
+      const auto boxes = Boxes("Entry Error");
+      STEP_REQUIRE(EQ, boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, r.box);
+      EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
+      EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+      EXPECT_EQ(O().usStmtCount, 3u);
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), O().hwndEdit[r.field]);
+      EXPECT_TRUE(Register(account).empty()) << "nothing posted";
+      EXPECT_TRUE(Boxes("OFX Import Results").empty());
+      // The field gets its date back for the next case.
+      TypeInto(O().hwndEdit[r.field], r.field == 0 ? "3/1/2024" : "3/10/2024");
+      ClickOn(O().hwndEdit[1 - r.field]);
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    ClickOn(O().hwndButton[1]);  // ~Exit
+    return true;
   });
+  steps.push_back([&] {
+    EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
+    EXPECT_TRUE(Released());
+    EXPECT_TRUE(Boxes("OFX Import Results").empty()) << "Exit posts nothing";
+    return false;
+  });
+  RunSteps(steps);
 }
 
 TEST_F(OfxView, AccountIdsMatchNumbersWithoutTheirTrailingBlanksOnly) {
@@ -870,9 +929,60 @@ TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
   RunSteps(steps);
 }
 
-TEST_F(OfxView, DecimalCommaAmountsKeepTheirWholePart) {
+// Every real statement posts into an account: what is stored is what the results count, each
+// amount a real one within what a store keeps and each date a real one.
+TEST_F(OfxView, RealStatementFilesArePosted) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
+    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  USHORT account = 0;
+  size_t before = 0, posted = 0;
+  std::vector<std::function<bool()>> steps{[&] {
+    account = AddAccount("Re", "Main", "none");
+    return false;
+  }};
+  for (const fs::path& f : files) {
+    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+      steps.push_back([&, f, id] {
+        pmt::ClearDialogRecords();
+        Open(f, id);
+        return true;
+      });
+      steps.push_back([&, f] {
+        if (MainWindowData->usScreen != SCREEN_OFX) return false;  // no statement in it
+        before = Register(account).size();
+        WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+        for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      });
+      steps.push_back([&, f] {
+        const auto results = Boxes("OFX Import Results");
+        if (results.empty()) return false;  // the file was not shown
+        ++posted;
+        EXPECT_EQ(results.size(), 1u) << f;
+        unsigned long deposits = 0, withdrawals = 0;
+        std::sscanf(results[0].text.c_str(), "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals",
+                    &deposits, &withdrawals);
+        const auto reg = Register(account);
+        EXPECT_GE(reg.size(), before + deposits + withdrawals) << f;
+        for (const ACC_INFO& e : reg) {
+          EXPECT_TRUE(std::isfinite(double(e.Amount)) && std::fabs(double(e.Amount)) <= 9999999.99)
+              << f << " " << e.Payee;
+          EXPECT_GT(NumberDate(e.Acc_Date), 0) << f << " " << e.Acc_Date;
+        }
+        return false;
+      });
+    }
+  }
+  RunSteps(steps);
+  EXPECT_GE(posted, files.size()) << "each file posted at least through one command";
+}
+
+TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
-  // The reader takes "-19,78" as its leading number, -19.
+  // A bank's file with "-19,78": a comma is the decimal point of an amount without a period.
   USHORT account = 0;
   RunSteps({
       [&] {
@@ -890,11 +1000,173 @@ TEST_F(OfxView, DecimalCommaAmountsKeepTheirWholePart) {
         const auto reg = Register(account);
         STEP_REQUIRE_TRUE(!(reg.empty()));
         bool found = false;
-        for (const ACC_INFO& e : reg) found = found || e.Amount == -19.0;
+        for (const ACC_INFO& e : reg) found = found || e.Amount == -19.78;
         EXPECT_TRUE(found);
         return false;
       },
   });
+}
+
+// Each row of a statement is posted as meant, or refused whole and named in one report at
+// the end; the results box counts what was stored and names the rows left out.
+TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
+  struct Case {
+    Trn trn;
+    const char* reason;  // null: posted
+    double amount;
+  } cases[] = {
+      {{"DEBIT", "20240302", "-12.50", "", "Fine"}, nullptr, -12.5},
+      {{"CREDIT", "20240303", "+150,00", "", "Comma"}, nullptr, 150},
+      {{"DEBIT", "20240304", "0", "", "Zero"}, nullptr, 0},
+      {{"DEBIT", "20240305", "inf", "", "Inf"}, "not an amount: inf", 0},
+      {{"DEBIT", "20240305", "nan", "", "NaN"}, "not an amount: nan", 0},
+      {{"DEBIT", "20240305", "-infinity", "", "MinusInf"}, "not an amount: -infinity", 0},
+      {{"DEBIT", "20240305", "9999999999999999999", "", "Huge"},
+       "amount beyond 9,999,999.99: 9999999999999999999", 0},
+      {{"DEBIT", "20240305", "1e308", "", "Exp"}, "not an amount: 1e308", 0},
+      {{"DEBIT", "20240305", "12,50,0", "", "Commas"}, "not an amount: 12,50,0", 0},
+      {{"DEBIT", "20240305", "--5", "", "Twice"}, "not an amount: --5", 0},
+      {{"DEBIT", "20240305", "$120", "", "Dollar"}, "not an amount: $120", 0},
+      {{"DEBIT", "20240305", "", "", "Empty"}, "no amount: ", 0},
+      {{"DEBIT", "", "-1", "", "NoDate"}, "no date: ", 0},
+      {{"DEBIT", "20240230", "-1", "", "Feb30"}, "not a date from 1980 to 2079: 20240230", 0},
+      {{"DEBIT", "21000101", "-1", "", "Late"}, "not a date from 1980 to 2079: 21000101", 0},
+      {{"DEBIT", "20241345", "-1", "", "Month13"}, "not a date from 1980 to 2079: 20241345", 0},
+  };
+  std::vector<Trn> trns;
+  for (const Case& c : cases) trns.push_back(c.trn);
+  // The last row, outside the range, is left out and only counted.
+  trns.push_back({"DEBIT", "20240401", "-7", "", "April"});
+  const fs::path file = dir_ / "hostile.ofx";
+  WriteFile(file, BankOfx("77", trns));
+  USHORT account = 0;
+  RunSteps({
+      [&] {
+        account = AddAccount("Hu", "Main", "77");
+        Open(file);
+        return true;
+      },
+      [&] {
+        TypeInto(O().hwndEdit[0], "3/1/2024");
+        TypeInto(O().hwndEdit[1], "3/31/2024");
+        pmt::ScriptMessageBox(MBID_CANCEL);  // the report
+        pmt::ScriptMessageBox(MBID_OK);      // the results
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto reports = Boxes("Import Error");
+        STEP_REQUIRE(EQ, reports.size(), 1u);
+        const std::string& report = reports[0].text;
+        EXPECT_NE(report.find("13 records of " + file.string() + " could not be stored"),
+                  std::string::npos) << report;
+        // The report names the first ten.
+        int named = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+          if (cases[i].reason == nullptr || ++named > 10) continue;
+          const std::string line = "row " + std::to_string(i + 1) + ": " + cases[i].reason;
+          EXPECT_NE(report.find(line), std::string::npos) << line;
+        }
+        const auto results = Boxes("OFX Import Results");
+        STEP_REQUIRE(EQ, results.size(), 1u);
+        EXPECT_EQ(results[0].text,
+                  "1 File Imported\r\n1 Deposits\r\n1 Withdrawals\r\n0 Check image(s)\r\n"
+                  "1 Rows outside the dates\r\n13 Rows refused");
+        const auto reg = Register(account);
+        STEP_REQUIRE(EQ, reg.size(), 3u);
+        for (const ACC_INFO& e : reg) {
+          const Case* c = nullptr;
+          for (const Case& k : cases)
+            if (Trimmed(e.Payee) == k.trn.name) c = &k;
+          STEP_REQUIRE_TRUE(c != nullptr && c->reason == nullptr);
+          EXPECT_DOUBLE_EQ(double(e.Amount), c->amount) << e.Payee;
+        }
+        ACCOUNT a;
+        std::memset(&a, 0, sizeof a);
+        a.Record_Number = account;
+        EXPECT_EQ(DBSelectAccountFromNumber(&a), 0);
+        EXPECT_NEAR(double(a.Account_Balance), 137.5, 0.001);
+        return false;
+      },
+  });
+}
+
+// Rows without a date are never in the range; posting them reports each and names them in
+// the results, instead of "0 Deposits, 0 Withdrawals" with no word of them.
+TEST_F(OfxView, RowsWithoutADateAreNamedInTheResults) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  const fs::path file = dir_ / "nodate.ofx";
+  WriteFile(file, BankOfx("5", {{"DEBIT", "", "-1"}, {"DEBIT", "", "-2"}, {"DEBIT", "", "-3"}}));
+  RunSteps({
+      [&] {
+        AddAccount("Ny", "Main", "5");
+        Open(file);
+        return true;
+      },
+      [&] {
+        pmt::ScriptMessageBox(MBID_CANCEL);
+        pmt::ScriptMessageBox(MBID_OK);
+        ClickOn(O().hwndButton[0]);
+        return true;
+      },
+      [&] {
+        const auto reports = Boxes("Import Error");
+        STEP_REQUIRE(EQ, reports.size(), 1u);
+        EXPECT_NE(reports[0].text.find("row 3: no date"), std::string::npos);
+        const auto results = Boxes("OFX Import Results");
+        STEP_REQUIRE(EQ, results.size(), 1u);
+        EXPECT_EQ(results[0].text,
+                  "1 File Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check image(s)\r\n"
+                  "3 Rows refused");
+        return false;
+      },
+  });
+}
+
+// A statement that declares code page 1252 or ISO-8859-1 is shown and stored in UTF-8, so
+// "Café München" reads as written; a UTF-8 statement is kept as it is.
+TEST_F(OfxView, TextIsStoredInUtf8FromTheDeclaredCharacters) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  struct Case {
+    const char* header;
+    std::string name;  // as the file writes it
+  } cases[] = {
+      {"ENCODING:USASCII\nCHARSET:1252\n", "Caf\xE9 M\xFCnchen \x80"},
+      {"ENCODING:USASCII\nCHARSET:ISO-8859-1\n", "Caf\xE9 M\xFCnchen \xA4"},
+      {"ENCODING:UTF-8\nCHARSET:NONE\n", "Caf\xC3\xA9 M\xC3\xBCnchen \xE2\x82\xAC"},
+  };
+  const char* const expected[] = {"Café München €", "Café München ¤", "Café München €"};
+  std::vector<std::function<bool()>> steps;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    steps.push_back([&, k] {
+      std::string text = BankOfx("6", {{"DEBIT", "20240301", "-1", "", cases[k].name, "Memo"}});
+      text.insert(text.find("\n\n<OFX>") + 1, cases[k].header);
+      const fs::path file = dir_ / ("cs" + std::to_string(k) + ".ofx");
+      WriteFile(file, text);
+      if (k == 0) AddAccount("Cy", "Main", "6");
+      Open(file);
+      return true;
+    });
+    steps.push_back([&, k] {
+      STEP_REQUIRE(EQ, O().usStmtCount, 1u);
+      EXPECT_STREQ(O().StmtTrn[0]->NAME, expected[k]) << "shown";
+      pmt::ScriptMessageBox(MBID_OK);
+      ClickOn(O().hwndButton[0]);
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, "Cy");
+    std::strcpy(a.Account_Name, "Main");
+    EXPECT_EQ(DBSelectAccount(&a), 0);
+    const auto reg = Register(a.Record_Number);
+    STEP_REQUIRE(EQ, reg.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(Trimmed(reg[k].Payee), expected[k]) << "stored";
+    return false;
+  });
+  RunSteps(steps);
 }
 
 }  // namespace

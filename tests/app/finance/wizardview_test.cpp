@@ -154,6 +154,144 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
   RunSteps(std::move(steps));
 }
 
+// The second page's number fields by the amount rule: each refused text gets an "Entry
+// Error" box naming the field, the page stays with everything typed and nothing is stored; an
+// accepted one is stored as meant.
+TEST_F(AccountForms, NumberFieldsAreTakenAsMeantOrRefusedNamingTheField) {
+  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
+  struct Case {
+    int field;  // 7 Initial Balance, 8 Interest Rate
+    const char* typed;
+    const char* box;
+  } refused[] = {
+      {7, "1,234.56", "Initial Balance: \"1,234.56\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {7, "abc", "Initial Balance: \"abc\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {7, "1e308", "Initial Balance: \"1e308\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {7, "10000000", "Initial Balance: \"10000000\" is beyond 9,999,999.99."},
+      {8, "nan", "Interest Rate: \"nan\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {8, "5%", "Interest Rate: \"5%\" is not an amount. Type a number such as 1234.56 or -12.50."},
+  };
+  std::vector<std::function<bool()>> steps = WizardTo3(0, {"Di", "Fund"});
+  steps.pop_back();  // stay on page 2
+  for (const Case& c : refused) {
+    steps.push_back([&] {
+      t::ClearDialogRecords();
+      WinSetWindowText(Field(7), c.field == 7 ? c.typed : "");
+      WinSetWindowText(Field(8), c.field == 8 ? c.typed : "");
+      t::ScriptMessageBox(MBID_CANCEL);
+      ClickButton(SaveButtonRect(F().rWindow));
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(c.typed);
+      EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+      const auto boxes = t::MessageBoxes();
+      EXPECT_EQ(boxes.size(), 1u);
+      if (!boxes.empty()) {
+        EXPECT_EQ(boxes[0].title, "Entry Error");
+        EXPECT_EQ(boxes[0].text, c.box);
+      }
+      char text[60] = "";
+      WinQueryWindowText(Field(c.field), sizeof text, text);
+      EXPECT_STREQ(text, c.typed);
+      WinQueryWindowText(Field(0), sizeof text, text);
+      EXPECT_STREQ(text, "Di");
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(c.field));
+      EXPECT_TRUE(Accounts().empty());
+      return false;
+    });
+  }
+  steps.push_back([] {
+    WinSetWindowText(Field(7), " -9999999.99 ");
+    WinSetWindowText(Field(8), "2.25");
+    ClickButton(SaveButtonRect(F().rWindow));
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD3);
+    ClickButton(SaveButtonRect(F().rWindow));
+    return true;
+  });
+  steps.push_back([] {
+    const std::vector<ACCOUNT> all = Accounts();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.empty()) return false;
+    EXPECT_DOUBLE_EQ(all[0].Interest_Rate, 2.25);
+    EXPECT_DOUBLE_EQ(all[0].Account_Balance, -9999999.99);
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
+// A second account with the holder and name of an existing one is refused, in every edition:
+// its opening entry would land in the first account, which is found by holder and name.
+TEST_F(AccountForms, ASecondAccountOfTheSameHolderAndNameIsRefused) {
+  std::vector<std::function<bool()>> steps =
+      WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "1000.00"});
+  steps.push_back([] {
+    ClickButton(SaveButtonRect(F().rWindow));
+    return true;
+  });
+  for (auto& s : WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "7.00"})) {
+    steps.push_back(s);
+    if (steps.size() == 7) steps.push_back([] {  // before page 2's Next
+      t::ClearDialogRecords();
+      t::ScriptMessageBox(MBID_CANCEL);
+      return false;
+    });
+  }
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+    const auto boxes = t::MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0].title, "Entry Error");
+      EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
+    }
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(0));
+    const std::vector<ACCOUNT> all = Accounts();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.size() != 1u) return false;
+    const std::vector<ACC_INFO> reg = Register(all[0].Record_Number);
+    EXPECT_EQ(reg.size(), 1u) << "the first account keeps its own entry only";
+    if (!reg.empty()) EXPECT_DOUBLE_EQ(reg[0].Amount, 1000.0);
+    // Another name for the same holder goes through to page 3; an account of that holder and
+    // name made meanwhile is refused at Save, back on page 2 with what was typed.
+    WinSetWindowText(Field(1), "Trip");
+    ClickButton(SaveButtonRect(F().rWindow));
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD3);
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, "Bob");
+    std::strcpy(a.Account_Name, "Trip");
+    a.Account_Type = 1;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    DBCommit();
+    t::ClearDialogRecords();
+    t::ScriptMessageBox(MBID_CANCEL);
+    ClickButton(SaveButtonRect(F().rWindow));
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+    const auto boxes = t::MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (!boxes.empty())
+      EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Trip.");
+    char text[60] = "";
+    WinQueryWindowText(Field(7), sizeof text, text);
+    EXPECT_STREQ(text, "7.00");
+    EXPECT_EQ(Accounts().size(), 2u);
+    for (const ACCOUNT& a : Accounts())
+      if (Trimmed(a.Account_Name) == "Trip") EXPECT_TRUE(Register(a.Record_Number).empty());
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
 TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<std::function<bool()>> steps = WizardTo3(0, {});

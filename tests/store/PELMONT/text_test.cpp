@@ -1,6 +1,7 @@
 // Texts and amounts reach the database as values, never as statement text: any byte string
 // that fits its field comes back unchanged and the caller's record is left as it was.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -107,8 +108,9 @@ TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused
   EXPECT_GT(std::strlen(error), 0u);
   ACC_INFO huge = MakeEntry(acc, "01-07-2024", 1e12);  // beyond DECIMAL(9,2)
   EXPECT_EQ(DBInsertAccountInfo(&huge, 1, error), 100);
-  EXPECT_GT(std::strlen(error), 0u);
-  EXPECT_LT(std::strlen(error), 512u);
+  EXPECT_STREQ(error,
+               "The amount 1000000000000.00 is beyond 9,999,999.99, the most this store keeps "
+               "either way.");
   ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 2);
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 19.85);
@@ -116,4 +118,41 @@ TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused
   ACC_INFO nodate = MakeEntry(acc, "13/45/2024", 1.0);
   EXPECT_EQ(DBInsertAccountInfo(&nodate, 1, error), 100);
   EXPECT_GT(std::strlen(error), 0u);
+}
+
+// An entry that would carry the account's balance (or its own running balance) past the
+// columns' 9,999,999.99 is refused with that reason in words, and nothing of it is stored;
+// the largest balance the columns keep is taken.
+TEST_F(PelmontTest, AnEntryCarryingTheBalancePastTheColumnsIsRefusedInWords) {
+  USHORT acc = AddAccount("Holder", "Checking");
+  ASSERT_NE(acc, 0);
+  AddEntry(acc, "01-05-2024", 9999999.00);
+  ASSERT_EQ(DBCommit(), 0);
+  struct Case {
+    double amount;
+    bool taken;
+  } cases[] = {{1.00, false},        {0.99, true},         {0.01, false},
+               {-9999999.99, true}, {-9999999.99, true}, {-0.01, false}};
+  double balance = 9999999.00;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    ACC_INFO e = MakeEntry(acc, "01-06-2024", c.amount);
+    char error[512] = "x";
+    const LONG rc = DBInsertAccountInfo(&e, 1, error);
+    if (c.taken) {
+      EXPECT_EQ(rc, 0) << error;
+      balance += c.amount;
+    } else {
+      EXPECT_EQ(rc, 100);
+      char expected[300];
+      std::snprintf(expected, sizeof expected,
+                    "The entry of %.2f would carry the balance of account %u past "
+                    "9,999,999.99, the most this store keeps either way; it was not stored.",
+                    c.amount, unsigned(acc));
+      EXPECT_STREQ(error, expected);
+    }
+    ASSERT_EQ(DBCommit(), 0);
+    EXPECT_NEAR(AccountBalance(acc), balance, 0.001);
+  }
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACC_INFO"), 4);
 }
