@@ -59,7 +59,10 @@ std::string Refusal(std::string_view where, std::string_view why, std::string_vi
 std::string StoreRefusal(const char* pszStoreText, LONG rc) {
   const size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
   if (n > 0) return std::string(pszStoreText, n);
-  return "the store refused it (" + StoreCodeText(rc) + ")";
+  // The cause in words where the code names one, else the code alone.
+  const std::string code = StoreCodeText(rc);
+  if (code.rfind("store code", 0) == 0) return "the store refused it (" + code + ")";
+  return code;
 }
 
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {

@@ -32,7 +32,8 @@ ULONG ImportMessagesShown();
 std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
 
 // Why the store refused an entry: its own text (cut at the 512 bytes of its buffer) when it
-// gave one, else "the store refused it (<the code in words>)".
+// gave one, else the code's cause in words ("the disk is full (store code 112)"), or
+// "the store refused it (store code n)" for a code without words.
 std::string StoreRefusal(const char* pszStoreText, LONG rc);
 
 // One box ("Import Error") for every record of the file that was refused and stored nothing:

@@ -155,7 +155,7 @@ TEST_F(CsvTest, StoreRefusalsAreReportedAndNotCounted) {
             0);
   const std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(report, ::testing::HasSubstr("2 records of in.csv"));
-  EXPECT_THAT(report, ::testing::HasSubstr("line 5: the store refused it (code 112): Second"));
+  EXPECT_THAT(report, ::testing::HasSubstr("line 5: the disk is full (store code 112): Second"));
   EXPECT_THAT(report, ::testing::HasSubstr("line 6: not an amount: x"));
   EXPECT_EQ(Register(target_.Record_Number).size(), 2u);
   EXPECT_EQ(dep_, 1);

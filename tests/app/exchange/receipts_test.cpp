@@ -204,9 +204,8 @@ TEST_F(ReceiptsTest, ImagesComeFromInsideTheFilesFolderOnly) {
   for (const Case& c : cases)
     rows.push_back(Row({std::string("T") + c.trans, "2024-03-05", "", "1", "A", "1", "Gum", "1",
                         "1.00", "", "", "", "", ""}));
-  ::testing::internal::CaptureStderr();
   ASSERT_EQ(Import(kFile, rows), 0);
-  const std::string messages = ::testing::internal::GetCapturedStderr();
+  const std::string messages = report_;
   const auto entries = Entries();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trans);
@@ -371,7 +370,7 @@ TEST_F(ReceiptsTest, DepositsAndWithdrawalsAreCountedAsStored) {
                            Row({"", "2024-03-05", "", "", "", "9", "Tea", "1", "(1.00)", "", "", "",
                                 "", ""})}),
             0);
-  EXPECT_THAT(report_, ::testing::HasSubstr("line 3: the store refused it (code 112): Jam"));
+  EXPECT_THAT(report_, ::testing::HasSubstr("line 3: the disk is full (store code 112): Jam"));
   // Head (0), soap, tax and a correction of -0.01 out; the tea refund in.
   EXPECT_EQ(Entries().size(), 5u);
   EXPECT_EQ(withdrawals_, 3);
