@@ -466,7 +466,15 @@ void ResetSession() {
   ForgetUnit();
 }
 
-Result ExecPlain(const char* sql) { return Run(sql, Params(), Rows::kText); }
+Result ExecPlain(const char* sql) {
+  // The simple protocol: one message, as light for the server as the statement itself.
+  if (!g_conn) return nullptr;
+  if (PQsendQuery(g_conn, sql) != 1) {
+    CheckConnection();
+    return nullptr;
+  }
+  return Collect();
+}
 
 bool CommandOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_COMMAND_OK; }
 bool TuplesOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_TUPLES_OK; }
