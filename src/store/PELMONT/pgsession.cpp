@@ -124,7 +124,11 @@ std::string ConnectionMessage() {
 
 // Gives the connection up as lost: closes it (a server that stopped answering is not waited
 // for again) and keeps the reason. The server's session is remembered, so that connecting
-// again can end it should the server still keep it.
+// again can end it should the server still keep it. No cancel request is sent: libpq's
+// PQcancel connects anew and then waits for the server to close, both without a bound, which
+// is what a frozen server or a network gone would not do; the closed connection, the
+// server's own statement_timeout and the end of the session on connecting again stop what
+// the server may still run.
 void GiveUp(const std::string& why) {
   if (!g_conn) return;
   g_last_why = why.empty() ? "the connection broke" : why;

@@ -214,8 +214,8 @@ const ServerSession& LostSession();
 void ForgetLoss();
 // Takes the wait bounds from PGCONNECT_TIMEOUT (at DBConnectFinance).
 void ReadWaitBounds();
-// Records a failed attempt to connect again: `why` becomes the reason the connection is away,
-// and calls fail at once for the retry pause.
+// Records a failed attempt to connect again: `why` is told with the loss, and calls fail at
+// once for the retry pause.
 void ReconnectFailed(const std::string& why);
 // Connects again after a loss, as DBConnectFinance connected (connection.cpp). False when the
 // server cannot be reached or refuses; the store stays without a connection.
