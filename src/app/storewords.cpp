@@ -1,10 +1,13 @@
 #include "storewords.h"
 
 #include "doserror.h"
+#include "globals.h"
 #include "store.h"
 #include "texthelpers.h"
 
 namespace {
+
+constexpr char kLostWords[] = "the connection to the database server was lost";
 
 // The SQL codes a commit of the embedded-SQL store can end with.
 const char* SqlCodeWords(LONG code) {
@@ -20,8 +23,20 @@ const char* SqlCodeWords(LONG code) {
 
 }  // namespace
 
+bool StoreConnectionLost() { return lDBConnected == 0 && isDBConnected() == 0; }
+
+std::string StoreFailureText(std::string_view text) {
+  std::string out(text);
+  if (StoreConnectionLost()) {
+    out += "\r\nThe connection to the database server was lost; the next action connects "
+           "again.";
+  }
+  return out;
+}
+
 std::string StoreCodeText(LONG rc) {
   const std::string code = "store code " + std::to_string(rc);
+  if (StoreConnectionLost()) return std::string(kLostWords) + " (" + code + ")";
   if (rc < 0) return std::string(SqlCodeWords(rc)) + " (" + code + ")";
   char name[64] = "";
   if (rc > 0 && rc != DB_NOT_FOUND) GetDosError(rc, name);
@@ -30,6 +45,7 @@ std::string StoreCodeText(LONG rc) {
 }
 
 std::string CommitFailureWords(LONG rc) {
+  if (StoreConnectionLost()) return StoreCodeText(rc);
   if (rc == DB_NOT_FOUND) return "the database server did not keep the changes (store code 100)";
   if (rc > 0) return std::string(DosErrorWords(APIRET(rc))) + " (store code " + std::to_string(rc) + ")";
   return StoreCodeText(rc);

@@ -2,16 +2,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "os2types.h"
 
+// True when the store was opened at start-up but has lost its connection to the database
+// server since (the PostgreSQL store, when its server stopped answering or went away) and
+// has not made it again; the store connects again at the next action that needs it.
+bool StoreConnectionLost();
+
+// The text of a box that reports a store's failure, with a line naming the lost connection
+// added when StoreConnectionLost(): no such box blames the data for a connection that went.
+std::string StoreFailureText(std::string_view text);
+
 // What a non-zero result of DBCommit means, in words for the user, followed by the code:
-// "the disk is full (store code 112)". The code tells the stores apart: an operating-system
+// "the disk is full (store code 112)"; a lost connection is named as such. The code tells the stores apart: an operating-system
 // code (above 0) from the flat-file store, an SQL code (below 0) from the embedded-SQL store,
 // 100 from the PostgreSQL store, which answers every failure so.
 std::string CommitFailureWords(LONG rc);
 
 // A store function's failure code for the user: the cause in words with the code ("the disk
 // is full (store code 112)") where the code names one (an operating-system code of the
-// flat-file store, an SQL code of the embedded-SQL store), else "store code n".
+// flat-file store, an SQL code of the embedded-SQL store, a lost connection), else
+// "store code n".
 std::string StoreCodeText(LONG rc);

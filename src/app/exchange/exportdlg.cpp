@@ -15,6 +15,7 @@
 #include "qifwriter.h"
 #include "records.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 
 namespace {
@@ -91,8 +92,8 @@ void Export(HWND hwndDlg, Form form) {
   }
   if (rc == DB_NOT_FOUND) {
     Box(hwndDlg,
-        std::string("The account ") + account->Account_Holder + ":" + account->Account_Name +
-            " could not be read.",
+        StoreFailureText(std::string("The account ") + account->Account_Holder + ":" +
+                         account->Account_Name + " could not be read."),
         "Database Error", MB_CANCEL | MB_ERROR);
     return;
   }

@@ -190,7 +190,7 @@ void AddAccount(HWND hwnd, const DialogKind& kind) {
     char szText[160];
     std::snprintf(szText, sizeof szText, "Account %s with name %s could not be stored",
                   account.Account_Holder, account.Account_Name);
-    Box(hwnd, szText, "Database Error", MB_OK | MB_ERROR);
+    Box(hwnd, StoreFailureText(szText).c_str(), "Database Error", MB_OK | MB_ERROR);
     return;
   }
   if (const LONG rc = DBCommit(); rc != 0) {

@@ -220,7 +220,8 @@ struct QifReader {
     if (DBInsertCategory(&c) != 0) {
       char szText[128];
       std::snprintf(szText, sizeof szText, pszFailure, c.Name);
-      exchange::ShowImportMessage(szText, "Database Error", MB_CANCEL | MB_INFORMATION);
+      exchange::ShowImportMessage(StoreFailureText(szText).c_str(), "Database Error",
+                                  MB_CANCEL | MB_INFORMATION);
       return 0;
     }
     return FindCategory(parent, name);
@@ -386,8 +387,8 @@ struct QifReader {
   }
 
   void ShowStoreError(PCSZ pszError, PCSZ pszFallback) {
-    exchange::ShowImportMessage(pszError[0] ? pszError : pszFallback, "Database Error",
-                                MB_CANCEL | MB_INFORMATION);
+    exchange::ShowImportMessage(pszError[0] ? pszError : StoreFailureText(pszFallback).c_str(),
+                                "Database Error", MB_CANCEL | MB_INFORMATION);
   }
 
   void EndRegisterEntry() {

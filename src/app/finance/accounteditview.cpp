@@ -149,7 +149,8 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
       account.Account_Type = USHORT(t.Record_Number);
   }
   if (lDBConnected != 0 || DBUpdateAccount(&account) != 0) {
-    WinMessageBox(HWND_DESKTOP, hwndFrame, "Error 2314: ->pRec get latest pointer",
+    WinMessageBox(HWND_DESKTOP, hwndFrame,
+                  StoreFailureText("Error 2314: ->pRec get latest pointer").c_str(),
                   "Update Record Message", 0, MB_CANCEL | MB_ERROR);
     return;
   }

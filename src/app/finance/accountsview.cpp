@@ -21,6 +21,7 @@
 #include "rectl.h"
 #include "resources.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 #include "windraw.h"
 #include "wizardview.h"
@@ -155,6 +156,11 @@ void DatabaseBox(PCSZ text, PCSZ title) {
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, title, 0, MB_CANCEL);
 }
 
+// A "Database Error" box about a store call that failed; it names a lost connection.
+void StoreErrorBox(PCSZ text) {
+  DatabaseBox(StoreFailureText(text).c_str(), "Database Error");
+}
+
 // Reads the account types into the tabs: "All Accounts" first and selected.
 void LoadTypes(ACCOUNT_DATA& a) {
   DosFreeMem(a.pAccount_Types);
@@ -162,7 +168,7 @@ void LoadTypes(ACCOUNT_DATA& a) {
   a.ulNumTypes = 0;
   ULONG n = 0;
   if (DBNumAccount_Type(&n) != 0) {
-    DatabaseBox("Failed to get all accounts type.", "Database Error");
+    StoreErrorBox("Failed to get all accounts type.");
     return;
   }
   PVOID mem = nullptr;
@@ -193,14 +199,14 @@ void ReportLoadFailure(ACCOUNT_LOAD r, LONG rc) {
   char text[120];
   switch (r) {
     case ACCLOAD_COUNT:
-      DatabaseBox("Database Error on reading number of accounts.", "Database Error");
+      StoreErrorBox("Database Error on reading number of accounts.");
       break;
     case ACCLOAD_MEMORY:
       DatabaseBox("Failed to allocate enough memory.", "Memory Allocation Error");
       break;
     case ACCLOAD_CURSOR:
       std::snprintf(text, sizeof text, "Failed to open Accounts cursor. (%d)", int(rc));
-      DatabaseBox(rc != 0 ? text : "Failed to open Accounts cursor.", "Database Error");
+      StoreErrorBox(rc != 0 ? text : "Failed to open Accounts cursor.");
       break;
     default:
       break;
@@ -898,7 +904,9 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
 
   LONG rc = 0;
   const ACCOUNT_LOAD r = LoadAccounts(&a, 0, &rc);
-  LoadTypes(a);
+  // A connection lost on the way is named once: the types are not asked of a server that is
+  // away (the next opening reads both).
+  if (r == ACCLOAD_OK || !StoreConnectionLost()) LoadTypes(a);
   if (r == ACCLOAD_COUNT) {
     // Nothing opens; the command can be tried again.
     ReportLoadFailure(r, rc);

@@ -187,7 +187,8 @@ void DatabaseError(HWND hwnd, LONG rc, const char* what) {
   char text[128];
   std::snprintf(text, sizeof text, "Database error %ld in %s record. Changes not saved",
                 static_cast<long>(rc), what);
-  WinMessageBox(HWND_DESKTOP, hwnd, text, "Database Error", 0, MB_CANCEL | MB_MOVEABLE);
+  WinMessageBox(HWND_DESKTOP, hwnd, StoreFailureText(text).c_str(), "Database Error", 0,
+                MB_CANCEL | MB_MOVEABLE);
 }
 
 // Ends the unit of work of a change the view made. A commit the store refuses is shown, with

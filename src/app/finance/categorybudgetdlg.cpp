@@ -16,8 +16,11 @@ namespace {
 
 #define WM_FILL_YEARS WM_USER
 
+// A store's failure ("Database Error") names a lost connection.
 void ShowError(HWND hWndDlg, const std::string& text, PCSZ title) {
-  WinMessageBox(HWND_DESKTOP, hWndDlg, text.c_str(), title, 0,
+  const std::string shown =
+      std::string_view(title) == "Database Error" ? StoreFailureText(text) : text;
+  WinMessageBox(HWND_DESKTOP, hWndDlg, shown.c_str(), title, 0,
                 MB_CANCEL | MB_ERROR | MB_MOVEABLE);
 }
 

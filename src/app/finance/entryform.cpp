@@ -249,7 +249,10 @@ void StoreErrorBox(HWND, const char* pszStoreText, LONG rc, const char* pszWhat)
   if (pszStoreText != nullptr && pszStoreText[0] != '\0')
     std::snprintf(text, sizeof text, "%s", pszStoreText);
   else
-    std::snprintf(text, sizeof text, "The store refused %s (error %ld).", pszWhat, long(rc));
+    std::snprintf(text, sizeof text, "%s",
+                  StoreFailureText("The store refused " + std::string(pszWhat) + " (error " +
+                                   std::to_string(rc) + ").")
+                      .c_str());
   WinMessageBox(hwndFrame, hwndFrame, text, "Database Error", 0, MB_CANCEL | MB_INFORMATION);
 }
 

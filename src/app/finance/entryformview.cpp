@@ -162,7 +162,9 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
     std::snprintf(text, sizeof text,
                   "The entry was stored, but the transfer could not be made (error %ld)%s%s",
                   long(rc), errorB[0] ? ": " : ".", errorB);
-  WinMessageBox(hwndFrame, hwndFrame, text, "Database Error", 0, MB_CANCEL | MB_INFORMATION);
+  WinMessageBox(hwndFrame, hwndFrame,
+                notKept.empty() && !errorB[0] ? StoreFailureText(text).c_str() : text,
+                "Database Error", 0, MB_CANCEL | MB_INFORMATION);
   return true;
 }
 

@@ -133,13 +133,24 @@ void TrimRight(std::string* s) {
   while (!s->empty() && s->back() == ' ') s->pop_back();
 }
 
+LONG ItemCount(HWND list) {
+  return list == NULLHANDLE ? 0 : LONG(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)));
+}
+
 // One item per account in cursor order ("holder-name"), its record number as the item's
 // handle; the account whose number (without trailing blanks) is the statement's account id
-// is selected (none when pszAcctID is null).
+// is selected (none when pszAcctID is null). A list that cannot be read because the
+// connection to the database server was lost says so in a box.
 void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
   HWND list = o->hwndAccountList;
   WinSendMsg(list, LM_DELETEALL, MPVOID, MPVOID);
-  if (lDBConnected != 0 || DBOpenAllAccountCursor() != 0) return;
+  if (lDBConnected != 0) return;
+  if (DBOpenAllAccountCursor() != 0) {
+    if (StoreConnectionLost())
+      Box(StoreFailureText("The accounts could not be read.").c_str(), "Database Error",
+          MB_CANCEL);
+    return;
+  }
   ACCOUNT a;
   LONG selected = LIT_NONE;
   for (;;) {
@@ -164,15 +175,19 @@ void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
   if (selected != LIT_NONE) WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(selected), MPFROMLONG(TRUE));
 }
 
-// The account of record number usRecord as the store holds it now; FALSE when it is gone.
-BOOL FindAccount(USHORT usRecord, ACCOUNT* pAccount) {
-  if (lDBConnected != 0 || DBOpenAllAccountCursor() != 0) return FALSE;
-  BOOL found = FALSE;
+enum class Lookup { kFound, kGone, kUnread };
+
+// The account of record number usRecord as the store holds it now: found, gone, or not known
+// because the accounts could not be read (*plRc: the store's result).
+Lookup FindAccount(USHORT usRecord, ACCOUNT* pAccount, LONG* plRc) {
+  *plRc = lDBConnected != 0 ? lDBConnected : DBOpenAllAccountCursor();
+  if (*plRc != 0) return Lookup::kUnread;
+  Lookup found = Lookup::kGone;
   for (;;) {
     std::memset(pAccount, 0, sizeof *pAccount);
     if (DBFetchAllAccountsCursor(pAccount) != 0) break;
     if (pAccount->Record_Number == usRecord) {
-      found = TRUE;
+      found = Lookup::kFound;
       break;
     }
   }
@@ -243,6 +258,12 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   CheckDateField(&o, 1);
   if (DateFieldRefused(&o)) return;
 
+  // A list the store could not give when the preview opened (its connection was lost) is
+  // read again now; the account is then chosen from it.
+  if (o.hwndAccountList != NULLHANDLE && ItemCount(o.hwndAccountList) == 0) {
+    FillAccountList(&o, nullptr);
+    if (StoreConnectionLost()) return;  // its box said why
+  }
   const LONG sel = o.hwndAccountList == NULLHANDLE
                        ? LIT_NONE
                        : LONG(LONGFROMMR(WinSendMsg(o.hwndAccountList, LM_QUERYSELECTION,
@@ -254,11 +275,26 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   const USHORT usRecord = USHORT(LONGFROMMR(
       WinSendMsg(o.hwndAccountList, LM_QUERYITEMHANDLE, MPFROMLONG(sel), MPVOID)));
   ACCOUNT account;
-  if (!FindAccount(usRecord, &account)) {
-    Box("The selected account no longer exists.\r\nChoose the account again.",
-        "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
-    FillAccountList(&o, nullptr);
-    return;
+  LONG rcLookup = 0;
+  switch (FindAccount(usRecord, &account, &rcLookup)) {
+    case Lookup::kFound:
+      break;
+    case Lookup::kGone:
+      Box("The selected account no longer exists.\r\nChoose the account again.",
+          "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
+      FillAccountList(&o, nullptr);
+      return;
+    case Lookup::kUnread: {
+      // Not read is not gone: the list and the choice stay, so the import can be asked for
+      // again (a lost connection is made again by then).
+      const std::string text =
+          StoreConnectionLost()
+              ? std::string("The accounts could not be read; nothing was posted.")
+              : "The accounts could not be read (" + StoreCodeText(rcLookup) +
+                    "); nothing was posted.";
+      Box(StoreFailureText(text).c_str(), "Database Error", MB_CANCEL);
+      return;
+    }
   }
 
   // Counted: what was stored. Left out: rows outside the dates, and rows refused (no date
@@ -617,7 +653,6 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   ResetScrollBar(&o);
   o.hwndAccountList = Control(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP,
                               o.rListBox, kIdAccountList);
-  FillAccountList(&o, OfxStatementAcctID(&o, bQFX));
   const ULONG fieldStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN | ES_AUTOSCROLL;
   o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_BEGIN], fieldStyle, o.rEdit[0],
                           kIdBeginDate);
@@ -630,6 +665,8 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   o.rButton[1] = RECTL{LONG(0.82 * cx), 20, LONG(0.1 * cx), 40};
   o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
   o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
+  // Filled once the view is whole: a box about the store may show over it.
+  FillAccountList(&o, OfxStatementAcctID(&o, bQFX));
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 

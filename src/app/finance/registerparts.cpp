@@ -7,7 +7,9 @@
 #include "dosmemory.h"
 #include "fieldtext.h"
 #include "globals.h"
+#include "pmdlg.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 
 ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine) {
@@ -69,9 +71,21 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
   const ACCOUNT* account = OpenAccount(p);
   if (account == nullptr || lDBConnected != 0) return;
 
+  // An empty register is no news, unless its entries are not shown because the connection to
+  // the database server was lost: that is said.
+  const auto unread = [] {
+    if (StoreConnectionLost())
+      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
+                    StoreFailureText("The register could not be read.").c_str(),
+                    "Database Error", 0, MB_CANCEL);
+  };
   ACC_INFO key{};
   key.Account_Ref = account->Record_Number;
-  if (DBSelectAccount_InfoCount(&key) != 0 || key.Record_Number == 0) return;
+  if (DBSelectAccount_InfoCount(&key) != 0) {
+    unread();
+    return;
+  }
+  if (key.Record_Number == 0) return;
   const ULONG count = key.Record_Number;
   PVOID mem = nullptr;
   if (DosAllocMem(&mem, count * sizeof(ACC_INFO), fALLOC) != 0) return;
@@ -80,7 +94,13 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
 
   key = ACC_INFO{};
   key.Account_Ref = account->Record_Number;
-  if (DBOpenAccount_InfoCursor(&key) != 0) return;
+  if (DBOpenAccount_InfoCursor(&key) != 0) {
+    DosFreeMem(r.pAcc_Info);  // the register opens empty, not with blank entries
+    r.pAcc_Info = nullptr;
+    r.usNumRec = 0;
+    unread();
+    return;
+  }
   // Transfers name few accounts many times: each is looked up once per load.
   std::map<USHORT, ACCOUNT> others;
   ULONG i = 0;

@@ -552,7 +552,8 @@ void Reloaded(HWND hwnd, MAINWINDOWDATA* p) {
 void DeleteError(HWND hwnd, LONG rc) {
   char text[64];
   std::snprintf(text, sizeof text, "Error %ld deleting record.", long(rc));
-  WinMessageBox(hwndFrame, hwnd, text, "Database Error Message", 0, MB_CANCEL | MB_ERROR);
+  WinMessageBox(hwndFrame, hwnd, StoreFailureText(text).c_str(), "Database Error Message", 0,
+                MB_CANCEL | MB_ERROR);
 }
 
 // Ends the unit of work of a delete. A commit the store refuses is shown with its cause, like

@@ -340,7 +340,7 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
   if (LONG rc = DBInsertAccount(&f.Account); rc != 0) {
     // Nothing was stored: the second page comes back with what was typed.
     std::snprintf(text, sizeof text, "The account could not be added (error %d).", int(rc));
-    ErrorBox(text, "Database Error");
+    ErrorBox(StoreFailureText(text).c_str(), "Database Error");
     ReopenSecondPage(hwnd, p);
     return;
   }
@@ -354,7 +354,7 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
                   "The new account was added but could not be read back (error %d); its initial "
                   "balance and tax forms were not added.",
                   int(rc));
-    ErrorBox(text, "Database Error");
+    ErrorBox(StoreFailureText(text).c_str(), "Database Error");
     EndWizard(hwnd, p, TRUE);
     return;
   }
@@ -371,7 +371,7 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     std::snprintf(text, sizeof text,
                   "The new account was added but its initial balance could not be (error %d). %s",
                   int(rc), error);
-    ErrorBox(text, "Database Error");
+    ErrorBox(error[0] ? text : StoreFailureText(text).c_str(), "Database Error");
     EndWizard(hwnd, p, TRUE);
     return;
   }

@@ -1,6 +1,7 @@
 // Connection, unit of work and the connected flag of the PostgreSQL store.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pgsession.h"
 #include "schema.h"
@@ -14,11 +15,18 @@ namespace {
 // user; the store reports through its results.
 void IgnoreNotice(void*, const char*) {}
 
+// What DBConnectFinance was asked to connect to, for connecting again after a loss: the
+// connection keywords the store sets itself, and the host and port the first connection
+// reached, so that a new connection goes to the same server.
+struct Target {
+  std::vector<std::string> keywords, values;
+} g_target;
+
 void ReleaseConnection() {
   CloseAllCursors();
   if (Conn()) PQfinish(Conn());
   SetConn(nullptr);
-  ResetSession();
+  ForgetLoss();
   sDBConnected = 0;
 }
 
@@ -26,11 +34,28 @@ void ReleaseConnection() {
 // their records from the same highest number. The lock is the session's and goes with the
 // connection; creating the tables on a first connection happens under it too. Another holder
 // is waited for a few seconds.
+// Connecting again after a loss first ends the lost connection's session should the server
+// still keep it (a network gone leaves it waiting for a client that will not come back): it
+// holds the lock, and the server would keep it for hours.
 bool HoldStore(std::string* error) {
   Result wait = ExecPlain("SET lock_timeout = '5s'");
-  Result lock = ExecPlain("SELECT pg_advisory_lock(4421970)");  // the store's own key
+  const ServerSession& lost = LostSession();
+  if (lost.pid != 0) {
+    Params p;
+    p.Int(lost.pid).Str(lost.started);
+    Result ended = Exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_catalog.pg_stat_activity "
+        "WHERE pid = $1::integer AND backend_start::text = $2",
+        p);
+  }
+  // The store's own key; the session's start tells it apart from a later one of the same pid.
+  Result lock = ExecPlain(
+      "SELECT pg_advisory_lock(4421970), (SELECT backend_start::text "
+      "FROM pg_catalog.pg_stat_activity WHERE pid = pg_backend_pid())");
   const bool held = TuplesOk(lock.get());
-  if (!held) {
+  if (held) {
+    SetServerSession({PQbackendPID(Conn()), GetText(lock.get(), 0, 1)});
+  } else {
     const std::string why = ErrorText(lock.get());
     *error = why.find("lock timeout") != std::string::npos
                  ? "The database FINANCE is in use by another program."
@@ -40,7 +65,79 @@ bool HoldStore(std::string* error) {
   return held;
 }
 
+// Connects to g_target and sets the session up: the date style, the server's own limit on a
+// statement (as long as the store waits for an answer), the store's lock and the schema.
+// False with the reason in *error; no connection is then held.
+bool OpenSession(std::string* error) {
+  const WaitBounds& bounds = Bounds();
+  const std::string connect = std::to_string(bounds.connect_seconds);
+  // Data the server does not acknowledge ends the connection after the answer bound, in
+  // libpq's own waits (connecting) as well as in the store's.
+  const std::string user_timeout = std::to_string(bounds.answer.count());
+  std::vector<const char*> keywords, values;
+  for (std::size_t i = 0; i < g_target.keywords.size(); ++i) {
+    keywords.push_back(g_target.keywords[i].c_str());
+    values.push_back(g_target.values[i].c_str());
+  }
+  keywords.push_back("connect_timeout");
+  values.push_back(connect.c_str());
+  keywords.push_back("tcp_user_timeout");
+  values.push_back(user_timeout.c_str());
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+
+  PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+    if (msg.empty()) msg = "could not connect to the database FINANCE";
+    *error = msg;
+    if (conn) PQfinish(conn);
+    return false;
+  }
+  PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+  SetConn(conn);
+
+  Params session;
+  session.Str(std::to_string(bounds.answer.count()));
+  Result settings = Exec(
+      "SELECT set_config('DateStyle', 'SQL, MDY', false), "
+      "set_config('statement_timeout', $1, false)",
+      session);
+  if (!TuplesOk(settings.get())) {
+    *error = ErrorText(settings.get());
+  } else if (!HoldStore(error)) {
+    // another program works on the database, or the lock could not be asked for
+  } else if (EnsureSchema(error)) {
+    return true;
+  }
+  if (Conn()) PQfinish(Conn());
+  SetConn(nullptr);
+  return false;
+}
+
 }  // namespace
+
+namespace pelmont {
+
+// The rows that open cursors hold stay readable; nothing else of the lost session is kept.
+bool Reconnect() {
+  // The calls that set the new session up do not connect again themselves when it fails.
+  static bool connecting = false;
+  if (connecting) return false;
+  connecting = true;
+  std::string error;
+  const bool made = OpenSession(&error);
+  connecting = false;
+  if (!made) {
+    ReconnectFailed(error);
+    return false;
+  }
+  ForgetLoss();
+  return true;
+}
+
+}  // namespace pelmont
 
 extern "C" {
 
@@ -50,72 +147,48 @@ LONG DBMakeFinance(PSZ) { return 0; }
 
 LONG DBRollback(void) { return 0; }
 
-SHORT isDBConnected(void) { return sDBConnected; }
+// 1 while the store is connected; 0 before DBConnectFinance, after DBDisconnect, and while
+// the connection to the server is lost (until a call connects again).
+SHORT isDBConnected(void) { return sDBConnected && Conn() != nullptr ? 1 : 0; }
 
 // Connects to the database FINANCE on pszHost ("" = libpq's default: PGHOST or the local
 // socket) as libpq's default user (PGUSER), or as postgres when none is set. A password comes
 // only through libpq's own means (PGPASSWORD, the password file). Each connection reads
 // and writes texts as single-byte LATIN1, so every byte 1..255 passes unchanged, and sets the
 // date style to 'SQL, MDY', so dates come back as MM/DD/YYYY whatever the server's setting.
+// No wait for the server lasts longer than the bounds of pgbounds.h: connecting 10 seconds
+// (PGCONNECT_TIMEOUT when set), an answer 30 seconds (PGCONNECT_TIMEOUT when longer).
 LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   const std::size_t kErrorSize = 256;
   if (pszErrorMsg) pszErrorMsg[0] = '\0';
   ReleaseConnection();
+  ReadWaitBounds();
 
-  std::string host = pszHost ? pszHost : "";
+  g_target = Target();
+  auto add = [](const char* keyword, std::string value) {
+    g_target.keywords.emplace_back(keyword);
+    g_target.values.push_back(std::move(value));
+  };
+  add("dbname", "FINANCE");
+  const std::string host = pszHost ? pszHost : "";
+  if (!host.empty()) add("host", host);
   const char* pguser = std::getenv("PGUSER");
-  bool default_user = pguser && *pguser;
-
-  const char* keywords[7];
-  const char* values[7];
-  int n = 0;
-  keywords[n] = "dbname";
-  values[n++] = "FINANCE";
-  if (!host.empty()) {
-    keywords[n] = "host";
-    values[n++] = host.c_str();
-  }
-  if (!default_user) {
-    keywords[n] = "user";
-    values[n++] = "postgres";
-  }
-  keywords[n] = "client_encoding";
-  values[n++] = "LATIN1";
-  // A server that accepts the connection and never answers must not hang the program:
-  // 10 seconds unless the user's PGCONNECT_TIMEOUT says otherwise.
-  const char* timeout = std::getenv("PGCONNECT_TIMEOUT");
-  if (!timeout || !*timeout) {
-    keywords[n] = "connect_timeout";
-    values[n++] = "10";
-  }
-  keywords[n] = nullptr;
-  values[n] = nullptr;
-
-  PGconn* conn = PQconnectdbParams(keywords, values, 0);
-  if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
-    if (msg.empty()) msg = "could not connect to the database FINANCE";
-    CopyText(pszErrorMsg, kErrorSize, msg);
-    if (conn) PQfinish(conn);
-    return DB_NOT_FOUND;
-  }
-  PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
-  SetConn(conn);
+  if (!pguser || !*pguser) add("user", "postgres");
+  add("client_encoding", "LATIN1");
 
   std::string error;
-  Result style = ExecPlain("SET DateStyle TO 'SQL, MDY'");
-  if (!CommandOk(style.get())) {
-    error = ErrorText(style.get());
-  } else if (!HoldStore(&error)) {
-    // another program works on the database, or the lock could not be asked for
-  } else if (EnsureSchema(&error)) {
-    sDBConnected = 1;
-    return 0;
+  if (!OpenSession(&error)) {
+    CopyText(pszErrorMsg, kErrorSize, error);
+    ReleaseConnection();
+    return DB_NOT_FOUND;
   }
-  CopyText(pszErrorMsg, kErrorSize, error);
-  ReleaseConnection();
-  return DB_NOT_FOUND;
+  // A new connection goes to the server this one reached.
+  const char* reached_host = PQhost(Conn());
+  const char* reached_port = PQport(Conn());
+  if (reached_host && *reached_host && host.empty()) add("host", reached_host);
+  if (reached_port && *reached_port) add("port", reached_port);
+  sDBConnected = 1;
+  return 0;
 }
 
 // Commits the open unit of work (as the embedded-SQL edition's CONNECT RESET does), then
@@ -123,7 +196,7 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
 // same.
 LONG DBDisconnect(void) {
   LONG rc = 0;
-  if (Conn() && !CommitUnit()) rc = DB_NOT_FOUND;
+  if (sDBConnected && !CommitUnit()) rc = DB_NOT_FOUND;
   ReleaseConnection();
   return rc;
 }

@@ -1,9 +1,14 @@
 // Check and receipt images of the PostgreSQL store: large objects linked to register
-// entries through the table CHECKIMG (entry number, large-object OID). Large objects are
-// only moved inside a transaction, and an invalid OID is a failure.
+// entries through the table CHECKIMG (entry number, large-object OID). The bytes travel as
+// one statement's bytea value (lo_from_bytea, lo_get), so that moving an image waits for the
+// server within the store's bounds like every other statement, and an invalid OID is a
+// failure. Images are at most 64 MiB.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 
 #include "pgsession.h"
 #include "register_ops.h"
@@ -11,23 +16,79 @@
 
 namespace pelmont {
 
+namespace {
+
+constexpr std::uint64_t kMaxImage = std::uint64_t(64) << 20;
+
+// Opens path for reading when it is a regular file (a FIFO or device never blocks the open).
+int OpenImage(const char* path, struct stat* st) {
+  if (!path || !*path) return -1;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The whole file, when it is a regular file of at most 64 MiB that can be read.
+bool ReadImage(const char* path, std::string* bytes) {
+  struct stat st {};
+  const int fd = OpenImage(path, &st);
+  if (fd < 0) return false;
+  bool ok = std::uint64_t(st.st_size) <= kMaxImage;
+  if (ok) bytes->resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (ok && done < bytes->size()) {
+    const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;  // a file that got shorter meanwhile: what it holds now
+      bytes->resize(done);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Writes the bytes into path, creating or replacing the file (readable by its owner only, as
+// libpq's lo_export makes it).
+bool WriteImage(const char* path, const char* data, std::size_t size) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
 bool ImageFileUsable(const char* path) {
   struct stat st {};
-  if (!path || !*path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fclose(f);
+  const int fd = OpenImage(path, &st);
+  if (fd < 0) return false;
+  ::close(fd);
   return true;
 }
 
 bool ImportImage(const char* path, ULONG entry) {
-  if (!ImageFileUsable(path)) return false;
-  if (!BeforeLargeObjects(true)) return false;
-  Oid oid = lo_import(Conn(), path);
-  if (oid == InvalidOid) return false;
+  std::string bytes;
+  if (!ReadImage(path, &bytes)) return false;
   Params p;
-  p.Int(entry).Int(static_cast<long long>(oid));
-  Result r = Exec("INSERT INTO CHECKIMG(ACCOUNT_REF, CHKIMG) VALUES($1::integer, $2::oid)", p);
+  p.Int(entry).Bytes(std::move(bytes));
+  Result r = Exec(
+      "INSERT INTO CHECKIMG(ACCOUNT_REF, CHKIMG) "
+      "VALUES($1::integer, lo_from_bytea(0, $2::bytea))",
+      p);
   return CommandOk(r.get());
 }
 
@@ -64,22 +125,21 @@ LONG DBInsertChkImg(PSZ pszFileName, ULONG, ULONG Account_Ref) {
 }
 
 // Writes the entry's first image into pszFileName, replacing the file. 100 when the entry
-// has no image or the file cannot be written.
+// has no image, its large object is gone, or the file cannot be written; the file is only
+// touched once the image's bytes are in.
 LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   if (!pszFileName || !*pszFileName) return DB_NOT_FOUND;
-  Call unit(Access::kOwnBlock);
-  if (!unit.Started()) return DB_NOT_FOUND;
   Params p;
   p.Int(Account_Ref);
   Result r = Exec(
-      "SELECT CHKIMG FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1", p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  Oid oid = static_cast<Oid>(GetInt(r.get(), 0, 0));
-  if (oid == InvalidOid || !BeforeLargeObjects(false) ||
-      lo_export(Conn(), oid, pszFileName) != 1) {
-    return DB_NOT_FOUND;
-  }
-  return unit.Keep() ? 0 : DB_NOT_FOUND;
+      "SELECT lo_get(img.CHKIMG) FROM (SELECT CHKIMG FROM CHECKIMG "
+      "WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1) img",
+      p, Rows::kBinary);
+  if (!HasRow(r.get()) || PQgetisnull(r.get(), 0, 0)) return DB_NOT_FOUND;
+  const int size = PQgetlength(r.get(), 0, 0);
+  return WriteImage(pszFileName, PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(size))
+             ? 0
+             : DB_NOT_FOUND;
 }
 
 LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {

@@ -1,17 +1,39 @@
 #include "pgsession.h"
 
+#include <poll.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
-#include <strings.h>
 
 namespace pelmont {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 PGconn* g_conn = nullptr;
 std::set<std::string> g_prepared;  // statements prepared on g_conn
+
+WaitBounds g_bounds = DefaultWaitBounds(nullptr);
+std::optional<WaitBounds> g_test_bounds;
+
+// The loss of the connection: why it was lost ("" while it is not), why a connection was
+// given up last (the lost one, or one made again that failed in turn), why connecting again
+// failed last, whether a COMMIT was waiting for its answer, and when to try again.
+std::string g_lost_why;
+std::string g_last_why;
+std::string g_reconnect_why;
+bool g_awaiting_commit = false;
+bool g_lost_in_commit = false;
+Clock::time_point g_retry_at{};
+ServerSession g_session;       // of the present connection
+ServerSession g_lost_session;  // of the connection lost last, until it is ended
 
 // The unit of work: a savepoint named pelmont_mark exists (set inside the unit) and marks the
 // present state (no change since it was set); the depth of nested Calls; a statement that may
@@ -26,8 +48,9 @@ bool g_wrote = false;
 enum class Ahead { kNothing, kBeginAtFirstChange, kBegin, kMark };
 Ahead g_ahead = Ahead::kNothing;
 bool g_began = false;  // the outermost Call opened the transaction block
-// A unit was given up before its commit (its savepoint could not be used): the next commit
-// answers failure unless a new unit began since.
+// A unit that held the work of earlier calls was given up before its commit (the connection
+// was lost, or its savepoint could not be used): every call is refused until the next commit
+// has answered failure for it.
 bool g_unit_lost = false;
 std::map<USHORT, PendingBalances> g_pending;
 
@@ -76,14 +99,126 @@ void ForgetUnit() {
 }
 
 // True for a statement that may change data. Only queries (SELECT, or WITH without a changing
-// part) that call no large-object or lock function count as reads.
+// part) that call no lock function and no large-object function but lo_get count as reads.
 bool MayWrite(const char* sql) {
   while (*sql == ' ' || *sql == '\n') ++sql;
   if (strncasecmp(sql, "SELECT", 6) != 0 && strncasecmp(sql, "WITH", 4) != 0) return true;
-  for (const char* word : {"INSERT", "UPDATE", "DELETE", "lo_", "pg_advisory"}) {
+  for (const char* word : {"INSERT", "UPDATE", "DELETE", "pg_advisory"}) {
     if (strcasestr(sql, word) != nullptr) return true;
   }
+  for (const char* p = sql; (p = strcasestr(p, "lo_")) != nullptr; p += 3) {
+    if (strncasecmp(p, "lo_get(", 7) != 0) return true;
+  }
   return false;
+}
+
+// The connection's own message, on one line.
+std::string ConnectionMessage() {
+  std::string why = g_conn ? PQerrorMessage(g_conn) : "";
+  for (char& c : why) {
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  }
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  return why;
+}
+
+// Gives the connection up as lost: closes it (a server that stopped answering is not waited
+// for again) and keeps the reason. The server's session is remembered, so that connecting
+// again can end it should the server still keep it. No cancel request is sent: libpq's
+// PQcancel connects anew and then waits for the server to close, both without a bound, which
+// is what a frozen server or a network gone would not do; the closed connection, the
+// server's own statement_timeout and the end of the session on connecting again stop what
+// the server may still run.
+void GiveUp(const std::string& why) {
+  if (!g_conn) return;
+  g_last_why = why.empty() ? "the connection broke" : why;
+  if (g_lost_why.empty()) {
+    g_lost_why = g_last_why;
+    g_lost_in_commit = g_awaiting_commit;
+  }
+  if (g_session.pid != 0) g_lost_session = g_session;
+  g_session = ServerSession();
+  PGconn* conn = g_conn;
+  g_conn = nullptr;
+  g_prepared.clear();
+  PQfinish(conn);  // non-blocking: a server that takes nothing more is not waited for
+}
+
+// Gives the connection up when libpq found it broken.
+void CheckConnection() {
+  if (g_conn && PQstatus(g_conn) != CONNECTION_OK) GiveUp(ConnectionMessage());
+}
+
+std::string Seconds(std::chrono::milliseconds ms) {
+  char buf[32];
+  if (ms.count() == 1000) {
+    std::snprintf(buf, sizeof buf, "1 second");
+  } else if (ms.count() % 1000 == 0) {
+    std::snprintf(buf, sizeof buf, "%lld seconds", static_cast<long long>(ms.count() / 1000));
+  } else {
+    std::snprintf(buf, sizeof buf, "%.1f seconds", static_cast<double>(ms.count()) / 1000);
+  }
+  return buf;
+}
+
+// Waits until what is queued for the server is sent and, with `result`, until a result can be
+// read without blocking. No wait lasts longer than the answer bound without the server taking
+// or giving anything; then, or when the connection breaks, the connection is given up and the
+// answer is false.
+bool Await(bool result) {
+  if (!g_conn) return false;
+  const std::chrono::milliseconds bound = Bounds().answer;
+  Clock::time_point deadline = Clock::now() + bound;
+  for (;;) {
+    const int flushed = PQflush(g_conn);  // 0 all sent, 1 more to send, -1 failed
+    if (flushed < 0) {
+      GiveUp(ConnectionMessage());
+      return false;
+    }
+    if (flushed == 0 && (!result || !PQisBusy(g_conn))) return true;
+    const Clock::duration left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      GiveUp("no answer from the server within " + Seconds(bound));
+      return false;
+    }
+    pollfd p{PQsocket(g_conn), static_cast<short>(POLLIN | (flushed == 1 ? POLLOUT : 0)), 0};
+    const int ready =
+        ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      GiveUp(std::string("waiting for the server failed: ") + std::strerror(errno));
+      return false;
+    }
+    if (ready == 0) continue;  // the deadline is checked above
+    if ((p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0 && !PQconsumeInput(g_conn)) {
+      GiveUp(ConnectionMessage());
+      return false;
+    }
+    deadline = Clock::now() + bound;  // the server took or gave something
+  }
+}
+
+// The first result of the statement sent, once all of its results are in (null when the
+// connection failed).
+Result Collect() {
+  Result first;
+  for (;;) {
+    if (!Await(true)) return nullptr;
+    PGresult* r = PQgetResult(g_conn);
+    if (!r) break;
+    if (!first) {
+      first.reset(r);
+    } else {
+      PQclear(r);
+    }
+  }
+  CheckConnection();
+  return first;
+}
+
+template <typename T>
+const T* Data(const std::vector<T>& v) {
+  return v.empty() ? nullptr : v.data();
 }
 
 }  // namespace
@@ -91,7 +226,13 @@ bool MayWrite(const char* sql) {
 SHORT sDBConnected = 0;
 
 PGconn* Conn() { return g_conn; }
-void SetConn(PGconn* conn) { g_conn = conn; }
+
+void SetConn(PGconn* conn) {
+  g_conn = conn;
+  g_session = ServerSession();
+  if (conn) PQsetnonblocking(conn, 1);  // every wait is the store's own, with its bound
+  ResetSession();
+}
 
 Params& Params::Int(long long v) {
   char buf[32];
@@ -121,27 +262,57 @@ Params& Params::DateText(std::string_view text) {
 std::vector<const char*> Params::Pointers() const {
   std::vector<const char*> p;
   p.reserve(values_.size());
-  for (const auto& v : values_) p.push_back(v ? v->c_str() : nullptr);
+  for (const auto& v : values_) p.push_back(v ? v->data() : nullptr);
   return p;
+}
+
+std::vector<int> Params::Lengths() const {
+  std::vector<int> n;
+  if (binary_.empty()) return n;
+  for (const auto& v : values_) n.push_back(v ? static_cast<int>(v->size()) : 0);
+  return n;
+}
+
+std::vector<int> Params::Formats() const {
+  std::vector<int> f;
+  if (binary_.empty()) return f;
+  for (std::size_t i = 0; i < values_.size(); ++i) f.push_back(i < binary_.size() && binary_[i]);
+  return f;
 }
 
 namespace {
 
-Result Run(const char* sql, const Params& params) {
-  std::vector<const char*> values = params.Pointers();
-  return Result(PQexecParams(g_conn, sql, params.Count(), nullptr,
-                             values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
+Result Run(const char* sql, const Params& params, Rows rows) {
+  if (!g_conn) return nullptr;
+  const std::vector<const char*> values = params.Pointers();
+  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  if (PQsendQueryParams(g_conn, sql, params.Count(), nullptr, Data(values), Data(lengths),
+                        Data(formats), rows == Rows::kBinary) != 1) {
+    CheckConnection();
+    return nullptr;
+  }
+  return Collect();
 }
 
-Result RunPrepared(const char* name, const char* sql, const Params& params) {
+Result RunPrepared(const char* name, const char* sql, const Params& params, Rows rows) {
+  if (!g_conn) return nullptr;
   if (!g_prepared.count(name)) {
-    Result prepared(PQprepare(g_conn, name, sql, params.Count(), nullptr));
+    if (PQsendPrepare(g_conn, name, sql, params.Count(), nullptr) != 1) {
+      CheckConnection();
+      return nullptr;
+    }
+    Result prepared = Collect();
     if (!CommandOk(prepared.get())) return prepared;
     g_prepared.insert(name);
   }
-  std::vector<const char*> values = params.Pointers();
-  return Result(PQexecPrepared(g_conn, name, params.Count(),
-                               values.empty() ? nullptr : values.data(), nullptr, nullptr, 0));
+  const std::vector<const char*> values = params.Pointers();
+  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  if (PQsendQueryPrepared(g_conn, name, params.Count(), Data(values), Data(lengths),
+                          Data(formats), rows == Rows::kBinary) != 1) {
+    CheckConnection();
+    return nullptr;
+  }
+  return Collect();
 }
 
 // The statements the present Call sends ahead of `sql` (at most two), or none. `sql` null:
@@ -173,7 +344,6 @@ void AheadDone(const char* const ahead[], const bool ok[], int n) {
   for (int i = 0; i < n; ++i) {
     if (ahead[i] == kBeginBlock) {
       g_began = ok[i];
-      if (ok[i]) g_unit_lost = false;  // what was lost is behind a new unit now
     } else if (ahead[i] == kDropMark) {
       if (ok[i]) g_mark_exists = false;
     } else if (ok[i]) {
@@ -188,9 +358,14 @@ void AheadDone(const char* const ahead[], const bool ok[], int n) {
 
 // Collects the result of one statement of a pipeline (null when the connection failed).
 Result NextPipelineResult() {
+  if (!Await(true)) return nullptr;
   Result r(PQgetResult(g_conn));
-  if (r) {
-    while (PGresult* more = PQgetResult(g_conn)) PQclear(more);  // up to the end of its results
+  if (!r) return r;
+  for (;;) {  // up to the end of its results
+    if (!Await(true)) return nullptr;
+    PGresult* more = PQgetResult(g_conn);
+    if (!more) break;
+    PQclear(more);
   }
   return r;
 }
@@ -199,12 +374,14 @@ Result NextPipelineResult() {
 // is not null) in one round trip, through libpq's pipeline mode. ok[i] tells how ahead[i]
 // went. Answers the result of `sql`, or the error of its preparation.
 Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* name,
-                    const char* sql, const Params& params) {
+                    const char* sql, const Params& params, Rows rows) {
   for (int i = 0; i < n; ++i) ok[i] = false;
-  if (PQenterPipelineMode(g_conn) != 1) return nullptr;
+  if (!g_conn || PQenterPipelineMode(g_conn) != 1) return nullptr;
   const bool prepare = name && !g_prepared.count(name);
-  std::vector<const char*> values = params.Pointers();
-  const char* const* v = values.empty() ? nullptr : values.data();
+  const std::vector<const char*> values = params.Pointers();
+  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  const char* const* v = Data(values);
+  const int binary = rows == Rows::kBinary;
   int queued = 0;
   bool sent = true;
   for (int i = 0; i < n && sent; ++i) {
@@ -216,9 +393,10 @@ Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* nam
     queued += sent;
   }
   if (sent) {
-    sent = (name ? PQsendQueryPrepared(g_conn, name, params.Count(), v, nullptr, nullptr, 0)
-                 : PQsendQueryParams(g_conn, sql, params.Count(), nullptr, v, nullptr, nullptr,
-                                     0)) == 1;
+    sent = (name ? PQsendQueryPrepared(g_conn, name, params.Count(), v, Data(lengths),
+                                       Data(formats), binary)
+                 : PQsendQueryParams(g_conn, sql, params.Count(), nullptr, v, Data(lengths),
+                                     Data(formats), binary)) == 1;
     queued += sent;
   }
   Result statement;
@@ -238,45 +416,50 @@ Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* nam
         statement = std::move(r);
       }
     }
-    Result sync(PQgetResult(g_conn));  // PGRES_PIPELINE_SYNC
+    if (Await(true)) PQclear(PQgetResult(g_conn));  // PGRES_PIPELINE_SYNC
   }
-  PQexitPipelineMode(g_conn);
-  return sent ? std::move(statement) : nullptr;
+  if (g_conn) {
+    PQexitPipelineMode(g_conn);
+    CheckConnection();
+  }
+  return sent && g_conn ? std::move(statement) : nullptr;
 }
 
 // Sends `sql` with what the present Call sends ahead of it, in one round trip.
-Result Send(const char* name, const char* sql, const Params& params) {
+Result Send(const char* name, const char* sql, const Params& params, Rows rows) {
   const char* ahead[2];
   const int n = AheadOf(sql, ahead);
-  if (n == 0) return name ? RunPrepared(name, sql, params) : Run(sql, params);
+  if (n == 0) return name ? RunPrepared(name, sql, params, rows) : Run(sql, params, rows);
   bool ok[2];
-  Result r = RunPipelined(ahead, ok, n, name, sql, params);
+  Result r = RunPipelined(ahead, ok, n, name, sql, params, rows);
   AheadDone(ahead, ok, n);
   return r;
 }
 
 // Runs one statement as part of the present Call, or as a call of its own.
-Result InCall(const char* name, const char* sql, const Params& params) {
-  if (!g_conn) return nullptr;
+Result InCall(const char* name, const char* sql, const Params& params, Rows rows) {
   const bool write = MayWrite(sql);
   if (g_depth > 0) {
+    if (!g_conn) return nullptr;
     if (write) g_wrote = true;
-    return Send(name, sql, params);
+    return Send(name, sql, params, rows);
   }
-  Call call;
+  Call call;  // connects again first when the connection was lost
   if (!call.Started()) return nullptr;
   if (write) g_wrote = true;
-  Result r = Send(name, sql, params);
+  Result r = Send(name, sql, params, rows);
   if (CommandOk(r.get()) || TuplesOk(r.get())) call.Keep();
   return r;
 }
 
 }  // namespace
 
-Result Exec(const char* sql, const Params& params) { return InCall(nullptr, sql, params); }
+Result Exec(const char* sql, const Params& params, Rows rows) {
+  return InCall(nullptr, sql, params, rows);
+}
 
 Result ExecPrepared(const char* name, const char* sql, const Params& params) {
-  return InCall(name, sql, params);
+  return InCall(name, sql, params, Rows::kText);
 }
 
 void ResetSession() {
@@ -288,8 +471,13 @@ void ResetSession() {
 }
 
 Result ExecPlain(const char* sql) {
+  // The simple protocol: one message, as light for the server as the statement itself.
   if (!g_conn) return nullptr;
-  return Result(PQexec(g_conn, sql));
+  if (PQsendQuery(g_conn, sql) != 1) {
+    CheckConnection();
+    return nullptr;
+  }
+  return Collect();
 }
 
 bool CommandOk(const PGresult* r) { return r && PQresultStatus(r) == PGRES_COMMAND_OK; }
@@ -308,6 +496,7 @@ bool RowsTouched(const PGresult* r) {
 std::string ErrorText(const PGresult* r) {
   const char* msg = r ? PQresultErrorMessage(r) : nullptr;
   if ((!msg || !*msg) && g_conn) msg = PQerrorMessage(g_conn);
+  if ((!msg || !*msg) && !g_conn && !g_last_why.empty()) msg = g_last_why.c_str();
   if (!msg || !*msg) msg = g_conn ? "statement failed" : "not connected to the database";
   std::string s(msg);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -372,29 +561,78 @@ struct Call::Saved {
 std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
 
 std::string LostConnectionText() {
-  if (!g_conn || PQstatus(g_conn) == CONNECTION_OK) return "";
-  std::string why = PQerrorMessage(g_conn);
-  for (char& c : why) {
-    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  std::string why;
+  if (g_conn) {
+    if (PQstatus(g_conn) == CONNECTION_OK) return "";
+    why = ConnectionMessage();
+  } else {
+    if (!sDBConnected) return "";
+    why = g_lost_why;
   }
-  while (!why.empty() && why.back() == ' ') why.pop_back();
   if (why.empty()) why = "no answer from the server";
-  return "The connection to the database server was lost (" + why +
-         "). The changes since the last commit were not stored.";
+  std::string text = "The connection to the database server was lost (" + why + ")";
+  if (!g_conn && !g_reconnect_why.empty()) {
+    text += "; connecting again failed (" + g_reconnect_why + ")";
+  }
+  return text + (g_lost_in_commit
+                     ? ". Whether the changes since the last commit were stored is not known."
+                     : ". The changes since the last commit were not stored.");
 }
 
-bool BeforeLargeObjects(bool writes) {
-  if (!g_conn || g_depth == 0) return false;
-  if (writes) g_wrote = true;
-  const char* ahead[2];
-  const int n = AheadOf(nullptr, ahead);
-  bool ok[2] = {false, false};
-  for (int i = 0; i < n; ++i) ok[i] = CommandOk(ExecPlain(ahead[i]).get());
-  AheadDone(ahead, ok, n);
-  return PQtransactionStatus(g_conn) == PQTRANS_INTRANS && (n == 0 || ok[n - 1]);
+WaitBounds DefaultWaitBounds(const char* pgconnect_timeout) {
+  long timeout = 0;
+  if (pgconnect_timeout && *pgconnect_timeout) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(pgconnect_timeout, &end, 10);
+    if (errno == 0 && end && *end == '\0' && v > 0 && v <= 24L * 3600) timeout = v;
+  }
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  WaitBounds b;
+  b.answer = std::max<milliseconds>(seconds(30), seconds(timeout));
+  b.connect_seconds = timeout > 0 ? static_cast<int>(timeout) : 10;
+  b.retry_pause = seconds(5);
+  return b;
+}
+
+const WaitBounds& Bounds() { return g_test_bounds ? *g_test_bounds : g_bounds; }
+
+void SetWaitBoundsForTesting(const WaitBounds* bounds) {
+  if (bounds) {
+    g_test_bounds = *bounds;
+  } else {
+    g_test_bounds.reset();
+  }
+  g_retry_at = Clock::time_point();
+}
+
+void ReadWaitBounds() { g_bounds = DefaultWaitBounds(std::getenv("PGCONNECT_TIMEOUT")); }
+
+bool ConnectionLost() { return sDBConnected && !g_conn; }
+
+void SetServerSession(ServerSession session) { g_session = std::move(session); }
+
+const ServerSession& LostSession() { return g_lost_session; }
+
+void ForgetLoss() {
+  g_lost_why.clear();
+  g_last_why.clear();
+  g_reconnect_why.clear();
+  g_lost_in_commit = false;
+  g_retry_at = Clock::time_point();
+  g_lost_session = ServerSession();
+}
+
+void ReconnectFailed(const std::string& why) {
+  g_reconnect_why = why.empty() ? "the server did not take the connection" : why;
+  g_retry_at = Clock::now() + Bounds().retry_pause;
 }
 
 Call::Call(Access access) {
+  if (g_depth == 0 && ConnectionLost() && !g_unit_lost && Clock::now() >= g_retry_at) {
+    Reconnect();  // a new call outside any unit: the store connects again
+  }
   if (g_depth++ > 0) {
     nested_ = true;
     started_ = g_conn != nullptr;
@@ -403,6 +641,8 @@ Call::Call(Access access) {
   g_wrote = false;
   g_began = false;
   g_ahead = Ahead::kNothing;
+  // A unit lost with its connection (or given up) is reported by the next commit first.
+  if (g_unit_lost) return;
   if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
     ForgetUnit();
     return;
@@ -437,7 +677,7 @@ Call::Call(Access access) {
 bool Call::Keep() {
   if (nested_) return started_;
   if (!started_ || done_) return false;
-  if (PQtransactionStatus(g_conn) == PQTRANS_INERROR) {
+  if (!g_conn || PQtransactionStatus(g_conn) == PQTRANS_INERROR) {
     Undo();
     return false;
   }
@@ -462,6 +702,13 @@ void Call::Undo() {
   const bool began = g_began;
   g_ahead = Ahead::kNothing;
   g_began = false;
+  if (!g_conn) {
+    // The connection was lost during the call: the server drops the unit. When earlier calls
+    // had their work in it, that work is lost as well, and the next commit says so.
+    if (in_unit_) g_unit_lost = true;
+    ForgetUnit();
+    return;
+  }
   if (began) {
     // The unit held nothing but this call's work.
     if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
@@ -489,9 +736,10 @@ Call::~Call() {
   Undo();
 }
 
-bool CommitUnit() {
-  const bool lost = g_unit_lost;
-  g_unit_lost = false;
+namespace {
+
+// Commits the open unit, if any (see CommitUnit).
+bool CommitOpenUnit() {
   if (!g_conn || PQstatus(g_conn) != CONNECTION_OK) {
     ForgetUnit();
     return false;
@@ -499,16 +747,18 @@ bool CommitUnit() {
   switch (PQtransactionStatus(g_conn)) {
     case PQTRANS_IDLE:
       ForgetUnit();
-      return !lost;
+      return true;
     case PQTRANS_INTRANS: {
       // Other clients may read the server: every stored balance is exact once committed.
       if (!BringBalancesUpToDate()) break;
+      g_awaiting_commit = true;
       Result commit(ExecPlain("COMMIT"));
+      g_awaiting_commit = false;
       // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
       const bool ok =
           CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
       ForgetUnit();
-      return ok && !lost;
+      return ok;
     }
     default:
       break;
@@ -517,6 +767,18 @@ bool CommitUnit() {
   if (PQstatus(g_conn) == CONNECTION_OK) ExecPlain("ROLLBACK");
   ForgetUnit();
   return false;
+}
+
+}  // namespace
+
+bool CommitUnit() {
+  const bool lost = g_unit_lost;
+  g_unit_lost = false;
+  const bool ok = CommitOpenUnit();
+  // This answer reports the unit, whatever happened to it (also when the connection was lost
+  // while the commit brought balances up to date): the calls after it start afresh.
+  g_unit_lost = false;
+  return ok && !lost;
 }
 
 LONG OpenCursor(Cursor& cursor, const char* sql, const Params& params) {

@@ -7,6 +7,14 @@
 // byte string that fits its column comes back unchanged.
 //
 // Calls are made one at a time from one thread; nothing here is re-entrant.
+//
+// Every wait for the server is bounded (pgbounds.h): statements are sent and answered through
+// libpq's asynchronous calls on a non-blocking connection, each wait a poll() with a deadline.
+// A server that gives no answer in time, or a connection that breaks, is given up: the
+// connection is closed and counts as lost, the calls that needed it fail, and the next call
+// that starts outside a unit of work connects again (Reconnect). A unit that was under way
+// when its connection was lost is lost as a whole; every call is refused until DBCommit has
+// reported it, so a new connection never carries on with half of a unit.
 #pragma once
 
 #include <libpq-fe.h>
@@ -20,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pgbounds.h"
 #include "store.h"
 #include "texthelpers.h"  // CopyText
 
@@ -31,8 +40,10 @@ struct ResultDeleter {
 // A result released on every path.
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// The one connection, or null when none is held.
+// The one connection, or null when none is held (before connecting, after DBDisconnect, and
+// from the loss of a connection until the store connects again).
 PGconn* Conn();
+// Takes a new connection (made non-blocking) and forgets the state of the previous one.
 void SetConn(PGconn* conn);
 
 // The values of one statement, in $1, $2, ... order. A value is text or SQL NULL.
@@ -72,23 +83,37 @@ class Params {
     values_.emplace_back(std::nullopt);
     return *this;
   }
+  // Bytes sent as they are (binary format), for a bytea parameter.
+  Params& Bytes(std::string bytes) {
+    values_.emplace_back(std::move(bytes));
+    binary_.resize(values_.size(), false);
+    binary_.back() = true;
+    return *this;
+  }
 
   int Count() const { return static_cast<int>(values_.size()); }
   std::vector<const char*> Pointers() const;
+  // Lengths and formats of the values for libpq; both empty while every value is text.
+  std::vector<int> Lengths() const;
+  std::vector<int> Formats() const;
 
  private:
   std::vector<std::optional<std::string>> values_;
+  std::vector<bool> binary_;  // per value; shorter than values_ when the rest are text
 };
+
+// How a statement's rows come back: as text, or binary (a bytea value as its bytes).
+enum class Rows { kText, kBinary };
 
 // Runs one statement with its values. Returns the result, or null when the connection is
 // missing or out of memory.
-Result Exec(const char* sql, const Params& params = Params());
+Result Exec(const char* sql, const Params& params = Params(), Rows rows = Rows::kText);
 // Runs a statement the store sends often: prepared once per connection under `name` (the
 // server then plans it once), executed with the values each time.
 Result ExecPrepared(const char* name, const char* sql, const Params& params);
 // Forgets the state of the previous connection: its prepared statements and unit of work.
 void ResetSession();
-// Runs a statement without values (transaction control, session settings).
+// Runs a statement without values (transaction control, session settings), outside any Call.
 Result ExecPlain(const char* sql);
 
 // True when the result is a completed command (INSERT, UPDATE, ...).
@@ -127,14 +152,16 @@ std::string ToIsoDate(std::string_view text);
 // back to it, so only its own work is undone and the unit stays usable.
 enum class Access {
   kUnit,      // a statement that changes data begins the unit (when none is open)
-  kOwnBlock,  // needs a transaction block even to read (large-object reads, the schema at
-              // connect): outside a unit, a block of its own from its first statement, ended
-              // with the call
+  kOwnBlock,  // needs a transaction block even to read (the schema at connect): outside a
+              // unit, a block of its own from its first statement, ended with the call
 };
 
 // Makes one store call atomic within the unit of work (see Access). Calls nest: only the
 // outermost one sets the mark and undoes; inner ones join it. Every statement sent through
 // Exec or ExecPrepared outside a Call is a call of its own.
+// An outermost Call that starts while the connection is lost connects again first, unless a
+// unit was lost with the connection: then every Call is refused (not Started) until
+// CommitUnit has reported that unit.
 class Call {
  public:
   explicit Call(Access access = Access::kUnit);
@@ -160,18 +187,39 @@ class Call {
   std::unique_ptr<Saved> saved_;
 };
 
-// Opens what the present Call needs before large-object work, which reaches the server by
-// other means than Exec: the transaction block, or the call's savepoint inside a unit.
-// `writes`: the call changes data by it, so that a failure undoes it. False when the server
-// refused.
-bool BeforeLargeObjects(bool writes);
-
 // Ends the open unit of work: brings pending balances up to date and commits. False when
 // anything failed; the unit is then undone as a whole (nothing of it is stored). Also false,
-// with no unit open, when the last unit was given up before its commit.
+// with no unit open, when the last unit was given up before its commit, and while the
+// connection is lost.
 bool CommitUnit();
-// A text naming a lost connection to the server, or "" while the connection is good.
+// A text naming a lost connection to the server and why it was lost, or "" while the
+// connection is good (or none was made).
 std::string LostConnectionText();
+
+// ---- the connection's life (connection.cpp connects; this file loses) ----
+
+// The connection was lost and not yet made again.
+bool ConnectionLost();
+// The server's session of the present connection: its process and start time, so that the
+// session can be ended from a new connection when the old one is lost while the server keeps
+// it (a network gone: the server still holds the store's lock and the lost unit).
+struct ServerSession {
+  int pid = 0;
+  std::string started;
+};
+void SetServerSession(ServerSession session);
+// The session of the connection lost last (pid 0: none), until the loss is forgotten.
+const ServerSession& LostSession();
+// Forgets a loss: the store connected again, or disconnected.
+void ForgetLoss();
+// Takes the wait bounds from PGCONNECT_TIMEOUT (at DBConnectFinance).
+void ReadWaitBounds();
+// Records a failed attempt to connect again: `why` is told with the loss, and calls fail at
+// once for the retry pause.
+void ReconnectFailed(const std::string& why);
+// Connects again after a loss, as DBConnectFinance connected (connection.cpp). False when the
+// server cannot be reached or refuses; the store stays without a connection.
+bool Reconnect();
 
 // Running balances that the unit has not brought up to date yet, per account. Entries
 // inserted before later ones, deleted or given a new amount leave the balances of the
@@ -218,7 +266,8 @@ Cursor& AccountTypesCursor();
 Cursor& RegisterCursor();  // shared by the register and the transfer-accounts cursors
 Cursor& CategoryCursor();
 
-// Set by DBConnectFinance, cleared by DBDisconnect.
+// Set by DBConnectFinance, cleared by DBDisconnect. A lost connection leaves it set: the store
+// is still open and connects again when it is next used.
 extern SHORT sDBConnected;
 
 }  // namespace pelmont

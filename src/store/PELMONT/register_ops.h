@@ -42,7 +42,8 @@ bool SetCross(const ACC_INFO& e);
 
 // True when path names a regular file that can be opened for reading.
 bool ImageFileUsable(const char* path);
-// Stores the bytes of the file as an image of entry `entry` (inside a transaction).
+// Stores the bytes of the file (a regular file of at most 64 MiB) as an image of entry
+// `entry`, in one statement of the present call.
 bool ImportImage(const char* path, ULONG entry);
 // Removes every image of entry `entry` with its large object. The number removed, or -1.
 long DeleteImages(ULONG entry);
