@@ -351,7 +351,8 @@ constexpr LONG kHeadMargin[6] = {4, 8, 8, 6, 4, 4};
 // The boundaries for a list w pels wide (the border band's inside) whose cells end at
 // `last`: the shares of dSetPointsRatio, then room moved to the entry counts, balances and
 // type names that would be cut (the total balance below the balances counts too), from the
-// holder, name and number, which end in "..." where they are cut.
+// holder, name and number, which end in "..." where they are cut; then, from what is still
+// spare, room for the headings.
 void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
   ACCOUNT_DATA& a = p->AccData;
   LONG head[6] = {};
@@ -390,11 +391,16 @@ void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
   static constexpr int kRank[6] = {3, 4, 5, 1, 0, 2};
   COLUMNFIT cols[6];
   for (int k = 0; k < 6; ++k) {
-    LONG need = std::max(cells[k] > 0 ? cells[k] + kCellMargin[k] : 0, head[k] + kHeadMargin[k]);
+    if (k < 3) {  // their headings end in "..." too, so a dragged boundary can narrow them
+      a.lColumnNeed[k] = least;
+      cols[k] = COLUMNFIT{0, 0, least, kRank[k]};
+      continue;
+    }
+    LONG need = cells[k] > 0 ? cells[k] + kCellMargin[k] : 0;
     if (k == 4) need = std::max(need, totalNeed);
-    if (k < 3) need = least;
-    a.lColumnNeed[k] = need;
-    cols[k] = COLUMNFIT{0, k < 3 ? 0 : need, need, kRank[k]};
+    const LONG want = head[k] + kHeadMargin[k];
+    a.lColumnNeed[k] = std::max(need, want);
+    cols[k] = COLUMNFIT{0, need, need, kRank[k], want};
   }
   LONG pos[7];
   for (int k = 0; k < 6; ++k) pos[k] = std::max<LONG>(0, LONG(w * a.dSetPointsRatio[k]));

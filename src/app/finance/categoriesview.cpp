@@ -144,9 +144,9 @@ LONG WidestName(HPS hps, const CATEGORY_DATA_STRUCT* nodes, ULONG count, LONG le
 }
 
 // The columns' edges in client x (edge 5 the list's right end): the shares of dColumnRatio,
-// then room for the longest name with its indentation, the type, tax and budget marks and
-// every heading (in the default font), taken from the description, which ends in "..." where
-// it is cut. The list font must be selected in hps.
+// then room for the longest name with its indentation and the type, tax and budget marks,
+// taken from the description, which ends in "..." where it is cut, then, from what is still
+// spare, for the headings (in the default font). The list font must be selected in hps.
 void ColumnEdges(HPS hps, const CATEGORY_STRUCT& c, LONG edge[6]) {
   const LONG cells[5] = {WidestName(hps, c.Cat_Data, c.ulCatCount, 0) + 6,
                          platform::gpi::TextWidth(hps, "Sub") + 5,
@@ -164,9 +164,9 @@ void ColumnEdges(HPS hps, const CATEGORY_STRUCT& c, LONG edge[6]) {
   static constexpr int kRank[5] = {3, 0, 1, 2, 4};
   COLUMNFIT cols[5];
   LONG pos[6];
+  const LONG least = platform::gpi::TextWidth(hps, "M...") + 3;  // a description's
   for (int i = 0; i < 5; ++i) {
-    const LONG need = std::max(cells[i], heads[i]);
-    cols[i] = COLUMNFIT{0, i == 4 ? 0 : need, i == 4 ? heads[i] : need, kRank[i]};
+    cols[i] = COLUMNFIT{0, cells[i], i == 4 ? least : cells[i], kRank[i], heads[i]};
     pos[i] = ColumnEdge(c, i);
   }
   pos[5] = c.rWindowInner.xRight;

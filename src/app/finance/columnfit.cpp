@@ -6,11 +6,15 @@
 
 #include "windraw.h"
 
-void FitColumns(COLUMNFIT* c, int n) {
+namespace {
+
+// One round of fitting: room to the columns short of need[i] from those with more than
+// max(need, keep).
+void Fit(COLUMNFIT* c, const std::vector<LONG>& need, const std::vector<LONG>& keep, int n) {
   LONG wanted = 0, spare = 0;
   for (int i = 0; i < n; ++i) {
-    wanted += std::max<LONG>(0, c[i].need - c[i].width);
-    spare += std::max<LONG>(0, c[i].width - std::max(c[i].need, c[i].keep));
+    wanted += std::max<LONG>(0, need[i] - c[i].width);
+    spare += std::max<LONG>(0, c[i].width - std::max(need[i], keep[i]));
   }
   LONG give = std::min(wanted, spare);
   if (give <= 0) return;
@@ -20,12 +24,12 @@ void FitColumns(COLUMNFIT* c, int n) {
   std::vector<LONG> taken(n, 0);
   LONG total = 0;
   for (int i = 0; i < n; ++i) {
-    const LONG own = std::max<LONG>(0, c[i].width - std::max(c[i].need, c[i].keep));
+    const LONG own = std::max<LONG>(0, c[i].width - std::max(need[i], keep[i]));
     taken[i] = LONG(static_cast<long long>(own) * give / spare);
     total += taken[i];
   }
   for (int i = 0; i < n && total < give; ++i) {
-    const LONG own = std::max<LONG>(0, c[i].width - std::max(c[i].need, c[i].keep));
+    const LONG own = std::max<LONG>(0, c[i].width - std::max(need[i], keep[i]));
     const LONG more = std::min(own - taken[i], give - total);
     taken[i] += more;
     total += more;
@@ -38,10 +42,24 @@ void FitColumns(COLUMNFIT* c, int n) {
   std::stable_sort(order.begin(), order.end(),
                    [c](int a, int b) { return c[a].rank < c[b].rank; });
   for (int i : order) {
-    const LONG g = std::min(std::max<LONG>(0, c[i].need - c[i].width), give);
+    const LONG g = std::min(std::max<LONG>(0, need[i] - c[i].width), give);
     c[i].width += g;
     give -= g;
   }
+}
+
+}  // namespace
+
+void FitColumns(COLUMNFIT* c, int n) {
+  std::vector<LONG> need(n), keep(n), want(n), kept(n);
+  for (int i = 0; i < n; ++i) {
+    need[i] = c[i].need;
+    keep[i] = c[i].keep;
+    want[i] = std::max(c[i].need, c[i].want);
+    kept[i] = std::max(c[i].need, c[i].keep);  // headings never take a cell's room
+  }
+  Fit(c, need, keep, n);
+  Fit(c, want, kept, n);
 }
 
 void FitBoundaries(LONG* pos, COLUMNFIT* c, int n) {

@@ -12,16 +12,17 @@
 
 // One column of a row of columns.
 struct COLUMNFIT {
-  LONG width;  // in: the column's share of the row; out: its width once fitted
-  LONG need;   // the width its widest text takes with the column's margins (0: none)
-  LONG keep;   // the least width it keeps when it gives room to other columns
-  int rank;    // where room is short of what all need, lower ranks are served first
+  LONG width;     // in: the column's share of the row; out: its width once fitted
+  LONG need;      // the width its widest cell text takes with the column's margins (0: none)
+  LONG keep;      // the least width it keeps when it gives room to other columns
+  int rank;       // where room is short of what all need, lower ranks are served first
+  LONG want = 0;  // the width its heading takes: served after every column's need
 };
 
 // Widens every column narrower than its need with room taken from the columns wider than
-// both their need and their keep, each giving in proportion to what it can spare; the sum of
-// the widths stays. Columns that fit are left as they are, so a row where everything fits
-// keeps its shares exactly.
+// both their need and their keep, each giving in proportion to what it can spare; then, from
+// what is still spare, every column narrower than its want. The sum of the widths stays.
+// Columns that fit are left as they are, so a row where everything fits keeps its shares.
 void FitColumns(COLUMNFIT* pColumns, int n);
 
 // The same for a row given by its boundaries: plPositions[0 .. n], column i lying from

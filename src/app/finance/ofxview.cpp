@@ -80,8 +80,9 @@ std::string AmountText(const STMTTRN_STRUCT* t) {
 }
 
 // The columns of a pane `width` pels wide in the font selected in hps: the shares of the
-// ratios, then room moved to every heading, transaction type, date, amount and check number
-// that would be cut, from the columns whose texts end in "..." (ids, names and memos).
+// ratios, then room moved to every transaction type, date, amount and check number that would
+// be cut, from the columns whose texts end in "..." (ids, names and memos), then, from what is
+// still spare, to the headings.
 void PlaceColumns(HPS hps, IMPORT_OFX& o, LONG width) {
   WidestText cells[OFX_COLUMNS] = {WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps), WidestText(hps),
@@ -111,10 +112,12 @@ void PlaceColumns(HPS hps, IMPORT_OFX& o, LONG width) {
   static constexpr int kRank[OFX_COLUMNS] = {2, 3, 0, 4, 4, 1, 4, 4};
   COLUMNFIT cols[OFX_COLUMNS];
   LONG pos[OFX_COLUMNS + 1];
+  // Ids, names and memos keep room for a character and "...".
+  const LONG least = platform::gpi::TextWidth(hps, "M...") + 5;
   for (int c = 0; c < OFX_COLUMNS; ++c) {
     const LONG head = platform::gpi::TextWidth(hps, kHeadings[c]) + 6;
     const LONG cell = cells[c].Width() > 0 ? cells[c].Width() + 5 : 0;
-    cols[c] = COLUMNFIT{0, std::max(head, cell), std::max(head, cell), kRank[c]};
+    cols[c] = COLUMNFIT{0, cell, std::max(cell, least), kRank[c], head};
     pos[c] = LONG(width * kRatios[c]);
   }
   pos[OFX_COLUMNS] = width;

@@ -180,9 +180,10 @@ void MeasureColumns(MAINWINDOWDATA* p) {
     }
   const LONG cells[7] = {date.Width(), num.Width(), 0,           paid.Width(),
                          got.Width(),  clr.Width(), bal.Width()};
-  for (int i = 0; i < 7; ++i)
-    r.lColumnNeed[i] = std::max(cells[i] > 0 ? cells[i] + kCellMargin[i] : 0,
-                                head[i] + kHeadMargin[i]);
+  for (int i = 0; i < 7; ++i) {
+    r.lColumnNeed[i] = cells[i] > 0 ? cells[i] + kCellMargin[i] : 0;
+    r.lHeadingNeed[i] = head[i] + kHeadMargin[i];
+  }
   // The payee, memo and category end in "..." where they are cut: their column keeps room
   // for one character and the dots.
   r.lColumnNeed[2] = platform::gpi::TextWidth(p->hps, "M...") + kCellMargin[2];
@@ -190,7 +191,8 @@ void MeasureColumns(MAINWINDOWDATA* p) {
 
 // The boundaries of the register for inner width w: the shares of dPositionsRatio, then room
 // moved to every column too narrow for its texts (amounts first, then check numbers, dates
-// and the cleared mark), taken from the columns that can spare it, mostly the payee.
+// and the cleared mark), taken from the columns that can spare it, mostly the payee; then,
+// from what is still spare, room for the headings.
 void PlaceColumns(ACC_INFODATA& r, LONG w) {
   LONG pos[8];
   for (int i = 0; i < 7; ++i) pos[i] = LONG(w * r.dPositionsRatio[i]);
@@ -198,7 +200,8 @@ void PlaceColumns(ACC_INFODATA& r, LONG w) {
   static constexpr int kRank[7] = {4, 3, 6, 1, 2, 5, 0};
   COLUMNFIT cols[7];
   for (int i = 0; i < 7; ++i)
-    cols[i] = COLUMNFIT{0, i == 2 ? 0 : r.lColumnNeed[i], r.lColumnNeed[i], kRank[i]};
+    cols[i] = COLUMNFIT{0, i == 2 ? 0 : r.lColumnNeed[i], r.lColumnNeed[i], kRank[i],
+                        r.lHeadingNeed[i]};
   FitBoundaries(pos, cols, 7);
   for (int i = 0; i <= 7; ++i) r.usPositions[i] = USHORT(std::clamp<LONG>(pos[i], 0, 0xFFFF));
 }
@@ -567,7 +570,8 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
       // A divider stops 10 pels from its neighbours, and where the column on either side
       // would no longer hold its amounts, numbers or dates.
       auto least = [&r](int col) {  // the payee's texts end in "..." where they are cut
-        return col == 2 ? 10 : std::max<LONG>(10, r.lColumnNeed[col] - 1);
+        return col == 2 ? 10
+                        : std::max<LONG>({10, r.lColumnNeed[col] - 1, r.lHeadingNeed[col] - 1});
       };
       if (o + r.usPositions[r.pLine - 1] + least(r.pLine - 1) < pt.x &&
           pt.x < o + r.usPositions[r.pLine + 1] - least(r.pLine))

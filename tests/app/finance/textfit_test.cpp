@@ -55,6 +55,12 @@ TEST(ColumnFit, RoomGoesToTheColumnsThatNeedItFromThoseThatCanSpareIt) {
       {"a column never gives below its keep or its need",
        {{30, 100, 100, 0}, {40, 0, 35, 1}, {60, 55, 55, 2}},
        {40, 35, 55}},
+      {"headings come after every cell, from what is still spare",
+       {{50, 60, 60, 0, 90}, {100, 0, 30, 1, 60}, {50, 40, 40, 2, 45}},
+       {90, 64, 46}},
+      {"a heading never takes a cell's room or another heading's",
+       {{50, 40, 40, 0, 80}, {60, 50, 50, 1, 55}, {50, 45, 45, 2}},
+       {60, 55, 45}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
