@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogplace.h"
 #include "entryvalues.h"
 #include "globals.h"
 #include "pmctl.h"
@@ -68,15 +69,6 @@ bool ReadFields(HWND hwnd, ACCOUNT* account) {
 }
 
 }  // namespace
-
-void CentreDialog(HWND hwnd) {
-  SWP swp;
-  if (!WinQueryWindowPos(hwnd, &swp)) return;
-  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  LONG x = (cx - swp.cx) / 2, y = (cy - swp.cy) / 2;
-  WinSetWindowPos(hwnd, NULLHANDLE, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_MOVE);
-}
 
 MRESULT AddHolderDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {

@@ -6,6 +6,3 @@
 // Ends with 1 after OK (holder, name, number, type, active dates and the expired mark read
 // into the record) and 0 on Cancel (the record untouched).
 MRESULT AddHolderDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// Places a dialog in the middle of the desktop.
-void CentreDialog(HWND hwnd);

@@ -10,6 +10,7 @@
 
 #include "addholderdlg.h"
 #include "datehelpers.h"
+#include "dialogplace.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
 #include "fieldtext.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogplace.h"
 #include "dlg_generate.h"
 #include "entryvalues.h"
 #include "outputfile.h"
@@ -161,6 +162,8 @@ MRESULT QIFGenDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetDlgItemText(hwndDlg, t.id, t.text);
       }
       for (ULONG id : kChecks) WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+      // Over the main window, which it would otherwise overhang.
+      CentreDialog(hwndDlg, WinQueryWindow(hwndDlg, QW_OWNER));
       return 0;
     case WM_CONTROL: {
       const USHORT id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);

@@ -38,4 +38,7 @@ typedef struct _ACC_INFODATA {
   USHORT usCancelSel, usSaveSel;   // pressed Cancel and Save of the entry forms
   USHORT usXval;                   // close box: 1 raised, 2 pressed
   FONTMETRICS fm;
+  LONG lColumnNeed[7];             // the width the cell texts of each column need; for the
+                                   // payee, the least it keeps
+  LONG lHeadingNeed[7];            // the width each column's heading needs
 } ACC_INFODATA;

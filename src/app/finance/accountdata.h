@@ -68,4 +68,8 @@ typedef struct _ACCOUNT_DATA {
   LONG lListFontHeight;
   LONG lTabFontHeight;
   USHORT usVisibleTabs;
+  // The width each column's texts need, its heading's included (for holder, name and
+  // number, which end in "..." where they are cut, the least they keep): a dragged boundary
+  // stops there.
+  LONG lColumnNeed[6];
 } ACCOUNT_DATA;

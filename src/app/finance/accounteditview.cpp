@@ -212,9 +212,9 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     // as tall as a line of the font it is drawn in.
     const LONG bottom = r.yBottom + r.yTop + (c.list ? 2 : 3);
     RECTL head{r.xLeft, bottom, r.xLeft + 300, bottom + platform::gpi::LineHeight(hps)};
-    WinDrawText(hps, -1, f.szHeading[c.row][c.col], &head, 0, 0,
-                (f.ulHeadingAttr[c.row][c.col] & (DT_CENTER | DT_RIGHT)) | DT_TEXTATTRS |
-                    DT_BOTTOM);
+    platform::gpi::DrawFittedText(
+        hps, f.szHeading[c.row][c.col], head, 0, 0,
+        (f.ulHeadingAttr[c.row][c.col] & (DT_CENTER | DT_RIGHT)) | DT_TEXTATTRS | DT_BOTTOM);
     const RECTL box{r.xLeft, r.yBottom, r.xLeft + r.xRight, r.yBottom + r.yTop};
     if (c.list)
       PaintFrameRings(hps, box, 1, ListLight, ListDark);

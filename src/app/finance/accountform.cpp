@@ -88,7 +88,7 @@ void PaintFormButton(HPS hps, const RECTL& r, PCSZ caption, BOOL fPressed) {
 }
 
 void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags) {
-  WinDrawText(hps, -1, text, &r, 0, 0, flags);
+  platform::gpi::DrawFittedText(hps, text, r, 0, 0, flags);
 }
 
 void FormFont(HPS hps, MAINWINDOWDATA* p) {

@@ -19,7 +19,7 @@ void PaintFormButton(HPS hps, const RECTL& r, PCSZ caption, BOOL fPressed);
 // rings one-pel rings around r (counted from the inside from 0), left and top in light(ring),
 // right and bottom in dark(ring).
 void PaintFrameRings(HPS hps, const RECTL& r, int rings, LONG (*light)(int), LONG (*dark)(int));
-// A line of text in black.
+// A line of text in black, ended in "..." where r would cut it.
 void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags);
 // The form's text font (the accounts list font) selected in hps; released again by
 // FormFontDone.

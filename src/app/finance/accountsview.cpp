@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "accounteditview.h"
 #include "accountreload.h"
 #include "appmessages.h"
+#include "columnfit.h"
 #include "childwindows.h"
 #include "commandids.h"
 #include "dosclock.h"
@@ -67,13 +69,13 @@ void ReleaseFonts(HPS hps) {
   for (LONG id = kFontList; id <= kFontTabs; ++id) GpiDeleteSetId(hps, id);
 }
 
-// Selects a logical font with its character box (a zero box keeps the font's own size).
+// Selects a logical font with its character box; a zero box gives the font its own size
+// (it must not keep the box of the font selected before, or the headings and tabs would
+// take the size chosen for the list).
 void UseFont(HPS hps, LONG id, const SIZEF& sf) {
   GpiSetCharSet(hps, id);
-  if (sf.cx != 0 || sf.cy != 0) {
-    SIZEF box = sf;
-    GpiSetCharBox(hps, &box);
-  }
+  SIZEF box = sf;
+  GpiSetCharBox(hps, &box);
 }
 
 LONG FontHeight(HPS hps) {
@@ -88,6 +90,15 @@ USHORT LinesFor(const RECTL& panel, LONG fontHeight) {
   return USHORT(std::clamp<LONG>(n, 1, 0x7FFF));
 }
 
+// A tab is 100 pels wide, or as wide as the longest type name needs in the tab font
+// (selected in hps) with the tab's edges and the embossing.
+USHORT TabSize(HPS hps, const ACCOUNT_DATA& a) {
+  LONG widest = 0;
+  for (ULONG t = 0; a.pAccount_Types != nullptr && t <= a.ulNumTypes; ++t)
+    widest = std::max(widest, platform::gpi::TextWidth(hps, a.pAccount_Types[t].Description));
+  return USHORT(std::clamp<LONG>(widest + 10, 100, 0x7FFF));
+}
+
 // Line heights of the list and tab fonts, measured on the client's own space.
 void MeasureFonts(MAINWINDOWDATA* p) {
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwndClient);
@@ -96,6 +107,7 @@ void MeasureFonts(MAINWINDOWDATA* p) {
   p->AccData.lListFontHeight = FontHeight(hps);
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   p->AccData.lTabFontHeight = FontHeight(hps);
+  p->AccData.usTabSize = TabSize(hps, p->AccData);
   ReleaseFonts(hps);
   if (p->hps == NULLHANDLE) WinReleasePS(hps);
   p->AccData.MaxLines = LinesFor(p->AccData.rWindow, p->AccData.lListFontHeight);
@@ -334,6 +346,75 @@ void GrowShadow(HWND hwnd, MAINWINDOWDATA* p) {
   }
 }
 
+const char* const kHeadings[6] = {"Account Holder", "Account Name", "Account Number",
+                                   "Entries",        "Balance",      "Type"};
+
+// What the columns need besides their texts: a row's cell (its left edge and the text's
+// margins) and a heading's stretch (with the embossing's two pels).
+constexpr LONG kCellMargin[6] = {6, 6, 6, 6, 6, 6};
+constexpr LONG kHeadMargin[6] = {4, 8, 8, 6, 4, 4};
+
+// The boundaries for a list w pels wide (the border band's inside) whose cells end at
+// `last`: the shares of dSetPointsRatio, then room moved to the entry counts, balances and
+// type names that would be cut (the total balance below the balances counts too), from the
+// holder, name and number, which end in "..." where they are cut; then, from what is still
+// spare, room for the headings.
+void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
+  ACCOUNT_DATA& a = p->AccData;
+  LONG head[6] = {};
+  UseFont(hps, kFontHeading, p->sfHeadingTextAccount);
+  for (int k = 0; k < 6; ++k) head[k] = platform::gpi::TextWidth(hps, kHeadings[k]);
+  char total[40];
+  std::snprintf(total, sizeof total, "%9.2f", a.dTotalBalance);
+  const LONG totalNeed = platform::gpi::TextWidth(hps, total) + 8;
+  UseFont(hps, kFontList, p->sfDisplayFontAccount);
+  // A number's text is no narrower than that of any smaller one: only the extremes are
+  // formatted.
+  WidestText entries(hps), balance(hps), type(hps);
+  int fewest = 0, most = 0;
+  double lowest = 0, highest = 0;
+  for (ULONG i = 0; i < a.ulDisplayCount && a.pAccountDisp != nullptr; ++i) {
+    const ACCOUNT& acc = *a.pAccountDisp[i];
+    fewest = i == 0 ? int(acc.Entries) : std::min(fewest, int(acc.Entries));
+    most = i == 0 ? int(acc.Entries) : std::max(most, int(acc.Entries));
+    lowest = i == 0 ? acc.Account_Balance : std::min(lowest, double(acc.Account_Balance));
+    highest = i == 0 ? acc.Account_Balance : std::max(highest, double(acc.Account_Balance));
+    type.Add(TypeText(a, acc.Account_Type));
+  }
+  char text[40];
+  if (a.ulDisplayCount != 0 && a.pAccountDisp != nullptr) {
+    for (int n : {fewest, most}) {
+      std::snprintf(text, sizeof text, "%d", n);
+      entries.Add(text);
+    }
+    for (double v : {lowest, highest}) {
+      std::snprintf(text, sizeof text, "%6.2f", v);
+      balance.Add(text);
+    }
+  }
+  const LONG least = platform::gpi::TextWidth(hps, "M...") + kCellMargin[0];
+  const LONG cells[6] = {0, 0, 0, entries.Width(), balance.Width(), type.Width()};
+  static constexpr int kRank[6] = {3, 4, 5, 1, 0, 2};
+  COLUMNFIT cols[6];
+  for (int k = 0; k < 6; ++k) {
+    if (k < 3) {  // their headings end in "..." too, so a dragged boundary can narrow them
+      a.lColumnNeed[k] = least;
+      cols[k] = COLUMNFIT{0, 0, least, kRank[k]};
+      continue;
+    }
+    LONG need = cells[k] > 0 ? cells[k] + kCellMargin[k] : 0;
+    if (k == 4) need = std::max(need, totalNeed);
+    const LONG want = head[k] + kHeadMargin[k];
+    a.lColumnNeed[k] = std::max(need, want);
+    cols[k] = COLUMNFIT{0, need, need, kRank[k], want};
+  }
+  LONG pos[7];
+  for (int k = 0; k < 6; ++k) pos[k] = std::max<LONG>(0, LONG(w * a.dSetPointsRatio[k]));
+  pos[6] = std::max<LONG>(pos[5], last);
+  FitBoundaries(pos, cols, 6);
+  for (int k = 0; k <= 6; ++k) a.usSetPoints[k] = USHORT(std::clamp<LONG>(pos[k], 0, 0xFFFF));
+}
+
 void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
   const RECTL& P = a.rWindow;
@@ -346,12 +427,12 @@ void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
     LONG from, to;
     ULONG align;
   } heads[] = {
-      {"Account Holder", L + s[0], L + s[1] - 2, DT_LEFT},
-      {"Account Name", L + s[1] + 4, L + s[2] - 2, DT_LEFT},
-      {"Account Number", L + s[2] + 4, L + s[3] - 2, DT_LEFT},
-      {"Entries", L + s[3] + 2, L + s[4] - 2, DT_CENTER},
-      {"Balance", L + s[4], L + s[5] - 2, DT_CENTER},
-      {"Type", L + s[5], L + s[6] - 2, DT_CENTER},
+      {kHeadings[0], L + s[0], L + s[1] - 2, DT_LEFT},
+      {kHeadings[1], L + s[1] + 4, L + s[2] - 2, DT_LEFT},
+      {kHeadings[2], L + s[2] + 4, L + s[3] - 2, DT_LEFT},
+      {kHeadings[3], L + s[3] + 2, L + s[4] - 2, DT_CENTER},
+      {kHeadings[4], L + s[4], L + s[5] - 2, DT_CENTER},
+      {kHeadings[5], L + s[5], L + s[6] - 2, DT_CENTER},
   };
   for (const Head& h : heads)
     Embossed(hps, RECTL{h.from, yb, h.to, yt}, h.text, h.align | DT_VCENTER, FEATURE_RAISED);
@@ -401,7 +482,7 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
       RECTL cell{L + a.usSetPoints[k] + (k > 0 ? 1 : 0), yb, L + a.usSetPoints[k + 1], yt};
       WinFillRect(hps, &cell, sel ? kSelectionBlue : kWhite);
       RECTL text{cell.xLeft + (k > 0 ? 3 : 4), yb, cell.xRight - 2, yt};
-      WinDrawText(hps, -1, cells[k].text, &text, sel ? kWhite : kBlack, 0,
+      platform::gpi::DrawFittedText(hps, cells[k].text, text, sel ? kWhite : kBlack, 0,
                   cells[k].align | DT_VCENTER);
     }
   }
@@ -413,6 +494,7 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   const LONG h = FontHeight(hps);
   a.lTabFontHeight = h;
+  a.usTabSize = TabSize(hps, a);
   a.usVisibleTabs = VisibleTabs(a);
   if (a.pAccount_Types == nullptr) a.usVisibleTabs = 0;
   for (USHORT j = 0; j < a.usVisibleTabs; ++j) {
@@ -433,14 +515,8 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
       text.xLeft += 2;
       text.xRight -= 1;
     }
-    // A name wider than its tab starts at the tab's left edge: centred, it would lose both
-    // ends and read as neither word.
-    PCSZ name = a.pAccount_Types[t].Description;
-    RECTL extent = text;
-    WinDrawText(hps, -1, name, &extent, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_VCENTER);
-    const ULONG align =
-        extent.xRight - extent.xLeft > text.xRight - text.xLeft ? DT_LEFT : DT_CENTER;
-    Embossed(hps, text, name, align | DT_VCENTER, sel ? FEATURE_RAISED : FEATURE_SUNKEN);
+    Embossed(hps, text, a.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
+             sel ? FEATURE_RAISED : FEATURE_SUNKEN);
     const LONG l = sel ? kLightEdge : kDarkEdge, d = sel ? kDarkEdge : kLightEdge;
     Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom, l);
     Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom, d);
@@ -476,19 +552,16 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // Column boundaries and row metrics.
-  const LONG w = in25.xRight - in25.xLeft;
-  for (int k = 0; k < a.usNumSetPoints && k < 6; ++k)
-    a.usSetPoints[k] = USHORT(std::max<LONG>(0, LONG(w * a.dSetPointsRatio[k])));
   Edges(hps, InflatedRect(P, -25, -25), kDarkEdge, kLightEdge);
   Edges(hps, InflatedRect(P, -26, -26), kGrey, kGrey);
   a.rAccount = InflatedRect(P, -27, -27);
   const RECTL& I = a.rAccount;
   RegisterFonts(hps, p);
+  PlaceColumns(hps, p, in25.xRight - in25.xLeft, I.xRight - I.xLeft);
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
   a.lListFontHeight = FontHeight(hps);
   a.MaxLines = LinesFor(P, a.lListFontHeight);
   a.dHeight = double(I.yTop - I.yBottom - 2) / a.MaxLines;
-  a.usSetPoints[6] = USHORT(std::max<LONG>(0, I.xRight - I.xLeft));
 
   const LONG s = ScrollPos(a);
   a.usAccountSelected = 0;
@@ -648,9 +721,13 @@ void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 
 void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   const LONG base = a.rAccount.xLeft;
-  const LONG left = base + a.usSetPoints[a.pLine - 1];
-  const LONG right = base + a.usSetPoints[a.pLine + 1];
-  if (pt.x > left + 10 && pt.x < right - 10 && pt.x != a.usLinePos) {
+  // A boundary stops 10 pels from its neighbours, and where the column on either side would
+  // no longer hold its texts.
+  const LONG left = base + a.usSetPoints[a.pLine - 1] +
+                    std::max<LONG>(10, a.lColumnNeed[a.pLine - 1] - 1);
+  const LONG right = base + a.usSetPoints[a.pLine + 1] -
+                     std::max<LONG>(10, a.lColumnNeed[a.pLine] - 1);
+  if (pt.x > left && pt.x < right && pt.x != a.usLinePos) {
     a.usOldLinePos = a.usLinePos;
     a.usLinePos = USHORT(pt.x);
     a.bSliderUpdate = TRUE;

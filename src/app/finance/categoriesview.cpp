@@ -8,6 +8,7 @@
 #include "categorybudgetdlg.h"
 #include "categorydlg.h"
 #include "categorytree.h"
+#include "columnfit.h"
 #include "commandids.h"
 #include "dlg_category.h"
 #include "dlg_categorybudget.h"
@@ -128,6 +129,67 @@ void PlaceButtons(CATEGORY_STRUCT& c) {
 RECTL ButtonStrip(const CATEGORY_STRUCT& c) {
   const RECTL& o = c.rWindowOuter;
   return RECTL{o.xLeft + 10, o.yBottom + 10, o.xRight - 10, o.yBottom + 50};
+}
+
+// The widest of the names under `nodes` (count of them at depth `level`) with the indentation
+// of their depth, in the font selected in hps.
+LONG WidestName(HPS hps, const CATEGORY_DATA_STRUCT* nodes, ULONG count, LONG level) {
+  LONG widest = 0;
+  for (ULONG i = 0; nodes != nullptr && i < count && level < 256; ++i) {
+    widest = std::max(widest, 10 * level + platform::gpi::TextWidth(hps, nodes[i].Category.Name));
+    widest = std::max(widest, WidestName(hps, nodes[i].CatChildren, nodes[i].ulChildCount,
+                                         level + 1));
+  }
+  return widest;
+}
+
+// The columns' edges in client x (edge 5 the list's right end): the shares of dColumnRatio,
+// then room for the longest name with its indentation and the type, tax and budget marks,
+// taken from the description, which ends in "..." where it is cut, then, from what is still
+// spare, for the headings (in the default font). The list font must be selected in hps.
+void ColumnEdges(HPS hps, const CATEGORY_STRUCT& c, LONG edge[6]) {
+  const LONG cells[5] = {WidestName(hps, c.Cat_Data, c.ulCatCount, 0) + 6,
+                         platform::gpi::TextWidth(hps, "Sub") + 5,
+                         platform::gpi::TextWidth(hps, "Tax") + 5,
+                         platform::gpi::TextWidth(hps, "Yes") + 5, 0};
+  const LONG set = GpiQueryCharSet(hps);
+  SIZEF box{};
+  GpiQueryCharBox(hps, &box);
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  LONG heads[5];
+  for (int i = 0; i < 5; ++i)
+    heads[i] = platform::gpi::TextWidth(hps, c.szHeadingText[i]) + (i == 0 ? 6 : 4);
+  GpiSetCharSet(hps, set);
+  GpiSetCharBox(hps, &box);
+  static constexpr int kRank[5] = {3, 0, 1, 2, 4};
+  COLUMNFIT cols[5];
+  LONG pos[6];
+  const LONG least = platform::gpi::TextWidth(hps, "M...") + 3;  // a description's
+  for (int i = 0; i < 5; ++i) {
+    cols[i] = COLUMNFIT{0, cells[i], i == 4 ? least : cells[i], kRank[i], heads[i]};
+    pos[i] = ColumnEdge(c, i);
+  }
+  pos[5] = c.rWindowInner.xRight;
+  FitBoundaries(pos, cols, 5);
+  for (int i = 0; i < 6; ++i) edge[i] = pos[i];
+}
+
+// A tab is 120 pels wide, or as wide as its longest label needs in the bold tab font.
+ULONG TabLength(HPS hps) {
+  const LONG set = GpiQueryCharSet(hps);
+  SIZEF old{};
+  GpiQueryCharBox(hps, &old);
+  FATTRS bold = FontAttrsByName(hps, "Arial Bold");
+  GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
+  GpiSetCharSet(hps, kTabFontBold);
+  SIZEF box{MAKEFIXED(12, 0), MAKEFIXED(14, 0)};
+  GpiSetCharBox(hps, &box);
+  LONG widest = 0;
+  for (const char* t : kTabs) widest = std::max(widest, platform::gpi::TextWidth(hps, t));
+  GpiSetCharSet(hps, set == kTabFontBold ? LCID_DEFAULT : set);
+  GpiSetCharBox(hps, &old);
+  GpiDeleteSetId(hps, kTabFontBold);
+  return ULONG(std::max<LONG>(120, widest + 8));
 }
 
 // The cell texts of a category at depth usLevel.
@@ -384,10 +446,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   Bevel(hps, in, 0, Border(c, -50), Border(c, 50));
 
   // 3. Column headings, embossed, standing on the list.
+  LONG edge[6];
+  SelectFont(hps, kListFont, "Arial");
+  ColumnEdges(hps, c, edge);
   GpiSetCharSet(hps, LCID_DEFAULT);
-  for (int i = 0; i < c.usColumns && i < 9; ++i) {
-    RECTL h{ColumnEdge(c, i) + 1 + (i == 0 ? 2 : 0), in.yTop + 1, ColumnEdge(c, i + 1) - 1,
-            o.yTop};
+  GpiDeleteSetId(hps, kListFont);
+  for (int i = 0; i < c.usColumns && i < 5; ++i) {
+    RECTL h{edge[i] + 1 + (i == 0 ? 2 : 0), in.yTop + 1, edge[i + 1] - 1, o.yTop};
     const ULONG align = (i == 0 || i == 4) ? DT_LEFT : DT_CENTER;
     DrawFeatureText1(h, c.szHeadingText[i], &hps, align | DT_BOTTOM, FEATURE_RAISED, 0,
                      ULONG(border), c.usHighlight, ULONG(border));
@@ -415,6 +480,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   SelectFont(hps, kListFont, "Arial");
 
   // 7. Tabs above the frame.
+  c.ulTabLen = TabLength(hps);
+  GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   for (int t = 0; t < c.usMaxTabs && t < 3; ++t) {
     RECTL r{o.xLeft + t * LONG(c.ulTabLen) + 1, o.yTop, o.xLeft + (t + 1) * LONG(c.ulTabLen),
             o.yTop + LONG(2 * c.dHeight)};
@@ -434,8 +501,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharSet(hps, kListFont);
 
   // 8. Column separators.
-  for (int i = 1; i < c.usColumns; ++i)
-    Line(hps, ColumnEdge(c, i), in.yTop - 1, ColumnEdge(c, i), in.yBottom, RGB(249, 183, 224));
+  for (int i = 1; i < c.usColumns && i < 5; ++i)
+    Line(hps, edge[i], in.yTop - 1, edge[i], in.yBottom, RGB(249, 183, 224));
 
   // 9. The visible lines.
   c.usSliderPos = USHORT(ScrollPos(c));
@@ -455,9 +522,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     }
     const bool isSelected = c.bSelected && index == c.ulSelected;
     if (isSelected) selectedDrawn = true;
-    for (int i = 0; i < c.usColumns; ++i) {
-      RECTL cell{ColumnEdge(c, i) + (i == 0 ? 0 : 1), row.yBottom, ColumnEdge(c, i + 1),
-                 row.yTop};
+    for (int i = 0; i < c.usColumns && i < 5; ++i) {
+      RECTL cell{edge[i] + (i == 0 ? 0 : 1), row.yBottom, edge[i + 1], row.yTop};
       if (i + 1 == c.usColumns) cell.xRight = in.xRight;
       if (c.bSliderUpdate) Fill(hps, cell, kListBack);
       LONG fore = kBlack;
@@ -476,8 +542,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
         text.xLeft += 2;
         align = DT_LEFT;
       }
-      const std::string s = CellText(cat, level, i);
-      WinDrawText(hps, -1, s.c_str(), &text, fore, 0, align | DT_VCENTER);
+      platform::gpi::DrawFittedText(hps, CellText(cat, level, i), text, fore, 0,
+                                    align | DT_VCENTER);
     }
   }
 
@@ -643,7 +709,7 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   c.rWindowInner.yBottom += 60;
   c.rWindowInner.xRight -= 20;
   c.usMaxTabs = 3;
-  c.ulTabLen = 120;
+  c.ulTabLen = TabLength(p->hps);
   c.BorderRed = 203;
   c.BorderGreen = 190;
   c.BorderBlue = 159;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogplace.h"
 #include "dlg_categorybudget.h"
 #include "entryvalues.h"
 #include "pmdlg.h"
@@ -214,7 +215,7 @@ MRESULT CategoryBudgetDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
       CATEGORY_DLG_STRUCT* d = static_cast<CATEGORY_DLG_STRUCT*>(PVOIDFROMMP(mp2));
-      CenterCategoryDlg(hWndDlg);
+      CentreDialog(hWndDlg);
       SetCategoryDlgRecord(hWndDlg, d);
       if (d != nullptr) WinSetDlgItemText(hWndDlg, IDT_BUDGET_CATEGORY, d->Category.Name);
       WinPostMsg(hWndDlg, WM_FILL_YEARS, MPVOID, MPVOID);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogplace.h"
 #include "dlg_category.h"
 #include "pmdlg.h"
 
@@ -24,7 +25,7 @@ void EnableItem(HWND hWndDlg, ULONG id, BOOL fEnable) {
 }
 
 void Init(HWND hWndDlg, CATEGORY_DLG_STRUCT* d) {
-  CenterCategoryDlg(hWndDlg);
+  CentreDialog(hWndDlg);
   SetCategoryDlgRecord(hWndDlg, d);
   WinSendDlgItemMsg(hWndDlg, IDE_CATEGORY_NAME, EM_SETTEXTLIMIT,
                     MPFROMSHORT(sizeof d->Category.Name - 1), MPVOID);
@@ -184,14 +185,6 @@ CATEGORY_DLG_STRUCT* CategoryDlgRecord(HWND hWndDlg) {
   WinQueryDlgItemText(hWndDlg, IDT_DLG_RECORD, sizeof text, text);
   if (text[0] == '\0') return nullptr;
   return reinterpret_cast<CATEGORY_DLG_STRUCT*>(std::strtoull(text, nullptr, 10));
-}
-
-void CenterCategoryDlg(HWND hWndDlg) {
-  SWP swp{};
-  WinQueryWindowPos(hWndDlg, &swp);
-  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  WinSetWindowPos(hWndDlg, HWND_TOP, (cx - swp.cx) / 2, (cy - swp.cy) / 2, 0, 0, SWP_MOVE);
 }
 
 void SetCategoryDlgRecord(HWND hWndDlg, CATEGORY_DLG_STRUCT* pRecord) {

@@ -20,7 +20,5 @@ MRESULT CategoryDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The dialog record whose address the hidden static 600 of hWndDlg holds; null when none.
 CATEGORY_DLG_STRUCT* CategoryDlgRecord(HWND hWndDlg);
-// Moves the dialog to the middle of the desktop.
-void CenterCategoryDlg(HWND hWndDlg);
 // Writes the address of pRecord into the hidden static 600 of hWndDlg.
 void SetCategoryDlgRecord(HWND hWndDlg, CATEGORY_DLG_STRUCT* pRecord);

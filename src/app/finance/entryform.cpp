@@ -361,8 +361,8 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
         // as a line of the font it is drawn in.
         RECTL h{x, y + 25, next - 5, y + 25 + line};
         const ULONG across = f->ulHeadingAttr[r][c] & (DT_CENTER | DT_RIGHT);
-        WinDrawText(hps, -1, f->szHeading[r][c], &h, LONG(f->ulHeadingColor[r][c]), 0,
-                    across | DT_BOTTOM);
+        platform::gpi::DrawFittedText(hps, f->szHeading[r][c], h, LONG(f->ulHeadingColor[r][c]),
+                                      0, across | DT_BOTTOM);
       }
       PCSZ cls = f->ulControlType[r][c];
       const bool framed = IsKind(cls, WC_ENTRYFIELD) || IsKind(cls, WC_STATIC) ||

@@ -1,6 +1,7 @@
 #include "featuretext.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,10 @@ LONG DrawFeatureText1(RECTL rcl, PCSZ pszText, HPS* hps, ULONG ulAttrs, SHORT sF
   if (hps == nullptr || pszText == nullptr) return 0;
   const HPS h = *hps;
   const ULONG flags = ulAttrs | DT_TEXTATTRS;
+  std::string fitted = pszText;
+  if (!(flags & DT_WORDBREAK))
+    fitted = platform::gpi::FitWithEllipsis(h, fitted, rcl.xRight - rcl.xLeft);
+  pszText = fitted.c_str();
   if (sMix == 1) GpiSetBackMix(h, BM_DEFAULT);
   const ULONG light = FeatureLightColor(ulColor, ulAdjust);
   const ULONG dark = FeatureDarkColor(ulColor, ulAdjust);

@@ -14,7 +14,8 @@
 // (0, -1); sFeature 2 or 3 (sunken) exchanges the two colours; any other value draws the six
 // copies in the colour already selected. Then the text unshifted in ulTextColor, which stays
 // selected. sMix 1 sets the background mix to the default first. The space must be in RGB
-// mode. Returns 0.
+// mode. A text wider than rcl (without DT_WORDBREAK) ends in "..." where it would be cut, so
+// it never stops in the middle of a character. Returns 0.
 LONG DrawFeatureText1(RECTL rcl, PCSZ pszText, HPS* hps, ULONG ulAttrs, SHORT sFeature, SHORT sMix,
                       ULONG ulColor, ULONG ulAdjust, ULONG ulTextColor);
 

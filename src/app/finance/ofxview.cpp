@@ -1,5 +1,6 @@
 #include "ofxview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "accountreload.h"
 #include "childwindows.h"
+#include "columnfit.h"
 #include "commandids.h"
 #include "datehelpers.h"
 #include "doserror.h"
@@ -57,11 +59,74 @@ void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour) {
   GpiLine(hps, &b);
 }
 
+// A text wider than its rectangle ends in "...".
 void Text(HPS hps, PCSZ text, LONG x1, LONG y1, LONG x2, LONG y2, LONG fore, LONG back,
           ULONG flags) {
   RECTL r{x1, y1, x2, y2};
   if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
-  WinDrawText(hps, -1, text, &r, fore, back, flags);
+  platform::gpi::DrawFittedText(hps, text, r, fore, back, flags);
+}
+
+// The amount column's text of a transaction: the amount with two decimals, or, for an amount
+// the import would refuse, the text as the file writes it.
+std::string AmountText(const STMTTRN_STRUCT* t) {
+  CHAR amount[64];
+  double value = 0;
+  if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
+    std::snprintf(amount, sizeof amount, "%6.2f", value);
+  else
+    std::snprintf(amount, sizeof amount, "%s", t->TRNAMT);
+  return amount;
+}
+
+// The columns of a pane `width` pels wide in the font selected in hps: the shares of the
+// ratios, then room moved to every transaction type, date, amount and check number that would
+// be cut, from the columns whose texts end in "..." (ids, names and memos), then, from what is
+// still spare, to the headings.
+void PlaceColumns(HPS hps, IMPORT_OFX& o, LONG width) {
+  WidestText cells[OFX_COLUMNS] = {WidestText(hps), WidestText(hps), WidestText(hps),
+                                   WidestText(hps), WidestText(hps), WidestText(hps),
+                                   WidestText(hps), WidestText(hps)};
+  // An amount's text is no narrower than that of a smaller one of the same sign: of those
+  // the import takes, only the largest each way is formatted.
+  double most[2] = {-1, -1};  // the largest amount out and in, as positive numbers
+  for (ULONG i = 0; o.StmtTrn != nullptr && i < o.usStmtCount; ++i) {
+    const STMTTRN_STRUCT* t = o.StmtTrn[i];
+    cells[0].Add(t->TRNTYPE);
+    cells[1].Add(t->DTPOSTED);
+    cells[5].Add(t->CHECKNUM);
+    double value = 0;
+    if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
+      most[value < 0 ? 0 : 1] = std::max(most[value < 0 ? 0 : 1], value < 0 ? -value : value);
+    else
+      cells[2].Add(t->TRNAMT);
+  }
+  CHAR amount[64];
+  for (int k = 0; k < 2; ++k)
+    if (most[k] >= 0) {
+      std::snprintf(amount, sizeof amount, "%6.2f", k == 0 ? -most[k] : most[k]);
+      cells[2].Add(amount);
+    }
+  // Cells lie 1 pel right of their boundary and hold their text 2 pels in from each side;
+  // headings start 4 pels right of it and end 2 before the next.
+  static constexpr int kRank[OFX_COLUMNS] = {2, 3, 0, 4, 4, 1, 4, 4};
+  COLUMNFIT cols[OFX_COLUMNS];
+  LONG pos[OFX_COLUMNS + 1];
+  // Ids, names and memos keep room for a character and "...".
+  const LONG least = platform::gpi::TextWidth(hps, "M...") + 5;
+  for (int c = 0; c < OFX_COLUMNS; ++c) {
+    const LONG head = platform::gpi::TextWidth(hps, kHeadings[c]) + 6;
+    const LONG cell = cells[c].Width() > 0 ? cells[c].Width() + 5 : 0;
+    cols[c] = COLUMNFIT{0, cell, std::max(cell, least), kRank[c], head};
+    pos[c] = LONG(width * kRatios[c]);
+  }
+  pos[OFX_COLUMNS] = width;
+  FitBoundaries(pos, cols, OFX_COLUMNS);
+  o.usNumSetPoints = OFX_COLUMNS;
+  for (int c = 0; c < OFX_COLUMNS; ++c) {
+    o.dSetPointsRatio[c] = kRatios[c];
+    o.usSetPoints[c] = USHORT(std::clamp<LONG>(pos[c], 0, 0xFFFF));
+  }
 }
 
 void Box(PCSZ text, PCSZ title, ULONG style, HWND owner = hwndFrame) {
@@ -472,12 +537,7 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   if (rows > 0xFFFF) rows = 0xFFFF;
   o.MaxLines = USHORT(rows);
   o.dHeight = double(height - 2) / o.MaxLines;
-  const LONG width = w.xRight - w.xLeft;
-  o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) {
-    o.dSetPointsRatio[c] = kRatios[c];
-    o.usSetPoints[c] = USHORT(LONG(width * kRatios[c]));
-  }
+  PlaceColumns(hps, o, w.xRight - w.xLeft);
   auto colLeft = [&](int c) { return w.xLeft + LONG(o.usSetPoints[c]); };
   auto colRight = [&](int c) { return c + 1 < OFX_COLUMNS ? colLeft(c + 1) : w.xRight - 1; };
 
@@ -514,14 +574,8 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     const STMTTRN_STRUCT* t = o.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
     const LONG back = in ? kInRange : kWhite, fore = in ? kWhite : kBlack;
-    // An amount the import would refuse is shown as the file writes it.
-    CHAR amount[64];
-    double value = 0;
-    if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
-      std::snprintf(amount, sizeof amount, "%6.2f", value);
-    else
-      std::snprintf(amount, sizeof amount, "%s", t->TRNAMT);
-    PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount,     t->FITID,
+    const std::string amount = AmountText(t);
+    PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount.c_str(), t->FITID,
                                t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
     for (int c = 0; c < OFX_COLUMNS; ++c) {
       RECTL cell{colLeft(c) + 1, y1, colRight(c), y2};
@@ -532,7 +586,10 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
-  const LONG lx1 = LONG(0.45 * w.xRight) + 30, lx2 = LONG(0.55 * w.xRight) + 30;
+  // Right-aligned up to the date fields; a label too long for its place starts earlier,
+  // as far as 10 pels right of the account list.
+  const LONG lx2 = LONG(0.55 * w.xRight) + 30;
+  const LONG lx1 = std::min(LONG(0.45 * w.xRight) + 30, o.rListBox.xLeft + o.rListBox.xRight + 10);
   Text(hps, "Begin Date", lx1, listTop - 20, lx2, listTop, kBlack, kBase, DT_RIGHT | DT_VCENTER);
   Text(hps, "End Date", lx1, listTop - 60, lx2, listTop - 40, kBlack, kBase,
        DT_RIGHT | DT_VCENTER);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accountsview.h"
+#include "columnfit.h"
 #include "commandids.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
@@ -79,50 +80,130 @@ void ReleaseFonts(HPS hps) {
   GpiDeleteSetId(hps, LCID_ALL);
 }
 
+// A font of the register selected in the client's own space for measuring. The space is
+// shared: only the font made here goes again, and the font and box it had come back.
+class ProbeFont {
+ public:
+  ProbeFont(HPS hps, const FATTRS& fat, const SIZEF& box) : hps_(hps) {
+    oldSet_ = GpiQueryCharSet(hps);
+    GpiQueryCharBox(hps, &oldBox_);
+    FATTRS f = fat;
+    GpiCreateLogFont(hps, nullptr, kProbe, &f);
+    GpiSetCharSet(hps, kProbe);
+    SIZEF b = box;
+    GpiSetCharBox(hps, &b);
+  }
+  ~ProbeFont() {
+    GpiSetCharSet(hps_, oldSet_ == kProbe ? LCID_DEFAULT : oldSet_);
+    GpiSetCharBox(hps_, &oldBox_);
+    GpiDeleteSetId(hps_, kProbe);
+  }
+  ProbeFont(const ProbeFont&) = delete;
+  ProbeFont& operator=(const ProbeFont&) = delete;
+
+ private:
+  static constexpr LONG kProbe = 254;
+  HPS hps_;
+  LONG oldSet_ = LCID_DEFAULT;
+  SIZEF oldBox_{};
+};
+
 // The metrics of the register heading font, which gives the height of a drawn line.
-// The client's own space is shared: only the font made here goes again, and the font and
-// box it had come back.
 FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
   FONTMETRICS fm{};
-  const LONG oldSet = GpiQueryCharSet(hps);
-  SIZEF oldBox{};
-  GpiQueryCharBox(hps, &oldBox);
-  constexpr LONG kProbe = 254;
-  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatHeadingTextRegister);
-  GpiSetCharSet(hps, kProbe);
-  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  ProbeFont font(hps, p->fatHeadingTextRegister, p->sfHeadingTextRegister);
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
-  GpiSetCharBox(hps, &oldBox);
-  GpiDeleteSetId(hps, kProbe);
   return fm;
 }
 
 // Width in pels of `text` in the font selected in `hps`, with the pel the embossing adds on
 // each side.
 LONG TextWidth(HPS hps, const char* text) {
-  POINTL box[TXTBOX_COUNT] = {};
-  if (text == nullptr || *text == '\0' ||
-      !GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, box))
-    return 0;
-  return box[TXTBOX_CONCAT].x + 2;
+  const LONG w = text != nullptr ? platform::gpi::TextWidth(hps, text) : 0;
+  return w > 0 ? w + 2 : 0;
 }
 
-// Width of `text` in the register's entry font. The client's own space is shared: only the
-// font made here goes again, and the font and box it had come back.
-LONG RegisterTextWidth(HPS hps, MAINWINDOWDATA* p, const char* text) {
-  const LONG oldSet = GpiQueryCharSet(hps);
-  SIZEF oldBox{};
-  GpiQueryCharBox(hps, &oldBox);
-  constexpr LONG kProbe = 253;
-  GpiCreateLogFont(hps, nullptr, kProbe, &p->fatDisplayFontRegister);
-  GpiSetCharSet(hps, kProbe);
-  GpiSetCharBox(hps, &p->sfDisplayFontRegister);
-  const LONG w = TextWidth(hps, text);
-  GpiSetCharSet(hps, oldSet == kProbe ? LCID_DEFAULT : oldSet);
-  GpiSetCharBox(hps, &oldBox);
-  GpiDeleteSetId(hps, kProbe);
-  return w;
+// The columns of the register: date, check number, payee, money out, money in, cleared,
+// balance. What each cell and heading takes besides its text (the pels between the column's
+// boundaries and the text's rectangle, the embossing's two pels included).
+constexpr LONG kCellMargin[7] = {3 + 2, 8 + 2, 9 + 2, 10 + 2, 10 + 2, 7 + 2, 7 + 2};
+constexpr LONG kHeadMargin[7] = {5 + 2, 7 + 2, 7 + 2, 5 + 2, 5 + 2, 5 + 2, 2 + 2};
+
+void Headings(USHORT type, char out[16], char in[16], const char* texts[7]) {
+  GetCreditHeading(type, out);
+  GetDebitHeading(type, in);
+  const char* h[7] = {"Date", "Num", PayeeHeading(type), out, in, "Clr", "Balance"};
+  for (int i = 0; i < 7; ++i) texts[i] = h[i];
+}
+
+// What the register's columns need: the widest date, check number, amount in each money
+// column, cleared mark and balance of the whole register in the register font (so scrolling
+// never changes the layout), and each heading in the heading font.
+void MeasureColumns(MAINWINDOWDATA* p) {
+  ACC_INFODATA& r = p->Acc_Info;
+  const ACCOUNT* account = OpenAccount(p);
+  char out[16], in[16];
+  const char* heads[7];
+  Headings(account != nullptr ? account->Account_Type : 0, out, in, heads);
+  LONG head[7] = {};
+  {
+    ProbeFont font(p->hps, p->fatHeadingTextRegister, p->sfHeadingTextRegister);
+    for (int i = 0; i < 7; ++i) head[i] = platform::gpi::TextWidth(p->hps, heads[i]);
+  }
+  ProbeFont font(p->hps, p->fatDisplayFontRegister, p->sfDisplayFontRegister);
+  WidestText date(p->hps), num(p->hps), paid(p->hps), got(p->hps), clr(p->hps), bal(p->hps);
+  // An amount's text is no narrower than that of any smaller amount: only the largest sum
+  // out and in and the highest and lowest balance are formatted.
+  double most[4] = {-1, -1, 0, 0};  // paid, got, highest balance, lowest balance
+  bool any[2] = {false, false};
+  for (ULONG i = 0; i < r.usNumRec && r.pAcc_Info != nullptr; ++i) {
+    const ACC_INFO& e = r.pAcc_Info[i];
+    date.Add(e.Acc_Date);
+    num.Add(e.Chk_Num);
+    clr.Add(e.Cleared);
+    const int k = e.Amount < 0 ? 0 : 1;
+    any[k] = true;
+    most[k] = std::max(most[k], e.Amount < 0 ? -e.Amount : double(e.Amount));
+    most[2] = i == 0 ? e.Balance : std::max(most[2], double(e.Balance));
+    most[3] = i == 0 ? e.Balance : std::min(most[3], double(e.Balance));
+  }
+  char money[48];
+  for (int k = 0; k < 2; ++k)
+    if (any[k]) {
+      std::snprintf(money, sizeof money, "%6.2f", most[k]);
+      (k == 0 ? paid : got).Add(money);
+    }
+  if (r.usNumRec != 0 && r.pAcc_Info != nullptr)
+    for (int k = 2; k < 4; ++k) {
+      std::snprintf(money, sizeof money, "%6.2f", most[k]);
+      bal.Add(money);
+    }
+  const LONG cells[7] = {date.Width(), num.Width(), 0,           paid.Width(),
+                         got.Width(),  clr.Width(), bal.Width()};
+  for (int i = 0; i < 7; ++i) {
+    r.lColumnNeed[i] = cells[i] > 0 ? cells[i] + kCellMargin[i] : 0;
+    r.lHeadingNeed[i] = head[i] + kHeadMargin[i];
+  }
+  // The payee, memo and category end in "..." where they are cut: their column keeps room
+  // for one character and the dots.
+  r.lColumnNeed[2] = platform::gpi::TextWidth(p->hps, "M...") + kCellMargin[2];
+}
+
+// The boundaries of the register for inner width w: the shares of dPositionsRatio, then room
+// moved to every column too narrow for its texts (amounts first, then check numbers, dates
+// and the cleared mark), taken from the columns that can spare it, mostly the payee; then,
+// from what is still spare, room for the headings.
+void PlaceColumns(ACC_INFODATA& r, LONG w) {
+  LONG pos[8];
+  for (int i = 0; i < 7; ++i) pos[i] = LONG(w * r.dPositionsRatio[i]);
+  pos[7] = w;
+  static constexpr int kRank[7] = {4, 3, 6, 1, 2, 5, 0};
+  COLUMNFIT cols[7];
+  for (int i = 0; i < 7; ++i)
+    cols[i] = COLUMNFIT{0, i == 2 ? 0 : r.lColumnNeed[i], r.lColumnNeed[i], kRank[i],
+                        r.lHeadingNeed[i]};
+  FitBoundaries(pos, cols, 7);
+  for (int i = 0; i <= 7; ++i) r.usPositions[i] = USHORT(std::clamp<LONG>(pos[i], 0, 0xFFFF));
 }
 
 void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
@@ -191,12 +272,6 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
   r.usPositions[0] = 4;
   for (int i = 1; i < 7; ++i) r.usPositions[i] = USHORT(LONG(kOpening[i] * w));
   r.usPositions[7] = USHORT(w);
-  // The check-number column shows at least four digits: at the usual window sizes its share
-  // of the width is narrower than that in the register font, and 1234 would read 123. The
-  // room comes from the payee column, by far the widest.
-  const LONG needNum = RegisterTextWidth(p->hps, p, "0000") + 8;
-  if (LONG(r.usPositions[2]) - LONG(r.usPositions[1]) < needNum)
-    r.usPositions[2] = USHORT(std::min<LONG>(r.usPositions[1] + needNum, r.usPositions[3] / 2));
   for (int i = 0; i <= 7; ++i) r.dPositionsRatio[i] = double(r.usPositions[i]) / w;
 
   PlaceScrollBar(r);
@@ -205,6 +280,8 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
                                  HWND_TOP, ID_SCROLL_REGISTER, nullptr, nullptr);
 
   LoadRegister(p, TRUE);
+  MeasureColumns(p);
+  PlaceColumns(r, w);
   ComputeLines(r, HeadingMetrics(p->hps, p).lMaxBaselineExt);
   SetScrollRange(r, 0);
   WinInvalidateRect(hwnd, &r.rWindow, FALSE);
@@ -320,12 +397,21 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
   // The memo ends at the middle of the payee column when the transfer or the category is
   // shown beside it, and takes the whole column when there is nothing to show there:
   // painting an empty cell over a long memo left its head and a stray piece of its tail.
+  // A transfer or category name too long for the right half takes the room the memo leaves
+  // on its left before it ends in "...".
   const std::string other = TransferOrCategoryText(e);
   if (refill) Fill(hps, lower(b(2) + 2, b(3) - 5), dark);
-  c = lower(b(2) + 2, other.empty() ? b(3) - 5 : m - 2);
+  LONG otherLeft = m + 2;
+  if (!other.empty()) {
+    const LONG need = TextWidth(hps, other.c_str()) + 2;
+    const LONG memoEnd = e.Memo[0] != '\0' ? b(2) + 3 + TextWidth(hps, e.Memo) + 6 : b(2) + 2;
+    if (need > b(3) - 25 - otherLeft)
+      otherLeft = std::clamp<LONG>(b(3) - 25 - need, std::min(memoEnd, m + 2), m + 2);
+  }
+  c = lower(b(2) + 2, other.empty() ? b(3) - 5 : otherLeft - 4);
   PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
   if (!other.empty()) {
-    c = lower(m + 2, b(3) - 25);
+    c = lower(otherLeft, b(3) - 25);
     Fill(hps, c, dark);
     PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
   }
@@ -405,15 +491,15 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharBox(hps, &p->sfHeadingTextRegister);
   auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
   char out[16], inHead[16];
-  GetCreditHeading(type, out);
-  GetDebitHeading(type, inHead);
-  HEADINGSPAN headings[] = {{"Date", b(0), b(1) - 5, 0x0440},
-                            {"Num", b(1) + 2, b(2) - 5, 0x0440},
-                            {PayeeHeading(type), b(2) + 2, b(3) - 5, 0x0440},
-                            {out, b(3), b(4) - 5, 0x0540},
-                            {inHead, b(4), b(5) - 5, 0x0540},
-                            {"Clr", b(5), b(6) - 5, 0x0540},
-                            {"Balance", b(6), b(7) - 2, 0x0540}};
+  const char* heads[7];
+  Headings(type, out, inHead, heads);
+  HEADINGSPAN headings[] = {{heads[0], b(0), b(1) - 5, 0x0440},
+                            {heads[1], b(1) + 2, b(2) - 5, 0x0440},
+                            {heads[2], b(2) + 2, b(3) - 5, 0x0440},
+                            {heads[3], b(3), b(4) - 5, 0x0540},
+                            {heads[4], b(4), b(5) - 5, 0x0540},
+                            {heads[5], b(5), b(6) - 5, 0x0540},
+                            {heads[6], b(6), b(7) - 2, 0x0540}};
   LONG widths[7];
   for (int i = 0; i < 7; ++i) widths[i] = TextWidth(hps, headings[i].text);
   FitHeadings(headings, widths, 7);
@@ -478,14 +564,22 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
         }
       }
       break;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
       if (!r.bLineValid) break;
       r.usOldLinePos = r.usLinePos;
-      if (o + r.usPositions[r.pLine - 1] + 10 < pt.x && pt.x < o + r.usPositions[r.pLine + 1] - 10)
+      // A divider stops 10 pels from its neighbours, and where the column on either side
+      // would no longer hold its amounts, numbers or dates.
+      auto least = [&r](int col) {  // the payee's texts end in "..." where they are cut
+        return col == 2 ? 10
+                        : std::max<LONG>({10, r.lColumnNeed[col] - 1, r.lHeadingNeed[col] - 1});
+      };
+      if (o + r.usPositions[r.pLine - 1] + least(r.pLine - 1) < pt.x &&
+          pt.x < o + r.usPositions[r.pLine + 1] - least(r.pLine))
         r.usLinePos = USHORT(pt.x);
       r.bSliderUpdate = TRUE;
       WinInvalidateRect(hwnd, &in, FALSE);
       break;
+    }
     case WM_BUTTON1UP:
       r.usXval = 1;
       WinInvalidateRect(hwnd, &close, FALSE);
@@ -666,9 +760,8 @@ void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   ACC_INFODATA& r = p->Acc_Info;
   r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
   const RECTL in = Inner(r);
-  const LONG w = std::max<LONG>(in.xRight - in.xLeft, 1);
-  for (int i = 0; i < 7; ++i) r.usPositions[i] = USHORT(LONG(w * r.dPositionsRatio[i]));
-  r.usPositions[7] = USHORT(w);
+  MeasureColumns(p);
+  PlaceColumns(r, std::max<LONG>(in.xRight - in.xLeft, 1));
   const ULONG pos = ScrollPos(r);
   PlaceScrollBar(r);
   if (r.hwndScroll != NULLHANDLE)

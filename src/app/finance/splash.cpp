@@ -1,5 +1,6 @@
 #include "splash.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,26 @@ void PaintBevels(HPS hps, const RECTL& r) {
   Line(hps, r.xLeft + 2, r.yBottom + 2, kBevelLight);
 }
 
+}  // namespace
+
+SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box) {
+  GpiSetCharBox(hps, &box);
+  const LONG width = platform::gpi::TextWidth(hps, pszText);
+  if (width <= lRoom || width <= 0 || lRoom <= 0) return box;
+  // Scaled by the room over the width, then a pel narrower at a time (the height in the
+  // box's proportion) while the font's rounding still leaves it too wide.
+  const double ratio = double(box.cy) / std::max<double>(box.cx, 1);
+  SIZEF smaller = box;
+  for (LONG cx = LONG((box.cx >> 16) * double(lRoom) / width); cx >= 1; --cx) {
+    smaller = SIZEF{MAKEFIXED(cx, 0), MAKEFIXED(std::max<LONG>(1, LONG(cx * ratio)), 0)};
+    GpiSetCharBox(hps, &smaller);
+    if (platform::gpi::TextWidth(hps, pszText) <= lRoom) break;
+  }
+  return smaller;
+}
+
+namespace {
+
 void PaintTexts(HWND hwnd) {
   if (hPSSplash == NULLHANDLE) return;
   HPS hps = hPSSplash;
@@ -65,9 +86,14 @@ void PaintTexts(HWND hwnd) {
   } items[] = {{"Corvala", 20, 6}, {"Finances", 50, 5}, {"Exclusively for OS/2", 20, 3},
                {version.c_str(), cx / 2 + 50, 1}};
   for (const Item& item : items) {
-    RECTL r{item.x, item.row * u, cx, (item.row + 1) * u};
+    // Each line ends inside the inner bevel: a face wider than the box allows is drawn
+    // smaller, keeping its proportions, rather than losing its last characters.
+    RECTL r{item.x, item.row * u, cx - 4, (item.row + 1) * u};
+    SIZEF lineBox = FitCharBox(hps, item.text, r.xRight - r.xLeft - 2, box);
+    GpiSetCharBox(hps, &lineBox);
     DrawFeatureText1(r, item.text, &hps, DT_LEFT | DT_VCENTER, FEATURE_RAISED, 0, kTitleOrange, 55,
                      kTitleOrange);
+    GpiSetCharBox(hps, &box);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "appmessages.h"
+#include "gpi.h"
 #include "pmwin.h"
 
 #define SPLASH_CLASS "Splash_Screen"
@@ -13,6 +14,11 @@ extern HPS hPSSplash;  // the splash client's own presentation space while it ex
 // the splash: its presentation space goes and WM_QUIT ends the splash's message loop. A
 // second close request (timer and key together) is ignored. Clicks do nothing.
 MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The character box for pszText in the font selected in hps: `box` when the text fits lRoom
+// pels at that size, else the largest box of the same proportions at which it fits (one pel
+// wide at the least). Leaves the box returned selected.
+SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box);
 
 // The interval the splash's display timer was last started with, 0 when none was started
 // since the last splash was created (for tests).

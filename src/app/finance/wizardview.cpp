@@ -419,7 +419,7 @@ void PaintLabels(HPS hps, const ACCOUNT_NEW& f) {
     if (y <= f.rWindow.yBottom + 50) continue;
     FormText(hps,
              platform::gpi::FitLineHeight(
-                 hps, RECTL{f.rWindow.xLeft + 10, y, f.rWindow.xLeft + 140, y + 20}),
+                 hps, RECTL{f.rWindow.xLeft + 5, y, f.rWindow.xLeft + 140, y + 20}),
              kFields[i].label, DT_RIGHT | DT_VCENTER);
   }
 }

@@ -59,6 +59,8 @@ class Canvas {
  public:
   explicit Canvas(const PresentationSpace& ps);
   bool Valid() const { return surface_ != nullptr && !clip_.empty(); }
+  // Where the space's (0, 0) lies on the surface.
+  POINTL Origin() const { return origin_; }
 
   // Further clip to `rect` in space coordinates.
   void ClipTo(const RECTL& rect);

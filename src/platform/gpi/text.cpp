@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gpitest.h"
 #include "psinternal.h"
 #include "windraw.h"
 
@@ -14,6 +15,12 @@ using platform::gpi::detail::PresentationSpace;
 using platform::gpi::detail::ResolveColor;
 
 namespace {
+
+bool recording = false;
+std::vector<platform::gpi::test::DrawnText>& Recorded() {
+  static std::vector<platform::gpi::test::DrawnText> texts;
+  return texts;
+}
 
 struct TextStyle {
   uint32_t fore = 0;
@@ -216,6 +223,14 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
 
   Canvas canvas(*ps);
+  if (recording && draw_len > 0 && canvas.Valid()) {
+    const POINTL o = canvas.Origin();
+    Recorded().push_back({shown.substr(0, draw_len),
+                          RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x,
+                                prcl->yTop + o.y},
+                          x + o.x, x + layout.width + o.x, baseline - fm.lMaxDescender + o.y,
+                          baseline + fm.lMaxAscender + o.y});
+  }
   if (canvas.Valid()) {
     canvas.ClipTo(*prcl);
     if (flCmd & DT_ERASERECT) canvas.Fill(*prcl, style.back, FM_OVERPAINT);
@@ -224,7 +239,29 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   return static_cast<LONG>(consumed);
 }
 
+namespace platform::gpi::test {
+
+void RecordDrawnTexts(bool on) {
+  recording = on;
+  Recorded().clear();
+}
+
+std::vector<DrawnText> TakeDrawnTexts() {
+  std::vector<DrawnText> texts;
+  texts.swap(Recorded());
+  return texts;
+}
+
+}  // namespace platform::gpi::test
+
 namespace platform::gpi {
+
+void DrawFittedText(HPS hps, const std::string& text, RECTL rcl, LONG clrFore, LONG clrBack,
+                    ULONG flCmd) {
+  const std::string line = text.substr(0, text.find_first_of("\r\n"));
+  const std::string shown = FitWithEllipsis(hps, line, rcl.xRight - rcl.xLeft);
+  WinDrawText(hps, -1, shown.c_str(), &rcl, clrFore, clrBack, flCmd);
+}
 
 LONG LineHeight(HPS hps) {
   FONTMETRICS fm{};
@@ -238,22 +275,29 @@ RECTL FitLineHeight(HPS hps, const RECTL& r) {
   return RECTL{r.xLeft, r.yBottom - need / 2, r.xRight, r.yTop + (need - need / 2)};
 }
 
+LONG TextWidth(HPS hps, std::string_view text) {
+  POINTL box[TXTBOX_COUNT];
+  if (text.empty() ||
+      !GpiQueryTextBox(hps, static_cast<LONG>(text.size()), text.data(), TXTBOX_COUNT, box))
+    return 0;
+  return box[TXTBOX_CONCAT].x;
+}
+
 std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room) {
-  auto width = [hps](const std::string& t) -> LONG {
-    POINTL box[TXTBOX_COUNT];
-    if (t.empty() ||
-        !GpiQueryTextBox(hps, static_cast<LONG>(t.size()), t.c_str(), TXTBOX_COUNT, box))
-      return 0;
-    return box[TXTBOX_CONCAT].x;
+  if (TextWidth(hps, text) <= room) return text;
+  // Widths grow with the number of characters kept: the longest beginning that fits is found
+  // by halving, between whole characters.
+  const std::vector<DecodedChar> chars = DecodeText(text.data(), text.size());
+  auto candidate = [&](size_t n) {  // the first n characters and "..."
+    return text.substr(0, n == 0 ? 0 : chars[n - 1].offset + chars[n - 1].length) + "...";
   };
-  if (width(text) <= room) return text;
-  std::string best = "...";
-  for (const DecodedChar& c : DecodeText(text.data(), text.size())) {
-    std::string candidate = text.substr(0, c.offset + c.length) + "...";
-    if (width(candidate) > room) break;
-    best = std::move(candidate);
+  size_t lo = 0, hi = chars.size();  // candidate(lo) is the answer so far; hi never fits whole
+  while (lo + 1 < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (TextWidth(hps, candidate(mid)) <= room) lo = mid;
+    else hi = mid;
   }
-  return best;
+  return candidate(lo);
 }
 
 }  // namespace platform::gpi

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "gpi.h"
 
@@ -38,9 +39,17 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
                  LONG clrBack, ULONG flCmd);
 
 namespace platform::gpi {
+// The advance of `text` in pels in the space's font (0 for an empty text or a bad handle):
+// what WinDrawText's line of that text takes.
+LONG TextWidth(HPS hps, std::string_view text);
 // `text` when it fits `room` pels in the space's font; else its longest beginning that fits
-// with "..." after it, cut between two characters (never inside a UTF-8 sequence).
+// with "..." after it, cut between two characters (never inside a UTF-8 sequence); "..."
+// alone when not even one character fits with it.
 std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room);
+// WinDrawText of the first line of `text`, ended in "..." where the rectangle's width would
+// cut it (FitWithEllipsis).
+void DrawFittedText(HPS hps, const std::string& text, RECTL rcl, LONG clrFore, LONG clrBack,
+                    ULONG flCmd);
 // The height of one line of the space's font (its maximum baseline extent), at least 1.
 LONG LineHeight(HPS hps);
 // r grown equally up and down to the height of a line of the space's font when that font is

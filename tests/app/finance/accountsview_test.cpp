@@ -250,7 +250,7 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
         EXPECT_EQ(a.ulNumTypes, 12u) << "the store's twelve account types";
         const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
         LONG n = 2;
-        while (n * 100 < width) ++n;
+        while (n * a.usTabSize < width) ++n;
         visible = std::min<LONG>(n - 1, 13);
         EXPECT_EQ(a.usVisibleTabs, visible);
         EXPECT_LT(visible, 13) << "the desktop is too wide for this test";
@@ -283,35 +283,54 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
   RunSteps(std::move(steps));
 }
 
-// A tab name that fits is centred; one wider than its tab ("MONEY MARKET" in the tabs' font)
-// starts at the tab's left edge, so its beginning stays readable.
-TEST_F(AccountsList, TabNamesAreCentredUnlessTooWideForTheTab) {
+// Tabs are as wide as the longest type name needs ("MONEY MARKET" in the tabs' font is wider
+// than 100 pels), so every name is centred in its tab and drawn whole.
+TEST_F(AccountsList, TabsAreWideEnoughForEveryTypeNameCentredAndWhole) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP();
-  RunSteps({
-      [] {
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [] {
-        const ACCOUNT_DATA& a = A();
-        EXPECT_GE(a.usVisibleTabs, 6) << "CASH and MONEY MARKET are shown";
-        // Left-most black (text) pel of the tab of `type`, counted from the tab's left edge.
-        auto textStart = [&](ULONG type) {
-          const LONG left = a.rWindow.xLeft + LONG(type) * a.usTabSize + 1;
-          for (LONG x = left + 1; x < left + a.usTabSize - 1; ++x)
-            for (LONG y = a.rWindow.yBottom - a.lTabFontHeight - 3; y < a.rWindow.yBottom; ++y)
-              if (ClientPel(x, y) == 0x000000) return x - left;
-          return LONG(-1);
-        };
-        const LONG cash = textStart(4), money = textStart(5);
-        EXPECT_GT(cash, 20) << "CASH centred";
-        // The unselected tab's text area begins 2 pels in: centred, the too-wide name is cut
-        // right there; from the left its first letter is whole, with blank before it.
-        EXPECT_GT(money, 2) << "MONEY MARKET's first letter whole";
-        EXPECT_LE(money, 6) << "MONEY MARKET from the left";
-        return false;
-      },
+  constexpr LONG kMoneyMarket = 5;
+  // A click waits out the double-click time first, so each one counts as a click.
+  auto click = [](LONG x, LONG y) {
+    t::PumpFor(1000);
+    ClickAt(x, y);
+  };
+  std::vector<std::function<bool()>> steps = {[] {
+    Command(IDC_ACCOUNTS);
+    return true;
+  }};
+  // ">>" until MONEY MARKET is among the visible tabs.
+  for (int k = 0; k < 6; ++k)
+    steps.push_back([&] {
+      const ACCOUNT_DATA& a = A();
+      if (kMoneyMarket < LONG(a.usTabStart) + a.usVisibleTabs) return false;
+      click(a.rWindow.xRight - 10, a.rWindow.yBottom + 10);
+      return true;
+    });
+  steps.push_back([&] {
+    const ACCOUNT_DATA& a = A();
+    EXPECT_GT(a.usTabSize, 100) << "MONEY MARKET needs more than 100 pels";
+    const LONG j = kMoneyMarket - LONG(a.usTabStart);
+    if (a.ulNumTypes < 5u || j >= a.usVisibleTabs) {
+      ADD_FAILURE() << "MONEY MARKET is not among the visible tabs";
+      return false;
+    }
+    // The first and last black (text) pel of the tab, from the tab's left edge.
+    const LONG left = a.rWindow.xLeft + j * a.usTabSize + 1;
+    LONG first = -1, last = -1;
+    for (LONG x = left + 1; x < left + a.usTabSize - 1; ++x)
+      for (LONG y = a.rWindow.yBottom - a.lTabFontHeight - 3; y < a.rWindow.yBottom; ++y)
+        if (ClientPel(x, y) == 0x000000) {
+          if (first < 0) first = x - left;
+          last = x - left;
+        }
+    EXPECT_GE(first, 0) << "no text in the tab";
+    EXPECT_GT(first, 3) << "blank before the first letter";
+    EXPECT_LT(last, a.usTabSize - 4) << "blank after the last letter";
+    // Centred by the advance of the letters; the black of the last letter (T) stands in its
+    // middle, so the blank after it looks wider.
+    EXPECT_LE(std::abs((a.usTabSize - 1 - last) - first), 10) << "centred";
+    return false;
   });
+  RunSteps(std::move(steps));
 }
 
 TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister) {

@@ -398,13 +398,14 @@ TEST_F(CategoriesView, ATabOnlyChangesTheHighlight) {
       [&] {
         const RECTL tabs = CategoryTabStrip(C());
         EXPECT_EQ(C().usTabSelected, 0);
-        ClickClient(tabs.xLeft + 120 + 5, tabs.yBottom + 5);  // "Income Categories"
+        ClickClient(tabs.xLeft + LONG(C().ulTabLen) + 5, tabs.yBottom + 5);  // "Income ..."
         return true;
       },
       [&] {
         EXPECT_EQ(C().usTabSelected, 1);
         const RECTL tabs = CategoryTabStrip(C());
-        EXPECT_EQ(ClientPel(tabs.xLeft + 120 + 3, tabs.yBottom + 3), 0xCBBE9Fu) << "selected";
+        EXPECT_EQ(ClientPel(tabs.xLeft + LONG(C().ulTabLen) + 3, tabs.yBottom + 3), 0xCBBE9Fu)
+            << "selected";
         EXPECT_EQ(ClientPel(tabs.xLeft + 3, tabs.yBottom + 3), 0xA7987Au);
         EXPECT_EQ(C().ulTotCount, 2u) << "every category is still listed";
         return false;

@@ -81,8 +81,9 @@ void DriveProgram(const fs::path& work, const fs::path& png) {
   auto mainActive = [](const platform::gpi::Surface& s) {
     return ScreenPel(s, 300, 63) == kActiveTitle;  // left of the title text
   };
+  // The dialog stands centred over the main window: its title bar crosses y 147.
   auto dialogActive = [](const platform::gpi::Surface& s) {
-    return ScreenPel(s, 200, 272) == kActiveTitle;
+    return ScreenPel(s, 200, 147) == kActiveTitle;
   };
   ASSERT_TRUE(WaitForScreen(mainActive, &shot)) << "the main window did not appear";
   // Features > Generating > QIF...

@@ -461,7 +461,7 @@ std::pair<LONG, LONG> SpanOf(LONG x0, LONG x1, LONG y0, LONG y1, uint32_t rgb) {
   return {lo, hi};
 }
 
-TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheirLeft) {
+TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {
   if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
@@ -476,6 +476,7 @@ TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheir
       [&] {
         const ACC_INFODATA& r = MainWindowData->Acc_Info;
         const RECTL in = Inner();
+        const LONG w = in.xRight - in.xLeft;
         auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
         const LONG half = LONG(r.dHeight / 2) - 1;
         const FATTRS& font = MainWindowData->fatDisplayFontRegister;
@@ -483,34 +484,32 @@ TEST_F(RegisterView_, AmountsWiderThanTheirColumnAreDrawnWholeIntoTheRoomOnTheir
         struct Case {
           ULONG entry;
           const char* text;
-          LONG from, to;  // where its pels may lie
-          LONG rule;      // the column rule the text spreads over
-        } cases[] = {
-            {0, "123456.78", b(3), b(5), b(4)},
-            {1, "98765.43", b(2) + (b(3) - b(2)) / 2, b(4), b(3)},
-        };
+          int column;  // 3 money out, 4 money in
+        } cases[] = {{0, "123456.78", 4}, {1, "98765.43", 3}};
         for (const Case& c : cases) {
           SCOPED_TRACE(c.text);
-          const LONG w = FontTextWidth(font, box, c.text);
-          if (w <= b(5) - b(4) - 10) {
-            ADD_FAILURE() << "the amount fits its column: nothing to test";
-            return false;
-          }
+          const LONG textWidth = FontTextWidth(font, box, c.text);
+          const double share = (r.dPositionsRatio[c.column + 1] - r.dPositionsRatio[c.column]) * w;
+          EXPECT_GT(textWidth, share - 10) << "the amount fits its share: nothing to test";
           const LONG y = EntryY(c.entry);
-          const auto [lo, hi] = SpanOf(c.from, c.to, y - half, y + half, r.ulTextRegColor);
-          EXPECT_GE(hi - lo + 1, w - 2) << "digits cut off";
-          EXPECT_LT(lo, c.rule) << "the amount did not take the room on its left";
+          // From the middle of the payee column: the payees are short.
+          const auto [lo, hi] =
+              SpanOf((b(2) + b(3)) / 2, b(6), y - half, y + half, r.ulTextRegColor);
+          EXPECT_GE(hi - lo + 1, textWidth - 2) << "digits cut off";
+          EXPECT_GT(lo, b(c.column)) << "the amount runs over the rule on its left";
+          EXPECT_LT(hi, b(c.column + 1)) << "the amount runs over the rule on its right";
+          for (LONG yy = y - half; yy <= y + half; ++yy)
+            EXPECT_EQ(RegisterView_::Pel(b(c.column), yy) & 0xFFFFFF, 0x666E50u) << yy;
         }
-        // So does the money-out heading: "Payment" is wider than its column.
+        // The room came from the payee column, narrower than its share.
+        EXPECT_LT(LONG(r.usPositions[3]), LONG(w * r.dPositionsRatio[3]));
+        // The money-out heading stands over its column.
         const LONG head = FontTextWidth(MainWindowData->fatHeadingTextRegister,
                                         MainWindowData->sfHeadingTextRegister, "Payment");
-        EXPECT_GT(head, b(4) - 5 - b(3));
         const auto [hlo, hhi] =
-            SpanOf(b(3) - 20, b(4), r.rWindow.yTop - 25, r.rWindow.yTop, 0x000000);
+            SpanOf(b(2) + 40, b(5), r.rWindow.yTop - 25, r.rWindow.yTop, 0x000000);
         EXPECT_GE(hhi - hlo + 1, head - 2) << "heading cut off";
-        // An amount that fits leaves the column rule on its left whole.
-        for (LONG y = EntryY(2) - half; y <= EntryY(2) + half; ++y)
-          EXPECT_EQ(RegisterView_::Pel(b(4), y) & 0xFFFFFF, 0x666E50u) << y;
+        EXPECT_GE(hlo, b(3)) << "heading outside its column";
         // Scrolled over, the amounts leave no trace on the rules.
         WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
                    MPFROM2SHORT(0, SB_LINEDOWN));

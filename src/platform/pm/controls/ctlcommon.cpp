@@ -81,13 +81,7 @@ void Text(HPS hps, RECTL r, const std::string& text, LONG color, ULONG flags) {
               flags & ~DT_ERASERECT);
 }
 
-LONG TextWidth(HPS hps, const std::string& text) {
-  if (text.empty()) return 0;
-  POINTL pts[TXTBOX_COUNT];
-  if (!GpiQueryTextBox(hps, static_cast<LONG>(text.size()), text.data(), TXTBOX_COUNT, pts))
-    return 0;
-  return pts[TXTBOX_CONCAT].x;
-}
+LONG TextWidth(HPS hps, const std::string& text) { return platform::gpi::TextWidth(hps, text); }
 
 LONG LineHeight() {
   static LONG height = 0;

@@ -50,8 +50,12 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             at += static_cast<size_t>(used);
             line.yTop -= LineHeightOf(hwnd);
           }
-        } else {
+        } else if (dt & DT_MNEMONIC) {
           Text(p.hps(), r, text, color, dt);
+        } else {
+          // one line, ended in "..." where the static is too narrow for it
+          Text(p.hps(), r, platform::gpi::FitWithEllipsis(p.hps(), text, r.xRight - r.xLeft),
+               color, dt);
         }
       }
       return nullptr;
