@@ -6,10 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "accountformsfixture.h"
+#include "actionsteps.h"
 #include "dostest.h"
 #include "teststore.h"
 
@@ -513,73 +513,55 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
 // The account form refuses the holder and name of another account as the wizard does, the
 // form staying with what was typed; another name goes through.
 TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
-  RunSteps({
-      [] {
-        for (const auto& [holder, name] : {std::pair{"Ann", "Cash"}, std::pair{"Bob", "Savings"}}) {
-          ACCOUNT a;
-          std::memset(&a, 0, sizeof a);
-          std::strcpy(a.Account_Holder, holder);
-          std::strcpy(a.Account_Name, name);
-          std::strcpy(a.Expired, " ");
-          a.Account_Type = 1;
-          EXPECT_EQ(DBInsertAccount(&a), 0);
-        }
-        EXPECT_EQ(DBCommit(), 0);
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [] {
-        const ACCOUNT_DATA& a = MainWindowData->AccData;
-        ClickAt(a.rAccount.xLeft + 40, LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom));
-        return true;
-      },
-      [] {
-        Command(IDC_EDIT_ACCOUNT);
-        return true;
-      },
-      [] {
-        EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-        EXPECT_EQ(Trimmed(MainWindowData->AccData.pAccountDisp[0]->Account_Holder), "Ann")
-            << "the form is open on Ann's account";
-        WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_HOLDER), "Bob");
-        WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");
-        t::ClearDialogRecords();
-        t::ScriptMessageBox(MBID_CANCEL);
-        ClickButton(SaveButtonRect(F().rWindow));
-        return true;
-      },
-      [] {
-        EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-        const auto boxes = t::MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Entry Error");
-          EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
-        }
-        char text[60] = "";
-        WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
-        EXPECT_STREQ(text, "Savings") << "what was typed stays";
-        std::vector<std::string> names;
-        for (const ACCOUNT& a : Accounts())
-          names.push_back(Trimmed(a.Account_Holder) + "/" + Trimmed(a.Account_Name));
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Ann/Cash", "Bob/Savings"}));
-        WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Trip");
-        t::ClearDialogRecords();
-        ClickButton(SaveButtonRect(F().rWindow));
-        return true;
-      },
-      [] {
-        EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_TRUE(t::MessageBoxes().empty());
-        std::vector<std::string> names;
-        for (const ACCOUNT& a : Accounts())
-          names.push_back(Trimmed(a.Account_Holder) + "/" + Trimmed(a.Account_Name));
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Bob/Savings", "Bob/Trip"}));
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const ACCOUNT& a : Accounts())
+      out.push_back(Trimmed(a.Account_Holder) + "/" + Trimmed(a.Account_Name));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  RunSteps(actions::Join({
+      {[] {
+        actions::SeedAccount("Ann", "Cash");
+        actions::SeedAccount("Bob", "Savings");
         return false;
-      },
-  });
+      }},
+      actions::OpenAccountFormOnFirstRow(),
+      {[] {
+         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+         EXPECT_EQ(Trimmed(MainWindowData->AccData.pAccountDisp[0]->Account_Holder), "Ann")
+             << "the form is open on Ann's account";
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_HOLDER), "Bob");
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");
+         t::ClearDialogRecords();
+         t::ScriptMessageBox(MBID_CANCEL);
+         ClickButton(SaveButtonRect(F().rWindow));
+         return true;
+       },
+       [names] {
+         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+         const auto boxes = t::MessageBoxes();
+         EXPECT_EQ(boxes.size(), 1u);
+         if (!boxes.empty()) {
+           EXPECT_EQ(boxes[0].title, "Entry Error");
+           EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
+         }
+         char text[60] = "";
+         WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
+         EXPECT_STREQ(text, "Savings") << "what was typed stays";
+         EXPECT_EQ(names(), (std::vector<std::string>{"Ann/Cash", "Bob/Savings"}));
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Trip");
+         t::ClearDialogRecords();
+         ClickButton(SaveButtonRect(F().rWindow));
+         return true;
+       },
+       [names] {
+         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
+         EXPECT_TRUE(t::MessageBoxes().empty());
+         EXPECT_EQ(names(), (std::vector<std::string>{"Bob/Savings", "Bob/Trip"}));
+         return false;
+       }},
+  }));
 }
 
 }  // namespace
