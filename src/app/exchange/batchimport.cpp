@@ -102,9 +102,12 @@ bool ImportLine(std::string_view line) {
   // in only in part.
   const ULONG ulReported = exchange::ImportMessagesShown() - ulShownBefore;
   if (ulReported == 0) return true;
-  ReportFailure(field(0), "imported only in part; " + std::to_string(ulReported) +
-                              (ulReported == 1 ? " problem was" : " problems were") +
-                              " reported above");
+  // The messages are counted, not the records they name (one report names every refused
+  // record): the user is pointed at them.
+  ReportFailure(field(0), "imported only in part; see the " +
+                              (ulReported == 1 ? std::string("message")
+                                               : std::to_string(ulReported) + " messages") +
+                              " above");
   return false;
 }
 

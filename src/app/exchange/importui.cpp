@@ -57,7 +57,9 @@ std::string Refusal(std::string_view where, std::string_view why, std::string_vi
 }
 
 std::string StoreRefusal(const char* pszStoreText, LONG rc) {
-  const size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
+  size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
+  // A store's text is a sentence; in the report the refused value follows it after a colon.
+  while (n > 0 && (pszStoreText[n - 1] == '.' || pszStoreText[n - 1] == ' ')) --n;
   if (n > 0) return std::string(pszStoreText, n);
   // The cause in words where the code names one, else the code alone.
   const std::string code = StoreCodeText(rc);

@@ -31,8 +31,8 @@ ULONG ImportMessagesShown();
 // 80 characters ("line 12: not an amount: 12abc").
 std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
 
-// Why the store refused an entry: its own text (cut at the 512 bytes of its buffer) when it
-// gave one, else the code's cause in words ("the disk is full (store code 112)"), or
+// Why the store refused an entry: its own text (cut at the 512 bytes of its buffer, without
+// its closing full stop) when it gave one, else the code's cause in words ("the disk is full (store code 112)"), or
 // "the store refused it (store code n)" for a code without words.
 std::string StoreRefusal(const char* pszStoreText, LONG rc);
 

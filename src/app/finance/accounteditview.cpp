@@ -148,6 +148,11 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     if (lDBConnected == 0 && DBSelectAccount_TypeByDescrip(&t) == 0 && t.Record_Number != 0)
       account.Account_Type = USHORT(t.Record_Number);
   }
+  // Renamed to the holder and name of another account: refused, the form stays as typed.
+  if (AccountNameTaken(account, selected->Record_Number)) {
+    WinSetFocus(HWND_DESKTOP, f.hwnd[0][0]);
+    return;
+  }
   if (lDBConnected != 0 || DBUpdateAccount(&account) != 0) {
     WinMessageBox(HWND_DESKTOP, hwndFrame,
                   StoreFailureText("Error 2314: ->pRec get latest pointer").c_str(),

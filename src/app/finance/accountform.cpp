@@ -1,10 +1,14 @@
 #include "accountform.h"
 
 #include <cstring>
+#include <string>
 
 #include "dosmemory.h"
+#include "globals.h"
 #include "gpi.h"
+#include "pmdlg.h"
 #include "pmwin.h"
+#include "store.h"
 #include "windraw.h"
 
 BOOL AllocAccountNew(MAINWINDOWDATA* p) {
@@ -20,6 +24,17 @@ void FreeAccountNew(MAINWINDOWDATA* p) {
   DosFreeMem(p->pAccNew->Taxes);
   DosFreeMem(p->pAccNew);
   p->pAccNew = nullptr;
+}
+
+BOOL AccountNameTaken(const ACCOUNT& a, USHORT except) {
+  if (lDBConnected != 0) return FALSE;
+  ACCOUNT found = a;
+  if (DBSelectAccount(&found) != 0) return FALSE;
+  if (except != 0 && found.Record_Number == except) return FALSE;
+  const std::string text = std::string("Account Holder ") + a.Account_Holder +
+                           " already has an account named " + a.Account_Name + ".";
+  WinMessageBox(HWND_DESKTOP, hwndFrame, text.c_str(), "Entry Error", 0, MB_CANCEL | MB_ERROR);
+  return TRUE;
 }
 
 RECTL FormRect(HWND hwnd) {

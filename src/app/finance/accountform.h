@@ -26,5 +26,12 @@ void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags);
 void FormFont(HPS hps, MAINWINDOWDATA* p);
 void FormFontDone(HPS hps);
 
+// Whether an account other than number except (0: any) has a's holder and name; when one
+// has, an "Entry Error" box names both. A second account of a holder and name is refused:
+// accounts are found by holder and name (the wizard reads its new account's number back that
+// way, the import dialogs and the batch list choose theirs so), so entries meant for one would
+// land in the other.
+BOOL AccountNameTaken(const ACCOUNT& a, USHORT except);
+
 // The text of a control, at most cchMax characters.
 void ControlText(HWND hwnd, PSZ psz, LONG cchMax);

@@ -194,18 +194,6 @@ void EntryErrorBox(const std::string& text) {
   WinMessageBox(HWND_DESKTOP, hwndFrame, text.c_str(), "Entry Error", 0, MB_CANCEL | MB_ERROR);
 }
 
-// Whether the store holds an account of a's holder and name already: a second one is refused
-// (the new account's number is read back by holder and name, so its opening entry would land
-// in the old account). The "Entry Error" box names both.
-BOOL AccountExists(const ACCOUNT& a) {
-  if (lDBConnected != 0) return FALSE;
-  ACCOUNT found = a;
-  if (DBSelectAccount(&found) != 0) return FALSE;
-  EntryErrorBox(std::string("Account Holder ") + a.Account_Holder +
-                " already has an account named " + a.Account_Name + ".");
-  return TRUE;
-}
-
 // A number field of the second page by the amount rule; an empty field is 0. A refused one
 // gets the "Entry Error" box naming it and the focus.
 BOOL PageAmount(const ACCOUNT_NEW& f, int field, double* pdValue) {
@@ -246,7 +234,7 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   }
   double balance = 0, rate = 0;
   if (!PageAmount(f, F_BALANCE, &balance) || !PageAmount(f, F_RATE, &rate)) return;
-  if (AccountExists(a)) {
+  if (AccountNameTaken(a, 0)) {
     WinSetFocus(HWND_DESKTOP, f.hwndEntry[F_HOLDER]);
     return;
   }
@@ -330,7 +318,7 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
   // Checked again as it is stored: nothing is stored for a holder and name that exist.
-  if (AccountExists(f.Account)) {
+  if (AccountNameTaken(f.Account, 0)) {
     ReopenSecondPage(hwnd, p);
     return;
   }

@@ -72,7 +72,7 @@ void WholeEntries(Findings* f, FileId id, size_t entry) {
 void InData(Findings* f, FileId id, const char* what, uint64_t slot, size_t len) {
   if (f->Bad() || slot + len <= g.data_size) return;
   f->Note(std::string(kFiles[id].name) + " names " + what + " at byte " + Num(slot) +
-          " of CvLDB.dat, which holds " + Num(g.data_size) + " bytes");
+          " of CvLDB.dat (" + Num(len) + " bytes), which holds " + Num(g.data_size) + " bytes");
 }
 
 // Every entry of an index names a record of len bytes inside CvLDB.dat (slot(e) its place);

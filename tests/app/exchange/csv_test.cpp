@@ -162,6 +162,20 @@ TEST_F(CsvTest, StoreRefusalsAreReportedAndNotCounted) {
   EXPECT_EQ(wd_, 1);
 }
 
+// A store that gives its reason as a sentence: the report line reads "<line>: <reason>:
+// <payee>", the reason's full stop left out.
+TEST_F(CsvTest, AStoreReasonGivenAsASentenceReadsWithinTheReportLine) {
+  g_rec.failEntryInsertAt = 1;
+  g_rec.failEntryText = "The entry of 2.00 would carry the balance past 9,999,999.99; it was not stored.";
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import("1/6/2003,Second,,2\r\n1/8/2003,Third,,-3\r\n"), 0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, ::testing::HasSubstr("line 1: The entry of 2.00 would carry the balance past "
+                                           "9,999,999.99; it was not stored: Second"));
+  EXPECT_THAT(report, ::testing::Not(::testing::HasSubstr("stored.")));
+  EXPECT_EQ(Register(target_.Record_Number).size(), 1u);
+}
+
 TEST_F(CsvTest, KeyLinesSwitchAccountsMidFile) {
   ACCOUNT numbered = MakeAccount("Bank", "Giro");
   std::strcpy(numbered.Account_Number, "NL-1");

@@ -24,6 +24,7 @@ struct StoreRecorder {
   int commits = 0;
   int entryInserts = 0;
   int failEntryInsertAt = 0;  // the n-th DBInsertAccountInfo (from 1) fails; 0 none
+  const char* failEntryText = nullptr;  // the error text that failing insert writes
   bool failCrossLink = false;  // DBUpdateAccountInfoCross fails when it sets a link
   bool memorizedFound = false;  // DBSelectMemorized answers 0
   bool failAccountInsert = false;  // DBInsertAccount fails

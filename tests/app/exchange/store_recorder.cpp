@@ -1,4 +1,6 @@
 // Wrappers around the store calls (linked with --wrap), recording what the readers hand over.
+#include <cstdio>
+
 #include "exchange_fixture.h"
 
 StoreRecorder g_rec;
@@ -49,7 +51,11 @@ LONG __wrap_DBCommit(void) {
   return __real_DBCommit();
 }
 LONG __wrap_DBInsertAccountInfo(ACC_INFO* a, BOOL b, PSZ err) {
-  if (++g_rec.entryInserts == g_rec.failEntryInsertAt) return 112;
+  if (++g_rec.entryInserts == g_rec.failEntryInsertAt) {
+    if (g_rec.failEntryText != nullptr && err != nullptr)
+      std::snprintf(err, 512, "%s", g_rec.failEntryText);
+    return 112;
+  }
   return __real_DBInsertAccountInfo(a, b, err);
 }
 LONG __wrap_DBUpdateAccountInfoCross(ACC_INFO* a) {

@@ -138,7 +138,8 @@ TEST_F(ExitStatus, BatchListsEndWithZeroOnlyWhenEveryFileWentInWhole) {
       {"a missing file", "missing.qif,H,A,0,0\r\ngood.qif,H,A,0,0\r\n", 2,
        "Batch import of missing.qif failed: the file does not exist", {-1, -2}},
       {"entries refused", "refused.qif,H,A,0,0\r\n", 2,
-       "Batch import of refused.qif failed: imported only in part", {-3, -4}},
+       "Batch import of refused.qif failed: imported only in part; see the message above",
+       {-3, -4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,12 +2,14 @@
 // with mouse and keys on the headless desktop; the store is checked afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "accountformsfixture.h"
+#include "actionsteps.h"
 #include "dostest.h"
 #include "teststore.h"
 
@@ -506,6 +508,60 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
         return false;
       },
   });
+}
+
+// The account form refuses the holder and name of another account as the wizard does, the
+// form staying with what was typed; another name goes through.
+TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const ACCOUNT& a : Accounts())
+      out.push_back(Trimmed(a.Account_Holder) + "/" + Trimmed(a.Account_Name));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  RunSteps(actions::Join({
+      {[] {
+        actions::SeedAccount("Ann", "Cash");
+        actions::SeedAccount("Bob", "Savings");
+        return false;
+      }},
+      actions::OpenAccountFormOnFirstRow(),
+      {[] {
+         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+         EXPECT_EQ(Trimmed(MainWindowData->AccData.pAccountDisp[0]->Account_Holder), "Ann")
+             << "the form is open on Ann's account";
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_HOLDER), "Bob");
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");
+         t::ClearDialogRecords();
+         t::ScriptMessageBox(MBID_CANCEL);
+         ClickButton(SaveButtonRect(F().rWindow));
+         return true;
+       },
+       [names] {
+         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
+         const auto boxes = t::MessageBoxes();
+         EXPECT_EQ(boxes.size(), 1u);
+         if (!boxes.empty()) {
+           EXPECT_EQ(boxes[0].title, "Entry Error");
+           EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
+         }
+         char text[60] = "";
+         WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
+         EXPECT_STREQ(text, "Savings") << "what was typed stays";
+         EXPECT_EQ(names(), (std::vector<std::string>{"Ann/Cash", "Bob/Savings"}));
+         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Trip");
+         t::ClearDialogRecords();
+         ClickButton(SaveButtonRect(F().rWindow));
+         return true;
+       },
+       [names] {
+         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
+         EXPECT_TRUE(t::MessageBoxes().empty());
+         EXPECT_EQ(names(), (std::vector<std::string>{"Bob/Savings", "Bob/Trip"}));
+         return false;
+       }},
+  }));
 }
 
 }  // namespace

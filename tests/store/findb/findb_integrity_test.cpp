@@ -66,6 +66,8 @@ TEST_F(IntegrityTest, ADamagedStoreIsRefusedWithWhatIsWrongAndLeftAsItIs) {
       {"as it was", [] {}, ""},
       {"CvLDB.dat truncated", [] { Cut("CvLDB.dat", ReadDbFile("CvLDB.dat").size() / 2); },
        "names an entry at byte"},
+      // The last record begins inside the file and runs past its end: its length is named.
+      {"CvLDB.dat short by one byte", [] { Cut("CvLDB.dat", 1); }, " bytes), which holds "},
       {"CvLDB.dat emptied", [] { WriteDbFile("CvLDB.dat", ""); },
        "AccNum.idx names its counter at byte"},
       {"an index cut inside an entry", [] { Cut("AccInfo.idx", 3); },
