@@ -283,7 +283,11 @@ LONG TextWidth(HPS hps, std::string_view text) {
   return box[TXTBOX_CONCAT].x;
 }
 
-std::string FitWithEllipsis(HPS hps, const std::string& text, LONG room) {
+std::string FitWithEllipsis(HPS hps, const std::string& whole, LONG room) {
+  if (TextWidth(hps, whole) <= room) return whole;
+  // Blanks at the end are padding (fixed-width fields, CHAR columns): they show nothing, so a
+  // text that fits without them is drawn whole.
+  const std::string text = whole.substr(0, whole.find_last_not_of(' ') + 1);
   if (TextWidth(hps, text) <= room) return text;
   // Widths grow with the number of characters kept: the longest beginning that fits is found
   // by halving, between whole characters.

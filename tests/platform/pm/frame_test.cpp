@@ -842,6 +842,9 @@ TEST_F(FrameTest, LongTitlesEndInAnEllipsisAtACharacterBoundary) {
       {"Corvala Finances - Checking account register for the whole year", 120, ""},
       {accented, 40, ""},
       {"Wide", 1, "..."},
+      // Padding of a fixed-width field is not text: what fits without it is not cut.
+      {"Ann" + std::string(37, ' '), 120, "Ann"},
+      {"Corvala Finances - Checking account register" + std::string(30, ' '), 120, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
