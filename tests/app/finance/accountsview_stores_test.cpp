@@ -25,7 +25,6 @@
 #include "programfixture.h"
 #include "resources.h"
 #include "store.h"
-#include "teststore.h"
 #include "view.h"
 #include "gpi.h"
 

@@ -10,6 +10,7 @@
 #include "display.h"
 #include "dosclock.h"
 #include "entryform.h"
+#include "pmctl.h"
 #include "pmtest.h"
 #include "pressfeedback.h"
 #include "registerfixture.h"

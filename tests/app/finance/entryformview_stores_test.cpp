@@ -23,7 +23,6 @@
 #include "registerparts.h"
 #include "registerview.h"
 #include "resources.h"
-#include "teststore.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "registerview.h"
 #include "registerviewfixture.h"
 #include "resources.h"
-#include "teststore.h"
 
 namespace {
 
