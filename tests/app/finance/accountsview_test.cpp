@@ -1,6 +1,7 @@
-// SCREEN_ACCOUNTS driven on the headless desktop: opening over an empty and a filled store,
-// type tabs with paging and totals, row selection, the slide into SCREEN_REGISTER on the
-// settable clock and the way back, the growing shadow, column dragging, closing.
+// SCREEN_ACCOUNTS driven on the headless desktop, its edge cases and drawing over the flat
+// files: unassigned types and negative totals, paging through many type tabs, the slide
+// interrupted and the way back from the register, a chosen font, the growing shadow, column
+// dragging. What each store lists is in accountsview_stores_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "accountslistfixture.h"
 #include "accountsview.h"
 #include "appmessages.h"
 #include "clientwindow.h"
@@ -24,7 +26,6 @@
 #include "programfixture.h"
 #include "resources.h"
 #include "store.h"
-#include "teststore.h"
 #include "view.h"
 #include "gpi.h"
 
@@ -32,171 +33,8 @@ namespace {
 
 namespace t = platform::pm::test;
 
-class AccountsList : public ProgramTest {
- protected:
-  static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::strcpy(a.Account_Number, "N-1");
-    std::strcpy(a.Active_From, "01-01-2024");
-    std::strcpy(a.Active_To, "01-01-2024");
-    std::strcpy(a.Expired, " ");
-    a.Account_Type = type;
-    EXPECT_EQ(DBInsertAccount(&a), 0);
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    if (balance != 0) {
-      ACC_INFO e;
-      std::memset(&e, 0, sizeof e);
-      e.Account_Ref = a.Record_Number;
-      std::strcpy(e.Acc_Date, "01-02-2024");
-      std::strcpy(e.Payee, "Opening");
-      e.Amount = balance;
-      char err[512] = "";
-      EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << err;
-    }
-    EXPECT_EQ(DBCommit(), 0);
-    return a.Record_Number;
-  }
-
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  }
-  static POINTL ToDesktop(LONG x, LONG y) {
-    POINTL p{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
-    return p;
-  }
-  static void ClickAt(LONG x, LONG y) {
-    const POINTL d = ToDesktop(x, y);
-    t::Click(1, d.x, d.y);
-  }
-  static uint32_t ClientPel(LONG x, LONG y) {
-    const POINTL d = ToDesktop(x, y);
-    return t::Picture().Pel(d.x, d.y) & 0xFFFFFF;
-  }
-  static ACCOUNT_DATA& A() { return MainWindowData->AccData; }
-  // The centre of visible row i (from the top).
-  static POINTL RowCentre(LONG i) {
-    const ACCOUNT_DATA& a = A();
-    const LONG y = LONG((a.MaxLines - i - 0.5) * a.dHeight + a.rAccount.yBottom);
-    return POINTL{a.rAccount.xLeft + 40, y};
-  }
-  static POINTL TabCentre(ULONG type) {
-    const ACCOUNT_DATA& a = A();
-    const LONG j = LONG(type) - a.usTabStart;
-    return POINTL{a.rWindow.xLeft + j * a.usTabSize + a.usTabSize / 2, a.rWindow.yBottom - 6};
-  }
-  static LONG ScrollLast() {
-    LONG first = -1, last = -1;
-    WinSendMsg(A().hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first), MPFROMP(&last));
-    EXPECT_EQ(first, 0);
-    return last;
-  }
-  // Visible rows (from the top) whose first cell is painted in the selection colour.
-  static std::vector<LONG> BlueRows() {
-    std::vector<LONG> rows;
-    for (LONG i = 0; i < A().MaxLines; ++i) {
-      const POINTL c = RowCentre(i);
-      if (ClientPel(A().rAccount.xLeft + 3, c.y) == 0x2B6B99) rows.push_back(i);
-    }
-    return rows;
-  }
-  // The import dialog that holds the focus.
-  static HWND ImportDialog() {
-    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
-      if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
-    return NULLHANDLE;
-  }
-};
-
-TEST_F(AccountsList, EmptyStoreOpensWithEmptyRowsAndZeroTotal) {
-  RunSteps({
-      [&] {
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_TRUE(MainWindowData->bAccountOpened);
-        EXPECT_EQ(A().ulDisplayCount, 0u);
-        EXPECT_EQ(A().dTotalBalance, 0.0);
-        EXPECT_EQ(ScrollLast(), 0);
-        EXPECT_GE(A().MaxLines, 1);
-        EXPECT_STREQ(A().pAccount_Types[0].Description, "All Accounts");
-        // empty rows are white
-        const POINTL c = RowCentre(0);
-        EXPECT_EQ(ClientPel(c.x, c.y), 0xFFFFFFu);
-        EXPECT_TRUE(t::MessageBoxes().empty());
-        // 110 again is refused while the list is open
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        EXPECT_TRUE(t::MessageBoxes().empty());
-        Command(IDC_CLOSE_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
-        EXPECT_FALSE(MainWindowData->bAccountOpened);
-        EXPECT_EQ(A().hwndScroll, NULLHANDLE);
-        EXPECT_EQ(A().pAccount_Types, nullptr);
-        return false;
-      },
-  });
-}
-
-TEST_F(AccountsList, TypeTabListsItsAccountsWithTheirTotalAndClearsTheSelection) {
-  RunSteps({
-      [&] {
-        AddAccount("Ann", "Checking", 1, 100.0);
-        AddAccount("Ann", "Card", 2, -250.25);
-        AddAccount("Bob", "Loan", 2, -10.0);
-        AddAccount("Cy", "Odd", 0, 0);
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(A().ulDisplayCount, 4u);
-        EXPECT_DOUBLE_EQ(A().dTotalBalance, 100.0 - 250.25 - 10.0);
-        // Entry counts come from the registers.
-        EXPECT_EQ(A().pAccountDisp[0]->Entries, 1u);
-        const POINTL r = RowCentre(0);
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        EXPECT_TRUE(A().bAccountSelected);
-        EXPECT_EQ(A().ulListNum, 0u);
-        const POINTL tab = TabCentre(2);
-        ClickAt(tab.x, tab.y);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(A().usTabSelected, 2);
-        EXPECT_EQ(A().pAccount_Types[2].Selected, 1);
-        EXPECT_EQ(A().pAccount_Types[0].Selected, 0);
-        EXPECT_EQ(A().ulDisplayCount, 2u);
-        for (ULONG i = 0; i < A().ulDisplayCount; ++i)
-          EXPECT_EQ(A().pAccountDisp[i]->Account_Type, 2);
-        EXPECT_DOUBLE_EQ(A().dTotalBalance, -260.25);
-        EXPECT_FALSE(A().bAccountSelected);
-        // without a selection the list's pop-up is 452
-        ULONG def = 0;
-        const POINTL r = RowCentre(0);
-        EXPECT_EQ(CurrentView(MainWindowData).PopupChoice(MainWindowData, r, &def),
-                  ULONG(IDM_POPUP_ACCOUNT_NONE));
-        EXPECT_EQ(def, ULONG(IDC_NEW_ACCOUNT));
-        return false;
-      },
-  });
-}
-
 // The edge cases of drawing and hit testing run on the flat-file store.
 TEST_F(AccountsList, UnassignedTypeAndNegativeTotalAreDrawnAsSuch) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   RunSteps({
       [&] {
         AddAccount("Cy", "Odd", 0, -5.0);
@@ -233,7 +71,6 @@ TEST_F(AccountsList, UnassignedTypeAndNegativeTotalAreDrawnAsSuch) {
 }
 
 TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   LONG visible = 0;
   // A click waits out the double-click time first, so each one counts as a click.
   auto click = [&](LONG x, LONG y) {
@@ -286,7 +123,6 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
 // Tabs are as wide as the longest type name needs ("MONEY MARKET" in the tabs' font is wider
 // than 100 pels), so every name is centred in its tab and drawn whole.
 TEST_F(AccountsList, TabsAreWideEnoughForEveryTypeNameCentredAndWhole) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   constexpr LONG kMoneyMarket = 5;
   // A click waits out the double-click time first, so each one counts as a click.
   auto click = [](LONG x, LONG y) {
@@ -333,74 +169,9 @@ TEST_F(AccountsList, TabsAreWideEnoughForEveryTypeNameCentredAndWhole) {
   RunSteps(std::move(steps));
 }
 
-TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister) {
-  USHORT second = 0;
-  RunSteps({
-      [&] {
-        AddAccount("Ann", "Checking", 1, 10.0);
-        second = AddAccount("Bob", "Savings", 1, 20.0);
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        // A double click without a row clicked first does nothing.
-        const POINTL r = RowCentre(1);
-        WinPostMsg(hwndClient, WM_BUTTON1DBLCLK, MPFROM2SHORT(r.x, r.y), MPVOID);
-        return true;
-      },
-      [&] {
-        EXPECT_FALSE(A().bOnTheMove);
-        // Two clicks on the second row: the first selects it, the second is a double click.
-        const POINTL r = RowCentre(1);
-        ClickAt(r.x, r.y);
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(A().ulRecord_Num, second);
-        EXPECT_TRUE(A().bOnTheMove);
-        const LONG top = A().rWindowMove.yTop;
-        t::PumpFor(1250, 50);
-        // Half way: the panel has moved down by half its top.
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_NEAR(A().rWindow.yTop, top - top / 2, top / 20 + 2);
-        EXPECT_FALSE(WinIsWindowVisible(A().hwndScroll));
-        t::PumpFor(1200, 50);
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS) << "before 2.5 s";
-        t::PumpFor(100);
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_FALSE(A().bOnTheMove);
-        EXPECT_FALSE(A().bButton1Click);
-        // Closing the register brings the list back with the account still chosen.
-        CloseRegister(hwndClient, MainWindowData);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
-        EXPECT_TRUE(A().bAccountSelected);
-        EXPECT_EQ(A().ulRecord_Num, second);
-        EXPECT_LT(A().ulListNum, A().ulDisplayCount);
-        if (A().ulListNum < A().ulDisplayCount) {
-          EXPECT_EQ(A().pAccountDisp[A().ulListNum]->Record_Number, second);
-        }
-        for (ULONG i = 0; i < A().ulDisplayCount; ++i) EXPECT_FALSE(A().pAccountDisp[i]->bSelected);
-        // the panel is back at its resting place
-        RECTL c{};
-        WinQueryWindowRect(hwndClient, &c);
-        EXPECT_EQ(A().rWindow.yTop, LONG(0.9 * c.yTop));
-        ULONG def = 0;
-        EXPECT_EQ(CurrentView(MainWindowData).PopupChoice(MainWindowData, RowCentre(0), &def),
-                  ULONG(IDM_POPUP_ACCOUNT_SELECTED));
-        return false;
-      },
-  });
-}
-
 // Another view taken while the panel slides (here the categories view from the menu) ends the
 // slide: the list comes back at its place, with its scroll bar, and answers clicks again.
 TEST_F(AccountsList, AnotherViewDuringTheSlidePutsThePanelBack) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   static RECTL rest;
   RunSteps({
       [] {
@@ -454,7 +225,6 @@ TEST_F(AccountsList, AnotherViewDuringTheSlidePutsThePanelBack) {
 }
 
 TEST_F(AccountsList, RegisterCloseKeepsTheTabAndScrollPosition) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   RunSteps({
       [&] {
         for (int i = 0; i < 40; ++i) {
@@ -495,141 +265,10 @@ TEST_F(AccountsList, RegisterCloseKeepsTheTabAndScrollPosition) {
   });
 }
 
-// Files > Import > QIF while a register is shown: the import rebuilds the accounts list and the
-// register goes as its close command takes it: no scroll bar of it stays, the panel is back at
-// its place with its own scroll bar, and the list answers clicks.
-TEST_F(AccountsList, ImportFromTheMenuOverARegisterBringsTheListBackWhole) {
-  {
-    std::ofstream qif(dir_ / "in.qif", std::ios::binary);
-    qif << "!Type:Bank\r\nD1/5/2024\r\nT-12.50\r\nPShop\r\n^\r\n";
-  }
-  const std::string path = (dir_ / "in.qif").string();
-  RunSteps({
-      [&] {
-        AddAccount("Ann", "Checking", 1, 10.0);
-        AddAccount("Bob", "Savings", 1, 20.0);
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        const POINTL r = RowCentre(1);
-        ClickAt(r.x, r.y);
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        t::PumpFor(2600, 50);
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_NE(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE);
-        t::ScriptFileDialog({DID_OK, {path}});
-        t::ScriptMessageBox(MBID_OK);  // the results
-        Command(IDC_IMPORT_QIF);
-        return true;
-      },
-      [&] {
-        HWND dlg = ImportDialog();
-        EXPECT_NE(dlg, NULLHANDLE);
-        WinSendDlgItemMsg(dlg, 104, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 104));
-        t::Press(platform::display::kKeyEnter);
-        return true;
-      },
-      [&] {
-        WinSendDlgItemMsg(ImportDialog(), 106, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-        WinSendDlgItemMsg(ImportDialog(), 103, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-        return true;
-      },
-      [&] {
-        WinSendDlgItemMsg(ImportDialog(), 115, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(ImportDialog(), NULLHANDLE) << "the dialog closed after its import";
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE)
-            << "the register's scroll bar went with it";
-        EXPECT_EQ(MainWindowData->Acc_Info.pAcc_Info, nullptr);
-        EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
-        RECTL c{};
-        WinQueryWindowRect(hwndClient, &c);
-        EXPECT_EQ(A().rWindow.yTop, LONG(0.9 * c.yTop)) << "the panel is back at its place";
-        EXPECT_EQ(A().rWindow.yBottom, LONG(0.2 * c.yTop));
-        EXPECT_EQ(A().pAccountDisp[0]->Entries, 2u) << "Ann's register holds the import";
-        const POINTL r = RowCentre(0);
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(A().ulListNum, 0u);
-        EXPECT_EQ(BlueRows(), std::vector<LONG>{0});
-        return false;
-      },
-  });
-}
-
-// A selection mark the store kept with an account (the flat files keep the whole record as it
-// was written) is no selection: no row is highlighted after loading; a click highlights its row
-// alone; a pop-up menu closed with Esc over the list leaves the rows as they were.
-TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
-  RunSteps({
-      [&] {
-        AddAccount("Ann", "Checking", 1, 10.0);
-        AddAccount("Bob", "Savings", 1, 20.0);
-        ACCOUNT a;
-        std::memset(&a, 0, sizeof a);
-        std::strcpy(a.Account_Holder, "Ann");
-        std::strcpy(a.Account_Name, "Checking");
-        EXPECT_EQ(DBSelectAccount(&a), 0);
-        a.bSelected = 1;  // as an account form's Save of the selected account writes it
-        EXPECT_EQ(DBUpdateAccount(&a), 0);
-        DBCommit();
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        EXPECT_FALSE(A().bAccountSelected);
-        EXPECT_TRUE(BlueRows().empty()) << "nothing is chosen yet";
-        const POINTL r = RowCentre(1);
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(BlueRows(), std::vector<LONG>{1});
-        const POINTL r = RowCentre(0);
-        const POINTL d = ToDesktop(r.x, r.y);
-        t::Click(2, d.x, d.y);  // the pop-up opens over the first rows
-        return true;
-      },
-      [&] {
-        EXPECT_TRUE(WinIsWindowVisible(hwndPopupMenu)) << "the pop-up is open";
-        t::Press(platform::display::kKeyEscape);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(BlueRows(), std::vector<LONG>{1});
-        // The first row is white along its whole width, where the menu was as well.
-        const POINTL r = RowCentre(0);
-        for (LONG x = A().rAccount.xLeft + 1; x < A().rAccount.xRight - 1; x += 7) {
-          const uint32_t pel = ClientPel(x, r.y + A().dHeight / 2 - 2);
-          EXPECT_NE(pel, 0x2B6B99u) << "x " << x;
-        }
-        ClickAt(r.x, r.y);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(BlueRows(), std::vector<LONG>{0});
-        // The chosen first row is blue up to its top edge (one pel above the list area).
-        EXPECT_EQ(ClientPel(A().rAccount.xLeft + 3, A().rAccount.yTop), 0x2B6B99u);
-        return false;
-      },
-  });
-}
-
 // A font chosen from the list's pop-up (Arial 14) is drawn at the size chosen with its own
 // proportions: a name in the list is as wide as the font's advance for it at that size, as
 // the font dialog's sample shows it, not squeezed.
 TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
   RunSteps({
       [&] {
         AddAccount("Ann", "Checking", 1, 10.0);
@@ -676,7 +315,6 @@ TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
 }
 
 TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   uint32_t before = 0;
   LONG x = 0, y = 0;
   RunSteps({
@@ -717,7 +355,6 @@ TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
 // release without a move leaves it where it is drawn; a drag stops 10 pels from the
 // neighbours and the boundary stays where it is let go; reopening restores the first ratios.
 TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   LONG x1 = 0, x2 = 0, y = 0;
   double ratio1 = 0;
   // The x where the paint draws boundary k.

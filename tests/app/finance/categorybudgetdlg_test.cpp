@@ -1,12 +1,13 @@
-// Dialog 263 "Category Budget" run from SCREEN_CATEGORIES: adding a year, loading one with
-// Enter and updating it, refused amounts (a caption typed as an amount among them) and
-// refused years.
+// Dialog 263 "Category Budget" run from SCREEN_CATEGORIES, over the flat files: loading a year
+// with Enter and updating it, refused amounts (a caption typed as an amount among them) and
+// refused years. Adding a year over each store is in categorybudgetdlg_stores_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "budgetdialogfixture.h"
 #include "categoriesview.h"
 #include "categorybudgetdlg.h"
 #include "categorydata.h"
@@ -19,120 +20,12 @@
 #include "pmdlg.h"
 #include "pmtest.h"
 #include "store.h"
-#include "teststore.h"
 
 namespace {
 
 using platform::pm::test::MessageBoxes;
 
-class BudgetDialog : public CategoryProgramTest {
- protected:
-  static HWND Dialog() { return ActiveWindowTitled("Category Budget"); }
-  static std::string Text(HWND dlg, ULONG id) {
-    char text[64] = "";
-    WinQueryDlgItemText(dlg, id, sizeof text, text);
-    return text;
-  }
-  static std::vector<std::string> Years(HWND dlg) {
-    std::vector<std::string> out;
-    const SHORT n = SHORT(SHORT1FROMMR(
-        WinSendDlgItemMsg(dlg, IDL_BUDGET_YEARS, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-    for (SHORT i = 0; i < n; ++i) {
-      char text[16] = "";
-      WinSendDlgItemMsg(dlg, IDL_BUDGET_YEARS, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text),
-                        MPFROMP(text));
-      out.push_back(text);
-    }
-    return out;
-  }
-  static void Month(HWND dlg, int month, const char* text) {
-    WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST + month - 1, text);
-  }
-  static double Stored(ULONG category, int month, int year, LONG* prc = nullptr) {
-    double amount = -1;
-    const LONG rc = DBBudgetMonthYearAmount(SHORT(category), SHORT(month), SHORT(year), &amount);
-    if (prc != nullptr) *prc = rc;
-    return amount;
-  }
-  // Steps that open the dialog on the one category of the list.
-  std::vector<std::function<bool()>> OpenOn(ULONG* category, const char* name,
-                                            std::function<void(ULONG)> more = nullptr) {
-    return {
-        [=] {
-          *category = AddCategory(0, name, 1);
-          if (more) more(*category);
-          PostCommand(IDC_CATEGORIES);
-          return true;
-        },
-        [] {
-          const RECTL r = CategoryLineRect(MainWindowData->Category, 0);
-          POINTL pt{r.xLeft + 40, (r.yBottom + r.yTop) / 2};
-          WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-          platform::pm::test::Click(1, pt.x, pt.y);
-          return true;
-        },
-        [] {
-          WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_BUDGET), MPVOID);
-          return true;
-        },
-    };
-  }
-  void Run(std::vector<std::function<bool()>> open, std::vector<std::function<bool()>> steps) {
-    open.insert(open.end(), steps.begin(), steps.end());
-    RunSteps(std::move(open));
-  }
-};
-
-TEST_F(BudgetDialog, AddingAYearStoresTwelveMonthsAndMarksTheCategory) {
-  ULONG cat = 0;
-  bool listsYears = false;
-  Run(OpenOn(&cat, "Auto"),
-      {
-          [&] {
-            HWND dlg = Dialog();
-            EXPECT_NE(dlg, NULLHANDLE);
-            EXPECT_EQ(Text(dlg, IDT_BUDGET_CATEGORY), "Auto");
-            EXPECT_EQ(Text(dlg, IDB_BUDGET_ADD), "~Add");
-            EXPECT_TRUE(Years(dlg).empty());
-            WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2020");
-            Month(dlg, 1, "100");
-            Month(dlg, 3, "25.5");
-            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDB_BUDGET_ADD), MPVOID);
-            return true;
-          },
-          [&] {
-            HWND dlg = Dialog();
-            for (int m = 1; m <= 12; ++m) EXPECT_EQ(Text(dlg, IDE_BUDGET_MONTH_FIRST + m - 1), "");
-            EXPECT_EQ(Text(dlg, IDE_BUDGET_YEAR), "");
-            // A store that keeps the budgets' year lists it once.
-            const auto years = Years(dlg);
-            listsYears = !years.empty();
-            if (listsYears) {
-              EXPECT_EQ(years, std::vector<std::string>{"2020"});
-              EXPECT_EQ(Stored(cat, 1, 2020), 100.0);
-              EXPECT_EQ(Stored(cat, 3, 2020), 25.5);
-              LONG rc = -1;
-              EXPECT_EQ(Stored(cat, 2, 2020, &rc), 0.0);
-              EXPECT_EQ(rc, 0) << "February is stored, as 0";
-            } else {
-              EXPECT_EQ(TestStoreName(), std::string("pelmont"));
-            }
-            EXPECT_TRUE(MessageBoxes().empty());
-            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-            return true;
-          },
-          [&] {
-            EXPECT_EQ(Dialog(), NULLHANDLE);
-            CATEGORY c;
-            EXPECT_TRUE(ReadCategory(cat, &c));
-            EXPECT_EQ(c.Budget, 1u);
-            return false;
-          },
-      });
-}
-
 TEST_F(BudgetDialog, EnterLoadsAYearAndUpdateRewritesIt) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
   ULONG cat = 0;
   Run(OpenOn(&cat, "Home",
              [](ULONG c) {
@@ -181,7 +74,6 @@ TEST_F(BudgetDialog, EnterLoadsAYearAndUpdateRewritesIt) {
 // an amount a store keeps is refused with an "Entry Error" naming the month, and nothing of
 // the year is stored while every typed value stays.
 TEST_F(BudgetDialog, MonthsAreStoredAsMeantOrRefusedNamingTheMonth) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
   struct Case {
     int month;
     const char* typed;
@@ -239,7 +131,6 @@ TEST_F(BudgetDialog, MonthsAreStoredAsMeantOrRefusedNamingTheMonth) {
 }
 
 TEST_F(BudgetDialog, AYearThatIsNotFourDigitsInTheCalendarIsRefused) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store";
   ULONG cat = 0;
   const char* const bad[] = {"", "20", "1979", "2080", "20x1", "02020"};
   Run(OpenOn(&cat, "Home"),

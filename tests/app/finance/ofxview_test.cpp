@@ -1,5 +1,7 @@
 // SCREEN_OFX: an OFX or QFX statement opened through the file dialog, previewed, trimmed by
-// date and posted into an account, with check images found beside the statement file.
+// date and posted into an account, with check images found beside the statement file. The
+// default date range and the parsing of amounts, dates and image names, and the view's edge
+// cases, over the flat files; what is posted into each store is in ofxview_stores_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,73 +28,12 @@
 #include "ofxstatement.h"
 #include "pmctl.h"
 #include "pmtest.h"
+#include "ofxviewfixture.h"
 #include "programfixture.h"
 #include "store.h"
-#include "teststore.h"
 #include "view.h"
 
-namespace fs = std::filesystem;
-namespace pmt = platform::pm::test;
-
 namespace {
-
-// ---- statements written by the tests --------------------------------------------------------
-
-struct Trn {
-  std::string type, date, amount, check = "", name = "", memo = "";
-};
-
-std::string TrnText(const std::vector<Trn>& trns) {
-  std::string out;
-  int id = 0;
-  for (const Trn& t : trns) {
-    out += "<STMTTRN>\n<TRNTYPE>" + t.type + "\n<DTPOSTED>" + t.date + "\n<TRNAMT>" + t.amount +
-           "\n<FITID>F" + std::to_string(++id) + "\n";
-    if (!t.check.empty()) out += "<CHECKNUM>" + t.check + "\n";
-    out += "<NAME>" + t.name + "\n<MEMO>" + t.memo + "\n</STMTTRN>\n";
-  }
-  return out;
-}
-
-std::string BankOfx(const std::string& acctId, const std::vector<Trn>& trns) {
-  return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n"
-         "<TRNUID>1\n<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>1\n<ACCTID>" + acctId +
-         "\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n<BANKTRANLIST>\n<DTSTART>20240101\n"
-         "<DTEND>20240131\n" + TrnText(trns) +
-         "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
-}
-
-struct CcStmt {
-  std::string acctId, start, end;
-  std::vector<Trn> trns;
-};
-
-std::string CcOfx(const std::vector<CcStmt>& stmts) {
-  std::string out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<CREDITCARDMSGSRSV1>\n";
-  for (const CcStmt& s : stmts) {
-    out += "<CCSTMTTRNRS>\n<TRNUID>1\n<CCSTMTRS>\n<CURDEF>USD\n<CCACCTFROM>\n<ACCTID>" +
-           s.acctId + "\n</CCACCTFROM>\n<BANKTRANLIST>\n";
-    if (!s.start.empty()) out += "<DTSTART>" + s.start + "\n";
-    if (!s.end.empty()) out += "<DTEND>" + s.end + "\n";
-    out += TrnText(s.trns) + "</BANKTRANLIST>\n</CCSTMTRS>\n</CCSTMTTRNRS>\n";
-  }
-  return out + "</CREDITCARDMSGSRSV1>\n</OFX>\n";
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A text field as the store gives it back (the PostgreSQL store pads with blanks).
-std::string Trimmed(const char* text) {
-  std::string s = text;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string RealFixture(const std::string& name) {
-  return std::string(CVL_FIXTURES) + "/real/ofx/" + name;
-}
 
 // ---- the default date range, without a window ------------------------------------------------
 
@@ -114,7 +55,6 @@ struct Preview {
 class OfxDates : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "no store needed: runs once";
     dir_ = fs::temp_directory_path() / ("cvl_ofxdates_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
@@ -238,192 +178,7 @@ TEST_F(OfxDates, AmountsDatesAndImageNames) {
 
 // ---- the view in the running program ---------------------------------------------------------
 
-// Inside a step (a lambda answering bool), a failed requirement ends the step.
-#define STEP_REQUIRE(OP, a, b)           \
-  do {                                   \
-    EXPECT_##OP(a, b);                   \
-    if (::testing::Test::HasFailure()) return false; \
-  } while (0)
-#define STEP_REQUIRE_TRUE(c)             \
-  do {                                   \
-    EXPECT_TRUE(c);                      \
-    if (!(c)) return false;              \
-  } while (0)
-
-class OfxView : public ProgramTest {
- protected:
-  static IMPORT_OFX& O() { return MainWindowData->ImportOFX; }
-
-  static USHORT AddAccount(const char* holder, const char* name, const char* number) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::strcpy(a.Account_Number, number);
-    a.Account_Type = 1;
-    std::strcpy(a.Type_Name, "CHECKING");
-    std::strcpy(a.Active_From, "01-01-2024");
-    std::strcpy(a.Expired, " ");
-    EXPECT_EQ(DBInsertAccount(&a), 0);
-    DBCommit();
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    return a.Record_Number;
-  }
-
-  static std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> out;
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&e) != 0) return out;
-    for (;;) {
-      std::memset(&e, 0, sizeof e);
-      if (DBFetchAccount_InfoCursor(&e) != 0) break;
-      out.push_back(e);
-    }
-    DBCloseAccount_InfoCursor();
-    return out;
-  }
-
-  // Files > Import > OFX (or QFX) with the file dialog answering `file`.
-  static void Open(const fs::path& file, USHORT id = IDC_IMPORT_OFX) {
-    pmt::ScriptFileDialog({DID_OK, {file.string()}});
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  }
-
-  static POINTL Centre(HWND hwnd) {
-    SWP swp{};
-    WinQueryWindowPos(hwnd, &swp);
-    POINTL p{swp.x + swp.cx / 2, swp.y + swp.cy / 2};
-    WinMapWindowPoints(WinQueryWindow(hwnd, QW_PARENT), HWND_DESKTOP, &p, 1);
-    return p;
-  }
-  static void ClickOn(HWND hwnd) {
-    const POINTL p = Centre(hwnd);
-    pmt::Click(1, p.x, p.y);
-  }
-  static std::string Text(HWND hwnd) {
-    CHAR text[64] = "";
-    WinQueryWindowText(hwnd, sizeof text, text);
-    return text;
-  }
-  static LONG Selected() {
-    return LONG(LONGFROMMR(
-        WinSendMsg(O().hwndAccountList, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID)));
-  }
-  // Replaces a date field's text by typing, leaving the focus in it.
-  static void TypeInto(HWND field, const std::string& text) {
-    ClickOn(field);
-    WinSetWindowText(field, "");
-    pmt::Type(text);
-  }
-  // The composed colour inside row j, column c of the grid, away from its text.
-  static uint32_t CellPel(LONG j, int c) {
-    const IMPORT_OFX& o = O();
-    const LONG y = o.rWindow.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight) + 1;
-    const LONG x = o.rWindow.xLeft + LONG(c + 1 < OFX_COLUMNS ? o.usSetPoints[c + 1] : 0) - 1;
-    POINTL p{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
-    return pmt::Picture().Pel(p.x, p.y);
-  }
-  static std::vector<pmt::MessageBoxRecord> Boxes(const std::string& title) {
-    std::vector<pmt::MessageBoxRecord> out;
-    for (const auto& b : pmt::MessageBoxes())
-      if (b.title == title) out.push_back(b);
-    return out;
-  }
-  static bool Released() {
-    const IMPORT_OFX& o = O();
-    OFX_FILE_STRUCT zero;
-    std::memset(&zero, 0, sizeof zero);
-    return o.StmtTrn == nullptr && o.usStmtCount == 0 &&
-           std::memcmp(&o.OFX_File, &zero, sizeof zero) == 0;
-  }
-};
-
-TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
-  const fs::path file = dir_ / "jan.ofx";
-  WriteFile(file, BankOfx("555-1", {{"DEBIT", "20240103", "-12.50", "", "Grocer", "Weekly"},
-                                    {"CHECK", "20240105", "-100.00", "1001 ", "Landlord", "Rent"},
-                                    {"CREDIT", "20240110120000[-5:EST]", "2500.00", "", "Pay", ""},
-                                    {"SRVCHG", "20240131", "0", "", "Fee", ""}}));
-  WriteFile(dir_ / "1001.jpeg", "JPEG-1001");
-  USHORT checking = 0, savings = 0;
-  RunSteps({
-      [&] {
-        savings = AddAccount("Ann", "Savings", "777");
-        checking = AddAccount("Ann", "Checking", "555-1   ");
-        Open(file);
-        return true;
-      },
-      [&] {
-        IMPORT_OFX& o = O();
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(o.usSaveScreen, SCREEN_NONE);
-        EXPECT_EQ(o.usStmtCount, 4u);
-        EXPECT_STREQ(o.szFileName, file.c_str());
-        const auto dialogs = pmt::FileDialogs();
-        EXPECT_EQ(dialogs.back().title, "Open File");
-        EXPECT_EQ(dialogs.back().initialFile, "*.OFX");
-        EXPECT_TRUE(dialogs.back().hasHook);
-        // Default range: first entry to the only service charge.
-        EXPECT_EQ(Text(o.hwndEdit[0]), "01-03-2024");
-        EXPECT_EQ(Text(o.hwndEdit[1]), "01-31-2024");
-        // The account whose number without its blanks is the statement's id is chosen.
-        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(o.hwndAccountList, LM_QUERYITEMCOUNT, 0, 0))), 2);
-        const LONG sel = Selected();
-        CHAR item[64] = "";
-        WinSendMsg(o.hwndAccountList, LM_QUERYITEMTEXT, MPFROM2SHORT(sel, sizeof item),
-                   MPFROMP(item));
-        EXPECT_STREQ(item, "Ann-Checking");
-        EXPECT_EQ(CellPel(0, 0), 0x2B6B99u) << "rows in range are highlighted";
-        EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_OFX), o.hwndScroll);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(o.hwndButton[0]);
-        return true;
-      },
-      [&] {
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n1 Deposits\r\n2 Withdrawals\r\n1 Check image(s)");
-        EXPECT_EQ(results[0].style, ULONG(MB_OK | MB_INFORMATION));
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
-        EXPECT_TRUE(Released());
-        EXPECT_EQ(O().hwndAccountList, NULLHANDLE);
-
-        const auto reg = Register(checking);
-        STEP_REQUIRE(EQ, reg.size(), 4u);
-        EXPECT_TRUE(Register(savings).empty());
-        const ACC_INFO* check = nullptr;
-        for (const ACC_INFO& e : reg) {
-          EXPECT_STREQ(e.Cleared, "X");
-          EXPECT_EQ(e.Category, 0u);
-          EXPECT_EQ(e.CrossAcc, 0);
-          if (Trimmed(e.Payee) == "Landlord") check = &e;
-        }
-        STEP_REQUIRE(NE, check, nullptr);
-        EXPECT_EQ(Trimmed(check->Chk_Num), "1001");
-        if (TestStoreIsFlatFiles()) EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
-        EXPECT_EQ(Trimmed(check->Memo), "Rent");
-        EXPECT_DOUBLE_EQ(double(check->Amount), -100.0);
-        EXPECT_EQ(std::string(check->Acc_Date).substr(0, 2), "01");
-        EXPECT_EQ(std::string(check->Acc_Date).substr(3, 2), "05");
-        USHORT images = 0;
-        EXPECT_EQ(DBGetChkCount(check->Record_Number, &images), 0);
-        EXPECT_EQ(images, 1);
-        ACCOUNT a;
-        std::memset(&a, 0, sizeof a);
-        a.Record_Number = checking;
-        EXPECT_EQ(DBSelectAccountFromNumber(&a), 0);
-        EXPECT_NEAR(double(a.Account_Balance), 2500 - 112.5, 0.001);
-        return false;
-      },
-  });
-}
-
 TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsAtOnce) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "feb.ofx";
   WriteFile(file, BankOfx("9", {{"DEBIT", "20240201", "-1"},
                                 {"DEBIT", "20240205", "-2"},
@@ -462,7 +217,6 @@ TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsA
 // as typed, changes nothing, and "~Import" refuses to run with an "Entry Error" naming the
 // field until it holds a date.
 TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "mar.ofx";
   WriteFile(file, BankOfx("9", {{"DEBIT", "20240301", "-1"},
                                 {"DEBIT", "20240305", "-2"},
@@ -546,7 +300,6 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
 }
 
 TEST_F(OfxView, AccountIdsMatchNumbersWithoutTheirTrailingBlanksOnly) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   struct Case {
     const char* number;  // stored account number
     const char* id;      // statement account id
@@ -583,7 +336,6 @@ TEST_F(OfxView, AccountIdsMatchNumbersWithoutTheirTrailingBlanksOnly) {
 }
 
 TEST_F(OfxView, CreditCardStatementsThroughQfx) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "cards.qfx";
   WriteFile(file, CcOfx({{"CC-2", "20240301", "20240331", {{"DEBIT", "20240305", "-5"}}},
                          {"CC-1", "20240210", "20240310", {{"DEBIT", "20240215", "-6"},
@@ -620,7 +372,6 @@ TEST_F(OfxView, CreditCardStatementsThroughQfx) {
 }
 
 TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "ok.ofx";
   WriteFile(file, BankOfx("1", {{"DEBIT", "20240301", "-1"}}));
   WriteFile(dir_ / "notofx.ofx", "just text\n");
@@ -706,116 +457,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
   });
 }
 
-// Check images are taken from inside the statement's folder only, as regular files of at
-// most 64 MiB: a link that leads out of the folder (to the user's 0600 secret, to a device), a
-// pipe, a folder and a file too large are refused in the image box with the reason, and the
-// entry is stored without an image; a link inside the folder and a 0600 file of the user's are
-// stored; an unsafe check number and a missing file are passed over in silence. Every store.
-TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
-  const fs::path folder = dir_ / "stmts";
-  fs::create_directories(folder / "sub");
-  const fs::path file = folder / "apr.ofx";
-  struct Case {
-    const char* check;
-    std::function<void()> make;
-    const char* stored;  // the image's bytes in the store, nullptr for none
-    const char* refusal;  // part of the image box's reason, nullptr for no box
-  } cases[] = {
-      {"7", [&] { WriteFile(folder / "7.jpeg", "seven"); }, "seven", nullptr},
-      {"71", [&] {
-         WriteFile(folder / "sub" / "real.jpg", "real");
-         fs::create_symlink("sub/real.jpg", folder / "71.jpeg");
-       }, "real", nullptr},
-      {"74", [&] {
-         WriteFile(folder / "74.jpeg", "mine");
-         fs::permissions(folder / "74.jpeg", fs::perms::owner_read | fs::perms::owner_write);
-       }, "mine", nullptr},
-      {"1002", [&] {
-         WriteFile(dir_ / "secret", "password hashes");
-         fs::permissions(dir_ / "secret", fs::perms::owner_read | fs::perms::owner_write);
-         fs::create_symlink(dir_ / "secret", folder / "1002.jpeg");
-       }, nullptr, "The image path 1002.jpeg leads out of the statement's folder."},
-      {"73", [&] { fs::create_symlink("/dev/null", folder / "73.jpeg"); }, nullptr,
-       "The image path 73.jpeg leads out of the statement's folder."},
-      {"72", [&] { ASSERT_EQ(::mkfifo((folder / "72.jpeg").c_str(), 0600), 0); }, nullptr,
-       "Not a regular file: 72.jpeg is a pipe (FIFO)."},
-      {"55", [&] { fs::create_directories(folder / "55.jpeg"); }, nullptr,
-       "Not a regular file: 55.jpeg is a folder."},
-      {"75", [&] {
-         WriteFile(folder / "75.jpeg", "");
-         fs::resize_file(folder / "75.jpeg", 64 * 1024 * 1024 + 1);
-       }, nullptr, "Not a regular file of at most 64 MB: 75.jpeg holds 67108865 bytes."},
-      {"66", [] {}, nullptr, nullptr},  // missing
-      {"../evil", [&] { WriteFile(dir_ / "evil.jpeg", "not for this entry"); }, nullptr,
-       nullptr},
-  };
-  std::vector<Trn> trns;
-  int day = 1;
-  size_t refusals = 0;
-  for (const Case& c : cases) {
-    c.make();
-    char date[9];
-    std::snprintf(date, sizeof date, "202404%02d", day++);
-    trns.push_back({"CHECK", date, "-1", c.check});
-    if (c.refusal) ++refusals;
-  }
-  WriteFile(file, BankOfx("1", trns));
-  USHORT account = 0;
-  RunSteps({
-      [&] {
-        account = AddAccount("Fa", "Main", "1");
-        Open(file);
-        return true;
-      },
-      [&] {
-        for (size_t i = 0; i < refusals; ++i) pmt::ScriptMessageBox(MBID_CANCEL);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
-        return true;
-      },
-      [&] {
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n3 Check image(s)");
-        std::vector<std::string> shown;
-        for (const auto& b : Boxes("Import File Error")) shown.push_back(b.text);
-        const auto entries = Register(account);
-        EXPECT_EQ(entries.size(), std::size(cases)) << "every entry is stored, image or not";
-        for (const Case& c : cases) {
-          SCOPED_TRACE(c.check);
-          if (c.refusal) {
-            const std::string text = std::string("Import of Image failed.\r\nREASON: ") + c.refusal;
-            EXPECT_EQ(std::count(shown.begin(), shown.end(), text), 1);
-          }
-          const auto e = std::find_if(entries.begin(), entries.end(), [&](const ACC_INFO& x) {
-            return Trimmed(x.Chk_Num) == c.check;
-          });
-          if (e == entries.end()) {
-            ADD_FAILURE() << "the entry is missing";
-            continue;
-          }
-          USHORT n = 0;
-          const LONG rc = DBGetChkCount(e->Record_Number, &n);
-          if (!c.stored) {
-            EXPECT_TRUE(rc == 100 || n == 0) << "an image was stored";
-            continue;
-          }
-          EXPECT_EQ(rc, 0);
-          EXPECT_EQ(n, 1);
-          const fs::path back = dir_ / "back.jpg";
-          EXPECT_EQ(DBGetChkImg(e->Record_Number, const_cast<char*>(back.c_str())), 0);
-          std::ifstream in(back, std::ios::binary);
-          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.stored);
-        }
-        EXPECT_EQ(shown.size(), refusals);
-        return false;
-      },
-  });
-}
-
 TEST_F(OfxView, ScrollRangeIsClampedAndResizingReturnsToTheFirstRow) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<Trn> many;
   for (int i = 0; i < 100; ++i) many.push_back({"DEBIT", "20240501", "-" + std::to_string(i)});
   WriteFile(dir_ / "few.ofx", BankOfx("1", {{"DEBIT", "20240501", "-1"}}));
@@ -863,7 +505,6 @@ TEST_F(OfxView, ScrollRangeIsClampedAndResizingReturnsToTheFirstRow) {
 }
 
 TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   WriteFile(dir_ / "s.ofx", BankOfx("1", {{"DEBIT", "20240501", "-1"}, {"DEBIT", "20240509", "-1"}}));
   RunSteps({
       [&] {
@@ -896,7 +537,6 @@ TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
 }
 
 TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
     if (entry.path().extension() == ".ofx") files.push_back(entry.path());
@@ -929,59 +569,7 @@ TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
   RunSteps(steps);
 }
 
-// Every real statement posts into an account: what is stored is what the results count, each
-// amount a real one within what a store keeps and each date a real one.
-TEST_F(OfxView, RealStatementFilesArePosted) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
-    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  USHORT account = 0;
-  size_t before = 0, posted = 0;
-  std::vector<std::function<bool()>> steps{[&] {
-    account = AddAccount("Re", "Main", "none");
-    return false;
-  }};
-  for (const fs::path& f : files) {
-    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
-      steps.push_back([&, f, id] {
-        pmt::ClearDialogRecords();
-        Open(f, id);
-        return true;
-      });
-      steps.push_back([&, f] {
-        if (MainWindowData->usScreen != SCREEN_OFX) return false;  // no statement in it
-        before = Register(account).size();
-        WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
-        for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
-        return true;
-      });
-      steps.push_back([&, f] {
-        const auto results = Boxes("OFX Import Results");
-        if (results.empty()) return false;  // the file was not shown
-        ++posted;
-        EXPECT_EQ(results.size(), 1u) << f;
-        unsigned long deposits = 0, withdrawals = 0;
-        std::sscanf(results[0].text.c_str(), "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals",
-                    &deposits, &withdrawals);
-        const auto reg = Register(account);
-        EXPECT_GE(reg.size(), before + deposits + withdrawals) << f;
-        for (const ACC_INFO& e : reg) {
-          EXPECT_TRUE(std::isfinite(double(e.Amount)) && std::fabs(double(e.Amount)) <= 9999999.99)
-              << f << " " << e.Payee;
-          EXPECT_GT(NumberDate(e.Acc_Date), 0) << f << " " << e.Acc_Date;
-        }
-        return false;
-      });
-    }
-  }
-  RunSteps(steps);
-  EXPECT_GE(posted, files.size()) << "each file posted at least through one command";
-}
-
 TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   // A bank's file with "-19,78": a comma is the decimal point of an amount without a period.
   USHORT account = 0;
   RunSteps({
@@ -1007,94 +595,9 @@ TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
   });
 }
 
-// Each row of a statement is posted as meant, or refused whole and named in one report at
-// the end; the results box counts what was stored and names the rows left out.
-TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
-  struct Case {
-    Trn trn;
-    const char* reason;  // null: posted
-    double amount;
-  } cases[] = {
-      {{"DEBIT", "20240302", "-12.50", "", "Fine"}, nullptr, -12.5},
-      {{"CREDIT", "20240303", "+150,00", "", "Comma"}, nullptr, 150},
-      {{"DEBIT", "20240304", "0", "", "Zero"}, nullptr, 0},
-      {{"DEBIT", "20240305", "inf", "", "Inf"}, "not an amount: inf", 0},
-      {{"DEBIT", "20240305", "nan", "", "NaN"}, "not an amount: nan", 0},
-      {{"DEBIT", "20240305", "-infinity", "", "MinusInf"}, "not an amount: -infinity", 0},
-      {{"DEBIT", "20240305", "9999999999999999999", "", "Huge"},
-       "amount beyond 9,999,999.99: 9999999999999999999", 0},
-      {{"DEBIT", "20240305", "1e308", "", "Exp"}, "not an amount: 1e308", 0},
-      {{"DEBIT", "20240305", "12,50,0", "", "Commas"}, "not an amount: 12,50,0", 0},
-      {{"DEBIT", "20240305", "--5", "", "Twice"}, "not an amount: --5", 0},
-      {{"DEBIT", "20240305", "$120", "", "Dollar"}, "not an amount: $120", 0},
-      {{"DEBIT", "20240305", "", "", "Empty"}, "no amount: ", 0},
-      {{"DEBIT", "", "-1", "", "NoDate"}, "no date: ", 0},
-      {{"DEBIT", "20240230", "-1", "", "Feb30"}, "not a date from 1980 to 2079: 20240230", 0},
-      {{"DEBIT", "21000101", "-1", "", "Late"}, "not a date from 1980 to 2079: 21000101", 0},
-      {{"DEBIT", "20241345", "-1", "", "Month13"}, "not a date from 1980 to 2079: 20241345", 0},
-  };
-  std::vector<Trn> trns;
-  for (const Case& c : cases) trns.push_back(c.trn);
-  // The last row, outside the range, is left out and only counted.
-  trns.push_back({"DEBIT", "20240401", "-7", "", "April"});
-  const fs::path file = dir_ / "hostile.ofx";
-  WriteFile(file, BankOfx("77", trns));
-  USHORT account = 0;
-  RunSteps({
-      [&] {
-        account = AddAccount("Hu", "Main", "77");
-        Open(file);
-        return true;
-      },
-      [&] {
-        TypeInto(O().hwndEdit[0], "3/1/2024");
-        TypeInto(O().hwndEdit[1], "3/31/2024");
-        pmt::ScriptMessageBox(MBID_CANCEL);  // the report
-        pmt::ScriptMessageBox(MBID_OK);      // the results
-        ClickOn(O().hwndButton[0]);
-        return true;
-      },
-      [&] {
-        const auto reports = Boxes("Import Error");
-        STEP_REQUIRE(EQ, reports.size(), 1u);
-        const std::string& report = reports[0].text;
-        EXPECT_NE(report.find("13 records of " + file.string() + " could not be stored"),
-                  std::string::npos) << report;
-        // The report names the first ten.
-        int named = 0;
-        for (size_t i = 0; i < std::size(cases); ++i) {
-          if (cases[i].reason == nullptr || ++named > 10) continue;
-          const std::string line = "row " + std::to_string(i + 1) + ": " + cases[i].reason;
-          EXPECT_NE(report.find(line), std::string::npos) << line;
-        }
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n1 Deposits\r\n1 Withdrawals\r\n0 Check image(s)\r\n"
-                  "1 Rows outside the dates\r\n13 Rows refused");
-        const auto reg = Register(account);
-        STEP_REQUIRE(EQ, reg.size(), 3u);
-        for (const ACC_INFO& e : reg) {
-          const Case* c = nullptr;
-          for (const Case& k : cases)
-            if (Trimmed(e.Payee) == k.trn.name) c = &k;
-          STEP_REQUIRE_TRUE(c != nullptr && c->reason == nullptr);
-          EXPECT_DOUBLE_EQ(double(e.Amount), c->amount) << e.Payee;
-        }
-        ACCOUNT a;
-        std::memset(&a, 0, sizeof a);
-        a.Record_Number = account;
-        EXPECT_EQ(DBSelectAccountFromNumber(&a), 0);
-        EXPECT_NEAR(double(a.Account_Balance), 137.5, 0.001);
-        return false;
-      },
-  });
-}
-
 // Rows without a date are never in the range; posting them reports each and names them in
 // the results, instead of "0 Deposits, 0 Withdrawals" with no word of them.
 TEST_F(OfxView, RowsWithoutADateAreNamedInTheResults) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   const fs::path file = dir_ / "nodate.ofx";
   WriteFile(file, BankOfx("5", {{"DEBIT", "", "-1"}, {"DEBIT", "", "-2"}, {"DEBIT", "", "-3"}}));
   RunSteps({
@@ -1126,7 +629,6 @@ TEST_F(OfxView, RowsWithoutADateAreNamedInTheResults) {
 // A statement that declares code page 1252 or ISO-8859-1 is shown and stored in UTF-8, so
 // "Café München" reads as written; a UTF-8 statement is kept as it is.
 TEST_F(OfxView, TextIsStoredInUtf8FromTheDeclaredCharacters) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   struct Case {
     const char* header;
     std::string name;  // as the file writes it

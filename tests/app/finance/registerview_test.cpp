@@ -1,6 +1,7 @@
-// SCREEN_REGISTER running in the program: opening on an account's entries, what the lines
-// show, the right click's choice, Delete, Copy, View image, divider dragging and long
-// registers.
+// SCREEN_REGISTER running in the program, its edge cases over the flat files: empty and short
+// registers, the right click's choice, Copy, View image, what the columns show, divider
+// dragging and long registers; and the image file's name and the headings' widths. What each
+// store shows and deletes is in registerview_stores_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -21,83 +22,15 @@
 #include "registerfixture.h"
 #include "registerparts.h"
 #include "registerview.h"
+#include "registerviewfixture.h"
 #include "resources.h"
-#include "teststore.h"
 
 namespace {
 
 using platform::pm::test::MessageBoxes;
 using platform::pm::test::ScriptMessageBox;
 
-class RegisterView_ : public RegisterFixture {
- public:
-  static uint32_t Pel(LONG x, LONG y) { return ClientPel(x, y); }
-};
-
-LONG RangeLast() {
-  LONG first = -1, last = -1;
-  WinSendMsg(MainWindowData->Acc_Info.hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first),
-             MPFROMP(&last));
-  EXPECT_EQ(first, 0);
-  return last;
-}
-
-TEST_F(RegisterView_, OpensOnTheAccountsEntriesWithBalancesTransfersAndCategoryNames) {
-  USHORT checking = 0, savings = 0;
-  ULONG fruit = 0;
-  RunSteps({
-      [&] {
-        checking = AddAccount("Alice", "Checking", 1);
-        savings = AddAccount("Alice", "Savings", 2);
-        const ULONG food = AddCategory("Food", 0);
-        const ULONG groceries = AddCategory("Groceries", food);
-        fruit = AddCategory("Fruit", groceries);
-        AddEntry(checking, "01-02-2026", "Opening", 100.0);
-        AddEntry(checking, "01-03-2026", "Market  ", -150.0, "apples", "", fruit);
-        AddTransfer(checking, savings, "01-04-2026", "To savings", -25.0);
-        OpenRegister(checking);
-        return true;
-      },
-      [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
-        if (r.usNumRec != 3u) {
-          ADD_FAILURE() << "entries loaded: " << r.usNumRec;
-          return false;
-        }
-        EXPECT_STREQ(r.pAcc_Info[1].Payee, "Market") << "trailing blanks removed on opening";
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[1].Balance, -50.0);
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[2].Balance, -75.0);
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "Food:Groceries:Fruit");
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[2]), "[Alice:Savings]");
-        EXPECT_EQ(RangeLast(), 0) << "fewer entries than lines: nothing to scroll";
-        // The negative balances are drawn in red, the ending balance too.
-        const LONG x6 = Inner().xLeft + r.usPositions[6], x7 = Inner().xLeft + r.usPositions[7];
-        EXPECT_TRUE(AnyPel(RECTL{x6, EntryY(1) - 6, x7, EntryY(1) + 6}, 0xFF0000));
-        EXPECT_TRUE(AnyPel(RECTL{x6, r.rWindow.yBottom + 2, x7, r.rWindow.yBottom + 24}, 0xFF0000));
-        EXPECT_FALSE(AnyPel(RECTL{x6, EntryY(0) - 6, x7, EntryY(0) + 6}, 0xFF0000))
-            << "a positive balance is not red";
-        // The mirror shows the first account in its own register.
-        OpenRegister(savings);
-        return true;
-      },
-      [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
-        if (r.usNumRec != 1u) {
-          ADD_FAILURE() << "entries loaded: " << r.usNumRec;
-          return false;
-        }
-        EXPECT_EQ(r.pAcc_Info[0].CrossRec, 1);
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[0].Amount, 25.0);
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[0]), "[Alice:Checking]");
-        return false;
-      },
-  });
-}
-
 TEST_F(RegisterView_, EmptyAndShortRegistersDrawAlternatingBandsAndNoEndingBalance) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
         OpenRegister(AddAccount("Bob", "Cash", 4));
@@ -133,7 +66,6 @@ TEST_F(RegisterView_, EmptyAndShortRegistersDrawAlternatingBandsAndNoEndingBalan
 }
 
 TEST_F(RegisterView_, RightClickChoosesTheDrawnEntryAndTheImageMenuOnlyOnACheckWithImages) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
         const USHORT a = AddAccount("Carol", "Checking", 1);
@@ -194,7 +126,6 @@ TEST(ImageFileName, KeepsTheNameInsideTheImageFolder) {
 }
 
 TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVector) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   platform::dos::test::RecordProgramsOnly(true);
   setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
   const char* checks[] = {"1234", "../../x", "a;b", ""};
@@ -259,144 +190,7 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
   platform::dos::test::RecordProgramsOnly(false);
 }
 
-// The viewer's file is written as every file the program writes: a link at its name is
-// replaced and its target never written, a pipe there is left alone (reported, and the viewer
-// not started), and an old file is replaced whole. Every store writes it the same way.
-TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
-  platform::dos::test::RecordProgramsOnly(true);
-  setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
-  USHORT account = 0;
-  RunSteps({
-      [&] {
-        account = AddAccount("Dan", "Checking", 1);
-        std::ofstream("scan.jpg", std::ios::binary) << "JPEGDATA";
-        std::ofstream("target.txt", std::ios::binary) << "keep";
-        std::filesystem::create_symlink("target.txt", "11.jpg");
-        EXPECT_EQ(::mkfifo("22.jpg", 0600), 0);
-        std::ofstream("33.jpg", std::ios::binary) << "an older, longer image file";
-        for (const char* check : {"11", "22", "33"}) {
-          const ULONG n = AddEntry(account, "03-01-2026", "Payee", -1.0, "", check);
-          EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, n), 0);
-          DBCommit();
-        }
-        OpenRegister(account);
-        return true;
-      },
-      [&] {
-        RightClick(ColumnX(1), EntryY(0));
-        Command(IDC_VIEW_IMAGE);
-        return true;
-      },
-      [&] {
-        RightClick(ColumnX(1), EntryY(1));
-        ScriptMessageBox(MBID_CANCEL);
-        Command(IDC_VIEW_IMAGE);
-        return true;
-      },
-      [&] {
-        RightClick(ColumnX(1), EntryY(2));
-        Command(IDC_VIEW_IMAGE);
-        return true;
-      },
-      [&] {
-        const auto started = platform::dos::test::StartedPrograms();
-        EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"my-viewer", "11.jpg"},
-                                                                   {"my-viewer", "33.jpg"}}));
-        auto read = [](const char* name) {
-          std::ifstream in(name, std::ios::binary);
-          return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        EXPECT_FALSE(std::filesystem::is_symlink("11.jpg"));
-        EXPECT_EQ(read("11.jpg"), "JPEGDATA");
-        EXPECT_EQ(read("target.txt"), "keep");
-        EXPECT_TRUE(std::filesystem::is_fifo("22.jpg"));
-        EXPECT_EQ(read("33.jpg"), "JPEGDATA");
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Image Error");
-          EXPECT_EQ(boxes[0].text,
-                    "The image could not be written to 22.jpg: it is a pipe (FIFO), not a "
-                    "regular file; it was left as it is.");
-        }
-        return false;
-      },
-  });
-  unsetenv("CVL_IMAGE_VIEWER");
-  platform::dos::test::RecordProgramsOnly(false);
-}
-
-TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) {
-  USHORT a = 0, b = 0;
-  ULONG mirror = 0;
-  RunSteps({
-      [&] {
-        a = AddAccount("Eve", "Checking", 1);
-        b = AddAccount("Eve", "Savings", 2);
-        AddEntry(a, "01-01-2026", "Salary", 500.0);
-        AddTransfer(a, b, "01-05-2026", "Move", -50.0, &mirror);
-        OpenRegister(b);
-        return true;
-      },
-      [&] {
-        // The mirror cannot be deleted from its own register.
-        ScriptMessageBox(MBID_CANCEL);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_DELETE_ENTRY);
-        return true;
-      },
-      [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Delete Error");
-          EXPECT_EQ(boxes[0].text,
-                    "This record was posted from another account and can not be deleted");
-        }
-        EXPECT_EQ(Stored(b).size(), 1u);
-        OpenRegister(a);
-        // Cancel keeps the entry.
-        ScriptMessageBox(MBID_CANCEL);
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_DELETE_ENTRY);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(Stored(a).size(), 2u);
-        ScriptMessageBox(MBID_OK);
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_DELETE_ENTRY);
-        return true;
-      },
-      [&] {
-        const auto boxes = MessageBoxes();
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes.back().title, "Delete Record Message");
-          EXPECT_EQ(boxes.back().text, "Delete Move for -50.00?");
-        }
-        EXPECT_EQ(Stored(a).size(), 1u);
-        EXPECT_TRUE(Stored(b).empty()) << "the mirror went with its entry";
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u) << "the register was reloaded";
-        // Deleting the only entry leaves an empty register.
-        ScriptMessageBox(MBID_OK);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_DELETE_ENTRY);
-        return true;
-      },
-      [&] {
-        EXPECT_TRUE(Stored(a).empty());
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u);
-        ACCOUNT acc{};
-        acc.Record_Number = a;
-        EXPECT_EQ(DBSelectAccountFromNumber(&acc), 0);
-        EXPECT_DOUBLE_EQ(acc.Account_Balance, 0.0);
-        return false;
-      },
-  });
-}
-
 TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
         const USHORT a = AddAccount("Fay", "Checking", 1);
@@ -462,7 +256,6 @@ std::pair<LONG, LONG> SpanOf(LONG x0, LONG x1, LONG y0, LONG y1, uint32_t rgb) {
 }
 
 TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   RunSteps({
       [&] {
         const USHORT a = AddAccount("Hal", "Checking", 1);
@@ -532,7 +325,6 @@ TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {
 }
 
 TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOnResize) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   double ratio = 0;
   RunSteps({
       [&] {
@@ -565,7 +357,6 @@ TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOn
 }
 
 TEST_F(RegisterView_, ALongMemoEndsWhereTheCategoryBeginsAndKeepsTheColumnWithoutOne) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   const char* memo = "a memo long enough to run across the whole payee column of the register";
   RunSteps({
       [&] {
@@ -640,7 +431,6 @@ TEST(RegisterHeadings, HeadingsWiderThanTheirColumnTakeTheRoomTheirNeighboursLea
 }
 
 TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportionOnResize) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   double ratio = 0;
   USHORT before = 0;
   RunSteps({
@@ -702,7 +492,6 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
 }
 
 TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheirWholeLength) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "edge case: flat-file store only";
   const ULONG kCount = 70000;
   RunSteps({
       [&] {

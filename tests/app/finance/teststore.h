@@ -1,5 +1,6 @@
-// The store a test program of the main window runs over. Each view test is built once per
-// store (cvl_add_view_test); the binary links one of the teststore_*.cpp files, which makes
+// The store a test program of the main window runs over. A view test's cases that reach the
+// store are built once per store (cvl_add_view_test), its other cases once over the flat files
+// (cvl_add_flat_view_test); the binary links one of the teststore_*.cpp files, which makes
 // that store empty and reachable for a program started in a fresh directory.
 #pragma once
 

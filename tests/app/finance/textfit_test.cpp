@@ -22,7 +22,6 @@
 #include "presentation.h"
 #include "registerfixture.h"
 #include "splash.h"
-#include "teststore.h"
 #include "version.h"
 #include "windraw.h"
 
@@ -192,7 +191,6 @@ class TextFit : public RegisterFixture, public ::testing::WithParamInterface<Fit
 };
 
 TEST_P(TextFit, EveryTextFitsItsBoxAndWhatMustBeReadIsWhole) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
   const FitCase c = GetParam();
   const std::string view = c.view;
   std::vector<std::string> whole;
@@ -305,7 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
 class GeneratorFit : public RegisterFixture {};
 
 TEST_F(GeneratorFit, TheDialogStandsInsideTheMainWindowWithItsFieldsClearOfTheirFrames) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP() << "drawing: one store is enough";
   RunSteps({
       [] {
         gt::RecordDrawnTexts(true);

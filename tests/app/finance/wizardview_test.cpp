@@ -1,5 +1,6 @@
 // The new-account wizard (SCREEN_WIZARD1-3) and the account form (SCREEN_EDITACCOUNT) driven
-// with mouse and keys on the headless desktop; the store is checked afterwards.
+// with mouse and keys on the headless desktop, their edge cases over the flat files; the store
+// is checked afterwards. What each store keeps is in wizardview_stores_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,53 +12,13 @@
 #include "accountformsfixture.h"
 #include "actionsteps.h"
 #include "dostest.h"
-#include "teststore.h"
 
 namespace {
 
 namespace t = platform::pm::test;
 namespace d = platform::display;
 
-TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
-  std::vector<std::function<bool()>> steps =
-      WizardTo3(4, {"Ann", "Checking", "12-34", "Joe", "555-1234", "Main account", "3/5/2024",
-                    "125.50", "1.5"});
-  steps.push_back([] {
-    EXPECT_EQ(Screen(), SCREEN_WIZARD3);
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
-  steps.push_back([] {
-    EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
-    EXPECT_EQ(MainWindowData->AccData.ulDisplayCount, 1u);
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    const ACCOUNT& a = all[0];
-    EXPECT_EQ(a.Account_Type, 5) << "the fifth type";
-    EXPECT_EQ(Trimmed(a.Account_Holder), "Ann");
-    EXPECT_EQ(Trimmed(a.Account_Name), "Checking");
-    EXPECT_EQ(DateDigits(a.Active_From), "03052024");
-    EXPECT_EQ(DateDigits(a.Active_To), "03052024");
-    const std::vector<ACC_INFO> reg = Register(a.Record_Number);
-    EXPECT_EQ(reg.size(), 1u);
-    if (reg.empty()) return false;
-    EXPECT_EQ(Trimmed(reg[0].Payee), "Initial Balance");
-    EXPECT_DOUBLE_EQ(reg[0].Amount, 125.50);
-    EXPECT_EQ(DateDigits(reg[0].Acc_Date), "03052024");
-    EXPECT_EQ(reg[0].CrossAcc, 0);
-    if (!TestStoreIsFlatFiles()) return false;
-    EXPECT_DOUBLE_EQ(a.Interest_Rate, 1.5);
-    EXPECT_STREQ(a.Phone, "555-1234");
-    EXPECT_DOUBLE_EQ(a.Account_Balance, 125.50) << "the balance comes from the entry";
-    return false;
-  });
-  RunSteps(std::move(steps));
-}
-
 TEST_F(AccountForms, EmptyDateTakesTodayAndEmptyBalanceStillAddsTheEntry) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Bea", "Cash", "", "", "", "", "", "", ""});
   steps.push_back([] {
     ClickButton(SaveButtonRect(F().rWindow));
@@ -79,7 +40,6 @@ TEST_F(AccountForms, EmptyDateTakesTodayAndEmptyBalanceStillAddsTheEntry) {
 }
 
 TEST_F(AccountForms, NoTypeChosenBeepsAndAsks) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   RunSteps({
       [] {
         Command(IDC_ACCOUNTS);
@@ -123,7 +83,6 @@ TEST_F(AccountForms, NoTypeChosenBeepsAndAsks) {
 }
 
 TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Cy", "Loan", "", "", "", "", "13/45/2024"});
   steps.insert(steps.end() - 1, [] {
     t::ScriptMessageBox(MBID_CANCEL);
@@ -160,7 +119,6 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
 // Error" box naming the field, the page stays with everything typed and nothing is stored; an
 // accepted one is stored as meant.
 TEST_F(AccountForms, NumberFieldsAreTakenAsMeantOrRefusedNamingTheField) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   struct Case {
     int field;  // 7 Initial Balance, 8 Interest Rate
     const char* typed;
@@ -225,77 +183,7 @@ TEST_F(AccountForms, NumberFieldsAreTakenAsMeantOrRefusedNamingTheField) {
   RunSteps(std::move(steps));
 }
 
-// A second account with the holder and name of an existing one is refused, in every edition:
-// its opening entry would land in the first account, which is found by holder and name.
-TEST_F(AccountForms, ASecondAccountOfTheSameHolderAndNameIsRefused) {
-  std::vector<std::function<bool()>> steps =
-      WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "1000.00"});
-  steps.push_back([] {
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
-  for (auto& s : WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "7.00"})) {
-    steps.push_back(s);
-    if (steps.size() == 7) steps.push_back([] {  // before page 2's Next
-      t::ClearDialogRecords();
-      t::ScriptMessageBox(MBID_CANCEL);
-      return false;
-    });
-  }
-  steps.push_back([] {
-    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    const auto boxes = t::MessageBoxes();
-    EXPECT_EQ(boxes.size(), 1u);
-    if (!boxes.empty()) {
-      EXPECT_EQ(boxes[0].title, "Entry Error");
-      EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
-    }
-    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(0));
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.size() != 1u) return false;
-    const std::vector<ACC_INFO> reg = Register(all[0].Record_Number);
-    EXPECT_EQ(reg.size(), 1u) << "the first account keeps its own entry only";
-    if (!reg.empty()) EXPECT_DOUBLE_EQ(reg[0].Amount, 1000.0);
-    // Another name for the same holder goes through to page 3; an account of that holder and
-    // name made meanwhile is refused at Save, back on page 2 with what was typed.
-    WinSetWindowText(Field(1), "Trip");
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
-  steps.push_back([] {
-    EXPECT_EQ(Screen(), SCREEN_WIZARD3);
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, "Bob");
-    std::strcpy(a.Account_Name, "Trip");
-    a.Account_Type = 1;
-    EXPECT_EQ(DBInsertAccount(&a), 0);
-    DBCommit();
-    t::ClearDialogRecords();
-    t::ScriptMessageBox(MBID_CANCEL);
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
-  steps.push_back([] {
-    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    const auto boxes = t::MessageBoxes();
-    EXPECT_EQ(boxes.size(), 1u);
-    if (!boxes.empty())
-      EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Trip.");
-    char text[60] = "";
-    WinQueryWindowText(Field(7), sizeof text, text);
-    EXPECT_STREQ(text, "7.00");
-    EXPECT_EQ(Accounts().size(), 2u);
-    for (const ACCOUNT& a : Accounts())
-      if (Trimmed(a.Account_Name) == "Trip") EXPECT_TRUE(Register(a.Record_Number).empty());
-    return false;
-  });
-  RunSteps(std::move(steps));
-}
-
 TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   std::vector<std::function<bool()>> steps = WizardTo3(0, {});
   steps.pop_back();  // stay on page 2
   steps.push_back([] {
@@ -325,7 +213,6 @@ TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
 // the tax-form list moves down to 65 pels above the form's bottom; a taller one brings them
 // back, with what was typed.
 TEST_F(AccountForms, ResizingOnPageTwoHidesTheLowerFieldsAndMovesTheTaxFormList) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   static LONG frameCx, frameCy, extraCy;
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Eve", "Resized"});
   steps.pop_back();  // stay on page 2
@@ -376,7 +263,6 @@ TEST_F(AccountForms, ResizingOnPageTwoHidesTheLowerFieldsAndMovesTheTaxFormList)
 
 // The account form's Cancel: back to the list with nothing stored, the form's controls gone.
 TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
-  if (!TestStoreIsFlatFiles()) GTEST_SKIP();
   static ACCOUNT before;
   RunSteps({
       [] {
@@ -435,133 +321,6 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
         return false;
       },
   });
-}
-
-TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
-  USHORT rec = 0;
-  ACCOUNT before{};
-  RunSteps({
-      [&] {
-        ACCOUNT a;
-        std::memset(&a, 0, sizeof a);
-        std::strcpy(a.Account_Holder, "Dee");
-        std::strcpy(a.Account_Name, "Old name");
-        std::strcpy(a.Comments, std::string(99, 'c').c_str());
-        std::strcpy(a.Active_From, "01-01-2024");
-        std::strcpy(a.Active_To, "01-01-2024");
-        std::strcpy(a.Expired, " ");
-        a.Account_Limit = 500;
-        a.Account_Type = 3;
-        EXPECT_EQ(DBInsertAccount(&a), 0);
-        EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-        rec = a.Record_Number;
-        ACC_INFO e;
-        std::memset(&e, 0, sizeof e);
-        e.Account_Ref = rec;
-        std::strcpy(e.Acc_Date, "01-02-2024");
-        e.Amount = 42;
-        char err[512] = "";
-        EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0);
-        EXPECT_EQ(DBCommit(), 0);
-        before = Accounts().at(0);
-        Command(IDC_ACCOUNTS);
-        return true;
-      },
-      [&] {
-        const ACCOUNT_DATA& a = MainWindowData->AccData;
-        ClickAt(a.rAccount.xLeft + 40, LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom));
-        return true;
-      },
-      [&] {
-        Command(IDC_EDIT_ACCOUNT);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-        HWND name = WinWindowFromID(hwndClient, ID_EDIT_NAME);
-        HWND types = WinWindowFromID(hwndClient, ID_EDIT_TYPES);
-        EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(types, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 2)
-            << "the account's type is selected";
-        WinSetWindowText(name, "New name");
-        ClickButton(SaveButtonRect(F().rWindow));
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
-        EXPECT_EQ(WinWindowFromID(hwndClient, ID_EDIT_NAME), NULLHANDLE);
-        const std::vector<ACCOUNT> all = Accounts();
-        EXPECT_EQ(all.size(), 1u);
-        if (all.empty()) return false;
-        const ACCOUNT& a = all[0];
-        EXPECT_EQ(Trimmed(a.Account_Name), "New name");
-        EXPECT_STREQ(a.Account_Holder, before.Account_Holder);
-        EXPECT_STREQ(a.Comments, before.Comments) << "a long comment is kept whole";
-        EXPECT_DOUBLE_EQ(a.Account_Balance, before.Account_Balance);
-        EXPECT_DOUBLE_EQ(a.Account_Limit, before.Account_Limit);
-        EXPECT_STREQ(a.Active_From, before.Active_From);
-        EXPECT_STREQ(a.Active_To, before.Active_To);
-        EXPECT_STREQ(a.Expired, before.Expired);
-        EXPECT_EQ(a.Account_Type, before.Account_Type);
-        EXPECT_EQ(Register(rec).size(), 1u) << "the register keeps its entries";
-        EXPECT_EQ(MainWindowData->AccData.pAccountDisp[0]->Entries, 1u);
-        return false;
-      },
-  });
-}
-
-// The account form refuses the holder and name of another account as the wizard does, the
-// form staying with what was typed; another name goes through.
-TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
-  auto names = [] {
-    std::vector<std::string> out;
-    for (const ACCOUNT& a : Accounts())
-      out.push_back(Trimmed(a.Account_Holder) + "/" + Trimmed(a.Account_Name));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  RunSteps(actions::Join({
-      {[] {
-        actions::SeedAccount("Ann", "Cash");
-        actions::SeedAccount("Bob", "Savings");
-        return false;
-      }},
-      actions::OpenAccountFormOnFirstRow(),
-      {[] {
-         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-         EXPECT_EQ(Trimmed(MainWindowData->AccData.pAccountDisp[0]->Account_Holder), "Ann")
-             << "the form is open on Ann's account";
-         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_HOLDER), "Bob");
-         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");
-         t::ClearDialogRecords();
-         t::ScriptMessageBox(MBID_CANCEL);
-         ClickButton(SaveButtonRect(F().rWindow));
-         return true;
-       },
-       [names] {
-         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-         const auto boxes = t::MessageBoxes();
-         EXPECT_EQ(boxes.size(), 1u);
-         if (!boxes.empty()) {
-           EXPECT_EQ(boxes[0].title, "Entry Error");
-           EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
-         }
-         char text[60] = "";
-         WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
-         EXPECT_STREQ(text, "Savings") << "what was typed stays";
-         EXPECT_EQ(names(), (std::vector<std::string>{"Ann/Cash", "Bob/Savings"}));
-         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Trip");
-         t::ClearDialogRecords();
-         ClickButton(SaveButtonRect(F().rWindow));
-         return true;
-       },
-       [names] {
-         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-         EXPECT_TRUE(t::MessageBoxes().empty());
-         EXPECT_EQ(names(), (std::vector<std::string>{"Bob/Savings", "Bob/Trip"}));
-         return false;
-       }},
-  }));
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// SCREEN_ACCOUNTS in the running program: accounts (with an opening entry) put in the store,
+// commands from the menu, clicks at a row or a type tab, the colours drawn, and the import
+// dialog that holds the focus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "commandids.h"
+#include "globals.h"
+#include "mainwindowdata.h"
+#include "pmctl.h"
+#include "pmtest.h"
+#include "pmwin.h"
+#include "programfixture.h"
+#include "store.h"
+
+class AccountsList : public ProgramTest {
+ protected:
+  static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
+    ACCOUNT a;
+    std::memset(&a, 0, sizeof a);
+    std::strcpy(a.Account_Holder, holder);
+    std::strcpy(a.Account_Name, name);
+    std::strcpy(a.Account_Number, "N-1");
+    std::strcpy(a.Active_From, "01-01-2024");
+    std::strcpy(a.Active_To, "01-01-2024");
+    std::strcpy(a.Expired, " ");
+    a.Account_Type = type;
+    EXPECT_EQ(DBInsertAccount(&a), 0);
+    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
+    if (balance != 0) {
+      ACC_INFO e;
+      std::memset(&e, 0, sizeof e);
+      e.Account_Ref = a.Record_Number;
+      std::strcpy(e.Acc_Date, "01-02-2024");
+      std::strcpy(e.Payee, "Opening");
+      e.Amount = balance;
+      char err[512] = "";
+      EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << err;
+    }
+    EXPECT_EQ(DBCommit(), 0);
+    return a.Record_Number;
+  }
+
+  static void Command(USHORT id) {
+    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+  static POINTL ToDesktop(LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
+    return p;
+  }
+  static void ClickAt(LONG x, LONG y) {
+    const POINTL d = ToDesktop(x, y);
+    platform::pm::test::Click(1, d.x, d.y);
+  }
+  static uint32_t ClientPel(LONG x, LONG y) {
+    const POINTL d = ToDesktop(x, y);
+    return platform::pm::test::Picture().Pel(d.x, d.y) & 0xFFFFFF;
+  }
+  static ACCOUNT_DATA& A() { return MainWindowData->AccData; }
+  // The centre of visible row i (from the top).
+  static POINTL RowCentre(LONG i) {
+    const ACCOUNT_DATA& a = A();
+    const LONG y = LONG((a.MaxLines - i - 0.5) * a.dHeight + a.rAccount.yBottom);
+    return POINTL{a.rAccount.xLeft + 40, y};
+  }
+  static POINTL TabCentre(ULONG type) {
+    const ACCOUNT_DATA& a = A();
+    const LONG j = LONG(type) - a.usTabStart;
+    return POINTL{a.rWindow.xLeft + j * a.usTabSize + a.usTabSize / 2, a.rWindow.yBottom - 6};
+  }
+  static LONG ScrollLast() {
+    LONG first = -1, last = -1;
+    WinSendMsg(A().hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first), MPFROMP(&last));
+    EXPECT_EQ(first, 0);
+    return last;
+  }
+  // Visible rows (from the top) whose first cell is painted in the selection colour.
+  static std::vector<LONG> BlueRows() {
+    std::vector<LONG> rows;
+    for (LONG i = 0; i < A().MaxLines; ++i) {
+      const POINTL c = RowCentre(i);
+      if (ClientPel(A().rAccount.xLeft + 3, c.y) == 0x2B6B99) rows.push_back(i);
+    }
+    return rows;
+  }
+  // The import dialog that holds the focus.
+  static HWND ImportDialog() {
+    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_PARENT))
+      if (WinWindowFromID(w, 115) != NULLHANDLE) return w;
+    return NULLHANDLE;
+  }
+};

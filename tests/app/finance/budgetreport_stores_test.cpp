@@ -1,0 +1,143 @@
+// The monthly budget report (command IDC_MONTHLY_BUDGET) over each store: budget.txt compared
+// byte for byte with the file each store should give, a report run twice, and the amounts of
+// a deleted category.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "budgetreport.h"
+#include "budgetreportfixture.h"
+#include "categorydata.h"
+#include "categoriesview.h"
+#include "categorytree.h"
+#include "commandids.h"
+#include "ctltest.h"
+#include "dostest.h"
+#include "globals.h"
+#include "store.h"
+#include "mainwindowdata.h"
+#include "pmtest.h"
+#include "teststore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::pm::test::MessageBoxes;
+
+// Compares with golden/<name>; on a difference the file written lands beside the test binary.
+void ExpectGolden(const std::string& actual, const std::string& name) {
+  const std::string expected = ReadFile(fs::path(CVL_GOLDEN_DIR) / name);
+  EXPECT_FALSE(expected.empty()) << "missing golden file " << name;
+  if (actual != expected) {
+    std::ofstream(fs::path(CVL_TEST_OUTPUT_DIR) / ("actual_" + name), std::ios::binary) << actual;
+    ADD_FAILURE() << "budget.txt differs from golden/" << name << "; written to "
+                  << CVL_TEST_OUTPUT_DIR << "/actual_" << name;
+  }
+}
+
+TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
+  std::string first;
+  RunSteps({
+      [&] {
+        AddFixture();
+        WriteReport();
+        return true;
+      },
+      [&] {
+        first = ReadFile(dir_ / "budget.txt");
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE) << "the view shown stays";
+        WriteReport();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(ReadFile(dir_ / "budget.txt"), first) << "a second run gives the same file";
+        EXPECT_TRUE(MessageBoxes().empty());
+        return false;
+      },
+  });
+  const std::string store = TestStoreName();
+  if (store == "finsql") {
+    ExpectGolden(first, "budget_finsql.txt");
+  } else if (store == "findb") {
+    // Categories are counted, but the store answers neither the all-categories nor the
+    // budget-report query: headings, separators and zero totals only.
+    ExpectGolden(first, "budget_findb.txt");
+  } else {
+    EXPECT_EQ(first, "") << "the store does not count its categories: an empty file";
+    EXPECT_TRUE(fs::exists(dir_ / "budget.txt"));
+  }
+}
+
+// A category deleted in the categories view leaves its entries uncategorised, and the report
+// counts their amounts under "Uncategorized": January 1995 shows the -165.75 of "Groceries"
+// there (with the -10.00 entered without a category), not nowhere.
+TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
+  if (std::string(TestStoreName()) != "finsql") GTEST_SKIP() << "the store whose report has figures";
+  const auto category_line = [](const char* name) -> long {
+    CATEGORY_STRUCT& c = MainWindowData->Category;
+    for (ULONG i = 0;; ++i) {
+      ULONG counter = 0;
+      USHORT level = 0;
+      CATEGORY k;
+      if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, i, &counter, &k, &level)) return -1;
+      if (std::string(k.Name) == name) return long(i);
+    }
+  };
+  const auto click = [](const RECTL& r) {
+    POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
+    platform::pm::test::Click(1, pt.x, pt.y);
+  };
+  std::string report;
+  RunSteps({
+      [&] {
+        const ULONG food = AddCategory(0, "Food", 1);
+        const ULONG groceries = AddCategory(food, "Groceries", 1);
+        const ULONG car = AddCategory(0, "Auto", 1);
+        const ULONG salary = AddCategory(0, "Salary", 0);
+        const USHORT acct = AddAccount("Pat", "Checking");
+        AddEntry(acct, "01-07-1995", -100.00, groceries);
+        AddEntry(acct, "01-12-1995", -40.00, car);
+        AddEntry(acct, "01-15-1995", -10.00, 0);
+        AddEntry(acct, "01-21-1995", -65.75, groceries);
+        AddEntry(acct, "01-31-1995", 2000.00, salary);
+        AddEntry(acct, "02-03-1995", -20.00, groceries);
+        AddEntry(acct, "03-10-1996", -5.00, food);
+        AddBudgets(groceries, 1995, {{1, 150}});
+        AddBudgets(car, 1995, {{1, 50}});
+        PostCommand(IDC_CATEGORIES);
+        return true;
+      },
+      [&] {
+        const long line = category_line("Groceries");
+        EXPECT_GE(line, 0);
+        click(CategoryLineRect(MainWindowData->Category, ULONG(line)));
+        return line >= 0;
+      },
+      [&] {
+        platform::pm::test::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
+        click(MainWindowData->Category.rButtons[2]);  // "Delete..."
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(category_line("Groceries"), -1);
+        EXPECT_EQ(platform::pm::test::MessageBoxes().size(), 1u) << "the question alone";
+        WriteReport();
+        return true;
+      },
+      [&] {
+        report = ReadFile(dir_ / "budget.txt");
+        return false;
+      },
+  });
+  ExpectGolden(report, "budget_finsql_deleted_category.txt");
+}
+
+}  // namespace
