@@ -76,4 +76,8 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
+  return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
+}
+
 }  // namespace exchange
