@@ -69,23 +69,9 @@ std::string ImportFailureReason(LONG lResult) {
   return "the store answered " + std::to_string(lResult);
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
-  }
-}
-
 // Imports one line of the list; false when its file could not be imported (reported).
 bool ImportLine(exchange::ImportSink& sink, std::string_view line) {
-  std::vector<std::string_view> f = Fields(line);
+  std::vector<std::string_view> f = exchange::CutAt(line, ',');
   if (f.size() < 2) return true;
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
 

@@ -221,12 +221,9 @@ void QifParser::CategoryPath(std::string_view value) {
     Refuse("category path longer than 254 characters", value);
     return;
   }
-  category_.Parents.clear();
-  size_t start = 0;
-  for (size_t colon; (colon = value.find(':', start)) != std::string_view::npos;
-       start = colon + 1)
-    category_.Parents.emplace_back(value.substr(start, colon - start));
-  CopyText(category_.Category.Name, value.substr(start));
+  const std::vector<std::string_view> parts = CutAt(value, ':');
+  category_.Parents.assign(parts.begin(), parts.end() - 1);
+  CopyText(category_.Category.Name, parts.back());
 }
 
 void QifParser::EndCategory() {

@@ -11,6 +11,7 @@
 
 #include "datedentries.h"
 #include "datehelpers.h"
+#include "fieldtext.h"
 #include "dosclock.h"
 #include "doserror.h"
 #include "globals.h"
@@ -27,21 +28,6 @@ namespace {
 using exchange::QifEntry;
 
 constexpr size_t kMaxImagePath = 255;
-
-// The pieces of text between the separators sep.
-std::vector<std::string_view> Pieces(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t p = text.find(sep, start);
-    if (p == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, p - start));
-    start = p + 1;
-  }
-}
 
 void TodayPadded(char* field, size_t size) {
   DATETIME dt;
@@ -143,7 +129,7 @@ struct QifStore : exchange::QifHandler {
   // the entry gets the deepest level.
   void RegisterCategory(ACC_INFO& info, std::string_view value) {
     ULONG parent = 0;
-    for (std::string_view part : Pieces(value, ':')) {
+    for (std::string_view part : exchange::CutAt(value, ':')) {
       if (part.empty()) continue;
       ULONG number = FindCategory(parent, part);
       if (!number)
@@ -182,7 +168,7 @@ struct QifStore : exchange::QifHandler {
   void Transfer(QifEntry& e, std::string_view value) {
     std::string_view inner = value.substr(1);
     if (!inner.empty()) inner.remove_suffix(1);
-    auto parts = Pieces(inner, ':');
+    auto parts = exchange::CutAt(inner, ':');
     std::string_view holder = parts[0];
     std::string_view name = parts.size() > 1 ? parts[1] : std::string_view();
     if (sCrossPost != 0) {

@@ -16,26 +16,14 @@
 
 namespace {
 
+using exchange::CutAt;
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 const char* const pszSamsHeader[14] = {
     "Transaction number", "Purchase date", "Activity date", "Club Number", "Club Name",
     "Item number", "Name", "Quantity", "Price(includes savings)", "Tax flag", "Tax rate",
     "Sales tax(per entire order)", "SubTotal(per entire order)", "Total(per entire order)"};
-
-std::vector<std::string_view> CutAt(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find(sep, start);
-    if (end == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 std::string_view BaseName(std::string_view path) {
   size_t cut = path.find_last_of("/\\");
