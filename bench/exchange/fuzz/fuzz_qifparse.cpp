@@ -21,13 +21,16 @@ struct Reader : exchange::QifHandler {
     for (size_t i = 0; i < e.Splits.size(); ++i)
       n += std::strlen(e.Splits[i].Memo) + e.SplitCategories.at(i).size();
   }
+  ULONG CategoryParent(const std::vector<std::string_view>& levels) override {
+    return ULONG(levels.size());
+  }
+  ULONG MemorizedCategory(std::string_view text) override { return ULONG(text.size()); }
   void Category(exchange::QifCategory& c) override {
-    n += std::strlen(c.Category.Name) + c.Parents.size() + c.Budgets.size();
+    n += std::strlen(c.Category.Name) + c.Budgets.size();
   }
   void Account(ACCOUNT& a, bool) override { n += std::strlen(a.Account_Holder); }
-  void Memorized(MEMORIZED& m, const std::vector<std::string>& categories,
-                 exchange::QifEntry& e) override {
-    n += std::strlen(m.Payee) + categories.size() + e.Splits.size();
+  void Memorized(MEMORIZED& m, exchange::QifEntry& e) override {
+    n += std::strlen(m.Payee) + m.Category + e.Splits.size();
   }
   void Class(CLASS& c) override { n += std::strlen(c.Name); }
   void Refused(const std::string& why) override { n += why.size(); }

@@ -221,9 +221,10 @@ void QifParser::CategoryPath(std::string_view value) {
     Refuse("category path longer than 254 characters", value);
     return;
   }
-  const std::vector<std::string_view> parts = CutAt(value, ':');
-  category_.Parents.assign(parts.begin(), parts.end() - 1);
+  std::vector<std::string_view> parts = CutAt(value, ':');
   CopyText(category_.Category.Name, parts.back());
+  parts.pop_back();
+  category_.Category.Parent = handler_.CategoryParent(parts);
 }
 
 void QifParser::EndCategory() {
@@ -233,7 +234,6 @@ void QifParser::EndCategory() {
     handler_.Category(category_);
   entry_.Refusal.clear();
   std::memset(&category_.Category, 0, sizeof category_.Category);
-  category_.Parents.clear();
   category_.Budgets.clear();
 }
 
@@ -277,9 +277,8 @@ void QifParser::EndMemorized() {
   if (!entry_.Refusal.empty())
     handler_.Refused(entry_.Refusal);
   else
-    handler_.Memorized(memorized_, memorizedCategories_, entry_);
+    handler_.Memorized(memorized_, entry_);
   std::memset(&memorized_, 0, sizeof memorized_);
-  memorizedCategories_.clear();
   entry_.Splits.clear();
   entry_.SplitCategories.clear();
   entry_.Refusal.clear();
@@ -292,7 +291,9 @@ void QifParser::MemorizedLine(char letter, std::string_view v) {
     case 'T': memorized_.Amount = Amount(v); break;
     case 'P': CopyText(memorized_.Payee, v); break;
     case 'M': CopyText(memorized_.Memo, v); break;
-    case 'L': memorizedCategories_.emplace_back(v); break;
+    case 'L':
+      if (const ULONG number = handler_.MemorizedCategory(v)) memorized_.Category = number;
+      break;
     case 'K': {
       static const char kTypes[] = "CDEIP";
       const char* p = v.empty() ? nullptr : std::strchr(kTypes, v[0]);

@@ -49,11 +49,10 @@ struct QifEntry {
   bool bAccountUsed = false;
 };
 
-// A category record: the name and the parents of its path's last accepted N line.
+// A category record.
 struct QifCategory {
-  CATEGORY Category;  // Name, Descrip, Cat_Type, Budget (Parent is the handler's)
-  std::vector<std::string> Parents;  // the path's levels above the name, from the top
-  std::vector<BUDGET> Budgets;       // amounts of the B lines, in their order
+  CATEGORY Category;  // Parent (CategoryParent's answer), Name, Descrip, Cat_Type, Budget
+  std::vector<BUDGET> Budgets;  // amounts of the B lines, in their order
 };
 
 // What the parser hands out, in the order of the file.
@@ -69,15 +68,19 @@ class QifHandler {
   virtual void RegisterType(const char* pszType) = 0;
   // The first I line of an entry: the handler looks for the image and sets e's image.
   virtual void Image(std::string_view value, QifEntry& e) = 0;
+  // Numbers of categories, asked when their line is read (what is stored later does not
+  // change the answer): the parent of a category's N line path (its levels above the name,
+  // from the top), and the category of a memorized transaction's L line ("parent:name"; 0
+  // when there is none, which keeps the one an earlier L line found).
+  virtual ULONG CategoryParent(const std::vector<std::string_view>& levels) = 0;
+  virtual ULONG MemorizedCategory(std::string_view text) = 0;
   // A register entry that is not refused.
   virtual void Entry(QifEntry& e) = 0;
   virtual void Category(QifCategory& c) = 0;
   // An account of an account list (bList) or an account header.
   virtual void Account(ACCOUNT& a, bool bList) = 0;
-  // A memorized transaction that is not refused; its splits and their categories are in e,
-  // and categories holds the texts of its L lines in their order.
-  virtual void Memorized(MEMORIZED& m, const std::vector<std::string>& categories,
-                         QifEntry& e) = 0;
+  // A memorized transaction that is not refused; its splits and their categories are in e.
+  virtual void Memorized(MEMORIZED& m, QifEntry& e) = 0;
   virtual void Class(CLASS& c) = 0;
   // A record that was refused and stores nothing: the refusal in words.
   virtual void Refused(const std::string& why) = 0;
@@ -116,7 +119,6 @@ class QifParser {
   QifCategory category_;
   ACCOUNT account_;
   MEMORIZED memorized_;
-  std::vector<std::string> memorizedCategories_;
   CLASS class_;
   SHORT section_ = kQifNone;
   bool bOption_ = false;

@@ -404,13 +404,22 @@ struct QifStore : exchange::QifHandler {
     bStop = true;
   }
 
+  ULONG CategoryParent(const std::vector<std::string_view>& levels) override {
+    ULONG parent = 0;
+    for (std::string_view name : levels) {
+      ULONG number = FindCategory(parent, name);
+      if (number) parent = number;
+    }
+    return parent;
+  }
+
+  ULONG MemorizedCategory(std::string_view text) override {
+    auto [parent, name] = SplitCategory(text);
+    return FindCategory(parent, name);
+  }
+
   void Category(exchange::QifCategory& c) override {
     CATEGORY& category = c.Category;
-    category.Parent = 0;
-    for (const std::string& name : c.Parents) {
-      ULONG number = FindCategory(category.Parent, name);
-      if (number) category.Parent = number;
-    }
     bool bInserted = false;
     ULONG number = FindCategory(category.Parent, category.Name);
     if (!number) {
@@ -456,13 +465,7 @@ struct QifStore : exchange::QifHandler {
     Commit();
   }
 
-  void Memorized(MEMORIZED& m, const std::vector<std::string>& categories,
-                 QifEntry& e) override {
-    for (const std::string& text : categories) {
-      auto [parent, name] = SplitCategory(text);
-      ULONG number = FindCategory(parent, name);
-      if (number) m.Category = number;
-    }
+  void Memorized(MEMORIZED& m, QifEntry& e) override {
     ResolveSplitCategories(e);
     MEMORIZED found = m;
     if (DBSelectMemorized(&found) != 0 && DBInsertMemorized(&m) == 0) {

@@ -42,9 +42,19 @@ struct QifRecorder : exchange::QifHandler {
     }
     events.push_back(text);
   }
+  // Lookups answer the number of levels as the parent, 9 for the category "Home".
+  ULONG CategoryParent(const std::vector<std::string_view>& levels) override {
+    std::string text = "parent of";
+    for (std::string_view l : levels) text += " " + std::string(l);
+    events.push_back(text);
+    return ULONG(levels.size());
+  }
+  ULONG MemorizedCategory(std::string_view text) override {
+    events.push_back("memorized category " + std::string(text));
+    return text == "Home" ? 9 : 0;
+  }
   void Category(exchange::QifCategory& c) override {
-    std::string text = "category ";
-    for (const std::string& p : c.Parents) text += p + ">";
+    std::string text = "category " + std::to_string(c.Category.Parent) + ">";
     text += std::string(c.Category.Name) + " " + c.Category.Descrip +
             (c.Category.Cat_Type ? " expense" : " income");
     for (const BUDGET& b : c.Budgets) text += " " + std::to_string(int(b.Amount));
@@ -55,11 +65,10 @@ struct QifRecorder : exchange::QifHandler {
                      a.Account_Holder + ":" + a.Account_Name + " type " +
                      std::to_string(a.Account_Type));
   }
-  void Memorized(MEMORIZED& m, const std::vector<std::string>& categories,
-                 exchange::QifEntry& e) override {
+  void Memorized(MEMORIZED& m, exchange::QifEntry& e) override {
     std::string text = std::string("memorized ") + m.Payee + " type " +
-                       std::to_string(m.Trans_Type);
-    for (const std::string& c : categories) text += " L:" + c;
+                       std::to_string(m.Trans_Type) + " category " +
+                       std::to_string(m.Category);
     for (const std::string& s : e.SplitCategories) text += " S:" + s;
     events.push_back(text);
   }
@@ -77,7 +86,7 @@ TEST(QifParser, EverySectionGivesItsRecordsInTheFilesOrder) {
       "D12/31/1999\r\nT20\r\nPMove\r\nL[Jane:Savings]\r\nIchecks/101.png\r\nIsecond.png\r\n^\r\n"
       "!Type:Cat\r\nNFood:Market\r\nDShops\r\nE\r\nB100\r\nB1,200\r\n^\r\n"
       "!Account\r\nNJane:Cash\r\nTCash\r\n^\r\n"
-      "!Type:Memorized\r\nKP\r\nPRent\r\nLHome\r\nSHome:Rent\r\n^\r\n"
+      "!Type:Memorized\r\nKP\r\nPRent\r\nLHome\r\nLNone\r\nSHome:Rent\r\n^\r\n"
       "!Type:Class\r\nNWork\r\nDOffice\r\n^\r\n";
   QifRecorder r;
   EXPECT_TRUE(exchange::ParseQif(text, r));
@@ -87,9 +96,11 @@ TEST(QifParser, EverySectionGivesItsRecordsInTheFilesOrder) {
                           "A:Street 1 S:Food/bread/-1000.00 S:Home:Garden//-234.50",
                           "image checks/101.png",
                           "entry line 20 12/31/1999 20.00 Move [[Jane:Savings]] bank",
-                          "section ends", "category Food>Market Shops expense 100 1200",
+                          "section ends", "parent of Food",
+                          "category 1>Market Shops expense 100 1200",
                           "section ends", "header account Jane:Cash type 4",
-                          "section ends", "memorized Rent type 5 L:Home S:Home:Rent",
+                          "section ends", "memorized category Home", "memorized category None",
+                          "memorized Rent type 5 category 9 S:Home:Rent",
                           "section ends", "class Work Office"));
 }
 
@@ -112,7 +123,7 @@ TEST(QifParser, RefusedRecordsAreNamedInWordsAndHandOutNothing) {
                           "refused line 13: category path longer than 254 characters: " +
                               longPath.substr(0, 80),
                           "entry line 18 3/3/2020 7.00 Good []", "section ends",
-                          "refused line 21: not an amount: 1x"));
+                          "parent of", "refused line 21: not an amount: 1x"));
 }
 
 TEST(QifParser, TextWithoutHeaderOrRecordEndIsNoQifFileAndAStopEndsTheReading) {
