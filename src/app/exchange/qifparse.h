@@ -44,8 +44,8 @@ struct QifEntry {
   std::string Refusal;
   bool bBankOrCard = false;  // a bank or credit-card register header came before
   ULONG ulLine = 0;          // the line that ended the entry
-  // Set by the handler when it used the account record being read (an account header's)
-  // for its own lookup: that record is then dropped, as the reader always did.
+  // Set by the handler when a transfer's account lookup took the place of the account
+  // record being read (an account header's left unfinished): that record is then dropped.
   bool bAccountUsed = false;
 };
 

@@ -175,7 +175,7 @@ struct QifStore : exchange::QifHandler {
       e.Acc_Info.CrossAcc = 0;
       return;
     }
-    // The lookup has always used the account record being read as its scratch.
+    // The lookup takes the place of an account record being read: that one is dropped.
     e.bAccountUsed = true;
     ACCOUNT blank, other;
     std::memset(&blank, 0, sizeof blank);
