@@ -14,17 +14,17 @@ OUT=$(cd "$OUT" && pwd)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCVL_SANITIZE=ON -DCVL_BENCH=ON -DCVL_FUZZ=ON -DCVL_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target fuzz_qif fuzz_csv fuzz_ofx fuzz_batch
+cmake --build "$BUILD" --target fuzz_qif fuzz_csv fuzz_ofx fuzz_batch fuzz_qifparse fuzz_csvparse
 
 FIX=$ROOT/tests/fixtures
 status=0
-for reader in qif csv ofx batch; do
+for reader in qif csv ofx batch qifparse csvparse; do
   corpus=$OUT/corpus/$reader
   crashes=$OUT/crashes/$reader
   mkdir -p "$corpus" "$crashes"
   case $reader in
-    qif) cp "$FIX"/real/qif/*.qif "$FIX"/qif/*.qif "$corpus"/ 2>/dev/null || true ;;
-    csv) cp "$FIX"/csv/*.csv "$corpus"/ 2>/dev/null || true ;;
+    qif|qifparse) cp "$FIX"/real/qif/*.qif "$FIX"/qif/*.qif "$corpus"/ 2>/dev/null || true ;;
+    csv|csvparse) cp "$FIX"/csv/*.csv "$corpus"/ 2>/dev/null || true ;;
     ofx) cp "$FIX"/real/ofx/*.ofx "$FIX"/ofx/*.ofx "$corpus"/ 2>/dev/null || true ;;
     batch) printf 'a.qif,H,A,0,1\r\nb.qif,H\r\n' > "$corpus"/list.txt
            printf 'a.qif,H,A,0,0\rmissing.qif,H,B\r/dev/zero,H,C\r' > "$corpus"/cr-only.txt ;;

@@ -1,15 +1,16 @@
-// Any bytes as an OFX statement; the tree is walked and released.
+// Any bytes as the text of an OFX statement, through the parser alone; the tree is walked and
+// released.
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "fuzz_store.h"
 #include "ofxreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzStoreReady();
-  FuzzWriteFile("in.ofx", data, size);
   OFX_FILE_STRUCT f;
   std::memset(&f, 0, sizeof f);
-  ImportOFX("in.ofx", &f);
+  ParseOFX(std::string(reinterpret_cast<const char*>(data), size), &f);
   size_t n = 0;
   for (const STMTTRN_STRUCT* t = f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn; t;
        t = t->Next)

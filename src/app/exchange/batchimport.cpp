@@ -8,8 +8,7 @@
 
 #include "doserror.h"
 #include "fieldtext.h"
-#include "importui.h"
-#include "pmdlg.h"
+#include "importsink.h"
 #include "pmsignals.h"
 #include "qifreader.h"
 #include "store.h"
@@ -35,12 +34,30 @@ std::vector<std::string_view> ListLines(std::string_view text) {
   }
 }
 
-// "Batch import of <file> failed: <reason>" on standard error (no window system runs yet).
-void ReportFailure(std::string_view file, const std::string& reason) {
+// Passes a reader's messages on, counting them.
+class CountingSink : public exchange::ImportSink {
+ public:
+  explicit CountingSink(exchange::ImportSink& next) : next_(next) {}
+  void Progress(ULONG records) override { next_.Progress(records); }
+  void Status(const std::string& text) override { next_.Status(text); }
+  void Note(const std::string& text, const std::string& title,
+            exchange::NoteKind kind) override {
+    ++notes_;
+    next_.Note(text, title, kind);
+  }
+  ULONG Notes() const { return notes_; }
+
+ private:
+  exchange::ImportSink& next_;
+  ULONG notes_ = 0;
+};
+
+// "Batch import of <file> failed: <reason>" (on standard error: no window system runs yet).
+void ReportFailure(exchange::ImportSink& sink, std::string_view file, const std::string& reason) {
   std::string text = "Batch import of ";
   text.append(file.data(), file.size());
   text += " failed: " + reason;
-  exchange::ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_ERROR);
+  sink.Note(text, "Import Error", exchange::NoteKind::kError);
 }
 
 // Words for a QIF reader result that is not 0.
@@ -52,23 +69,9 @@ std::string ImportFailureReason(LONG lResult) {
   return "the store answered " + std::to_string(lResult);
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
-  }
-}
-
 // Imports one line of the list; false when its file could not be imported (reported).
-bool ImportLine(std::string_view line) {
-  std::vector<std::string_view> f = Fields(line);
+bool ImportLine(exchange::ImportSink& sink, std::string_view line) {
+  std::vector<std::string_view> f = exchange::CutAt(line, ',');
   if (f.size() < 2) return true;
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
 
@@ -83,28 +86,28 @@ bool ImportLine(std::string_view line) {
     const APIRET rc = DBInsertAccount(&Account);
     DBCommit();
     if (rc != 0 || DBSelectAccountRecNum(&Account) != 0) {
-      ReportFailure(field(0),
+      ReportFailure(sink, field(0),
                     "the account could not be created (" + StoreCodeText(LONG(rc)) + ")");
       return false;
     }
   }
   std::string path(field(0));
   USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
-  const ULONG ulShownBefore = exchange::ImportMessagesShown();
-  const LONG lResult =
-      ImportQIF(path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, NULLHANDLE, 0,
-                SHORT(exchange::LeadingInteger(field(3))), SHORT(exchange::LeadingInteger(field(4))));
+  CountingSink counted(sink);
+  const LONG lResult = exchange::ImportQIF(
+      path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, counted,
+      SHORT(exchange::LeadingInteger(field(3))), SHORT(exchange::LeadingInteger(field(4))));
   if (lResult != 0) {
-    ReportFailure(field(0), ImportFailureReason(lResult));
+    ReportFailure(sink, field(0), ImportFailureReason(lResult));
     return false;
   }
   // The reader reported records it left out (refused, or not kept by the store): the file went
   // in only in part.
-  const ULONG ulReported = exchange::ImportMessagesShown() - ulShownBefore;
+  const ULONG ulReported = counted.Notes();
   if (ulReported == 0) return true;
   // The messages are counted, not the records they name (one report names every refused
   // record): the user is pointed at them.
-  ReportFailure(field(0), "imported only in part; see the " +
+  ReportFailure(sink, field(0), "imported only in part; see the " +
                               (ulReported == 1 ? std::string("message")
                                                : std::to_string(ulReported) + " messages") +
                               " above");
@@ -113,20 +116,22 @@ bool ImportLine(std::string_view line) {
 
 }  // namespace
 
-ULONG RunBatchImport(PCSZ pszListFile) {
+namespace exchange {
+
+ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
   ULONG ulFailed = 0;
   try {
     std::string text;
     const APIRET rc = exchange::ReadTextFile(pszListFile, &text);
     if (rc != 0) {
-      ReportFailure(pszListFile ? pszListFile : "", "the list cannot be read: " + exchange::FileErrorText(rc));
+      ReportFailure(sink, pszListFile ? pszListFile : "", "the list cannot be read: " + exchange::FileErrorText(rc));
       return 1;
     }
     if (text.empty()) return 0;
     for (std::string_view line : ListLines(text)) {
       // SIGTERM or SIGHUP: the files already read are kept, the rest is left.
       if (!line.empty() && platform::pm::EndRequested()) {
-        ReportFailure(pszListFile ? pszListFile : "",
+        ReportFailure(sink, pszListFile ? pszListFile : "",
                       "the program was asked to end; the rest of the list is left");
         ++ulFailed;
         break;
@@ -134,12 +139,12 @@ ULONG RunBatchImport(PCSZ pszListFile) {
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputs("\r\n", stdout);
       std::fflush(stdout);
-      if (!ImportLine(line)) ++ulFailed;
+      if (!ImportLine(sink, line)) ++ulFailed;
       // A store that takes no more work (the program was interrupted) ends the list here:
       // the lines after it could store nothing.
       const LONG lStore = DBCommit();
       if (lStore != 0) {
-        ReportFailure(pszListFile ? pszListFile : "",
+        ReportFailure(sink, pszListFile ? pszListFile : "",
                       "the store stopped taking work (" + StoreCodeText(lStore) +
                           "); the rest of the list is left");
         ++ulFailed;
@@ -147,8 +152,10 @@ ULONG RunBatchImport(PCSZ pszListFile) {
       }
     }
   } catch (...) {
-    ReportFailure(pszListFile ? pszListFile : "", "out of memory; the rest of the list is left");
+    ReportFailure(sink, pszListFile ? pszListFile : "", "out of memory; the rest of the list is left");
     ++ulFailed;
   }
   return ulFailed;
 }
+
+}  // namespace exchange

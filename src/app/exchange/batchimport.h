@@ -4,6 +4,7 @@
 // system starts, echoing every line, followed by CR LF, on standard output.
 #pragma once
 
+#include "importsink.h"
 #include "os2types.h"
 
 // Imports every line of the list file pszListFile into the account it names, creating that
@@ -13,5 +14,12 @@
 // cannot be made) and every file imported only in part (records refused, a store that stopped
 // taking them, a full disk) are reported on standard error with the file's name and the
 // reason. Answers the number of failures (the list itself counts as one), 0 when all went in
-// whole. The caller runs it only on a connected store.
+// whole. The caller runs it only on a connected store. The failures and the readers' messages
+// go to sink.
+namespace exchange {
+ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink);
+}  // namespace exchange
+
+// The same with the messages in boxes (exchange::WindowSink: on standard error while no
+// window system runs).
 ULONG RunBatchImport(PCSZ pszListFile);

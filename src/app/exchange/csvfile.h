@@ -3,6 +3,7 @@
 // per entry: date, payee, memo, amount.
 #pragma once
 
+#include "importsink.h"
 #include "os2types.h"
 #include "pmtypes.h"
 #include "records.h"
@@ -17,8 +18,8 @@
 // deposits). A line whose date is no date from 1980 to 2079, whose amount is no amount a
 // store keeps, or whose quote is not closed stores nothing; such lines and the entries the
 // store refuses are named in one report at the end. usDeposits and usWithdrawals are set to
-// 0 and count the entries stored above and below 0; usChkImgs and sCrossPost are not used.
-// hWnd / sID receive "Records = n"; a null hWnd shows nothing. What was read is committed
+// 0 and count the entries stored above and below 0.
+// The progress ("Records = n") and the messages go to sink. What was read is committed
 // at the end of the file. Returns 0 when read (also when the store is not connected or the
 // chosen account does not exist: nothing is read then), the negated operating-system code when
 // the file cannot be read or is no text, or CSV_COMMIT_FAILED when the store could not keep
@@ -27,6 +28,13 @@
 // ImportCSV's answer when the store refused the commit at the end of the file.
 #define CSV_COMMIT_FAILED 29
 
+namespace exchange {
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+               ImportSink& sink);
+}  // namespace exchange
+
+// The same with the progress in item sID of hWnd (a null hWnd shows nothing) and the messages
+// in boxes (exchange::WindowSink); usChkImgs and sCrossPost are not used.
 LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
                USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost);
 

@@ -76,4 +76,22 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
+std::vector<std::string_view> CutAt(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(sep, start);
+    if (end == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
+  return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
+}
+
 }  // namespace exchange

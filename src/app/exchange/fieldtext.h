@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "os2types.h"
 
@@ -25,5 +27,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The text without the blanks at its end.
 std::string_view TrimRight(std::string_view text);
+
+// The pieces of text between the separators sep (one piece more than separators).
+std::vector<std::string_view> CutAt(std::string_view text, char sep);
+
+// One refused record of a file, for the report: "<where>: <why>: <value>", the value cut to
+// 80 characters ("line 12: not an amount: 12abc").
+std::string Refusal(std::string_view where, std::string_view why, std::string_view value);
 
 }  // namespace exchange

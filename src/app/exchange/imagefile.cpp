@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "doserror.h"
-#include "importui.h"
 #include "outputfile.h"
-#include "pmdlg.h"
 
 namespace exchange {
 
@@ -110,11 +108,6 @@ ImageLookup FindImageInside(const std::string& folder, std::string_view relative
   out->path = realPath;
   out->size = ULONG(st.st_size);
   return ImageLookup::kFound;
-}
-
-void ReportImageRefused(const std::string& why) {
-  const std::string text = "Import of Image failed.\r\nREASON: " + why;
-  ShowImportMessage(text.c_str(), "Import File Error", MB_CANCEL | MB_INFORMATION);
 }
 
 }  // namespace exchange

@@ -41,8 +41,4 @@ ImageLookup FindImageInside(const std::string& folder, std::string_view relative
 // as a separator too.
 std::string FolderOf(std::string_view path);
 
-// The image import's box for a refused image: "Import of Image failed." with the reason,
-// titled "Import File Error" (on standard error while no window system runs).
-void ReportImageRefused(const std::string& why);
-
 }  // namespace exchange

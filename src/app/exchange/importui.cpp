@@ -1,16 +1,11 @@
 #include "importui.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <cstring>
 
-#include "doserror.h"
 #include "globals.h"
 #include "pmdlg.h"
 #include "pmwin.h"
-#include "store.h"
-#include "storewords.h"
 
 namespace exchange {
 
@@ -31,52 +26,29 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords) {
   }
 }
 
-namespace {
-ULONG g_messagesShown = 0;
-}  // namespace
-
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
-  ++g_messagesShown;
   WinMessageBox(hwndFrame, hwndFrame, pszText, pszTitle, 0, flStyle);
 }
 
-bool KeepImportedEntries(PCSZ pszFileName) {
-  const LONG rc = DBCommit();
-  if (rc == 0) return true;
-  const std::string text = std::string("The entries read from ") +
-                           (pszFileName ? pszFileName : "") + " could not be kept: " +
-                           CommitFailureWords(rc) + ".";
-  ShowImportMessage(text.c_str(), "Database Error", MB_CANCEL | MB_INFORMATION);
-  return false;
+void WindowSink::Progress(ULONG records) { ShowRecordCount(hWnd_, sID_, records); }
+
+void WindowSink::Status(const std::string& text) {
+  if (hWnd_) WinSetDlgItemText(hWnd_, ULONG(USHORT(sID_)), text.c_str());
 }
 
-ULONG ImportMessagesShown() { return g_messagesShown; }
-
-std::string Refusal(std::string_view where, std::string_view why, std::string_view value) {
-  return std::string(where) + ": " + std::string(why) + ": " + std::string(value.substr(0, 80));
-}
-
-std::string StoreRefusal(const char* pszStoreText, LONG rc) {
-  size_t n = pszStoreText != nullptr ? strnlen(pszStoreText, 512) : 0;
-  // A store's text is a sentence; in the report the refused value follows it after a colon.
-  while (n > 0 && (pszStoreText[n - 1] == '.' || pszStoreText[n - 1] == ' ')) --n;
-  if (n > 0) return std::string(pszStoreText, n);
-  // The cause in words where the code names one, else the code alone.
-  const std::string code = StoreCodeText(rc);
-  if (code.rfind("store code", 0) == 0) return "the store refused it (" + code + ")";
-  return code;
+void WindowSink::Note(const std::string& text, const std::string& title, NoteKind kind) {
+  ShowImportMessage(text.c_str(), title.c_str(),
+                    MB_CANCEL | (kind == NoteKind::kError ? MB_ERROR : MB_INFORMATION));
 }
 
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {
-  if (refused.empty()) return;
-  const bool one = refused.size() == 1;
-  std::string text = std::to_string(refused.size()) + (one ? " record" : " records") + " of " +
-                     pszFileName + " could not be stored and " + (one ? "was" : "were") +
-                     " skipped:";
-  const size_t shown = std::min<size_t>(refused.size(), 10);
-  for (size_t i = 0; i < shown; ++i) text += "\r\n" + refused[i];
-  if (shown < refused.size()) text += "\r\n...";
-  ShowImportMessage(text.c_str(), "Import Error", MB_CANCEL | MB_INFORMATION);
+  WindowSink sink(NULLHANDLE, 0);
+  ReportRefused(sink, pszFileName, refused);
+}
+
+void ReportImageRefused(const std::string& why) {
+  WindowSink sink(NULLHANDLE, 0);
+  ReportImageRefused(sink, why);
 }
 
 }  // namespace exchange

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "doserror.h"
 #include "textfile.h"
@@ -415,6 +416,15 @@ LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File) {
     // The size is checked before anything is read.
     APIRET rc = exchange::ReadTextFile(pszFileName, &text, OFX_MAX_FILE_SIZE);
     if (rc) return -LONG(rc);
+  } catch (...) {
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return ParseOFX(std::move(text), OFX_File);
+}
+
+LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File) {
+  if (!OFX_File) return 0;
+  try {
     // The padding ends every comparison that runs past the text.
     text.append(128, '\0');
   } catch (...) {

@@ -7,6 +7,8 @@
 // the tree empty; no value exceeds its field. The store is never called.
 #pragma once
 
+#include <string>
+
 #include "ofxrecords.h"
 #include "os2types.h"
 
@@ -22,6 +24,10 @@
 // others, or ENCODING UTF-8, are kept as they are) and cut at whole characters to their
 // fields.
 LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File);
+
+// The same over the text of a statement file (as ReadTextFile gives it) instead of the file:
+// 0, or -ERROR_OPEN_FAILED when it holds no "<OFX>".
+LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File);
 
 // Releases the transaction lists and the credit-card array of a statement and clears the
 // whole record.

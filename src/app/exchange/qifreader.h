@@ -11,6 +11,7 @@
 // and transfer accounts they name are found or created as each entry is read.
 #pragma once
 
+#include "importsink.h"
 #include "os2types.h"
 #include "pmtypes.h"
 #include "records.h"
@@ -21,7 +22,7 @@
 //     entries after it for the rest of this file only: the caller's record keeps its account.
 //   usDeposits, usWithdrawals: set to 0, then counted from the amounts of register entries.
 //   usChkImgs: only incremented, once per image stored.
-//   hWnd, sID: the dialog item that shows "Records = n"; a null hWnd shows nothing.
+//   sink: takes the progress ("Records = n") and the messages.
 //   sCrossPost: not 0 turns transfers into plain entries without a mirror.
 //   sIgnoreDeposits: 1 skips deposits unless a bank or credit-card register came before.
 // Returns 0 when the file was read (also when the store is not connected or the target
@@ -31,6 +32,13 @@
 // ImportQIF's answer when the store refused a commit (the reading stopped there).
 #define QIF_COMMIT_FAILED 29
 
+namespace exchange {
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+               USHORT* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits);
+}  // namespace exchange
+
+// The same with the progress in item sID of hWnd (a null hWnd shows nothing) and the messages
+// in boxes (exchange::WindowSink).
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
                USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
                SHORT sIgnoreDeposits);

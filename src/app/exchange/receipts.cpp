@@ -1,13 +1,5 @@
-#include "texthelpers.h"
 #include "receipts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,189 +7,16 @@
 
 #include "csvfile.h"
 #include "datedentries.h"
-#include "datehelpers.h"
-#include "entryvalues.h"
 #include "fieldtext.h"
 #include "imagefile.h"
-#include "importui.h"
-#include "pmdlg.h"
+#include "importstore.h"
 #include "store.h"
-#include "textfile.h"
+#include "texthelpers.h"
 
-namespace {
-
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-const char* const pszSamsHeader[14] = {
-    "Transaction number", "Purchase date", "Activity date", "Club Number", "Club Name",
-    "Item number", "Name", "Quantity", "Price(includes savings)", "Tax flag", "Tax rate",
-    "Sales tax(per entire order)", "SubTotal(per entire order)", "Total(per entire order)"};
-
-std::vector<std::string_view> CutAt(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find(sep, start);
-    if (end == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-std::string_view BaseName(std::string_view path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-// The 14 values of a data row: values run over consecutive comma-separated pieces until a
-// piece ends with a double quote.
-void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
-  char* fields[14] = {row->szTransNumber, row->szPurchaseDate, row->szActivityDate,
-                      row->szClubNumber,  row->szClubName,     row->szItemNumber,
-                      row->szName,        row->szQuantity,     row->szPrice,
-                      row->szTaxFlag,     row->szTaxRate,      row->szSalesTax,
-                      row->szSubTotal,    row->szTotal};
-  const size_t sizes[14] = {sizeof row->szTransNumber, sizeof row->szPurchaseDate,
-                            sizeof row->szActivityDate, sizeof row->szClubNumber,
-                            sizeof row->szClubName,    sizeof row->szItemNumber,
-                            sizeof row->szName,        sizeof row->szQuantity,
-                            sizeof row->szPrice,       sizeof row->szTaxFlag,
-                            sizeof row->szTaxRate,     sizeof row->szSalesTax,
-                            sizeof row->szSubTotal,    sizeof row->szTotal};
-  std::memset(row, 0, sizeof *row);
-  if (line.empty()) return;  // an empty line is an empty row
-  std::vector<std::string_view> pieces = CutAt(line, ',');
-  size_t next = 0;
-  for (int v = 0; v < 14 && next < pieces.size(); ++v) {
-    std::string value;
-    bool first = true;
-    bool closed = false;
-    while (next < pieces.size()) {
-      std::string_view piece = pieces[next++];
-      const bool closes = !piece.empty() && piece.back() == '"';
-      if (!closes) {
-        if (first && !piece.empty() && piece.front() == '"') piece.remove_prefix(1);
-        value.append(piece);
-        value.push_back(',');
-        first = false;
-        continue;
-      }
-      if (first && piece.size() >= 2 && piece.front() == '"') {
-        value.append(piece.substr(1, piece.size() - 2));
-      } else if (first && piece.size() == 1) {
-        // a lone quote: an empty value
-      } else {
-        value.append(piece.substr(0, piece.size() - 1));
-      }
-      closed = true;
-      break;
-    }
-    if (!closed && !value.empty()) value.pop_back();  // the line ended inside the value
-    CopyText(fields[v], sizes[v], value);
-  }
-}
-
-// A money text of the file: "(...)" marks the other direction; leading '$' are skipped; an
-// empty text is 0. Sets the value in cents and whether it was in parentheses; answers what
-// the amount rule says of the rest.
-AmountCheck Cents(const char* text, long long* cents, bool* parenthesised) {
-  std::string_view t(text);
-  *parenthesised = !t.empty() && t.front() == '(';
-  if (*parenthesised) {
-    t.remove_prefix(1);
-    if (!t.empty()) t.remove_suffix(1);
-  }
-  while (!t.empty() && t.front() == '$') t.remove_prefix(1);
-  double amount = 0;
-  const AmountCheck check = ReadAmount(t, &amount);
-  *cents = std::llround(amount * 100.0);  // within the stores' range: no overflow
-  return check;
-}
-
-bool SafeNamePart(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool Digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-std::string Part(const char* text, size_t from, size_t count) {
-  std::string_view t(text);
-  if (from >= t.size()) return "";
-  return std::string(t.substr(from, count));
-}
-
-}  // namespace
-
-USHORT CheckForSamsClubCSV(PCSZ pszFileName) {
-  try {
-    std::string text;
-    if (exchange::ReadFileBytes(pszFileName, &text) != 0) return 0;
-    if (text.compare(0, kBom.size(), kBom) != 0) return 0;
-    std::string_view line;
-    exchange::LineReader lines(text);
-    if (!lines.Next(&line)) return 0;
-    std::vector<std::string_view> values = CutAt(line, ',');
-    if (values.size() != 14) return 0;
-    for (size_t i = 0; i < 14; ++i) {
-      const size_t skip = i == 0 ? kBom.size() + 1 : 1;  // the mark, the opening quote
-      std::string_view heading = pszSamsHeader[i];
-      if (values[i].size() < skip || values[i].substr(skip, heading.size()) != heading) return 0;
-    }
-    return 1;
-  } catch (...) {
-    return 0;
-  }
-}
-
-PSZ SamsClubMemberNumCSV(PCSZ pszFileName, PSZ pszMemberNum) {
-  pszMemberNum[0] = '\0';
-  if (!pszFileName) return pszMemberNum;
-  std::string_view name = BaseName(pszFileName);
-  if (name.size() <= 16 || name.substr(0, 16) != "inclub-purchases") return pszMemberNum;
-  std::vector<std::string_view> parts = CutAt(name, '-');
-  if (parts.size() == 5) CopyText(pszMemberNum, 100, parts[2]);
-  return pszMemberNum;
-}
-
-std::vector<SAMS_CLUB_STRUCT> ImportSamsClubCSV(PCSZ pszFileName, ULONG* ulCount) {
-  std::vector<SAMS_CLUB_STRUCT> rows;
-  *ulCount = 0;
-  std::string text;
-  if (exchange::ReadFileBytes(pszFileName, &text) != 0) return rows;
-  if (text.compare(0, kBom.size(), kBom) != 0) return rows;
-  exchange::LineReader lines(std::string_view(text).substr(kBom.size()));
-  std::string_view line;
-  bool heading = true;
-  while (lines.Next(&line)) {
-    ++*ulCount;
-    if (heading) {
-      heading = false;
-      continue;
-    }
-    SAMS_CLUB_STRUCT row;
-    ParseRow(line, &row);
-    rows.push_back(row);
-  }
-  return rows;
-}
+namespace exchange {
 
 LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, HWND hWnd, SHORT sID) {
+                            USHORT* usWithdrawals, ImportSink& sink) {
   USHORT usDummy[2] = {0, 0};
   if (usDeposits == nullptr) usDeposits = &usDummy[0];
   if (usWithdrawals == nullptr) usWithdrawals = &usDummy[1];
@@ -206,7 +25,7 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
   char szMemberNum[100];
   SamsClubMemberNumCSV(pszFileName, szMemberNum);
   Account->Account_Number[sizeof Account->Account_Number - 1] = '\0';
-  std::string_view number = exchange::TrimRight(Account->Account_Number);
+  std::string_view number = TrimRight(Account->Account_Number);
   Account->Account_Number[number.size()] = '\0';
 
   if (std::strcmp(szMemberNum, Account->Account_Number) != 0) {
@@ -219,14 +38,14 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
                     szMemberNum);
     else
       std::snprintf(szText, sizeof szText, "Incorrect Sams Club account for .csv file");
-    if (hWnd) WinSetDlgItemText(hWnd, ULONG(USHORT(sID)), szText);
+    sink.Status(szText);
     return result;
   }
 
   ULONG ulLines = 0;
   std::vector<SAMS_CLUB_STRUCT> rows = ImportSamsClubCSV(pszFileName, &ulLines);
   // Receipt images are looked for beside the file.
-  const std::string folder = exchange::FolderOf(pszFileName);
+  const std::string folder = FolderOf(pszFileName);
   ULONG ulTotRecords = 0;
   std::vector<std::string> refused;  // for one report at the end
 
@@ -234,124 +53,59 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
   // its register fastest in date order. Every entry of a receipt has the receipt's date.
   std::vector<ULONG> days;
   days.reserve(rows.size());
-  for (const SAMS_CLUB_STRUCT& row : rows)
-    days.push_back(exchange::SortableDay(Part(row.szPurchaseDate, 5, 2) + "-" +
-                                         Part(row.szPurchaseDate, 8, 2) + "-" +
-                                         Part(row.szPurchaseDate, 0, 4)));
-  const std::vector<size_t> order = exchange::DateOrder(days);
+  for (const SAMS_CLUB_STRUCT& row : rows) days.push_back(ReceiptDay(row));
+  const std::vector<size_t> order = DateOrder(days);
   days = std::vector<ULONG>();
 
   for (size_t k : order) {
     const SAMS_CLUB_STRUCT& row = rows[k];
-    bool empty = true;
-    for (size_t i = 0; i < sizeof row && empty; ++i)
-      if (reinterpret_cast<const char*>(&row)[i] != '\0') empty = false;
-    if (empty) continue;  // a blank line of the file
+    if (BlankReceiptRow(row)) continue;  // a blank line of the file
     // The heading is line 1; each row is the line after it.
+    ReceiptEntries r = ReadReceiptRow(row, ULONG(k + 2), Account->Record_Number);
+    if (!r.Refusal.empty()) {
+      refused.push_back(r.Refusal);
+      continue;
+    }
     const std::string where = "line " + std::to_string(k + 2);
-
-    // The whole row is refused, storing nothing, when its date or one of its amounts is.
-    const std::string year = Part(row.szPurchaseDate, 0, 4);
-    const std::string month = Part(row.szPurchaseDate, 5, 2);
-    const std::string day = Part(row.szPurchaseDate, 8, 2);
-    if (std::strlen(row.szPurchaseDate) < 10 || row.szPurchaseDate[4] != '-' ||
-        row.szPurchaseDate[7] != '-' || !Digits(year) || !Digits(month) || !Digits(day) ||
-        !CalendarDate(std::stol(year), std::stol(month), std::stol(day))) {
-      refused.push_back(exchange::Refusal(where, DATE_REFUSAL, row.szPurchaseDate));
-      continue;
-    }
-    bool refund = false, taxIn = false, subtotalIn = false, totalIn = false;
-    long long price = 0, tax = 0, subtotal = 0, total = 0;
-    const struct {
-      AmountCheck check;
-      const char* text;
-    } money[] = {{Cents(row.szPrice, &price, &refund), row.szPrice},
-                 {Cents(row.szSalesTax, &tax, &taxIn), row.szSalesTax},
-                 {Cents(row.szSubTotal, &subtotal, &subtotalIn), row.szSubTotal},
-                 {Cents(row.szTotal, &total, &totalIn), row.szTotal}};
-    const auto bad = std::find_if(std::begin(money), std::end(money),
-                                  [](const auto& m) { return AmountRefused(m.check); });
-    if (bad != std::end(money)) {
-      refused.push_back(exchange::Refusal(where, AmountRefusal(bad->check), bad->text));
-      continue;
-    }
-
-    const std::string date = month + "-" + day + "-" + year;
-    auto fresh = [&](ACC_INFO* e) {
-      std::memset(e, 0, sizeof *e);
-      e->Account_Ref = Account->Record_Number;
-      CopyText(e->Acc_Date, date);
-    };
     // Stores one entry: counted when the store takes it, named in the report when not.
     auto insert = [&](ACC_INFO* e) {
       char szError[512] = "";
       const LONG rc = DBInsertAccountInfo(e, 1, szError);
       if (rc != 0) {
-        refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e->Payee));
+        refused.push_back(Refusal(where, StoreRefusal(szError, rc), e->Payee));
         return false;
       }
       if (e->Amount > 0) ++*usDeposits;
       if (e->Amount < 0) ++*usWithdrawals;
       return true;
     };
-    ACC_INFO entry;
 
-    if (row.szTransNumber[0] != '\0') {
-      fresh(&entry);
-      CopyText(entry.Payee, std::string(row.szClubNumber) + " - " + row.szClubName);
-      const std::string trans = row.szTransNumber + 1;
-      CopyText(entry.Chk_Num, trans);
-      if (insert(&entry) && SafeNamePart(trans)) {
-        exchange::ImageFile image;
-        switch (exchange::FindImageInside(folder, "receipt-" + trans + "-" + year + month + day +
-                                                      ".png",
-                                          "the receipts file", &image)) {
-          case exchange::ImageLookup::kFound:
-            DBInsertChkImg(image.path.data(), image.size, entry.Record_Number);
+    if (r.bHead) {
+      if (insert(&r.Head) && !r.Image.empty()) {
+        ImageFile image;
+        switch (FindImageInside(folder, r.Image, "the receipts file", &image)) {
+          case ImageLookup::kFound:
+            DBInsertChkImg(image.path.data(), image.size, r.Head.Record_Number);
             break;
-          case exchange::ImageLookup::kRefused:
-            exchange::ReportImageRefused(image.why);
+          case ImageLookup::kRefused:
+            ReportImageRefused(sink, image.why);
             break;
-          case exchange::ImageLookup::kMissing:
+          case ImageLookup::kMissing:
             break;
         }
       }
-      exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
+      sink.Progress(++ulTotRecords);
     }
-
-    fresh(&entry);
-    CopyText(entry.Payee, std::string(row.szName) + (refund ? " - Refund" : ""));
-    if (!refund) {
-      std::string memo = row.szItemNumber;
-      if (std::strcmp(row.szQuantity, "1") != 0) memo += std::string(", ") + row.szQuantity;
-      CopyText(entry.Memo, memo);
-    }
-    entry.Amount = double(refund ? price : -price) / 100.0;
-    insert(&entry);
-    exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
-
-    long long taxStored = 0;
-    if (row.szSalesTax[0] != '\0') {
-      fresh(&entry);
-      CopyText(entry.Payee, std::string("Sales Tax ") + row.szTaxRate);
-      CopyText(entry.Memo,
-                std::string("SubTotal: ") + row.szSubTotal + " - Total: " + row.szTotal);
-      taxStored = taxIn ? tax : -tax;
-      entry.Amount = double(taxStored) / 100.0;
-      insert(&entry);
-    }
-    if (subtotalIn) subtotal = -subtotal;
-    if (totalIn) total = -total;
-    if (-taxStored + subtotal != total) {
-      fresh(&entry);
-      CopyText(entry.Payee, "Sales Tax");
-      entry.Amount = double(subtotal - taxStored - total) / 100.0;
-      insert(&entry);
-    }
-    exchange::ShowRecordCount(hWnd, sID, ++ulTotRecords);
+    insert(&r.Item);
+    sink.Progress(++ulTotRecords);
+    if (r.bTax) insert(&r.Tax);
+    if (r.bCorrection) insert(&r.Correction);
+    sink.Progress(++ulTotRecords);
   }
   // Kept first, so a refused row's report never stands between the user and a kill.
-  const bool kept = exchange::KeepImportedEntries(pszFileName);
-  exchange::ReportRefused(pszFileName, refused);
+  const bool kept = KeepImportedEntries(sink, pszFileName);
+  ReportRefused(sink, pszFileName, refused);
   return kept ? 0 : CSV_COMMIT_FAILED;
 }
+
+}  // namespace exchange
