@@ -170,11 +170,12 @@ void Register(Findings* f, bool lazy) {
   AllInData<ACCINFO_IDX>(f, kAccInfoIdx, "an entry", sizeof(ACC_INFO),
                          [](const ACCINFO_IDX& e) { return e.ulAccts; });
   const size_t n = Count<ACCINFO_IDX>(kAccInfoIdx);
-  const uint8_t* p = Bytes(kAccInfoIdx).data() + offsetof(ACCINFO_IDX, ulRecNum);
+  // Offsets are taken only inside the loop: an empty index may have no storage at all.
+  const uint8_t* p = Bytes(kAccInfoIdx).data();
   ULONG previous = 0;
   for (size_t i = 0; i < n && !f->Bad(); ++i) {
     ULONG number;
-    std::memcpy(&number, p + i * sizeof(ACCINFO_IDX), 4);
+    std::memcpy(&number, p + i * sizeof(ACCINFO_IDX) + offsetof(ACCINFO_IDX, ulRecNum), 4);
     if (i > 0 && number <= previous) {
       f->Note("AccInfo.idx lists entry " + Num(number) + " after entry " + Num(previous));
       break;
