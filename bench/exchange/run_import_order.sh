@@ -52,11 +52,12 @@ add_subdirectory("$here/import_order" driver)
 EOF
   cmake -S "$dir/wrapper" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log" >&2; return 1; }
-  local targets=(bench_import_order_findb)
-  ninja -C "$dir/out" -t targets all 2>/dev/null | grep -q '^bench_import_order_finsql:' &&
-    targets+=(bench_import_order_finsql)
-  ninja -C "$dir/out" -t targets all 2>/dev/null | grep -q '^bench_import_order_pelmont:' &&
-    targets+=(bench_import_order_pelmont)
+  local targets=(bench_import_order_findb) known
+  # Read whole: grep -q would stop at the first match, and ninja, writing on, would then end
+  # the pipeline with SIGPIPE, which pipefail takes for a failure.
+  known=$(ninja -C "$dir/out" -t targets all 2>/dev/null)
+  grep -q '^bench_import_order_finsql:' <<<"$known" && targets+=(bench_import_order_finsql)
+  grep -q '^bench_import_order_pelmont:' <<<"$known" && targets+=(bench_import_order_pelmont)
   cmake --build "$dir/out" -j "$jobs" --target "${targets[@]}" >"$dir/build.log" 2>&1 ||
     { tail -n 30 "$dir/build.log" >&2; return 1; }
 }
