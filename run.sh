@@ -21,7 +21,7 @@ cmake --build "$build"
 
 program="$build/src/app/finance/$edition"
 if [ ! -x "$program" ]; then
-  echo "run.sh: $edition is not built yet; the libraries built cleanly." >&2
-  exit 0
+  echo "run.sh: the build made no $edition program ($program is missing)." >&2
+  exit 1
 fi
 exec "$program" "$@"

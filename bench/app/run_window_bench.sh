@@ -2,9 +2,8 @@
 # The real CVL program in a window on a virtual X display (Xvfb, no GPU), this checkout side by
 # side with a baseline checkout. One command, from anywhere:
 #
-#   bench/app/run_window_bench.sh                        # baseline /work/wt/base
-#   CVL_WINDOW_BASE=/path/to/other/checkout bench/app/run_window_bench.sh
-#   CVL_WINDOW_BASE= bench/app/run_window_bench.sh       # this checkout alone
+#   bench/app/run_window_bench.sh /path/to/baseline/checkout
+#   bench/app/run_window_bench.sh --alone     # this checkout alone
 #
 # Each run (bench/app/window_bench.cpp) imports one generated QIF file of CVL_WINDOW_ENTRIES
 # entries (default 100,000) by the batch list and by the QIF import dialog, each into a fresh
@@ -21,7 +20,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-base=${CVL_WINDOW_BASE-/work/wt/base}
+. "$root/bench/baseline_arg.sh"
+cvl_baseline_arg alone "$@"
 build=${CVL_WINDOW_BUILD:-$root/build/window-bench}
 entries=${CVL_WINDOW_ENTRIES:-100000}
 keys=${CVL_WINDOW_KEYS:-40}
@@ -52,7 +52,6 @@ build_tree "$root" "$build/this" driver
 driver=$build/this/bench/app/bench_window
 programs=("this=$build/this/src/app/finance/CVL")
 if [ -n "$base" ]; then
-  [ -d "$base/src" ] || { echo "no baseline checkout at $base" >&2; exit 1; }
   build_tree "$base" "$build/baseline" program
   programs+=("baseline=$build/baseline/src/app/finance/CVL")
 fi

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the readers' libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded
-# time, seeded with the test fixtures. Crashes are written to $OUT/crashes/<reader>/.
+# time, seeded with the test fixtures and the files in bench/exchange/fuzz/seeds. Crashes are
+# written to $OUT/crashes/<reader>/.
 #   bench/exchange/run_fuzz.sh [seconds per target, default 60]
 set -eu
 SECONDS_EACH=${1:-60}
@@ -17,14 +18,15 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$BUILD" --target fuzz_qif fuzz_csv fuzz_ofx fuzz_batch fuzz_qifparse fuzz_csvparse
 
 FIX=$ROOT/tests/fixtures
+SEEDS=$ROOT/bench/exchange/fuzz/seeds
 status=0
 for reader in qif csv ofx batch qifparse csvparse; do
   corpus=$OUT/corpus/$reader
   crashes=$OUT/crashes/$reader
   mkdir -p "$corpus" "$crashes"
   case $reader in
-    qif|qifparse) cp "$FIX"/real/qif/*.qif "$FIX"/qif/*.qif "$corpus"/ 2>/dev/null || true ;;
-    csv|csvparse) cp "$FIX"/csv/*.csv "$corpus"/ 2>/dev/null || true ;;
+    qif|qifparse) cp "$FIX"/real/qif/*.qif "$FIX"/qif/*.qif "$SEEDS"/*.qif "$corpus"/ 2>/dev/null || true ;;
+    csv|csvparse) cp "$SEEDS"/*.csv "$corpus"/ 2>/dev/null || true ;;
     ofx) cp "$FIX"/real/ofx/*.ofx "$FIX"/ofx/*.ofx "$corpus"/ 2>/dev/null || true ;;
     batch) printf 'a.qif,H,A,0,1\r\nb.qif,H\r\n' > "$corpus"/list.txt
            printf 'a.qif,H,A,0,0\rmissing.qif,H,B\r/dev/zero,H,C\r' > "$corpus"/cr-only.txt ;;

@@ -3,8 +3,7 @@
 # a baseline checkout, each run one whole command timed by farm-bench. One command, from
 # anywhere:
 #
-#   bench/findb/run_connect.sh                      # baseline /work/wt/base
-#   CVL_CONNECT_BASE=/path/to/checkout bench/findb/run_connect.sh
+#   bench/findb/run_connect.sh /path/to/baseline/checkout
 #
 # Two measurements: "connect" (20 connects and disconnects per run) and "open" (20 times a
 # connect, what the accounts list and the first register read, and the disconnect). Both
@@ -17,7 +16,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-base=${CVL_CONNECT_BASE:-/work/wt/base}
+. "$root/bench/baseline_arg.sh"
+cvl_baseline_arg baseline-only "$@"
 build=${CVL_CONNECT_BUILD:-$root/build/connect-bench}
 runs=${CVL_CONNECT_RUNS:-15}
 entries=${CVL_CONNECT_ENTRIES:-100000}
@@ -41,7 +41,6 @@ CMAKE
     { tail -n 30 "$dir/build.log" >&2; return 1; }
 }
 
-[ -d "$base/src" ] || { echo "no baseline checkout at $base" >&2; exit 1; }
 build_tree "$root" "$build/this"
 build_tree "$base" "$build/baseline"
 this=$build/this/out/driver/bench_findb_connect

@@ -13,7 +13,6 @@
 #include "pmsignals.h"
 #include "prfprofile.h"
 #include "resources.h"
-#include "screenshothook.h"
 #include "splash.h"
 #include "store.h"
 #include "storewords.h"
@@ -132,7 +131,7 @@ ULONG DisplayMessage(HAB habAnchor, ULONG ulStringNum) {
                        MB_OK | MB_ERROR | MB_SYSTEMMODAL);
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   // SIGTERM and SIGHUP end the program as closing its window does: the store is closed and
   // the work of every completed action kept, also while a box or dialog is open.
   platform::pm::EndOnTerminationSignals();
@@ -211,8 +210,8 @@ int RunProgram(int argc, char** argv) {
   if (lDBConnected != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szErrorMsg, "Database Error", 0, MB_CANCEL);
     WinPostMsg(hwndFrame, WM_QUIT, MPVOID, MPVOID);
-  } else {
-    StartScreenshotHook(hwndClient);
+  } else if (onMainWindow != nullptr) {
+    onMainWindow(hwndClient);
   }
 
   MessageLoop();

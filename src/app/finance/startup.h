@@ -38,4 +38,6 @@ ULONG DisplayMessage(HAB hab, ULONG ulStringNum);
 // opened (checked before the store is opened), when the window system or the main window
 // could not be started, or when the batch list's path is too long; 2 when a file of the batch
 // list failed or went in only in part, or the store stopped during the batch.
-int RunProgram(int argc, char** argv);
+// onMainWindow, when given, is called with the main client once the main window is up and the
+// store is open, just before the message loop starts.
+int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient) = nullptr);

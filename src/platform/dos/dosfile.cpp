@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "doserror.h"
-#include "dostest.h"
+#include "dosrecords.h"
 
 namespace {
 
@@ -224,11 +224,11 @@ APIRET DosCreateDir(PCSZ pszDirName, PVOID) {
   return NO_ERROR;
 }
 
-namespace platform::dos::test {
+namespace platform::dos::detail {
 
-void FailWritesAfter(ULONG writes, int error) {
+void FailWritesFrom(ULONG writes, int error) {
   g_failAfter = writes;
   g_failErrno = error;
 }
 
-}  // namespace platform::dos::test
+}  // namespace platform::dos::detail

@@ -14,23 +14,22 @@
 
 #include "dosclock.h"
 #include "doserror.h"
-#include "dostest.h"
+#include "dosrecords.h"
 
 extern char** environ;
 
-namespace {
+namespace platform::dos::detail {
 
-struct Records {
-  std::mutex lock;
-  bool recordOnly = false;
-  std::vector<platform::dos::test::Beep> beeps;
-  std::vector<std::vector<std::string>> programs;
-};
-
-Records& R() {
-  static Records r;
+ProcessRecords& ProcessRecord() {
+  static ProcessRecords r;
   return r;
 }
+
+}  // namespace platform::dos::detail
+
+namespace {
+
+platform::dos::detail::ProcessRecords& R() { return platform::dos::detail::ProcessRecord(); }
 
 // Starts argv; *pid receives the child's id.
 APIRET Spawn(const std::vector<std::string>& argv, pid_t* pid) {
@@ -150,28 +149,4 @@ APIRET StartProgram(const std::vector<std::string>& argv) {
   return rc;
 }
 
-namespace test {
-
-void RecordProgramsOnly(bool on) {
-  std::lock_guard<std::mutex> g(R().lock);
-  R().recordOnly = on;
-}
-
-std::vector<Beep> Beeps() {
-  std::lock_guard<std::mutex> g(R().lock);
-  return R().beeps;
-}
-
-std::vector<std::vector<std::string>> StartedPrograms() {
-  std::lock_guard<std::mutex> g(R().lock);
-  return R().programs;
-}
-
-void ClearRecords() {
-  std::lock_guard<std::mutex> g(R().lock);
-  R().beeps.clear();
-  R().programs.clear();
-}
-
-}  // namespace test
 }  // namespace platform::dos

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gpitest.h"
 #include "psinternal.h"
+#include "textrecords.h"
 #include "windraw.h"
 
 using namespace platform::gpi;
@@ -14,13 +14,16 @@ using platform::gpi::detail::FindPS;
 using platform::gpi::detail::PresentationSpace;
 using platform::gpi::detail::ResolveColor;
 
-namespace {
+namespace platform::gpi::detail {
 
-bool recording = false;
-std::vector<platform::gpi::test::DrawnText>& Recorded() {
-  static std::vector<platform::gpi::test::DrawnText> texts;
-  return texts;
+DrawnTextRecords& DrawnTexts() {
+  static DrawnTextRecords r;
+  return r;
 }
+
+}  // namespace platform::gpi::detail
+
+namespace {
 
 struct TextStyle {
   uint32_t fore = 0;
@@ -223,9 +226,9 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
 
   Canvas canvas(*ps);
-  if (recording && draw_len > 0 && canvas.Valid()) {
+  if (detail::DrawnTexts().on && draw_len > 0 && canvas.Valid()) {
     const POINTL o = canvas.Origin();
-    Recorded().push_back({shown.substr(0, draw_len),
+    detail::DrawnTexts().texts.push_back({shown.substr(0, draw_len),
                           RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x,
                                 prcl->yTop + o.y},
                           x + o.x, x + layout.width + o.x, baseline - fm.lMaxDescender + o.y,
@@ -238,21 +241,6 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   }
   return static_cast<LONG>(consumed);
 }
-
-namespace platform::gpi::test {
-
-void RecordDrawnTexts(bool on) {
-  recording = on;
-  Recorded().clear();
-}
-
-std::vector<DrawnText> TakeDrawnTexts() {
-  std::vector<DrawnText> texts;
-  texts.swap(Recorded());
-  return texts;
-}
-
-}  // namespace platform::gpi::test
 
 namespace platform::gpi {
 

@@ -9,7 +9,6 @@
 
 #include "../display/sdldisplay.h"
 #include "../dos/dosprocess.h"
-#include "pmtest.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -20,15 +19,7 @@ namespace {
 constexpr HAB kHab = 0x00010001;
 constexpr ULONG kPresentIntervalMs = 16;  // a picture at most every 16 ms: about 60 a second
 
-// Test interface choice of back-end (pmtest.h).
-struct HeadlessChoice {
-  bool use = false;
-  LONG cx = 1024, cy = 768;
-};
-HeadlessChoice& Choice() {
-  static HeadlessChoice c;
-  return c;
-}
+HeadlessChoice& Choice() { return HeadlessRequest(); }
 
 // A real window needs a display server. Without one SDL would quietly pick an off-screen
 // driver and the program would run where nobody can see or end it.
@@ -60,17 +51,14 @@ BOOL DisplayAvailable(PSZ pszWhy, ULONG cbWhy) {
 
 }  // namespace platform::pm
 
-// ---- test interface: back-end choice -------------------------------------------------------
+namespace platform::pm::detail {
 
-namespace platform::pm::test {
-
-void UseHeadless(LONG cx, LONG cy) {
-  Choice().use = true;
-  Choice().cx = cx;
-  Choice().cy = cy;
+HeadlessChoice& HeadlessRequest() {
+  static HeadlessChoice c;
+  return c;
 }
 
-}  // namespace platform::pm::test
+}  // namespace platform::pm::detail
 
 void RegisterBuiltinClasses();  // builtins.cpp
 

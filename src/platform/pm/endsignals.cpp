@@ -15,7 +15,6 @@
 
 #include "../display/display.h"
 #include "pmsignals.h"
-#include "pmtest.h"
 
 namespace {
 
@@ -102,10 +101,6 @@ void StopEndWaker() {
   }
 }
 
+void ForgetEndRequest() { g_endRequested = 0; }
+
 }  // namespace platform::pm::detail
-
-namespace platform::pm::test {
-
-void ClearEndRequest() { g_endRequested = 0; }
-
-}  // namespace platform::pm::test

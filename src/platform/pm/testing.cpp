@@ -88,6 +88,15 @@ void Type(const std::string& text) {
   }
 }
 
+void UseHeadless(LONG cx, LONG cy) {
+  HeadlessChoice& c = HeadlessRequest();
+  c.use = true;
+  c.cx = cx;
+  c.cy = cy;
+}
+
+void ClearEndRequest() { ForgetEndRequest(); }
+
 void Inject(const display::RawEvent& event) { Push(event); }
 
 void ResizeDesktop(LONG cx, LONG cy) {

@@ -158,6 +158,17 @@ struct State {
 
 State& S();
 
+// The back-end the next WinInitialize opens: the headless desktop of cx x cy pels when `use`
+// is set (the test interface sets it), a real window otherwise (anchor.cpp).
+struct HeadlessChoice {
+  bool use = false;
+  LONG cx = 1024, cy = 768;
+};
+HeadlessChoice& HeadlessRequest();
+
+// Forgets that SIGTERM or SIGHUP asked the program to end (endsignals.cpp).
+void ForgetEndRequest();
+
 // ---- window table (wintable.cpp) ----
 Window* Find(HWND hwnd);                    // null for 0, stale or unknown handles
 HWND NewHandle(std::unique_ptr<Window> w);  // stores w and gives it its handle

@@ -1,6 +1,7 @@
-// Runs the real CVL program on a virtual X display (Xvfb): the program opens its main window
-// over the boards, the About dialog on top, writes the composed desktop as PNG and ends. The
-// picture stays in this test's output folder for a person to look at.
+// Runs the CVL program on a virtual X display (Xvfb). The first test runs its test build with
+// the picture hook (screenshothook.h): the program opens its main window over the boards, the
+// About dialog on top, writes the composed desktop as PNG and ends. The picture stays in this
+// test's output folder for a person to look at. The others run the shipped program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ TEST(Xvfb, MainWindowWithAboutDialogIsDrawn) {
       "cd " + Quote(work.string()) + " && env CVL_PROFILE=" + Quote((work / "os2.ini").string()) +
       " CVL_SCREENSHOT=" + Quote(png.string()) +
       " ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' " +
-      Quote(CVL_PROGRAM) + " > " + Quote((out / "program_output.txt").string()) + " 2>&1";
+      Quote(CVL_HOOKED_PROGRAM) + " > " + Quote((out / "program_output.txt").string()) + " 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << "see " << (out / "program_output.txt");
 

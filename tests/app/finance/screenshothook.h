@@ -1,4 +1,5 @@
-// A hook for the test that runs a real edition on a display server: when the environment
+// A hook for the tests that run the program on a display server (linked only into the test
+// build of hookedmain.cpp, never into the shipped editions): when the environment
 // variable CVL_SCREENSHOT names a file, the program opens the About dialog once the main
 // window is up, writes the composed desktop to that file as PNG while the dialog shows,
 // closes the dialog with its button and ends. Without the variable nothing happens.
