@@ -363,7 +363,9 @@ TEST_F(CrashTest, KilledDuringANewestFirstRun) {
   Connect();
   BuildBase();
   std::mt19937 rng(11);
-  int day = 300;  // counts down: each entry older than the one before
+  // Counts down: each entry older than the one before. Twenty years of days, so that a child
+  // left running by a busy machine is still inside its run when the kill comes.
+  int day = 20 * 336 - 1;
   size_t committed = 0;
   for (int round = 0; round < 6; ++round) {
     int fds[2];
@@ -376,7 +378,8 @@ TEST_F(CrashTest, KilledDuringANewestFirstRun) {
       if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
       for (int d = first_day; d >= 0; --d) {
         char date[16];
-        std::snprintf(date, sizeof date, "%02d-%02d-2020", 1 + d / 28, 1 + d % 28);
+        std::snprintf(date, sizeof date, "%02d-%02d-%04d", 1 + d % 336 / 28, 1 + d % 28,
+                      2000 + d / 336);
         ACC_INFO e = MakeEntry(USHORT(1 + d % 2), date, double(d % 7) - 3, "Older");
         if (Insert(&e) != 0) _exit(3);
         DBCommit();
