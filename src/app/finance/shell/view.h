@@ -3,8 +3,9 @@
 // then does what is common to all views itself (boards, fonts, menus, the shell's commands).
 //
 // Adding a view:
-//   1. One file pair <name>view.h/.cpp in src/app/finance: the .cpp defines the view's hooks
-//      and `const VIEW <Name>View = {...}`; the .h declares it and whatever other code calls.
+//   1. One file pair <name>view.h/.cpp in src/app/finance/views: the .cpp defines the view's
+//      hooks and `const VIEW <Name>View = {...}`; the .h declares it and whatever other code
+//      calls.
 //   2. One row in the table of views.cpp (the row of its SCREEN_* number in mainwindowdata.h).
 //   3. Its command ids in resources/commandids.h, its menu entries in resources/menus.cpp.
 //   4. One test file tests/app/finance/<name>view_test.cpp that drives the view on the headless
