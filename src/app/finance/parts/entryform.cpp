@@ -19,6 +19,7 @@
 #include "registerparts.h"
 #include "store.h"
 #include "storewords.h"
+#include "view.h"
 #include "windraw.h"
 
 namespace {
@@ -215,23 +216,28 @@ void CategoryDrillDown(ACC_INFONEW* f) {
 
 // ---- closing ---------------------------------------------------------------------------------
 
-void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
+void ReleaseForm(MAINWINDOWDATA* p) {
   ACC_INFONEW* f = p->pAcc_InfoNew;
-  if (f != nullptr) {
+  if (f == nullptr) return;
+  DosFreeMem(f->pulCatNum);
+  DosFreeMem(f);
+  p->pAcc_InfoNew = nullptr;
+}
+
+void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
+  if (ACC_INFONEW* f = p->pAcc_InfoNew) {
     for (auto& row : f->hwnd)
       for (HWND& h : row)
         if (h != NULLHANDLE) {
           WinDestroyWindow(h);
           h = NULLHANDLE;
         }
-    DosFreeMem(f->pulCatNum);
-    DosFreeMem(f);
-    p->pAcc_InfoNew = nullptr;
+    ReleaseForm(p);
   }
   p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
   if (lDBConnected == 0) LoadRegister(p, FALSE);
   p->Acc_Info.bSelValid = FALSE;
-  p->usScreen = SCREEN_REGISTER;
+  ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }

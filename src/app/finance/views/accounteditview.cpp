@@ -117,7 +117,6 @@ void DestroyControls(ACCOUNT_NEW& f) {
 void Leave(HWND, MAINWINDOWDATA* p) {
   if (p->pAccNew != nullptr) DestroyControls(*p->pAccNew);
   FreeAccountNew(p);
-  p->usScreen = SCREEN_ACCOUNTS;
   if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
   WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
@@ -283,6 +282,8 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW AccountEditView = {
     .pszName = "SCREEN_EDITACCOUNT",
     .Leave = Leave,
+    .Below = [](const MAINWINDOWDATA*) { return SCREEN_ACCOUNTS; },
+    .Release = FreeAccountNew,
     .Size = Size,
     .Paint = Paint,
     .Command = Command,

@@ -850,17 +850,25 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
   return 0;
 }
 
+// The accounts, their types and the display list go.
+void Release(MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  DosFreeMem(a.pAccountDisp);
+  DosFreeMem(a.pAccount);
+  DosFreeMem(a.pAccount_Types);
+  a.pAccountDisp = nullptr;
+  a.pAccount = nullptr;
+  a.pAccount_Types = nullptr;
+}
+
 // Command 407 in SCREEN_ACCOUNTS: the list goes and the background alone is shown.
 void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
   StopTimers(hwnd, a);
-  DosFreeMem(a.pAccountDisp);
-  DosFreeMem(a.pAccount);
-  DosFreeMem(a.pAccount_Types);
+  Release(p);
   if (a.hwndScroll != NULLHANDLE) WinDestroyWindow(a.hwndScroll);
   std::memset(&a, 0, sizeof a);
-  UnRegisterWindow();
-  p->usScreen = SCREEN_NONE;
+  ShowView(hwnd, p, SCREEN_NONE);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
   p->bAccountOpened = FALSE;
 }
@@ -950,14 +958,12 @@ void DropRegister(MAINWINDOWDATA* p) {
 // Back to SCREEN_ACCOUNTS from another view with the shadow growing once.
 void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
-  UnRegisterWindow();
-  p->usScreen = SCREEN_ACCOUNTS;
+  ShowView(hwnd, p, SCREEN_ACCOUNTS);
   a.usAnimate = 1;
   a.usXval = 1;
   a.bShadowGrowing = FALSE;
   a.usNeedsUpdate = 0;
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
-  (void)hwnd;
 }
 
 }  // namespace
@@ -1028,18 +1034,8 @@ void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
-  if (fReload) {
-    BackToList(hwnd, p);
-    ReloadForTab(p);
-  } else {
-    UnRegisterWindow();
-    p->usScreen = SCREEN_ACCOUNTS;
-    p->AccData.usAnimate = 1;
-    p->AccData.usXval = 1;
-    p->AccData.bShadowGrowing = FALSE;
-    p->AccData.usNeedsUpdate = 0;
-    if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
-  }
+  BackToList(hwnd, p);
+  if (fReload) ReloadForTab(p);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
 }
@@ -1051,7 +1047,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
   if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
   ACCOUNT_DATA& a = p->AccData;
-  p->usScreen = SCREEN_ACCOUNTS;
+  ShowView(hwnd, p, SCREEN_ACCOUNTS, SHOW_AS_PREPARED);
   a.usNeedsUpdate = 0;
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -1063,6 +1059,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW AccountsView = {
     .pszName = "SCREEN_ACCOUNTS",
     .Leave = Leave,
+    .Release = Release,
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

@@ -355,8 +355,7 @@ void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void Exit(HWND hwnd, MAINWINDOWDATA* p) {
-  const VIEW& self = CurrentView(p);
-  if (self.Leave) self.Leave(hwnd, p);
+  LeaveView(hwnd, p);
   const VIEW& back = CurrentView(p);
   if (back.ShowChildren) back.ShowChildren(p, TRUE);
   WinInvalidateRect(hwnd, nullptr, TRUE);
@@ -376,7 +375,6 @@ void Leave(HWND, MAINWINDOWDATA* p) {
   c.bSliderUpdate = FALSE;
   c.bDrawButtons = FALSE;
   c.bTabClicked = FALSE;
-  p->usScreen = c.usScreenSave;
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 
@@ -689,12 +687,11 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 
   // The view shown goes (the categories view itself: its scroll bar, back to the view
   // below), and the categories view lies over it.
-  const VIEW& old = CurrentView(p);
-  if (old.Leave) old.Leave(hwnd, p);
+  LeaveView(hwnd, p);
   const VIEW& below = CurrentView(p);
   if (below.ShowChildren) below.ShowChildren(p, FALSE);
   c.usScreenSave = p->usScreen;
-  p->usScreen = SCREEN_CATEGORIES;
+  ShowView(hwnd, p, SCREEN_CATEGORIES, SHOW_AS_PREPARED);
 
   c.rWindowOuter = client;
   c.rWindowOuter.yTop -= 80;
@@ -750,6 +747,11 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,
+    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Category.usScreenSave); },
+    .Release =
+        [](MAINWINDOWDATA* p) {
+          FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
+        },
     .Size = Size,
     .Background = Background,
     .Paint = Paint,

@@ -310,7 +310,7 @@ void ReturnToSavedView(HWND hwnd, MAINWINDOWDATA* p) {
   IMPORT_OFX& o = p->ImportOFX;
   UnRegisterWindow();
   o.bSliderUpdate = FALSE;
-  p->usScreen = USHORT(o.usSaveScreen);
+  ShowView(hwnd, p, SCREEN(o.usSaveScreen), SHOW_AS_PREPARED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -697,7 +697,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
   UnRegisterWindow();
   if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
-  p->usScreen = SCREEN_OFX;
+  ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
   o.usNumSetPoints = OFX_COLUMNS;
   for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kRatios[c];
   o.usSlideRings = 1;
@@ -730,6 +730,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
+    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->ImportOFX); },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

@@ -10,6 +10,7 @@
 #include "commandids.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
+#include "editentryview.h"
 #include "entryformview.h"
 #include "featuretext.h"
 #include "fontcommands.h"
@@ -780,6 +781,11 @@ const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p) {
 const VIEW RegisterView = {
     .pszName = "SCREEN_REGISTER",
     .Enter = Enter,
+    .Release =
+        [](MAINWINDOWDATA* p) {
+          DosFreeMem(p->Acc_Info.pAcc_Info);
+          p->Acc_Info.pAcc_Info = nullptr;
+        },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Paint = Paint,
