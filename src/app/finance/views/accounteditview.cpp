@@ -9,6 +9,7 @@
 #include "accountsview.h"
 #include "commandids.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -40,7 +41,6 @@ constexpr Cell kCells[] = {
 };
 constexpr USHORT kRowY[5] = {55, 110, 165, 220, 275};
 
-LONG Rgb(LONG r, LONG g, LONG b) { return (r << 16) | (g << 8) | b; }
 LONG EntryLight(int ring) {
   const LONG s = 50 * (2 - ring);
   return Rgb(std::max<LONG>(190 - s, 0), 225 - s, 225 - s);

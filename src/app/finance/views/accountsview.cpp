@@ -17,6 +17,7 @@
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -35,11 +36,6 @@ constexpr LONG kPanelGreen = 0x42BF42;
 constexpr LONG kLightEdge = 0x7EFB7E;
 constexpr LONG kDarkEdge = 0x207220;
 constexpr LONG kGrey = 0x808080;
-constexpr LONG kRowRule = 0xB7CAC7;
-constexpr LONG kColumnRule = 0xF9B7E0;
-constexpr LONG kSelectionBlue = 0x2B6B99;
-constexpr LONG kWhite = 0xFFFFFF;
-constexpr LONG kBlack = 0x000000;
 
 // Column boundaries of a 715-pel-wide list, as fractions of the list width.
 constexpr double kInitialRatios[6] = {0, 0.230769231, 0.454545455,
@@ -234,19 +230,9 @@ PCSZ TypeText(const ACCOUNT_DATA& a, USHORT type) {
 
 // ---- painting --------------------------------------------------------------------------------
 
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
-  GpiSetColor(hps, color);
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
-
 // Left and top edges in one colour, right and bottom in another (corners inclusive).
 void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
-  Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop, lightColor);
-  Line(hps, r.xLeft, r.yTop, r.xRight, r.yTop, lightColor);
-  Line(hps, r.xRight, r.yTop, r.xRight, r.yBottom, darkColor);
-  Line(hps, r.xRight, r.yBottom, r.xLeft, r.yBottom, darkColor);
+  ::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
 }
 
 // Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
