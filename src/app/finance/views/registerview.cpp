@@ -10,11 +10,13 @@
 #include "commandids.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
+#include "editentryview.h"
 #include "entryformview.h"
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
 #include "imageviewer.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -43,23 +45,9 @@ RECTL Inner(const ACC_INFODATA& r) {
   return InflatedRect(InflatedRect(r.rWindow, -1, -1), r.InflateX, r.InflateY);
 }
 
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, ULONG color) {
-  GpiSetColor(hps, LONG(color));
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
-
 // Left and top edges in light, right and bottom edges in dark (r right and top exclusive).
 void Edges(HPS hps, const RECTL& r, ULONG light, ULONG dark) {
-  Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop - 1, light);
-  Line(hps, r.xLeft, r.yTop - 1, r.xRight - 1, r.yTop - 1, light);
-  Line(hps, r.xRight - 1, r.yTop - 1, r.xRight - 1, r.yBottom, dark);
-  Line(hps, r.xRight - 1, r.yBottom, r.xLeft, r.yBottom, dark);
-}
-
-void Fill(HPS hps, RECTL r, ULONG color) {
-  if (r.xRight > r.xLeft && r.yTop > r.yBottom) WinFillRect(hps, &r, LONG(color));
+  ::Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, LONG(light), LONG(dark));
 }
 
 void CreateFonts(HPS hps, MAINWINDOWDATA* p) {
@@ -780,6 +768,11 @@ const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p) {
 const VIEW RegisterView = {
     .pszName = "SCREEN_REGISTER",
     .Enter = Enter,
+    .Release =
+        [](MAINWINDOWDATA* p) {
+          DosFreeMem(p->Acc_Info.pAcc_Info);
+          p->Acc_Info.pAcc_Info = nullptr;
+        },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Paint = Paint,

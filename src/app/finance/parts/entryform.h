@@ -57,6 +57,9 @@ void ShowCategoryLevel(ACC_INFONEW* f, ULONG t, BOOL bName);
 // shows its children.
 void CategoryDrillDown(ACC_INFONEW* f);
 
+// Frees the form record and what it holds (the Release hook of both forms).
+void ReleaseForm(MAINWINDOWDATA* p);
+
 // Destroys the controls, frees the form, reloads the register (when connected) and shows it
 // again (its layout redone by the WM_SIZE posted here).
 void CloseForm(HWND hwnd, MAINWINDOWDATA* p);

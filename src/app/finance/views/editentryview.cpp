@@ -1,5 +1,7 @@
 // SCREEN_EDITENTRY: the form that edits one register entry; Save hands the entry as loaded
 // and the new values to the store, which keeps a transfer's pair consistent.
+#include "editentryview.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,7 +9,6 @@
 #include "commandids.h"
 #include "datehelpers.h"
 #include "entryform.h"
-#include "entryformview.h"
 #include "fieldtext.h"
 #include "globals.h"
 #include "pmctl.h"
@@ -126,7 +127,7 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   }
   const ACC_INFO e = *sel;
   if (!NewForm(hwnd, p, TRUE)) return;
-  p->usScreen = SCREEN_EDITENTRY;
+  ShowView(hwnd, p, SCREEN_EDITENTRY);
   ACC_INFONEW* f = p->pAcc_InfoNew;
   f->Acc_Info = e;
   const USHORT type = account->Account_Type;
@@ -179,6 +180,7 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
 
 const VIEW EditEntryView = {
     .pszName = "SCREEN_EDITENTRY",
+    .Release = ReleaseForm,
     .Size = FormSize,
     .Paint = FormPaint,
     .Command = Command,

@@ -14,6 +14,7 @@
 #include "dlg_categorybudget.h"
 #include "featuretext.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -24,15 +25,11 @@
 
 namespace {
 
-constexpr LONG RGB(int r, int g, int b) { return LONG((r << 16) | (g << 8) | b); }
 
-constexpr LONG kListBack = RGB(255, 251, 240);
-constexpr LONG kSelectedBack = RGB(43, 107, 153);
-constexpr LONG kStrip = RGB(102, 110, 80);
-constexpr LONG kEdgeLight = RGB(143, 150, 103);
-constexpr LONG kEdgeDark = RGB(63, 85, 41);
-constexpr LONG kBlack = RGB(0, 0, 0);
-constexpr LONG kWhite = RGB(255, 255, 255);
+constexpr LONG kListBack = Rgb(255, 251, 240);
+constexpr LONG kStrip = Rgb(102, 110, 80);
+constexpr LONG kEdgeLight = Rgb(143, 150, 103);
+constexpr LONG kEdgeDark = Rgb(63, 85, 41);
 constexpr LONG kListFont = 6;
 constexpr LONG kTabFontBold = 7;
 
@@ -43,19 +40,9 @@ const char* const kTabs[3] = {"All Categories", "Income Categories", "Expense Ca
 
 LONG Border(const CATEGORY_STRUCT& c, int delta) {
   auto ch = [delta](int v) { return std::clamp(v + delta, 0, 255); };
-  return RGB(ch(c.BorderRed), ch(c.BorderGreen), ch(c.BorderBlue));
+  return Rgb(ch(c.BorderRed), ch(c.BorderGreen), ch(c.BorderBlue));
 }
 
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
-  GpiSetColor(hps, color);
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
-
-void Fill(HPS hps, RECTL r, LONG color) {
-  if (r.xRight > r.xLeft && r.yTop > r.yBottom) WinFillRect(hps, &r, color);
-}
 
 // Left and top edge in one colour, right and bottom in another, `rings` pels outside r.
 void Bevel(HPS hps, const RECTL& r, int ring, LONG leftTop, LONG rightBottom) {
@@ -355,8 +342,7 @@ void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void Exit(HWND hwnd, MAINWINDOWDATA* p) {
-  const VIEW& self = CurrentView(p);
-  if (self.Leave) self.Leave(hwnd, p);
+  LeaveView(hwnd, p);
   const VIEW& back = CurrentView(p);
   if (back.ShowChildren) back.ShowChildren(p, TRUE);
   WinInvalidateRect(hwnd, nullptr, TRUE);
@@ -376,7 +362,6 @@ void Leave(HWND, MAINWINDOWDATA* p) {
   c.bSliderUpdate = FALSE;
   c.bDrawButtons = FALSE;
   c.bTabClicked = FALSE;
-  p->usScreen = c.usScreenSave;
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 
@@ -405,7 +390,7 @@ VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL*) {
 void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
   const RECTL& r = c.rButtons[k];
   const SHORT state = c.sButtonState[k];
-  Fill(hps, r, state < 0 ? RGB(62, 70, 40) : state == 0 ? kStrip : RGB(207, 215, 185));
+  Fill(hps, r, state < 0 ? Rgb(62, 70, 40) : state == 0 ? kStrip : Rgb(207, 215, 185));
   if (state < 0) {
     Bevel(hps, r, 0, kStrip, kStrip);
     Bevel(hps, r, 1, kStrip, kStrip);
@@ -418,7 +403,7 @@ void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
   }
   RECTL t = r;
   WinDrawText(hps, -1, c.szButtonText[k], &t,
-              state < 0 ? RGB(127, 127, 127) : state == 0 ? RGB(250, 243, 194) : kWhite, 0,
+              state < 0 ? Rgb(127, 127, 127) : state == 0 ? Rgb(250, 243, 194) : kWhite, 0,
               DT_CENTER | DT_VCENTER);
 }
 
@@ -470,7 +455,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     WinQueryWindowPos(c.hwndButtons[0], &swp);
     const RECTL bar{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
     for (int i = 0; i < c.usSlideRings; ++i)
-      Bevel(hps, bar, i, RGB(92 + 28 * i, 92 + 28 * i, 28 * i), Border(c, 15 * i));
+      Bevel(hps, bar, i, Rgb(92 + 28 * i, 92 + 28 * i, 28 * i), Border(c, 15 * i));
   }
 
   // 6. The list font and the lines that fit.
@@ -487,7 +472,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
             o.yTop + LONG(2 * c.dHeight)};
     const bool selected = t == c.usTabSelected;
     const LONG label = selected ? Border(c, 50) : border;
-    Fill(hps, r, selected ? border : RGB(167, 152, 122));
+    Fill(hps, r, selected ? border : Rgb(167, 152, 122));
     Line(hps, r.xLeft, r.yTop - 2, r.xRight - 1, r.yTop - 2, label);
     Line(hps, r.xLeft, r.yTop - 3, r.xRight - 1, r.yTop - 3, label);
     Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop - 1, kBlack);
@@ -502,14 +487,14 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 
   // 8. Column separators.
   for (int i = 1; i < c.usColumns && i < 5; ++i)
-    Line(hps, edge[i], in.yTop - 1, edge[i], in.yBottom, RGB(249, 183, 224));
+    Line(hps, edge[i], in.yTop - 1, edge[i], in.yBottom, kColumnRule);
 
   // 9. The visible lines.
   c.usSliderPos = USHORT(ScrollPos(c));
   bool selectedDrawn = false;
   for (ULONG y = 0; y < c.MaxLines; ++y) {
     const LONG sep = in.yTop - LONG((y + 1) * c.dHeight);
-    Line(hps, in.xLeft, sep, in.xRight - 1, sep, RGB(183, 202, 199));
+    Line(hps, in.xLeft, sep, in.xRight - 1, sep, kRowRule);
     const RECTL row{in.xLeft, sep + 1, in.xRight, in.yTop - LONG(y * c.dHeight)};
     ULONG counter = 0;
     USHORT level = 0;
@@ -528,7 +513,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
       if (c.bSliderUpdate) Fill(hps, cell, kListBack);
       LONG fore = kBlack;
       if (isSelected) {
-        Fill(hps, cell, kSelectedBack);
+        Fill(hps, cell, kSelectionBlue);
         fore = kWhite;
       } else if (c.bSelected) {
         Fill(hps, cell, kListBack);
@@ -689,12 +674,11 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 
   // The view shown goes (the categories view itself: its scroll bar, back to the view
   // below), and the categories view lies over it.
-  const VIEW& old = CurrentView(p);
-  if (old.Leave) old.Leave(hwnd, p);
+  LeaveView(hwnd, p);
   const VIEW& below = CurrentView(p);
   if (below.ShowChildren) below.ShowChildren(p, FALSE);
   c.usScreenSave = p->usScreen;
-  p->usScreen = SCREEN_CATEGORIES;
+  ShowView(hwnd, p, SCREEN_CATEGORIES, SHOW_AS_PREPARED);
 
   c.rWindowOuter = client;
   c.rWindowOuter.yTop -= 80;
@@ -750,6 +734,11 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,
+    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Category.usScreenSave); },
+    .Release =
+        [](MAINWINDOWDATA* p) {
+          FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
+        },
     .Size = Size,
     .Background = Background,
     .Paint = Paint,

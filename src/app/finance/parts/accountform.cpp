@@ -6,6 +6,7 @@
 #include "dosmemory.h"
 #include "globals.h"
 #include "gpi.h"
+#include "paint.h"
 #include "pmdlg.h"
 #include "pmwin.h"
 #include "store.h"
@@ -45,15 +46,6 @@ RECTL FormRect(HWND hwnd) {
 }
 
 namespace {
-
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
-  GpiSetColor(hps, color);
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
-
-LONG Rgb(LONG r, LONG g, LONG b) { return (r << 16) | (g << 8) | b; }
 
 }  // namespace
 

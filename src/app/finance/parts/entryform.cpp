@@ -11,6 +11,7 @@
 #include "fieldtext.h"
 #include "texthelpers.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pmstddlg.h"
@@ -19,6 +20,7 @@
 #include "registerparts.h"
 #include "store.h"
 #include "storewords.h"
+#include "view.h"
 #include "windraw.h"
 
 namespace {
@@ -43,12 +45,6 @@ void PlaceControl(ACC_INFONEW* f, int r, int c) {
   f->rHwnd[r][c] = RECTL{x, bottom, std::max<LONG>(cx, 1), tall ? 102 : 22};
 }
 
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, ULONG color) {
-  GpiSetColor(hps, LONG(color));
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
 
 ULONG Darker(ULONG color, LONG by) {
   auto ch = [&](int shift) {
@@ -61,14 +57,6 @@ ULONG Darker(ULONG color, LONG by) {
 ULONG Grey(LONG v) {
   const ULONG c = ULONG(std::clamp<LONG>(v, 0, 255));
   return (c << 16) | (c << 8) | c;
-}
-
-// Left and top edges in light, right and bottom edges in dark; corners inclusive.
-void Edges(HPS hps, LONG l, LONG b, LONG r, LONG t, ULONG light, ULONG dark) {
-  Line(hps, l, b, l, t, light);
-  Line(hps, l, t, r, t, light);
-  Line(hps, r, t, r, b, dark);
-  Line(hps, r, b, l, b, dark);
 }
 
 void DrawButton(HPS hps, const RECTL& r, const char* text, bool pressed) {
@@ -215,23 +203,28 @@ void CategoryDrillDown(ACC_INFONEW* f) {
 
 // ---- closing ---------------------------------------------------------------------------------
 
-void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
+void ReleaseForm(MAINWINDOWDATA* p) {
   ACC_INFONEW* f = p->pAcc_InfoNew;
-  if (f != nullptr) {
+  if (f == nullptr) return;
+  DosFreeMem(f->pulCatNum);
+  DosFreeMem(f);
+  p->pAcc_InfoNew = nullptr;
+}
+
+void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
+  if (ACC_INFONEW* f = p->pAcc_InfoNew) {
     for (auto& row : f->hwnd)
       for (HWND& h : row)
         if (h != NULLHANDLE) {
           WinDestroyWindow(h);
           h = NULLHANDLE;
         }
-    DosFreeMem(f->pulCatNum);
-    DosFreeMem(f);
-    p->pAcc_InfoNew = nullptr;
+    ReleaseForm(p);
   }
   p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
   if (lDBConnected == 0) LoadRegister(p, FALSE);
   p->Acc_Info.bSelValid = FALSE;
-  p->usScreen = SCREEN_REGISTER;
+  ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }

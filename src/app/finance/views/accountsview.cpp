@@ -7,6 +7,8 @@
 
 #include "accounteditview.h"
 #include "accountreload.h"
+#include "accountslayout.h"
+#include "accountsslide.h"
 #include "appmessages.h"
 #include "columnfit.h"
 #include "childwindows.h"
@@ -17,6 +19,7 @@
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -35,11 +38,6 @@ constexpr LONG kPanelGreen = 0x42BF42;
 constexpr LONG kLightEdge = 0x7EFB7E;
 constexpr LONG kDarkEdge = 0x207220;
 constexpr LONG kGrey = 0x808080;
-constexpr LONG kRowRule = 0xB7CAC7;
-constexpr LONG kColumnRule = 0xF9B7E0;
-constexpr LONG kSelectionBlue = 0x2B6B99;
-constexpr LONG kWhite = 0xFFFFFF;
-constexpr LONG kBlack = 0x000000;
 
 // Column boundaries of a 715-pel-wide list, as fractions of the list width.
 constexpr double kInitialRatios[6] = {0, 0.230769231, 0.454545455,
@@ -49,8 +47,6 @@ constexpr USHORT kInitialSetPoints[6] = {0, 165, 325, 475, 540, 620};
 // The shadow waits this long before its first ring, then adds a ring at each step.
 constexpr ULONG kShadowPauseMs = 750;
 constexpr ULONG kShadowRingMs = 50;
-// Timer period of the slide's steps.
-constexpr ULONG kSlideStepMs = 20;
 
 // Logical font ids of the views' presentation spaces.
 constexpr LONG kFontList = 1, kFontRegister = 2, kFontHeading = 3, kFontRegHeading = 4,
@@ -84,12 +80,6 @@ LONG FontHeight(HPS hps) {
   return fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 1;
 }
 
-// The table rows that fit the panel: never 0, so the row height and hit tests stay defined.
-USHORT LinesFor(const RECTL& panel, LONG fontHeight) {
-  const LONG n = (panel.yTop - panel.yBottom - 2) / (fontHeight + 2);
-  return USHORT(std::clamp<LONG>(n, 1, 0x7FFF));
-}
-
 // A tab is 100 pels wide, or as wide as the longest type name needs in the tab font
 // (selected in hps) with the tab's edges and the embossing.
 USHORT TabSize(HPS hps, const ACCOUNT_DATA& a) {
@@ -110,7 +100,7 @@ void MeasureFonts(MAINWINDOWDATA* p) {
   p->AccData.usTabSize = TabSize(hps, p->AccData);
   ReleaseFonts(hps);
   if (p->hps == NULLHANDLE) WinReleasePS(hps);
-  p->AccData.MaxLines = LinesFor(p->AccData.rWindow, p->AccData.lListFontHeight);
+  p->AccData.MaxLines = AccountsListLines(p->AccData.rWindow, p->AccData.lListFontHeight);
 }
 
 // Range and thumb of scroll bar 150 for the display list; the position goes to 0.
@@ -131,7 +121,7 @@ LONG ScrollPos(const ACCOUNT_DATA& a) {
 
 void PlaceScrollBar(ACCOUNT_DATA& a) {
   const RECTL& P = a.rWindow;
-  a.rAccount = InflatedRect(P, -27, -27);
+  a.rAccount = AccountsListArea(P);
   a.rScroll.xLeft = P.xRight + a.InflateX + 2 - (a.InflateX + a.lcxBorder) / 2;
   a.rScroll.xRight = a.lcxBorder;
   a.rScroll.yBottom = P.yBottom - a.InflateY + a.usSlideRings;
@@ -234,19 +224,9 @@ PCSZ TypeText(const ACCOUNT_DATA& a, USHORT type) {
 
 // ---- painting --------------------------------------------------------------------------------
 
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color) {
-  GpiSetColor(hps, color);
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
-}
-
 // Left and top edges in one colour, right and bottom in another (corners inclusive).
 void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
-  Line(hps, r.xLeft, r.yBottom, r.xLeft, r.yTop, lightColor);
-  Line(hps, r.xLeft, r.yTop, r.xRight, r.yTop, lightColor);
-  Line(hps, r.xRight, r.yTop, r.xRight, r.yBottom, darkColor);
-  Line(hps, r.xRight, r.yBottom, r.xLeft, r.yBottom, darkColor);
+  ::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
 }
 
 // Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
@@ -554,14 +534,13 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // Column boundaries and row metrics.
   Edges(hps, InflatedRect(P, -25, -25), kDarkEdge, kLightEdge);
   Edges(hps, InflatedRect(P, -26, -26), kGrey, kGrey);
-  a.rAccount = InflatedRect(P, -27, -27);
+  a.rAccount = AccountsListArea(P);
   const RECTL& I = a.rAccount;
   RegisterFonts(hps, p);
   PlaceColumns(hps, p, in25.xRight - in25.xLeft, I.xRight - I.xLeft);
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
   a.lListFontHeight = FontHeight(hps);
-  a.MaxLines = LinesFor(P, a.lListFontHeight);
-  a.dHeight = double(I.yTop - I.yBottom - 2) / a.MaxLines;
+  LayOutAccountsList(a, a.lListFontHeight);
 
   const LONG s = ScrollPos(a);
   a.usAccountSelected = 0;
@@ -642,27 +621,14 @@ void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   SetScrollRange(a);
 }
 
-// The row band of visible row i (from the top).
-RECTL RowRect(const ACCOUNT_DATA& a, LONG i) {
-  const RECTL& I = a.rAccount;
-  RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
-          LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
-  // The first row's cells reach one pel above the list area (PaintRows).
-  if (i == 0) r.yTop = std::max<LONG>(r.yTop, I.yTop + 1);
-  return r;
-}
-
 void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
-  const RECTL& I = a.rAccount;
-  if (!WinPtInRect(hab, &I, &pt) || I.yTop <= I.yBottom || a.MaxLines == 0) return;
-  const LONG r = LONG(double(pt.y - I.yBottom + 2) / (I.yTop - I.yBottom) * a.MaxLines);
-  const LONG i = a.MaxLines - r - 1;
-  if (i < 0 || i >= a.MaxLines) return;
+  const LONG i = AccountsRowAt(a, pt);
+  if (i < 0) return;
   const LONG s = ScrollPos(a);
   const ULONG index = ULONG(s + i);
   if (index >= a.ulDisplayCount) return;
   if (a.usAccountSelected != 0) {
-    RECTL old = RowRect(a, a.usAccountSelected - 1);
+    RECTL old = AccountsRowRect(a, a.usAccountSelected - 1);
     WinInvalidateRect(hwnd, &old, FALSE);
   }
   a.bButton1Click = TRUE;
@@ -672,7 +638,7 @@ void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   a.ulListNum = index;
   a.ulRecord_Num = a.pAccountDisp[index]->Record_Number;
   a.bAccountSelected = TRUE;
-  RECTL row = RowRect(a, i);
+  RECTL row = AccountsRowRect(a, i);
   WinInvalidateRect(hwnd, &row, FALSE);
 }
 
@@ -747,52 +713,13 @@ void EndDrag(HWND hwnd, ACCOUNT_DATA& a) {
 
 // ---- the slide -------------------------------------------------------------------------------
 
-void StartSlide(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
-  if (!a.bButton1Click || a.bOnTheMove || !WinPtInRect(hab, &a.rAccount, &pt)) return;
-  if (!a.bAccountSelected || a.ulListNum >= a.ulDisplayCount) return;
-  a.bOnTheMove = TRUE;
-  a.ulMSCount = platform::clock::MillisecondCounter();
-  a.rWindowMove = a.rWindow;
-  a.dMoveSeconds = 2.5;
-  a.ulPostMsg = WM_SLIDE_OPEN_STEP;
-  WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
-  a.bShadowGrowing = FALSE;
-  a.usAnimate = 0;
-  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, FALSE);
-  WinStartTimer(hab, hwnd, TID_ACCOUNTS_SLIDE, kSlideStepMs);
-  WinPostMsg(hwnd, WM_SLIDE_OPEN_STEP, MPVOID, MPVOID);
-}
-
+// At the end of the slide the register opens.
 void SlideStep(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
-  if (!a.bOnTheMove) return;
-  const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
-  const double total = a.dMoveSeconds * 1000;
-  if (e > total) {
-    WinStopTimer(hab, hwnd, TID_ACCOUNTS_SLIDE);
-    a.bOnTheMove = FALSE;
-    a.bButton1Click = FALSE;
-    a.ulScrollPos = ULONG(ScrollPos(a));
-    ShowView(hwnd, p, SCREEN_REGISTER);
-    WinInvalidateRect(hwnd, nullptr, TRUE);
-    return;
-  }
-  const double t = e / total;
-  const LONG m = LONG(a.rWindowMove.yTop * t);
-  a.rWindow.yTop = a.rWindowMove.yTop - m;
-  a.rWindow.yBottom = a.rWindowMove.yBottom - m;
-  a.rAccount = InflatedRect(a.rWindow, -27, -27);
-  WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-void SlideBackStep(HWND hwnd, ACCOUNT_DATA& a) {
-  const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
-  const double t = std::min(1.0, e / (a.dMoveSeconds * 1000));
-  const LONG height = a.rWindowMove.yTop - a.rWindowMove.yBottom;
-  a.rWindow.yTop = LONG(a.rWindowMove.yTop * t);
-  a.rWindow.yBottom = a.rWindow.yTop - height;
-  if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
-  WinInvalidateRect(hwnd, nullptr, FALSE);
+  if (!AccountsSlideStep(hwnd, a)) return;
+  a.ulScrollPos = ULONG(ScrollPos(a));
+  ShowView(hwnd, p, SCREEN_REGISTER);
+  WinInvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // ---- hooks -----------------------------------------------------------------------------------
@@ -817,7 +744,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
       Click(hwnd, a, pt);
       break;
     case WM_BUTTON1DBLCLK:
-      StartSlide(hwnd, a, pt);
+      StartAccountsSlide(hwnd, a, pt);
       break;
     default:
       break;
@@ -850,17 +777,25 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
   return 0;
 }
 
+// The accounts, their types and the display list go.
+void Release(MAINWINDOWDATA* p) {
+  ACCOUNT_DATA& a = p->AccData;
+  DosFreeMem(a.pAccountDisp);
+  DosFreeMem(a.pAccount);
+  DosFreeMem(a.pAccount_Types);
+  a.pAccountDisp = nullptr;
+  a.pAccount = nullptr;
+  a.pAccount_Types = nullptr;
+}
+
 // Command 407 in SCREEN_ACCOUNTS: the list goes and the background alone is shown.
 void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
   StopTimers(hwnd, a);
-  DosFreeMem(a.pAccountDisp);
-  DosFreeMem(a.pAccount);
-  DosFreeMem(a.pAccount_Types);
+  Release(p);
   if (a.hwndScroll != NULLHANDLE) WinDestroyWindow(a.hwndScroll);
   std::memset(&a, 0, sizeof a);
-  UnRegisterWindow();
-  p->usScreen = SCREEN_NONE;
+  ShowView(hwnd, p, SCREEN_NONE);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
   p->bAccountOpened = FALSE;
 }
@@ -895,7 +830,7 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
       *pmr = 0;
       return TRUE;
     case WM_SLIDE_CLOSE_STEP:
-      SlideBackStep(hwnd, p->AccData);
+      AccountsSlideBackStep(hwnd, p->AccData);
       *pmr = 0;
       return TRUE;
     case WM_TIMER:
@@ -924,7 +859,7 @@ void Leave(HWND hwnd, MAINWINDOWDATA* p) {
   a.bOnTheMove = FALSE;
   a.bButton1Click = FALSE;
   a.rWindow = a.rWindowMove;
-  a.rAccount = InflatedRect(a.rWindow, -27, -27);
+  a.rAccount = AccountsListArea(a.rWindow);
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
 }
 
@@ -950,14 +885,12 @@ void DropRegister(MAINWINDOWDATA* p) {
 // Back to SCREEN_ACCOUNTS from another view with the shadow growing once.
 void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT_DATA& a = p->AccData;
-  UnRegisterWindow();
-  p->usScreen = SCREEN_ACCOUNTS;
+  ShowView(hwnd, p, SCREEN_ACCOUNTS);
   a.usAnimate = 1;
   a.usXval = 1;
   a.bShadowGrowing = FALSE;
   a.usNeedsUpdate = 0;
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
-  (void)hwnd;
 }
 
 }  // namespace
@@ -1028,18 +961,8 @@ void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
-  if (fReload) {
-    BackToList(hwnd, p);
-    ReloadForTab(p);
-  } else {
-    UnRegisterWindow();
-    p->usScreen = SCREEN_ACCOUNTS;
-    p->AccData.usAnimate = 1;
-    p->AccData.usXval = 1;
-    p->AccData.bShadowGrowing = FALSE;
-    p->AccData.usNeedsUpdate = 0;
-    if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
-  }
+  BackToList(hwnd, p);
+  if (fReload) ReloadForTab(p);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
 }
@@ -1051,7 +974,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
   if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
   ACCOUNT_DATA& a = p->AccData;
-  p->usScreen = SCREEN_ACCOUNTS;
+  ShowView(hwnd, p, SCREEN_ACCOUNTS, SHOW_AS_PREPARED);
   a.usNeedsUpdate = 0;
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -1063,6 +986,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW AccountsView = {
     .pszName = "SCREEN_ACCOUNTS",
     .Leave = Leave,
+    .Release = Release,
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

@@ -24,25 +24,27 @@ typedef struct _BOARDROWDATA {
   USHORT usOffset;    // 0-150
 } BOARDROWDATA;
 
-// The views (usScreen).
-#define SCREEN_NONE 0
-#define SCREEN_ACCOUNTS 1
-#define SCREEN_REGISTER 2
-#define SCREEN_WIZARD1 3
-#define SCREEN_WIZARD2 4
-#define SCREEN_WIZARD3 5
-#define SCREEN_ADDENTRY 6
-#define SCREEN_EDITENTRY 7
-#define SCREEN_OFX 8
-#define SCREEN_CATEGORIES 9
-#define SCREEN_EDITACCOUNT 10
+// The views, by the number usScreen holds.
+enum SCREEN : USHORT {
+  SCREEN_NONE = 0,
+  SCREEN_ACCOUNTS = 1,
+  SCREEN_REGISTER = 2,
+  SCREEN_WIZARD1 = 3,
+  SCREEN_WIZARD2 = 4,
+  SCREEN_WIZARD3 = 5,
+  SCREEN_ADDENTRY = 6,
+  SCREEN_EDITENTRY = 7,
+  SCREEN_OFX = 8,
+  SCREEN_CATEGORIES = 9,
+  SCREEN_EDITACCOUNT = 10,
+};
 
 typedef struct _MAINWINDOWDATA {
   BOARDROWDATA* BoardRowData;  // BoardsY rows
   USHORT BoardsX;              // desktop width / 150 + 1
   USHORT BoardsY;              // desktop height / 30 + 1
   HPS hps;                     // the client's own presentation space
-  USHORT usScreen;             // the view shown
+  USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
   ACCOUNT_DATA AccData;
   ACCOUNT_NEW* pAccNew;
   ACC_INFODATA Acc_Info;

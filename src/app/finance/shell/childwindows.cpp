@@ -6,8 +6,7 @@
 USHORT UnRegisterWindow(void) {
   MAINWINDOWDATA* p = MainWindowData;
   if (p == nullptr) return 0;
-  const VIEW& view = CurrentView(p);
-  if (view.Leave) view.Leave(hwndClient, p);
+  LeaveView(hwndClient, p);
   return p->usScreen;
 }
 

@@ -19,6 +19,7 @@
 #include "importui.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pmstddlg.h"
@@ -35,10 +36,6 @@ constexpr ULONG kIdBeginDate = 201;
 constexpr ULONG kIdEndDate = 202;
 
 constexpr LONG kBase = 0x009BAA;       // RGB(0, 155, 170)
-constexpr LONG kRowLine = 0xB7CAC7;    // RGB(183, 202, 199)
-constexpr LONG kInRange = 0x2B6B99;    // RGB(43, 107, 153)
-constexpr LONG kWhite = 0xFFFFFF;
-constexpr LONG kBlack = 0x000000;
 
 constexpr double kRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
 const char* const kHeadings[OFX_COLUMNS] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",
@@ -50,13 +47,6 @@ LONG Clamp(LONG v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 LONG Shade(LONG d) {
   return Clamp(((kBase >> 16) & 0xFF) + d) << 16 | Clamp(((kBase >> 8) & 0xFF) + d) << 8 |
          Clamp((kBase & 0xFF) + d);
-}
-
-void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour) {
-  GpiSetColor(hps, colour);
-  POINTL a{x1, y1}, b{x2, y2};
-  GpiMove(hps, &a);
-  GpiLine(hps, &b);
 }
 
 // A text wider than its rectangle ends in "...".
@@ -310,7 +300,7 @@ void ReturnToSavedView(HWND hwnd, MAINWINDOWDATA* p) {
   IMPORT_OFX& o = p->ImportOFX;
   UnRegisterWindow();
   o.bSliderUpdate = FALSE;
-  p->usScreen = USHORT(o.usSaveScreen);
+  ShowView(hwnd, p, SCREEN(o.usSaveScreen), SHOW_AS_PREPARED);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -543,7 +533,7 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 
   for (LONG i = 0; i < o.MaxLines; ++i) {
     const LONG y = w.yBottom + LONG(i * o.dHeight);
-    Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowLine);
+    Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowRule);
   }
   for (int c = 1; c < OFX_COLUMNS; ++c)
     Line(hps, colLeft(c), w.yBottom + 1, colLeft(c), w.yTop - 1, kBase);
@@ -573,7 +563,7 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     }
     const STMTTRN_STRUCT* t = o.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
-    const LONG back = in ? kInRange : kWhite, fore = in ? kWhite : kBlack;
+    const LONG back = in ? kSelectionBlue : kWhite, fore = in ? kWhite : kBlack;
     const std::string amount = AmountText(t);
     PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount.c_str(), t->FITID,
                                t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
@@ -697,7 +687,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
   UnRegisterWindow();
   if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
-  p->usScreen = SCREEN_OFX;
+  ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
   o.usNumSetPoints = OFX_COLUMNS;
   for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kRatios[c];
   o.usSlideRings = 1;
@@ -730,6 +720,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
+    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->ImportOFX); },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

@@ -5,7 +5,7 @@
 
 #include "mainwindowdata.h"
 
-// The view shown tears down its child windows (its Leave hook). SCREEN_OFX destroys the
+// The view shown tears down its child windows (LeaveView). SCREEN_OFX destroys the
 // preview's scroll bar, account list, date fields and buttons (the view stays shown);
 // SCREEN_CATEGORIES destroys its scroll bar, returns to the view it was opened over and
 // repaints the whole frame; SCREEN_EDITACCOUNT destroys the account form's controls, frees the

@@ -1,13 +1,18 @@
 // The views of the main window. The client shows one drawn view at a time (usScreen); each view
 // is a row of hooks in one table (views.cpp), and ClientWindowProc asks the view shown first,
 // then does what is common to all views itself (boards, fonts, menus, the shell's commands).
+// ShowView is the one place that changes the view shown.
 //
 // Adding a view:
-//   1. One file pair <name>view.h/.cpp in src/app/finance: the .cpp defines the view's hooks
-//      and `const VIEW <Name>View = {...}`; the .h declares it and whatever other code calls.
-//   2. One row in the table of views.cpp (the row of its SCREEN_* number in mainwindowdata.h).
-//   3. Its command ids in resources/commandids.h, its menu entries in resources/menus.cpp.
-//   4. One test file tests/app/finance/<name>view_test.cpp that drives the view on the headless
+//   1. One file pair <name>view.h/.cpp in src/app/finance/views: the .cpp defines the view's
+//      hooks and `const VIEW <Name>View = {...}`; the .h declares it and whatever other code
+//      calls. The view's state lives in MAINWINDOWDATA; its Release hook frees what the state
+//      holds when the main window goes.
+//   2. A SCREEN_* number in mainwindowdata.h and one row in the table of views.cpp.
+//   3. Its opening prepares the view's state and calls ShowView; closing calls ShowView with
+//      the view that follows (LeaveView for a view that lies over another).
+//   4. Its command ids in resources/commandids.h, its menu entries in resources/menus.cpp.
+//   5. One test file tests/app/finance/<name>view_test.cpp that drives the view on the headless
 //      desktop (ProgramFixture: input sent, store, recorded boxes and the picture checked).
 // Every hook is optional (nullptr: the view does nothing there); a row names only the hooks it
 // has, with designated initialisers. Hooks receive the main window's state explicitly; a view
@@ -30,9 +35,13 @@ typedef struct _VIEW {
   // Entered: usScreen is already this view. Makes its child windows and state.
   void (*Enter)(HWND hwnd, MAINWINDOWDATA* p) = nullptr;
   // Left: tears down the view's child windows after the accounts list was rebuilt from outside
-  // (UnRegisterWindow) or before another view is entered (ShowView). A view that lies over
-  // another one may switch usScreen back to it here.
+  // (UnRegisterWindow) or before another view is entered (ShowView).
   void (*Leave)(HWND hwnd, MAINWINDOWDATA* p) = nullptr;
+  // A view that lies over another: the view shown again when this one is left (LeaveView).
+  SCREEN (*Below)(const MAINWINDOWDATA* p) = nullptr;
+  // The main window goes: frees what the view's state holds (views that share a state may
+  // each name the same function, which frees it once).
+  void (*Release)(MAINWINDOWDATA* p) = nullptr;
   // Hides (FALSE) or shows (TRUE) the view's child windows while another view lies over it.
   void (*ShowChildren)(MAINWINDOWDATA* p, BOOL fShow) = nullptr;
 
@@ -67,5 +76,19 @@ const VIEW& ViewOf(USHORT usScreen);
 // The row of the view shown.
 inline const VIEW& CurrentView(const MAINWINDOWDATA* p) { return ViewOf(p->usScreen); }
 
-// Leaves the view shown (its Leave hook) and enters `usScreen` (its Enter hook).
-void ShowView(HWND hwnd, MAINWINDOWDATA* p, USHORT usScreen);
+// How ShowView changes views.
+enum SHOW_MODE {
+  SHOW_LEAVING,      // the view shown is left (its Leave hook), the new one entered (Enter)
+  SHOW_AS_PREPARED,  // neither hook: the caller has left the view shown or lays the new one
+                     // over it, and the new one's state is as the caller made it
+};
+
+// Makes `next` the view shown: the one place that changes usScreen.
+void ShowView(HWND hwnd, MAINWINDOWDATA* p, SCREEN next, SHOW_MODE mode = SHOW_LEAVING);
+
+// Leaves the view shown (its Leave hook); a view that lies over another (its Below hook) shows
+// that one again as it was.
+void LeaveView(HWND hwnd, MAINWINDOWDATA* p);
+
+// The main window goes: every view's Release hook.
+void ReleaseViews(MAINWINDOWDATA* p);

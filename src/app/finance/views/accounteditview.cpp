@@ -9,6 +9,7 @@
 #include "accountsview.h"
 #include "commandids.h"
 #include "globals.h"
+#include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
@@ -40,7 +41,6 @@ constexpr Cell kCells[] = {
 };
 constexpr USHORT kRowY[5] = {55, 110, 165, 220, 275};
 
-LONG Rgb(LONG r, LONG g, LONG b) { return (r << 16) | (g << 8) | b; }
 LONG EntryLight(int ring) {
   const LONG s = 50 * (2 - ring);
   return Rgb(std::max<LONG>(190 - s, 0), 225 - s, 225 - s);
@@ -117,7 +117,6 @@ void DestroyControls(ACCOUNT_NEW& f) {
 void Leave(HWND, MAINWINDOWDATA* p) {
   if (p->pAccNew != nullptr) DestroyControls(*p->pAccNew);
   FreeAccountNew(p);
-  p->usScreen = SCREEN_ACCOUNTS;
   if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
   WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
@@ -283,6 +282,8 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW AccountEditView = {
     .pszName = "SCREEN_EDITACCOUNT",
     .Leave = Leave,
+    .Below = [](const MAINWINDOWDATA*) { return SCREEN_ACCOUNTS; },
+    .Release = FreeAccountNew,
     .Size = Size,
     .Paint = Paint,
     .Command = Command,

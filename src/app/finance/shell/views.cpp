@@ -3,6 +3,7 @@
 #include "accounteditview.h"
 #include "accountsview.h"
 #include "categoriesview.h"
+#include "editentryview.h"
 #include "entryformview.h"
 #include "ofxview.h"
 #include "registerview.h"
@@ -37,10 +38,23 @@ const VIEW& ViewOf(USHORT usScreen) {
   return usScreen < sizeof kViews / sizeof kViews[0] ? *kViews[usScreen] : NoView;
 }
 
-void ShowView(HWND hwnd, MAINWINDOWDATA* p, USHORT usScreen) {
-  const VIEW& old = CurrentView(p);
-  if (old.Leave) old.Leave(hwnd, p);
-  p->usScreen = usScreen;
-  const VIEW& next = CurrentView(p);
-  if (next.Enter) next.Enter(hwnd, p);
+void ShowView(HWND hwnd, MAINWINDOWDATA* p, SCREEN next, SHOW_MODE mode) {
+  if (mode == SHOW_LEAVING) {
+    const VIEW& old = CurrentView(p);
+    if (old.Leave) old.Leave(hwnd, p);
+  }
+  p->usScreen = next;
+  const VIEW& view = CurrentView(p);
+  if (mode == SHOW_LEAVING && view.Enter) view.Enter(hwnd, p);
+}
+
+void LeaveView(HWND hwnd, MAINWINDOWDATA* p) {
+  const VIEW& view = CurrentView(p);
+  if (view.Leave) view.Leave(hwnd, p);
+  if (view.Below) ShowView(hwnd, p, view.Below(p), SHOW_AS_PREPARED);
+}
+
+void ReleaseViews(MAINWINDOWDATA* p) {
+  for (const VIEW* view : kViews)
+    if (view->Release) view->Release(p);
 }

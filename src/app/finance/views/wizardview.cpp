@@ -147,7 +147,7 @@ void FirstPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   f.Account.Account_Type = USHORT(type != 0 ? type : ULONG(sel) + 1);
   WinDestroyWindow(f.hwndDropDown);
   f.hwndDropDown = NULLHANDLE;
-  p->usScreen = SCREEN_WIZARD2;
+  ShowView(hwnd, p, SCREEN_WIZARD2);
   p->AccData.usSaveSel = 0;
   CreateSecondPage(hwnd, f);
 }
@@ -263,16 +263,15 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
         if (TaxForms != nullptr && ULONG(i) < ulTaxFormCount) f.Taxes[f.usTaxCount++] = TaxForms[i];
     }
   }
-  p->usScreen = SCREEN_WIZARD3;
+  ShowView(hwnd, p, SCREEN_WIZARD3);
   p->AccData.usSaveSel = 0;
   DestroySecondPage(f);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
-  (void)hwnd;
 }
 
 // Back to the second page with what was typed (a refused save).
 void ReopenSecondPage(HWND hwnd, MAINWINDOWDATA* p) {
-  p->usScreen = SCREEN_WIZARD2;
+  ShowView(hwnd, p, SCREEN_WIZARD2);
   CreateSecondPage(hwnd, *p->pAccNew);
 }
 
@@ -583,6 +582,7 @@ void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
 
 const VIEW Wizard1View = {
     .pszName = "SCREEN_WIZARD1",
+    .Release = FreeAccountNew,
     .Size = SizePage1,
     .Paint = PaintPage1,
     .Command = FirstPageCommand,
@@ -592,6 +592,7 @@ const VIEW Wizard1View = {
 
 const VIEW Wizard2View = {
     .pszName = "SCREEN_WIZARD2",
+    .Release = FreeAccountNew,
     .Size = SizePage2,
     .Paint = PaintPage2,
     .Mouse = PageMouse,
@@ -600,6 +601,7 @@ const VIEW Wizard2View = {
 
 const VIEW Wizard3View = {
     .pszName = "SCREEN_WIZARD3",
+    .Release = FreeAccountNew,
     .Paint = PaintPage3,
     .Mouse = PageMouse,
 };

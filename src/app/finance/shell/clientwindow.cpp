@@ -64,16 +64,7 @@ void Destroy(MAINWINDOWDATA* p) {
   SaveFontSettings(p);
   DeleteBackgroundBitmaps();
   FreeBoardMap(p);
-  if (p->pAcc_InfoNew != nullptr) DosFreeMem(p->pAcc_InfoNew->pulCatNum);
-  DosFreeMem(p->pAcc_InfoNew);
-  if (p->pAccNew != nullptr) DosFreeMem(p->pAccNew->Taxes);
-  DosFreeMem(p->pAccNew);
-  DosFreeMem(p->AccData.pAccountDisp);
-  DosFreeMem(p->AccData.pAccount);
-  DosFreeMem(p->AccData.pAccount_Types);
-  DosFreeMem(p->Acc_Info.pAcc_Info);
-  FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
-  ReleaseOfxStatement(&p->ImportOFX);
+  ReleaseViews(p);
   if (p->hps != NULLHANDLE) GpiDestroyPS(p->hps);
   if (hwndPopupMenu != NULLHANDLE && WinIsWindow(hab, hwndPopupMenu))
     WinDestroyWindow(hwndPopupMenu);

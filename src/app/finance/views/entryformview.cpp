@@ -226,7 +226,7 @@ ULONG PopupChoice(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
 void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   const ACCOUNT* account = OpenAccount(p);
   if (account == nullptr || !NewForm(hwnd, p, FALSE)) return;
-  p->usScreen = SCREEN_ADDENTRY;
+  ShowView(hwnd, p, SCREEN_ADDENTRY);
   ACC_INFONEW* f = p->pAcc_InfoNew;
   const USHORT type = account->Account_Type;
   char today[64] = "Today", btrv[16], named[16];
@@ -265,6 +265,7 @@ void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
 
 const VIEW AddEntryView = {
     .pszName = "SCREEN_ADDENTRY",
+    .Release = ReleaseForm,
     .Size = FormSize,
     .Paint = FormPaint,
     .Command = Command,

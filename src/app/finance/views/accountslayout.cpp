@@ -1,0 +1,36 @@
+#include "accountslayout.h"
+
+#include <algorithm>
+
+#include "rectl.h"
+
+RECTL AccountsListArea(const RECTL& panel) {
+  return RECTL{panel.xLeft + 27, panel.yBottom + 27, panel.xRight - 27, panel.yTop - 27};
+}
+
+USHORT AccountsListLines(const RECTL& panel, LONG fontHeight) {
+  const LONG n = (panel.yTop - panel.yBottom - 2) / (fontHeight + 2);
+  return USHORT(std::clamp<LONG>(n, 1, 0x7FFF));
+}
+
+void LayOutAccountsList(ACCOUNT_DATA& a, LONG fontHeight) {
+  a.rAccount = AccountsListArea(a.rWindow);
+  a.MaxLines = AccountsListLines(a.rWindow, fontHeight);
+  a.dHeight = double(a.rAccount.yTop - a.rAccount.yBottom - 2) / a.MaxLines;
+}
+
+RECTL AccountsRowRect(const ACCOUNT_DATA& a, LONG i) {
+  const RECTL& I = a.rAccount;
+  RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
+          LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
+  if (i == 0) r.yTop = std::max<LONG>(r.yTop, I.yTop + 1);
+  return r;
+}
+
+LONG AccountsRowAt(const ACCOUNT_DATA& a, POINTL pt) {
+  const RECTL& I = a.rAccount;
+  if (!WinPtInRect(NULLHANDLE, &I, &pt) || I.yTop <= I.yBottom || a.MaxLines == 0) return -1;
+  const LONG r = LONG(double(pt.y - I.yBottom + 2) / (I.yTop - I.yBottom) * a.MaxLines);
+  const LONG i = a.MaxLines - r - 1;
+  return i < 0 || i >= a.MaxLines ? -1 : i;
+}
