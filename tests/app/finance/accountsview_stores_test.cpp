@@ -285,7 +285,7 @@ TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
         return true;
       },
       [&] {
-        EXPECT_TRUE(WinIsWindowVisible(hwndPopupMenu)) << "the pop-up is open";
+        EXPECT_TRUE(WinIsWindowVisible(PopupMenuWindow())) << "the pop-up is open";
         t::Press(platform::display::kKeyEscape);
         return true;
       },

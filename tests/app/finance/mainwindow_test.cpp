@@ -145,10 +145,10 @@ TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
 TEST_F(MainWindow, RightClickOpensThePopupOfTheViewAndRegion) {
   std::vector<ULONG> shown;
   auto click = [&](LONG x, LONG y) {
-    HWND before = hwndPopupMenu;
+    HWND before = PopupMenuWindow();
     WinSendMsg(hwndClient, WM_BUTTON2CLICK, MPFROM2SHORT(x, y), MPVOID);
-    shown.push_back(hwndPopupMenu != before && hwndPopupMenu != NULLHANDLE
-                        ? WinQueryWindowUShort(hwndPopupMenu, QWS_ID)
+    shown.push_back(PopupMenuWindow() != before && PopupMenuWindow() != NULLHANDLE
+                        ? WinQueryWindowUShort(PopupMenuWindow(), QWS_ID)
                         : 0);
     Press(platform::display::kKeyEscape);  // dismiss
   };
@@ -336,7 +336,7 @@ TEST_F(MainWindow, FontCommandStoresTheChosenFontForTheViewOnlyOnOk) {
 TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
   RunSteps({[&] {
     // The hook subclasses the directory list of a real file dialog.
-    pfnDirectoryLBWndProc = nullptr;
+    SetDirectoryListProc(nullptr);
     platform::pm::test::ScriptFileDialog({DID_CANCEL, {}});
     FILEDLG fd{};
     fd.cbSize = sizeof fd;
@@ -344,12 +344,12 @@ TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
     fd.pfnDlgProc = FileSubclassWndProc;
     std::strcpy(fd.szFullFile, "*.QIF");
     EXPECT_NE(WinFileDlg(HWND_DESKTOP, hwndClient, &fd), NULLHANDLE);
-    EXPECT_NE(pfnDirectoryLBWndProc, nullptr);
+    EXPECT_NE(DirectoryListProc(), nullptr);
 
     // A right click on a list beeps and shows menu 300; its commands go nowhere.
     HWND list = WinCreateWindow(hwndClient, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 200, 200,
                                 hwndClient, HWND_TOP, DID_DIRECTORY_LB, nullptr, nullptr);
-    pfnDirectoryLBWndProc = WinSubclassWindow(list, FileSubclassDirectoryWndProc);
+    SetDirectoryListProc(WinSubclassWindow(list, FileSubclassDirectoryWndProc));
     platform::dos::test::ClearRecords();
     WinSendMsg(list, WM_BUTTON2CLICK, MPFROM2SHORT(50, 50), MPVOID);
     EXPECT_EQ(platform::dos::test::Beeps(),

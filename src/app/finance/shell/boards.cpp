@@ -18,9 +18,10 @@ USHORT RandomBoard() {
   return num >= BOARD_BITMAPS ? BOARD_BITMAPS - 1 : num;
 }
 
-}  // namespace
-
+// The 31 background bitmaps, index = board number; 0 where not loaded.
 HBITMAP hbBackground[BOARD_BITMAPS] = {};
+
+}  // namespace
 
 BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
   FreeBoardMap(pmwd);

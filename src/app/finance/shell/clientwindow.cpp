@@ -28,9 +28,9 @@
 #include "resources.h"
 #include "view.h"
 
-HWND hwndPopupMenu = NULLHANDLE;
-
 namespace {
+
+HWND hwndPopupMenu = NULLHANDLE;
 
 POINTL PointFrom(MPARAM mp1) {
   return POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
@@ -225,6 +225,8 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 }  // namespace
+
+HWND PopupMenuWindow() { return hwndPopupMenu; }
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MAINWINDOWDATA* p = MainWindowData;

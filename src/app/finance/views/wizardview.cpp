@@ -25,10 +25,11 @@
 #include "storewords.h"
 #include "windraw.h"
 
+namespace {
+
+// The tax forms the second page offers (none unless something fills them).
 TAX_FORM_STRUCT* TaxForms = nullptr;
 ULONG ulTaxFormCount = 0;
-
-namespace {
 
 // The second page's fields: label, characters read.
 struct Field {
