@@ -60,7 +60,7 @@ void MakeRegister(int n) {
 
 // The accounts list's state with the one account selected, as it stands when its slide ends.
 void SelectTheAccount(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (a.pAccount != nullptr) return;
   PVOID mem = nullptr;
   DosAllocMem(&mem, sizeof(ACCOUNT), fALLOC);

@@ -131,7 +131,7 @@ std::vector<Step> OpenAccountFormOnFirstRow() {
         return true;
       },
       [] {
-        const ACCOUNT_DATA& d = MainWindowData->AccData;
+        const AccountsListState& d = MainWindowData->AccountsList;
         ClickAtClient(d.rAccount.xLeft + 40,
                       LONG((d.MaxLines - 0.5) * d.dHeight + d.rAccount.yBottom));
         return true;

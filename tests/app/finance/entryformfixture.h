@@ -66,7 +66,7 @@ class EntryForm : public RegisterFixture {
                MPFROMSHORT(TRUE));
   }
   static LONG AccountIndex(USHORT number) {
-    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    const AccountsListState& a = MainWindowData->AccountsList;
     for (ULONG i = 0; i < a.ulNumAcct; ++i)
       if (a.pAccount[i].Record_Number == number) return LONG(i);
     return -1;

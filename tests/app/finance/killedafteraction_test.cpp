@@ -408,7 +408,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         },
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
-          const ACCOUNT_DATA& d = MainWindowData->AccData;
+          const AccountsListState& d = MainWindowData->AccountsList;
           for (ULONG k = 0; k < d.ulNumAcct; ++k)
             if (Trim(d.pAccount[k].Account_Name) == "Savings")
               WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM,

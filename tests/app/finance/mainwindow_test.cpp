@@ -122,14 +122,14 @@ TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
   RunSteps({
       [&] {
         FillClientBlack();
-        MainWindowData->AccData.bSliderUpdate = TRUE;
+        MainWindowData->AccountsList.bSliderUpdate = TRUE;
         MainWindowData->Acc_Info.bSliderUpdate = TRUE;
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
       },
       [&] {
         EXPECT_EQ(ClientPel(200, 100), 0u);
-        EXPECT_FALSE(MainWindowData->AccData.bSliderUpdate);
+        EXPECT_FALSE(MainWindowData->AccountsList.bSliderUpdate);
         EXPECT_FALSE(MainWindowData->Acc_Info.bSliderUpdate);
         // The next ordinary paint draws the boards again.
         WinInvalidateRect(hwndClient, nullptr, FALSE);
@@ -157,9 +157,9 @@ TEST_F(MainWindow, RightClickOpensThePopupOfTheViewAndRegion) {
         click(100, 100);  // view 0: nothing
         MAINWINDOWDATA* p = MainWindowData;
         p->usScreen = SCREEN_ACCOUNTS;
-        p->AccData.rWindow = {40, 100, 700, 500};
-        p->AccData.InflateY = -25;
-        p->AccData.rAccount = {67, 127, 673, 473};
+        p->AccountsList.rWindow = {40, 100, 700, 500};
+        p->AccountsList.InflateY = -25;
+        p->AccountsList.rAccount = {67, 127, 673, 473};
         click(300, 490);  // heading strip
         return true;
       },
@@ -235,15 +235,15 @@ TEST_F(MainWindow, DrawnButtonsShowPressedWhileTheButtonIsDown) {
     EXPECT_EQ(platform::pm::test::Alarms(), (std::vector<ULONG>{WA_ERROR}));
 
     p->usScreen = SCREEN_ACCOUNTS;
-    p->AccData.rWindow = {40, 100, 700, 500};
-    p->AccData.InflateY = -25;
-    p->AccData.usXval = 1;
+    p->AccountsList.rWindow = {40, 100, 700, 500};
+    p->AccountsList.InflateY = -25;
+    p->AccountsList.usXval = 1;
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(600, 490), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 1) << "outside the close box";
+    EXPECT_EQ(p->AccountsList.usXval, 1) << "outside the close box";
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(690, 490), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 2);
+    EXPECT_EQ(p->AccountsList.usXval, 2);
     WinSendMsg(hwndClient, WM_BUTTON1UP, MPFROM2SHORT(0, 0), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 1);
+    EXPECT_EQ(p->AccountsList.usXval, 1);
     p->usScreen = SCREEN_NONE;
     return false;
   }});
@@ -394,7 +394,7 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
       EXPECT_EQ(DBInsertAccount(&a), 0);
       DBCommit();
     }
-    ACCOUNT_DATA& a = p->AccData;
+    AccountsListState& a = p->AccountsList;
     a.ulNumAcct = 4;
     a.pAccount = Alloc<ACCOUNT>(4);
     a.pAccountDisp = Alloc<ACCOUNT*>(4);

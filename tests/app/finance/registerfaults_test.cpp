@@ -71,7 +71,7 @@ class StoreFaults : public RegisterFixture {
     ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   static void ChooseTransferTo(USHORT account) {
-    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    const AccountsListState& a = MainWindowData->AccountsList;
     for (ULONG i = 0; i < a.ulNumAcct; ++i)
       if (a.pAccount[i].Record_Number == account)
         WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),

@@ -99,7 +99,7 @@ class RegisterFixture : public ProgramTest {
   // shows the register.
   static void OpenRegister(USHORT open) {
     MAINWINDOWDATA* p = MainWindowData;
-    ACCOUNT_DATA& a = p->AccData;
+    AccountsListState& a = p->AccountsList;
     DosFreeMem(a.pAccount);
     DosFreeMem(a.pAccountDisp);
     ULONG count = 0;

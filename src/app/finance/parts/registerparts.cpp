@@ -58,7 +58,7 @@ void GetDebitHeading(ULONG Account_Type, PSZ pszMessage) {
 const char* PayeeHeading(ULONG Account_Type) { return Account_Type == 10 ? "Item" : "Payee"; }
 
 const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p) {
-  const ACCOUNT_DATA& a = p->AccData;
+  const AccountsListState& a = p->AccountsList;
   if (a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount) return nullptr;
   return a.pAccountDisp[a.ulListNum];
 }

@@ -122,7 +122,7 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 }
 
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* p) {
-  return p->Acc_Info.bSliderUpdate || p->AccData.bSliderUpdate || p->Category.bSliderUpdate ||
+  return p->Acc_Info.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
          p->Category.bTabClicked || p->Category.bDrawButtons || p->ImportOFX.bSliderUpdate;
 }
 
@@ -149,5 +149,5 @@ void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate) {
     PaintCells(pmwd, hps, rclUpdate);
   }
   pmwd->Acc_Info.bSliderUpdate = FALSE;
-  pmwd->AccData.bSliderUpdate = FALSE;
+  pmwd->AccountsList.bSliderUpdate = FALSE;
 }

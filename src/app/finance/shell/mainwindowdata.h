@@ -4,8 +4,8 @@
 
 #include "accinfodata.h"
 #include "accinfonew.h"
-#include "accountdata.h"
 #include "accountnew.h"
+#include "accountsview.h"
 #include "categorystruct.h"
 #include "fontrecords.h"
 #include "globals.h"
@@ -45,7 +45,7 @@ typedef struct _MAINWINDOWDATA {
   USHORT BoardsY;              // desktop height / 30 + 1
   HPS hps;                     // the client's own presentation space
   USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
-  ACCOUNT_DATA AccData;
+  AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
   ACCOUNT_NEW* pAccNew;
   ACC_INFODATA Acc_Info;
   ACC_INFONEW* pAcc_InfoNew;

@@ -51,7 +51,7 @@ LONG ListDark(int) { return Rgb(30, 30, 30); }
 
 // The selected account of the list, or null when the selection names no listed account.
 ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
     return nullptr;
   return a.pAccountDisp[a.ulListNum];
@@ -117,7 +117,7 @@ void DestroyControls(ACCOUNT_NEW& f) {
 void Leave(HWND, MAINWINDOWDATA* p) {
   if (p->pAccNew != nullptr) DestroyControls(*p->pAccNew);
   FreeAccountNew(p);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, TRUE);
   WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
 
@@ -239,7 +239,7 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
   ShowView(hwnd, p, SCREEN_EDITACCOUNT);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, FALSE);
   ACCOUNT_NEW& f = *p->pAccNew;
   EditRect(hwnd, f);
   f.usHwndNumY = 5;

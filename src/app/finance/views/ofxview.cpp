@@ -168,7 +168,7 @@ void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   o.rEdit[0] = RECTL{x, listTop - 22, width, 20};
   o.rEdit[1] = RECTL{x, listTop - 62, width, 20};
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwnd);
-  SetRows(hps, p, p->AccData.sfAccount, &o);
+  SetRows(hps, p, p->AccountsList.sfAccount, &o);
   if (hps != p->hps) WinReleasePS(hps);
 }
 

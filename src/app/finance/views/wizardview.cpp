@@ -100,7 +100,7 @@ void EndWizard(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
     if (f->hwndList != NULLHANDLE) WinDestroyWindow(f->hwndList);
   }
   FreeAccountNew(p);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   ReturnToAccountsList(hwnd, p, fReload);
 }
 
@@ -149,7 +149,7 @@ void FirstPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   WinDestroyWindow(f.hwndDropDown);
   f.hwndDropDown = NULLHANDLE;
   ShowView(hwnd, p, SCREEN_WIZARD2);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   CreateSecondPage(hwnd, f);
 }
 
@@ -265,7 +265,7 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
     }
   }
   ShowView(hwnd, p, SCREEN_WIZARD3);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   DestroySecondPage(f);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
@@ -398,7 +398,7 @@ LONG FieldDark(int ring) { return Rgb(30 + 50 * ring, 30 + 50 * ring, 30 + 50 * 
 void PaintButtons(HPS hps, MAINWINDOWDATA* p, PCSZ caption, BOOL fPressable) {
   const RECTL& w = p->pAccNew->rWindow;
   PaintFormButton(hps, CancelButtonRect(w), "< Back", FALSE);
-  PaintFormButton(hps, SaveButtonRect(w), caption, fPressable && p->AccData.usSaveSel == 1);
+  PaintFormButton(hps, SaveButtonRect(w), caption, fPressable && p->AccountsList.usSaveSel == 1);
 }
 
 void PaintLabels(HPS hps, const ACCOUNT_NEW& f) {
@@ -523,8 +523,8 @@ void PageMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   if (p->pAccNew == nullptr) return;
   const RECTL next = SaveButtonRect(p->pAccNew->rWindow);
   const bool pressable = p->usScreen != SCREEN_WIZARD3;
-  if (msg == WM_BUTTON1DOWN && pressable) PressElement(hwnd, &p->AccData.usSaveSel, 1, next, pt);
-  if (msg == WM_BUTTON1UP && pressable) ReleaseElement(hwnd, &p->AccData.usSaveSel, 0, next);
+  if (msg == WM_BUTTON1DOWN && pressable) PressElement(hwnd, &p->AccountsList.usSaveSel, 1, next, pt);
+  if (msg == WM_BUTTON1UP && pressable) ReleaseElement(hwnd, &p->AccountsList.usSaveSel, 0, next);
   if (msg != WM_BUTTON1CLICK || !WinPtInRect(hab, &next, &pt)) return;
   switch (p->usScreen) {
     case SCREEN_WIZARD1: FirstPageNext(hwnd, p); break;
@@ -568,7 +568,7 @@ BOOL Page2Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp
 
 void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
   ShowView(hwnd, p, SCREEN_WIZARD1);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, FALSE);
   FreeAccountNew(p);
   if (!AllocAccountNew(p)) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Failed to allocate enough memory.",
@@ -576,7 +576,7 @@ void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
     ReturnToAccountsList(hwnd, p, FALSE);
     return;
   }
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   CreateFirstPage(hwnd, *p->pAccNew);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
