@@ -232,7 +232,7 @@ TEST_F(AccountsList, ImportFromTheMenuOverARegisterBringsTheListBackWhole) {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE)
             << "the register's scroll bar went with it";
-        EXPECT_EQ(MainWindowData->Acc_Info.pAcc_Info, nullptr);
+        EXPECT_EQ(MainWindowData->Register.pEntries, nullptr);
         EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
         RECTL c{};
         WinQueryWindowRect(hwndClient, &c);

@@ -314,7 +314,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                 << boxes[1].text;
           }
           EXPECT_EQ(Stored(1).size(), 2u);
-          EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 2u) << "the register shows what is kept";
+          EXPECT_EQ(MainWindowData->Register.usNumRec, 2u) << "the register shows what is kept";
           return false;
         },
     };

@@ -293,7 +293,7 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
         return false;
       },
   });

@@ -446,7 +446,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
           return true;
         },
     };
-    a.confirmed = [] { return MainWindowData->Acc_Info.usNumRec == 1u; };
+    a.confirmed = [] { return MainWindowData->Register.usNumRec == 1u; };
     a.check = [] {
       const auto rows = RegisterOf("Ned", "Checking");
       ASSERT_EQ(rows.size(), 1u);

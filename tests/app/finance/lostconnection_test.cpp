@@ -176,7 +176,7 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
         EXPECT_EQ(boxes()[2].text.rfind("The register could not be read.", 0), 0u)
             << boxes()[2].text;
         EXPECT_TRUE(Names(boxes()[2], kLost)) << boxes()[2].text;
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 0u);
         CloseRegister(hwndClient, MainWindowData);  // the list is read again: connects again
         return true;
       },
@@ -193,7 +193,7 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
         EXPECT_EQ(t::MessageBoxes().size(), 3u);
         return false;
       },

@@ -123,14 +123,14 @@ TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
       [&] {
         FillClientBlack();
         MainWindowData->AccountsList.bSliderUpdate = TRUE;
-        MainWindowData->Acc_Info.bSliderUpdate = TRUE;
+        MainWindowData->Register.bSliderUpdate = TRUE;
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
       },
       [&] {
         EXPECT_EQ(ClientPel(200, 100), 0u);
         EXPECT_FALSE(MainWindowData->AccountsList.bSliderUpdate);
-        EXPECT_FALSE(MainWindowData->Acc_Info.bSliderUpdate);
+        EXPECT_FALSE(MainWindowData->Register.bSliderUpdate);
         // The next ordinary paint draws the boards again.
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
@@ -208,8 +208,8 @@ TEST_F(MainWindow, ScrollingMovesByLineAndPageAndMarksAListOnlyUpdate) {
     p->usScreen = SCREEN_REGISTER;
     scroll(SB_PAGEDOWN);       // + 5 outside the categories view
     scroll(SB_LINEUP);
-    EXPECT_TRUE(p->Acc_Info.bSliderUpdate);
-    EXPECT_TRUE(p->Acc_Info.bRegisterUpdate);
+    EXPECT_TRUE(p->Register.bSliderUpdate);
+    EXPECT_TRUE(p->Register.bRegisterUpdate);
     p->usScreen = SCREEN_NONE;
     p->Category.bSliderUpdate = FALSE;
     WinDestroyWindow(bar);

@@ -85,8 +85,8 @@ BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit) {
   p->pAcc_InfoNew = static_cast<ACC_INFONEW*>(mem);
   p->pAcc_InfoNew->bEdit = bEdit;
   FormRect(hwnd, p->pAcc_InfoNew);
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, FALSE);
-  p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
+  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
+  p->Register.usSaveSel = p->Register.usCancelSel = 0;
   return TRUE;
 }
 
@@ -221,9 +221,9 @@ void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
         }
     ReleaseForm(p);
   }
-  p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
+  p->Register.usSaveSel = p->Register.usCancelSel = 0;
   if (lDBConnected == 0) LoadRegister(p, FALSE);
-  p->Acc_Info.bSelValid = FALSE;
+  p->Register.bSelValid = FALSE;
   ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -314,7 +314,7 @@ void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   if (f == nullptr) return;
   f->rWindow = RECTL{LONG(0.05 * cx), LONG(0.05 * cy), std::max<LONG>(LONG(0.95 * cx), 650),
                      std::max<LONG>(LONG(0.95 * cy), 300)};
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, FALSE);
+  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
   for (int r = 0; r < f->usHwndNumY; ++r)
     for (int c = 0; c < f->usHwndNumX[r]; ++c) {
       if (f->hwnd[r][c] == NULLHANDLE) continue;
@@ -370,8 +370,8 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, 1);
 
-  DrawButton(hps, CancelButtonRect(panel), "Cancel", p->Acc_Info.usCancelSel == 1);
-  DrawButton(hps, SaveButtonRect(panel), "Save", p->Acc_Info.usSaveSel == 1);
+  DrawButton(hps, CancelButtonRect(panel), "Cancel", p->Register.usCancelSel == 1);
+  DrawButton(hps, SaveButtonRect(panel), "Save", p->Register.usSaveSel == 1);
 }
 
 BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
@@ -435,7 +435,7 @@ BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2
 void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
                void (*save)(HWND, MAINWINDOWDATA*)) {
   if (p->pAcc_InfoNew == nullptr) return;
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   const RECTL saveRect = SaveButtonRect(p->pAcc_InfoNew->rWindow);
   const RECTL cancelRect = CancelButtonRect(p->pAcc_InfoNew->rWindow);
   switch (msg) {

@@ -122,7 +122,7 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 }
 
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* p) {
-  return p->Acc_Info.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
+  return p->Register.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
          p->Category.bTabClicked || p->Category.bDrawButtons || p->ImportOFX.bSliderUpdate;
 }
 
@@ -148,6 +148,6 @@ void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate) {
   } else if (what == BACKGROUND_ALL && !ListOnlyUpdate(pmwd)) {
     PaintCells(pmwd, hps, rclUpdate);
   }
-  pmwd->Acc_Info.bSliderUpdate = FALSE;
+  pmwd->Register.bSliderUpdate = FALSE;
   pmwd->AccountsList.bSliderUpdate = FALSE;
 }

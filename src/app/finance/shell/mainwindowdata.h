@@ -1,8 +1,14 @@
 // MAINWINDOWDATA: the main window's state, one per process, allocated when the main client is
 // created and pointed to by the global MainWindowData (null before and after).
+//
+// What lives here: the shell's own state (the boards, the client's presentation space, the
+// view shown, the fonts) and one member per view holding that view's state. Each view's state
+// struct is declared in the view's own header (views/<name>view.h) beside the view; the
+// comments on the members below name it. The store's accounts and account types are held by
+// the accounts list's state and read by the other views; bAccountOpened says whether a
+// register is open.
 #pragma once
 
-#include "accinfodata.h"
 #include "accinfonew.h"
 #include "accountnew.h"
 #include "accountsview.h"
@@ -10,6 +16,7 @@
 #include "fontrecords.h"
 #include "globals.h"
 #include "importofx.h"
+#include "registerview.h"
 #include "pmtypes.h"
 
 // One cell of the background board map.
@@ -47,7 +54,7 @@ typedef struct _MAINWINDOWDATA {
   USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
   AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
   ACCOUNT_NEW* pAccNew;
-  ACC_INFODATA Acc_Info;
+  RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   ACC_INFONEW* pAcc_InfoNew;
   IMPORT_OFX ImportOFX;
   CATEGORY_STRUCT Category;

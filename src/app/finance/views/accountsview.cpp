@@ -874,9 +874,9 @@ void ReloadForTab(MAINWINDOWDATA* p) {
 
 // The register's entries and its scroll bar go.
 void DropRegister(MAINWINDOWDATA* p) {
-  ACC_INFODATA& r = p->Acc_Info;
-  DosFreeMem(r.pAcc_Info);
-  r.pAcc_Info = nullptr;
+  RegisterState& r = p->Register;
+  DosFreeMem(r.pEntries);
+  r.pEntries = nullptr;
   r.usNumRec = 0;
   if (r.hwndScroll != NULLHANDLE) WinDestroyWindow(r.hwndScroll);
   r.hwndScroll = NULLHANDLE;
@@ -941,9 +941,9 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
 void CloseRegister(HWND hwnd, MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
   a.ulMSCount = platform::clock::MillisecondCounter();
-  DosFreeMem(p->Acc_Info.pAcc_Info);
-  p->Acc_Info.pAcc_Info = nullptr;
-  p->Acc_Info.usNumRec = 0;
+  DosFreeMem(p->Register.pEntries);
+  p->Register.pEntries = nullptr;
+  p->Register.usNumRec = 0;
   BackToList(hwnd, p);
   DropRegister(p);
   WinPostMsg(hwnd, WM_SLIDE_CLOSE_STEP, MPVOID, MPVOID);
