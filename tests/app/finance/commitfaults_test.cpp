@@ -66,7 +66,7 @@ std::string ItemText(HWND dlg, ULONG id) {
   return text;
 }
 
-ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+EntryFormState* Form() { return MainWindowData->pEntryForm; }
 
 // The one box shown since the records were cleared: its title, and its text holding the
 // cause.

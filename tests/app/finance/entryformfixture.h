@@ -18,7 +18,7 @@
 
 class EntryForm : public RegisterFixture {
  protected:
-  static ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+  static EntryFormState* Form() { return MainWindowData->pEntryForm; }
   static HWND Control(USHORT id) { return FormControl(Form(), id); }
   static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
   static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }

@@ -103,7 +103,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
       [&] {
         const RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->pAcc_InfoNew, nullptr);
+        EXPECT_EQ(MainWindowData->pEntryForm, nullptr);
         EXPECT_EQ(r.usNumRec, 2u);
         EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
         if (r.usNumRec == 2u) {

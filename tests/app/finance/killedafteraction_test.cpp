@@ -150,7 +150,7 @@ void ExpectBudgets(const char* category, int year, std::map<int, double> amounts
   }
 }
 
-ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+EntryFormState* Form() { return MainWindowData->pEntryForm; }
 
 // The click that saves an entry form.
 void ClickFormSave() { ClickInClient(SaveButtonRect(Form()->rWindow)); }

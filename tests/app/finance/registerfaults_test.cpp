@@ -62,7 +62,7 @@ class StoreFaults : public RegisterFixture {
     RegisterFixture::SetUp();
     insertFault = updateFault = crossFault = Fault{};
   }
-  static ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+  static EntryFormState* Form() { return MainWindowData->pEntryForm; }
   static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
   static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }
   static void ClickSave() {

@@ -9,10 +9,10 @@
 // register is open.
 #pragma once
 
-#include "accinfonew.h"
 #include "accountnew.h"
 #include "accountsview.h"
 #include "categorystruct.h"
+#include "entryform.h"
 #include "fontrecords.h"
 #include "globals.h"
 #include "importofx.h"
@@ -55,7 +55,7 @@ typedef struct _MAINWINDOWDATA {
   AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
   ACCOUNT_NEW* pAccNew;
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
-  ACC_INFONEW* pAcc_InfoNew;
+  EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   IMPORT_OFX ImportOFX;
   CATEGORY_STRUCT Category;
   BOOL bAccountOpened;
