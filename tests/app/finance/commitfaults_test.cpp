@@ -275,7 +275,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                  {[] {
                     WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
                     FailNextCommit(Fail::kRefused);
-                    ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                    ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                     return true;
                   },
                   [] {
@@ -374,7 +374,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
           FailNextCommit();
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {
@@ -386,11 +386,11 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
           EXPECT_STREQ(text, "Pat");
           ACCOUNT a;
           EXPECT_FALSE(FindAccount("Pat", "Wallet", &a));
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {

@@ -386,11 +386,11 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
                     {[] {
                       EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
                       WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
-                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                       return true;
                     }}});
     a.confirmed = [] {
-      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
+      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccountForm == nullptr;
     };
     a.check = [] {
       ACCOUNT acc;
@@ -458,11 +458,11 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     a.steps = Join({WizardToPageThree(),
                     {[] {
                       EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
-                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                       return true;
                     }}});
     a.confirmed = [] {
-      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
+      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccountForm == nullptr;
     };
     a.check = [] {
       const auto rows = RegisterOf("Pat", "Wallet");

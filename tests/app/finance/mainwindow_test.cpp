@@ -421,13 +421,13 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
     a.ulListNum = 0;
     a.pAccount_Types[2].Selected = 0;  // tab 0: every account
     p->usScreen = SCREEN_EDITACCOUNT;
-    p->pAccNew = Alloc<ACCOUNT_NEW>(1);
+    p->pAccountForm = Alloc<AccountFormState>(1);
     AfterImportDialog(p, 1);
     EXPECT_EQ(a.ulDisplayCount, 4u);
     EXPECT_TRUE(a.bAccountSelected);
     EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, a.ulRecord_Num);
     EXPECT_EQ(p->usScreen, SCREEN_ACCOUNTS);
-    EXPECT_EQ(p->pAccNew, nullptr);
+    EXPECT_EQ(p->pAccountForm, nullptr);
     p->usScreen = SCREEN_NONE;
     return false;
   }});

@@ -30,7 +30,7 @@ TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+    EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
     EXPECT_EQ(MainWindowData->AccountsList.ulDisplayCount, 1u);
     const std::vector<ACCOUNT> all = Accounts();
     EXPECT_EQ(all.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
       },
       [&] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_EDIT_NAME), NULLHANDLE);
         const std::vector<ACCOUNT> all = Accounts();
         EXPECT_EQ(all.size(), 1u);

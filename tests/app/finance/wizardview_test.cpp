@@ -74,7 +74,7 @@ TEST_F(AccountForms, NoTypeChosenBeepsAndAsks) {
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_WIZARD_TYPES), NULLHANDLE);
         EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccountsList.hwndScroll));
         return false;
@@ -108,7 +108,7 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
     EXPECT_EQ(Field(0), NULLHANDLE);
     EXPECT_EQ(WinWindowFromID(hwndClient, ID_WIZARD_TAXFORMS), NULLHANDLE);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+    EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
     EXPECT_TRUE(Accounts().empty());
     return false;
   });
@@ -298,7 +298,7 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         for (USHORT id : {ID_EDIT_HOLDER, ID_EDIT_COMMENTS, ID_EDIT_NAME, ID_EDIT_TYPES,
                           ID_EDIT_CONTACT, ID_EDIT_PHONE, ID_EDIT_NUMBER})
           EXPECT_EQ(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;

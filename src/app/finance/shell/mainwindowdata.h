@@ -9,7 +9,7 @@
 // register is open.
 #pragma once
 
-#include "accountnew.h"
+#include "accountform.h"
 #include "accountsview.h"
 #include "categorystruct.h"
 #include "entryform.h"
@@ -53,7 +53,7 @@ typedef struct _MAINWINDOWDATA {
   HPS hps;                     // the client's own presentation space
   USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
   AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
-  ACCOUNT_NEW* pAccNew;
+  AccountFormState* pAccountForm;  // SCREEN_WIZARD1-3, SCREEN_EDITACCOUNT (accountform.h)
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   IMPORT_OFX ImportOFX;
