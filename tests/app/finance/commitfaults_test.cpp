@@ -114,7 +114,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
         },
         [] {
           FailNextCommit();
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
         [file] {
@@ -122,10 +122,10 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                                              " could not be kept: ");
           // The preview stays, with its statement, so it can be posted again.
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-          EXPECT_EQ(MainWindowData->ImportOFX.usStmtCount, 1u);
+          EXPECT_EQ(MainWindowData->OfxPreview.usStmtCount, 1u);
           EXPECT_TRUE(Stored(1).empty());
           pmt::ScriptMessageBox(MBID_OK);  // the results
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
         [] {

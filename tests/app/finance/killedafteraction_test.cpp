@@ -244,7 +244,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         },
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
     };

@@ -217,7 +217,7 @@ TEST_F(LostConnection, TheOfxPreviewNamesTheLostConnectionAndTheNextImportPosts)
                          "<FITID>F2\n<NAME>Pay\n<MEMO>\n</STMTTRN>\n"
                          "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
   USHORT account = 0;
-  const auto list = [] { return MainWindowData->ImportOFX.hwndAccountList; };
+  const auto list = [] { return MainWindowData->OfxPreview.hwndAccountList; };
   const auto items = [&] {
     return LONG(LONGFROMMR(WinSendMsg(list(), LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
   };

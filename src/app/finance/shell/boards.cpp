@@ -123,7 +123,7 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* p) {
   return p->Register.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
-         p->Category.bTabClicked || p->Category.bDrawButtons || p->ImportOFX.bSliderUpdate;
+         p->Category.bTabClicked || p->Category.bDrawButtons || p->OfxPreview.bSliderUpdate;
 }
 
 namespace {

@@ -15,7 +15,7 @@
 #include "entryform.h"
 #include "fontrecords.h"
 #include "globals.h"
-#include "importofx.h"
+#include "ofxview.h"
 #include "registerview.h"
 #include "pmtypes.h"
 
@@ -56,7 +56,7 @@ typedef struct _MAINWINDOWDATA {
   AccountFormState* pAccountForm;  // SCREEN_WIZARD1-3, SCREEN_EDITACCOUNT (accountform.h)
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
-  IMPORT_OFX ImportOFX;
+  OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
   CATEGORY_STRUCT Category;
   BOOL bAccountOpened;
   FATTRS fatDisplayFontAccount;
