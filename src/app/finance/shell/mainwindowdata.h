@@ -3,10 +3,12 @@
 //
 // What lives here: the shell's own state (the boards, the client's presentation space, the
 // view shown, the fonts) and one member per view holding that view's state. Each view's state
-// struct is declared in the view's own header (views/<name>view.h) beside the view; the
-// comments on the members below name it. The store's accounts and account types are held by
-// the accounts list's state and read by the other views; bAccountOpened says whether a
-// register is open.
+// struct is declared beside the view, in the view's own header (views/<name>view.h) or, for
+// a state two views share, in the header of the part they share (parts/entryform.h,
+// parts/accountform.h); the comments on the members below name it. The store's accounts and
+// account types are held by the accounts list's state and read by the other views;
+// bAccountOpened says whether a register is open. The categories view's state
+// (CATEGORY_STRUCT, categorystruct.h) holds the category tree the category dialogs also use.
 #pragma once
 
 #include "accountform.h"
@@ -57,7 +59,7 @@ typedef struct _MAINWINDOWDATA {
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
-  CATEGORY_STRUCT Category;
+  CATEGORY_STRUCT Category;        // SCREEN_CATEGORIES (categorystruct.h)
   BOOL bAccountOpened;
   FATTRS fatDisplayFontAccount;
   FATTRS fatDisplayFontAccountTabs;
