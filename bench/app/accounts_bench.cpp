@@ -76,16 +76,16 @@ int main() {
       WinUpdateWindow(hwndClient);
       const auto t1 = Clock::now();
       open.push_back(Ms(t0, t1));
-      if (p->AccData.ulDisplayCount != ULONG(kAccounts)) std::abort();
+      if (p->AccountsList.ulDisplayCount != ULONG(kAccounts)) std::abort();
       for (ULONG type : {2u, 5u, 0u}) {
-        const ACCOUNT_DATA& a = p->AccData;
+        const AccountsListState& a = p->AccountsList;
         const POINTL pt{a.rWindow.xLeft + LONG(type - a.usTabStart) * a.usTabSize + 50,
                         a.rWindow.yBottom - 6};
         const auto c0 = Clock::now();
         Click(pt);
         const auto c1 = Clock::now();
         tab.push_back(Ms(c0, c1));
-        if (p->AccData.usTabSelected != type) std::abort();
+        if (p->AccountsList.usTabSelected != type) std::abort();
       }
       WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_ACCOUNTS), MPVOID);
     }

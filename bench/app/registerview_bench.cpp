@@ -60,7 +60,7 @@ void MakeRegister(int n) {
 
 // The accounts list's state with the one account selected, as it stands when its slide ends.
 void SelectTheAccount(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (a.pAccount != nullptr) return;
   PVOID mem = nullptr;
   DosAllocMem(&mem, sizeof(ACCOUNT), fALLOC);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
       const auto t1 = Clock::now();
       open.ms.push_back(Ms(t0, t1));
       if (std::getenv("CVL_BENCH_VERBOSE")) std::printf("open %d: %.2f ms\n", turn, Ms(t0, t1));
-      if (p->Acc_Info.usNumRec != ULONG(n)) std::abort();
+      if (p->Register.usNumRec != ULONG(n)) std::abort();
       return true;
     }
     if (turn == 7) {

@@ -133,7 +133,7 @@ std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
 
 void RebuildAccountsList(MAINWINDOWDATA* p) {
   if (p == nullptr || p->usScreen == SCREEN_NONE) return;
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   const bool wasSelected = a.bAccountSelected;
   const ULONG selectedNumber = a.ulRecord_Num;
 

@@ -35,7 +35,7 @@ class AccountForms : public ProgramTest {
     platform::pm::test::Click(1, p.x, p.y);
   }
   static void ClickButton(const RECTL& r) { ClickAt((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2); }
-  static ACCOUNT_NEW& F() { return *MainWindowData->pAccNew; }
+  static AccountFormState& F() { return *MainWindowData->pAccountForm; }
   static USHORT Screen() { return MainWindowData->usScreen; }
   static HWND Field(int i) { return WinWindowFromID(hwndClient, ID_WIZARD_FIELD0 + i); }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-ACCOUNT_DATA LaidOut(RECTL panel, LONG fontHeight) {
-  ACCOUNT_DATA a{};
+AccountsListState LaidOut(RECTL panel, LONG fontHeight) {
+  AccountsListState a{};
   a.rWindow = panel;
   LayOutAccountsList(a, fontHeight);
   return a;
@@ -29,7 +29,7 @@ TEST(AccountsLayout, RowsFitThePanelAndNeverDropToNone) {
       {{0, 0, 100, 40}, 40, {27, 27, 73, 13}, 1},
   };
   for (const Case& c : cases) {
-    const ACCOUNT_DATA a = LaidOut(c.panel, c.font);
+    const AccountsListState a = LaidOut(c.panel, c.font);
     const RECTL& I = a.rAccount;
     EXPECT_EQ(I.xLeft, c.area.xLeft);
     EXPECT_EQ(I.yBottom, c.area.yBottom);
@@ -43,7 +43,7 @@ TEST(AccountsLayout, RowsFitThePanelAndNeverDropToNone) {
 
 TEST(AccountsLayout, AClickInARowsBandHitsThatRow) {
   for (LONG font : {12L, 16L, 23L, 40L}) {
-    const ACCOUNT_DATA a = LaidOut({50, 144, 950, 648}, font);
+    const AccountsListState a = LaidOut({50, 144, 950, 648}, font);
     const RECTL& I = a.rAccount;
     for (LONG i = 0; i < a.MaxLines; ++i) {
       const RECTL band = AccountsRowRect(a, i);
@@ -59,13 +59,13 @@ TEST(AccountsLayout, AClickInARowsBandHitsThatRow) {
 }
 
 TEST(AccountsLayout, PointsOutsideTheListHitNoRow) {
-  const ACCOUNT_DATA a = LaidOut({50, 144, 950, 648}, 16);
+  const AccountsListState a = LaidOut({50, 144, 950, 648}, 16);
   const RECTL& I = a.rAccount;
   for (POINTL pt : {POINTL{I.xLeft - 1, I.yBottom + 5}, POINTL{I.xRight, I.yBottom + 5},
                     POINTL{I.xLeft + 5, I.yTop}, POINTL{I.xLeft + 5, I.yBottom - 1}})
     EXPECT_EQ(AccountsRowAt(a, pt), -1) << pt.x << "," << pt.y;
   // A list never laid out (no rows, an empty area) takes no clicks.
-  const ACCOUNT_DATA none{};
+  const AccountsListState none{};
   EXPECT_EQ(AccountsRowAt(none, {0, 0}), -1);
 }
 

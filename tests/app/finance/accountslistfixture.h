@@ -61,15 +61,15 @@ class AccountsList : public ProgramTest {
     const POINTL d = ToDesktop(x, y);
     return platform::pm::test::Picture().Pel(d.x, d.y) & 0xFFFFFF;
   }
-  static ACCOUNT_DATA& A() { return MainWindowData->AccData; }
+  static AccountsListState& A() { return MainWindowData->AccountsList; }
   // The centre of visible row i (from the top).
   static POINTL RowCentre(LONG i) {
-    const ACCOUNT_DATA& a = A();
+    const AccountsListState& a = A();
     const LONG y = LONG((a.MaxLines - i - 0.5) * a.dHeight + a.rAccount.yBottom);
     return POINTL{a.rAccount.xLeft + 40, y};
   }
   static POINTL TabCentre(ULONG type) {
-    const ACCOUNT_DATA& a = A();
+    const AccountsListState& a = A();
     const LONG j = LONG(type) - a.usTabStart;
     return POINTL{a.rWindow.xLeft + j * a.usTabSize + a.usTabSize / 2, a.rWindow.yBottom - 6};
   }

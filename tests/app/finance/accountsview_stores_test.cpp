@@ -232,7 +232,7 @@ TEST_F(AccountsList, ImportFromTheMenuOverARegisterBringsTheListBackWhole) {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_REGISTER), NULLHANDLE)
             << "the register's scroll bar went with it";
-        EXPECT_EQ(MainWindowData->Acc_Info.pAcc_Info, nullptr);
+        EXPECT_EQ(MainWindowData->Register.pEntries, nullptr);
         EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
         RECTL c{};
         WinQueryWindowRect(hwndClient, &c);
@@ -285,7 +285,7 @@ TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
         return true;
       },
       [&] {
-        EXPECT_TRUE(WinIsWindowVisible(hwndPopupMenu)) << "the pop-up is open";
+        EXPECT_TRUE(WinIsWindowVisible(PopupMenuWindow())) << "the pop-up is open";
         t::Press(platform::display::kKeyEscape);
         return true;
       },

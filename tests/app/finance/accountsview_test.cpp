@@ -45,7 +45,7 @@ TEST_F(AccountsList, UnassignedTypeAndNegativeTotalAreDrawnAsSuch) {
         EXPECT_EQ(A().ulDisplayCount, 1u);
         EXPECT_LT(A().dTotalBalance, 0);
         // The type cell of the row shows black text on white: some pel is dark.
-        const ACCOUNT_DATA& a = A();
+        const AccountsListState& a = A();
         const LONG y = RowCentre(0).y;
         const LONG x0 = a.rAccount.xLeft + a.usSetPoints[5] + 4;
         bool ink = false;
@@ -83,7 +83,7 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
         return true;
       },
       [&] {
-        const ACCOUNT_DATA& a = A();
+        const AccountsListState& a = A();
         EXPECT_EQ(a.ulNumTypes, 12u) << "the store's twelve account types";
         const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
         LONG n = 2;
@@ -136,13 +136,13 @@ TEST_F(AccountsList, TabsAreWideEnoughForEveryTypeNameCentredAndWhole) {
   // ">>" until MONEY MARKET is among the visible tabs.
   for (int k = 0; k < 6; ++k)
     steps.push_back([&] {
-      const ACCOUNT_DATA& a = A();
+      const AccountsListState& a = A();
       if (kMoneyMarket < LONG(a.usTabStart) + a.usVisibleTabs) return false;
       click(a.rWindow.xRight - 10, a.rWindow.yBottom + 10);
       return true;
     });
   steps.push_back([&] {
-    const ACCOUNT_DATA& a = A();
+    const AccountsListState& a = A();
     EXPECT_GT(a.usTabSize, 100) << "MONEY MARKET needs more than 100 pels";
     const LONG j = kMoneyMarket - LONG(a.usTabStart);
     if (a.ulNumTypes < 5u || j >= a.usVisibleTabs) {
@@ -296,7 +296,7 @@ TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
         GpiDeleteSetId(hps, 200);
         const LONG advance = pts[TXTBOX_CONCAT].x;
         // The ink of the name in the first row's second cell.
-        const ACCOUNT_DATA& a = A();
+        const AccountsListState& a = A();
         const LONG x0 = a.rAccount.xLeft + a.usSetPoints[1] + 2;
         const LONG x1 = a.rAccount.xLeft + a.usSetPoints[2] - 1;
         const LONG yb = LONG((a.MaxLines - 1) * a.dHeight + a.rAccount.yBottom + 1);
@@ -324,7 +324,7 @@ TEST_F(AccountsList, ShadowGrowsRingByRingOnTheClock) {
       },
       [&] {
         // The first ring's row, right of the tabs.
-        const ACCOUNT_DATA& a = A();
+        const AccountsListState& a = A();
         x = a.rWindow.xRight - 5;
         y = a.rWindow.yBottom - 1;
         before = ClientPel(x, y);

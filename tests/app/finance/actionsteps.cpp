@@ -131,7 +131,7 @@ std::vector<Step> OpenAccountFormOnFirstRow() {
         return true;
       },
       [] {
-        const ACCOUNT_DATA& d = MainWindowData->AccData;
+        const AccountsListState& d = MainWindowData->AccountsList;
         ClickAtClient(d.rAccount.xLeft + 40,
                       LONG((d.MaxLines - 0.5) * d.dHeight + d.rAccount.yBottom));
         return true;
@@ -182,7 +182,7 @@ std::vector<Step> ImportChosenFiles() {
 }
 
 std::vector<Step> WizardToPageThree() {
-  auto next = [] { ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow)); };
+  auto next = [] { ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow)); };
   return {
       [] {
         Command(IDC_ACCOUNTS);
@@ -194,7 +194,7 @@ std::vector<Step> WizardToPageThree() {
       },
       [next] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD1);
-        WinSendMsg(MainWindowData->pAccNew->hwndDropDown, LM_SELECTITEM, MPFROMSHORT(0),
+        WinSendMsg(MainWindowData->pAccountForm->hwndDropDown, LM_SELECTITEM, MPFROMSHORT(0),
                    MPFROMSHORT(TRUE));
         next();
         return true;

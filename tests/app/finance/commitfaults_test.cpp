@@ -66,7 +66,7 @@ std::string ItemText(HWND dlg, ULONG id) {
   return text;
 }
 
-ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+EntryFormState* Form() { return MainWindowData->pEntryForm; }
 
 // The one box shown since the records were cleared: its title, and its text holding the
 // cause.
@@ -114,7 +114,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
         },
         [] {
           FailNextCommit();
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
         [file] {
@@ -122,10 +122,10 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                                              " could not be kept: ");
           // The preview stays, with its statement, so it can be posted again.
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-          EXPECT_EQ(MainWindowData->ImportOFX.usStmtCount, 1u);
+          EXPECT_EQ(MainWindowData->OfxPreview.usStmtCount, 1u);
           EXPECT_TRUE(Stored(1).empty());
           pmt::ScriptMessageBox(MBID_OK);  // the results
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
         [] {
@@ -275,7 +275,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                  {[] {
                     WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
                     FailNextCommit(Fail::kRefused);
-                    ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                    ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                     return true;
                   },
                   [] {
@@ -314,7 +314,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                 << boxes[1].text;
           }
           EXPECT_EQ(Stored(1).size(), 2u);
-          EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 2u) << "the register shows what is kept";
+          EXPECT_EQ(MainWindowData->Register.usNumRec, 2u) << "the register shows what is kept";
           return false;
         },
     };
@@ -374,7 +374,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
           FailNextCommit();
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {
@@ -386,11 +386,11 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
           EXPECT_STREQ(text, "Pat");
           ACCOUNT a;
           EXPECT_FALSE(FindAccount("Pat", "Wallet", &a));
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {
-          ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+          ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
           return true;
         },
         [] {

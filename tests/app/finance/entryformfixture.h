@@ -18,7 +18,7 @@
 
 class EntryForm : public RegisterFixture {
  protected:
-  static ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+  static EntryFormState* Form() { return MainWindowData->pEntryForm; }
   static HWND Control(USHORT id) { return FormControl(Form(), id); }
   static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
   static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }
@@ -66,7 +66,7 @@ class EntryForm : public RegisterFixture {
                MPFROMSHORT(TRUE));
   }
   static LONG AccountIndex(USHORT number) {
-    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    const AccountsListState& a = MainWindowData->AccountsList;
     for (ULONG i = 0; i < a.ulNumAcct; ++i)
       if (a.pAccount[i].Record_Number == number) return LONG(i);
     return -1;

@@ -44,7 +44,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
-        EXPECT_FALSE(WinIsWindowVisible(MainWindowData->Acc_Info.hwndScroll));
+        EXPECT_FALSE(WinIsWindowVisible(MainWindowData->Register.hwndScroll));
         EXPECT_EQ(Text(ID_FORM_DATE), "03-14-2026") << "today";
         EXPECT_TRUE(Focused(ID_FORM_PAYEE));
         Type("Grocer");
@@ -71,7 +71,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
         EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "");
         EXPECT_EQ(Text(ID_FORM_DATE), "03-14-2026") << "the date stays for the next entry";
         EXPECT_TRUE(Focused(ID_FORM_PAYEE));
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u) << "the register waits for the close";
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 0u) << "the register waits for the close";
         // A transfer of 50.00 to the savings account, saved with Ctrl+Enter.
         ChooseTransfer(AccountIndex(b));
         Type("Move");
@@ -101,13 +101,13 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->pAcc_InfoNew, nullptr);
+        EXPECT_EQ(MainWindowData->pEntryForm, nullptr);
         EXPECT_EQ(r.usNumRec, 2u);
         EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
         if (r.usNumRec == 2u) {
-          EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "[Ivy:Savings]");
+          EXPECT_EQ(TransferOrCategoryText(r.pEntries[1]), "[Ivy:Savings]");
         }
         return false;
       },

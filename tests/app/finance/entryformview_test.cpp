@@ -293,7 +293,7 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
         return false;
       },
   });
@@ -431,7 +431,7 @@ TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
       },
       [&] {
         EXPECT_EQ(Text(ID_FORM_IMAGE), "");
-        const auto rows = Stored(MainWindowData->AccData.pAccountDisp[0]->Record_Number);
+        const auto rows = Stored(MainWindowData->AccountsList.pAccountDisp[0]->Record_Number);
         EXPECT_EQ(rows.size(), 1u);
         if (!rows.empty()) {
           EXPECT_NE(rows[0].ChkImg, 0u);
@@ -450,7 +450,7 @@ TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
           EXPECT_EQ(boxes[0].title, "Image Error");
         }
         EXPECT_EQ(Text(ID_FORM_IMAGE), "missing.jpg");
-        EXPECT_EQ(Stored(MainWindowData->AccData.pAccountDisp[0]->Record_Number).size(), 2u);
+        EXPECT_EQ(Stored(MainWindowData->AccountsList.pAccountDisp[0]->Record_Number).size(), 2u);
         return false;
       },
   });

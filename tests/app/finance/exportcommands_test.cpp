@@ -68,12 +68,12 @@ void SelectAccount(MAINWINDOWDATA* p) {
   }
   PVOID list = nullptr;
   ASSERT_EQ(DosAllocMem(&list, sizeof(ACCOUNT*), fALLOC), 0u);
-  DosFreeMem(p->AccData.pAccountDisp);
-  p->AccData.pAccountDisp = static_cast<ACCOUNT**>(list);
-  p->AccData.pAccountDisp[0] = &g_account;
-  p->AccData.ulDisplayCount = 1;
-  p->AccData.ulListNum = 0;
-  p->AccData.bAccountSelected = TRUE;
+  DosFreeMem(p->AccountsList.pAccountDisp);
+  p->AccountsList.pAccountDisp = static_cast<ACCOUNT**>(list);
+  p->AccountsList.pAccountDisp[0] = &g_account;
+  p->AccountsList.ulDisplayCount = 1;
+  p->AccountsList.ulListNum = 0;
+  p->AccountsList.bAccountSelected = TRUE;
 }
 
 class ExportCommands : public ProgramTest {};
@@ -125,15 +125,15 @@ TEST_F(ExportCommands, PopupExportAndGeneratorOpenTheirDialogs) {
         pmt::Press(platform::display::kKeyEscape);
         return true;
       case 8:
-        p->AccData.bAccountSelected = FALSE;
+        p->AccountsList.bAccountSelected = FALSE;
         post(IDC_EXPORT_QIF);
         return true;
       case 9:
         activeWithoutSelection = WinQueryActiveWindow(HWND_DESKTOP);
         frame = hwndFrame;
         // A selection outside the list shown opens nothing either.
-        p->AccData.bAccountSelected = TRUE;
-        p->AccData.ulListNum = 1;
+        p->AccountsList.bAccountSelected = TRUE;
+        p->AccountsList.ulListNum = 1;
         post(IDC_EXPORT_CSV);
         return true;
       case 10:

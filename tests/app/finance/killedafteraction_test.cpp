@@ -150,7 +150,7 @@ void ExpectBudgets(const char* category, int year, std::map<int, double> amounts
   }
 }
 
-ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+EntryFormState* Form() { return MainWindowData->pEntryForm; }
 
 // The click that saves an entry form.
 void ClickFormSave() { ClickInClient(SaveButtonRect(Form()->rWindow)); }
@@ -244,7 +244,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         },
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-          ClickWindow(MainWindowData->ImportOFX.hwndButton[0]);
+          ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);
           return true;
         },
     };
@@ -386,11 +386,11 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
                     {[] {
                       EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITACCOUNT);
                       WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "New name");
-                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                       return true;
                     }}});
     a.confirmed = [] {
-      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
+      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccountForm == nullptr;
     };
     a.check = [] {
       ACCOUNT acc;
@@ -408,7 +408,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         },
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
-          const ACCOUNT_DATA& d = MainWindowData->AccData;
+          const AccountsListState& d = MainWindowData->AccountsList;
           for (ULONG k = 0; k < d.ulNumAcct; ++k)
             if (Trim(d.pAccount[k].Account_Name) == "Savings")
               WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM,
@@ -446,7 +446,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
           return true;
         },
     };
-    a.confirmed = [] { return MainWindowData->Acc_Info.usNumRec == 1u; };
+    a.confirmed = [] { return MainWindowData->Register.usNumRec == 1u; };
     a.check = [] {
       const auto rows = RegisterOf("Ned", "Checking");
       ASSERT_EQ(rows.size(), 1u);
@@ -458,11 +458,11 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     a.steps = Join({WizardToPageThree(),
                     {[] {
                       EXPECT_EQ(MainWindowData->usScreen, SCREEN_WIZARD3);
-                      ClickInClient(SaveButtonRect(MainWindowData->pAccNew->rWindow));
+                      ClickInClient(SaveButtonRect(MainWindowData->pAccountForm->rWindow));
                       return true;
                     }}});
     a.confirmed = [] {
-      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccNew == nullptr;
+      return MainWindowData->usScreen == SCREEN_ACCOUNTS && MainWindowData->pAccountForm == nullptr;
     };
     a.check = [] {
       const auto rows = RegisterOf("Pat", "Wallet");

@@ -93,7 +93,7 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
   std::chrono::steady_clock::time_point asked;
   // The first row: a click selects it, a double click then slides the panel away.
   const auto firstRow = [] {
-    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    const AccountsListState& a = MainWindowData->AccountsList;
     return POINTL{a.rAccount.xLeft + 40,
                   LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom)};
   };
@@ -134,9 +134,9 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       [&] {
         EXPECT_EQ(t::MessageBoxes().size(), 1u);
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->AccData.ulNumAcct, 1u);
-        STEP_REQUIRE(MainWindowData->AccData.pAccount_Types != nullptr);
-        EXPECT_STREQ(MainWindowData->AccData.pAccount_Types[1].Description, "CHECKING");
+        EXPECT_EQ(MainWindowData->AccountsList.ulNumAcct, 1u);
+        STEP_REQUIRE(MainWindowData->AccountsList.pAccount_Types != nullptr);
+        EXPECT_STREQ(MainWindowData->AccountsList.pAccount_Types[1].Description, "CHECKING");
         EXPECT_EQ(isDBConnected(), 1);
         actions::Command(IDC_CLOSE_ACCOUNTS);
         return true;
@@ -159,11 +159,11 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       [&] {
         EXPECT_EQ(t::MessageBoxes().size(), 2u);
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        return MainWindowData->AccData.ulNumAcct == 1u && click();
+        return MainWindowData->AccountsList.ulNumAcct == 1u && click();
       },
       doubleClick,
       [&] {
-        STEP_REQUIRE(MainWindowData->AccData.bOnTheMove);
+        STEP_REQUIRE(MainWindowData->AccountsList.bOnTheMove);
         proxy_->Stop();  // the server restarts while the panel slides
         proxy_->Start();
         t::ScriptMessageBox(MBID_CANCEL);
@@ -176,24 +176,24 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
         EXPECT_EQ(boxes()[2].text.rfind("The register could not be read.", 0), 0u)
             << boxes()[2].text;
         EXPECT_TRUE(Names(boxes()[2], kLost)) << boxes()[2].text;
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 0u);
         CloseRegister(hwndClient, MainWindowData);  // the list is read again: connects again
         return true;
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->AccData.ulNumAcct, 1u);
+        EXPECT_EQ(MainWindowData->AccountsList.ulNumAcct, 1u);
         return click();
       },
       doubleClick,
       [&] {
-        STEP_REQUIRE(MainWindowData->AccData.bOnTheMove);
+        STEP_REQUIRE(MainWindowData->AccountsList.bOnTheMove);
         t::PumpFor(2600, 50);
         return true;
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
         EXPECT_EQ(t::MessageBoxes().size(), 3u);
         return false;
       },
@@ -217,7 +217,7 @@ TEST_F(LostConnection, TheOfxPreviewNamesTheLostConnectionAndTheNextImportPosts)
                          "<FITID>F2\n<NAME>Pay\n<MEMO>\n</STMTTRN>\n"
                          "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
   USHORT account = 0;
-  const auto list = [] { return MainWindowData->ImportOFX.hwndAccountList; };
+  const auto list = [] { return MainWindowData->OfxPreview.hwndAccountList; };
   const auto items = [&] {
     return LONG(LONGFROMMR(WinSendMsg(list(), LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
   };

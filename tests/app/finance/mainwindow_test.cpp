@@ -122,15 +122,15 @@ TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
   RunSteps({
       [&] {
         FillClientBlack();
-        MainWindowData->AccData.bSliderUpdate = TRUE;
-        MainWindowData->Acc_Info.bSliderUpdate = TRUE;
+        MainWindowData->AccountsList.bSliderUpdate = TRUE;
+        MainWindowData->Register.bSliderUpdate = TRUE;
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
       },
       [&] {
         EXPECT_EQ(ClientPel(200, 100), 0u);
-        EXPECT_FALSE(MainWindowData->AccData.bSliderUpdate);
-        EXPECT_FALSE(MainWindowData->Acc_Info.bSliderUpdate);
+        EXPECT_FALSE(MainWindowData->AccountsList.bSliderUpdate);
+        EXPECT_FALSE(MainWindowData->Register.bSliderUpdate);
         // The next ordinary paint draws the boards again.
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
@@ -145,10 +145,10 @@ TEST_F(MainWindow, ListOnlyUpdateLeavesTheBoardsAndClearsTheFlags) {
 TEST_F(MainWindow, RightClickOpensThePopupOfTheViewAndRegion) {
   std::vector<ULONG> shown;
   auto click = [&](LONG x, LONG y) {
-    HWND before = hwndPopupMenu;
+    HWND before = PopupMenuWindow();
     WinSendMsg(hwndClient, WM_BUTTON2CLICK, MPFROM2SHORT(x, y), MPVOID);
-    shown.push_back(hwndPopupMenu != before && hwndPopupMenu != NULLHANDLE
-                        ? WinQueryWindowUShort(hwndPopupMenu, QWS_ID)
+    shown.push_back(PopupMenuWindow() != before && PopupMenuWindow() != NULLHANDLE
+                        ? WinQueryWindowUShort(PopupMenuWindow(), QWS_ID)
                         : 0);
     Press(platform::display::kKeyEscape);  // dismiss
   };
@@ -157,9 +157,9 @@ TEST_F(MainWindow, RightClickOpensThePopupOfTheViewAndRegion) {
         click(100, 100);  // view 0: nothing
         MAINWINDOWDATA* p = MainWindowData;
         p->usScreen = SCREEN_ACCOUNTS;
-        p->AccData.rWindow = {40, 100, 700, 500};
-        p->AccData.InflateY = -25;
-        p->AccData.rAccount = {67, 127, 673, 473};
+        p->AccountsList.rWindow = {40, 100, 700, 500};
+        p->AccountsList.InflateY = -25;
+        p->AccountsList.rAccount = {67, 127, 673, 473};
         click(300, 490);  // heading strip
         return true;
       },
@@ -208,8 +208,8 @@ TEST_F(MainWindow, ScrollingMovesByLineAndPageAndMarksAListOnlyUpdate) {
     p->usScreen = SCREEN_REGISTER;
     scroll(SB_PAGEDOWN);       // + 5 outside the categories view
     scroll(SB_LINEUP);
-    EXPECT_TRUE(p->Acc_Info.bSliderUpdate);
-    EXPECT_TRUE(p->Acc_Info.bRegisterUpdate);
+    EXPECT_TRUE(p->Register.bSliderUpdate);
+    EXPECT_TRUE(p->Register.bRegisterUpdate);
     p->usScreen = SCREEN_NONE;
     p->Category.bSliderUpdate = FALSE;
     WinDestroyWindow(bar);
@@ -235,15 +235,15 @@ TEST_F(MainWindow, DrawnButtonsShowPressedWhileTheButtonIsDown) {
     EXPECT_EQ(platform::pm::test::Alarms(), (std::vector<ULONG>{WA_ERROR}));
 
     p->usScreen = SCREEN_ACCOUNTS;
-    p->AccData.rWindow = {40, 100, 700, 500};
-    p->AccData.InflateY = -25;
-    p->AccData.usXval = 1;
+    p->AccountsList.rWindow = {40, 100, 700, 500};
+    p->AccountsList.InflateY = -25;
+    p->AccountsList.usXval = 1;
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(600, 490), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 1) << "outside the close box";
+    EXPECT_EQ(p->AccountsList.usXval, 1) << "outside the close box";
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(690, 490), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 2);
+    EXPECT_EQ(p->AccountsList.usXval, 2);
     WinSendMsg(hwndClient, WM_BUTTON1UP, MPFROM2SHORT(0, 0), MPVOID);
-    EXPECT_EQ(p->AccData.usXval, 1);
+    EXPECT_EQ(p->AccountsList.usXval, 1);
     p->usScreen = SCREEN_NONE;
     return false;
   }});
@@ -336,7 +336,7 @@ TEST_F(MainWindow, FontCommandStoresTheChosenFontForTheViewOnlyOnOk) {
 TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
   RunSteps({[&] {
     // The hook subclasses the directory list of a real file dialog.
-    pfnDirectoryLBWndProc = nullptr;
+    SetDirectoryListProc(nullptr);
     platform::pm::test::ScriptFileDialog({DID_CANCEL, {}});
     FILEDLG fd{};
     fd.cbSize = sizeof fd;
@@ -344,12 +344,12 @@ TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
     fd.pfnDlgProc = FileSubclassWndProc;
     std::strcpy(fd.szFullFile, "*.QIF");
     EXPECT_NE(WinFileDlg(HWND_DESKTOP, hwndClient, &fd), NULLHANDLE);
-    EXPECT_NE(pfnDirectoryLBWndProc, nullptr);
+    EXPECT_NE(DirectoryListProc(), nullptr);
 
     // A right click on a list beeps and shows menu 300; its commands go nowhere.
     HWND list = WinCreateWindow(hwndClient, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 200, 200,
                                 hwndClient, HWND_TOP, DID_DIRECTORY_LB, nullptr, nullptr);
-    pfnDirectoryLBWndProc = WinSubclassWindow(list, FileSubclassDirectoryWndProc);
+    SetDirectoryListProc(WinSubclassWindow(list, FileSubclassDirectoryWndProc));
     platform::dos::test::ClearRecords();
     WinSendMsg(list, WM_BUTTON2CLICK, MPFROM2SHORT(50, 50), MPVOID);
     EXPECT_EQ(platform::dos::test::Beeps(),
@@ -394,7 +394,7 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
       EXPECT_EQ(DBInsertAccount(&a), 0);
       DBCommit();
     }
-    ACCOUNT_DATA& a = p->AccData;
+    AccountsListState& a = p->AccountsList;
     a.ulNumAcct = 4;
     a.pAccount = Alloc<ACCOUNT>(4);
     a.pAccountDisp = Alloc<ACCOUNT*>(4);
@@ -421,13 +421,13 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
     a.ulListNum = 0;
     a.pAccount_Types[2].Selected = 0;  // tab 0: every account
     p->usScreen = SCREEN_EDITACCOUNT;
-    p->pAccNew = Alloc<ACCOUNT_NEW>(1);
+    p->pAccountForm = Alloc<AccountFormState>(1);
     AfterImportDialog(p, 1);
     EXPECT_EQ(a.ulDisplayCount, 4u);
     EXPECT_TRUE(a.bAccountSelected);
     EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, a.ulRecord_Num);
     EXPECT_EQ(p->usScreen, SCREEN_ACCOUNTS);
-    EXPECT_EQ(p->pAccNew, nullptr);
+    EXPECT_EQ(p->pAccountForm, nullptr);
     p->usScreen = SCREEN_NONE;
     return false;
   }});

@@ -31,7 +31,7 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
         return true;
       },
       [&] {
-        IMPORT_OFX& o = O();
+        OfxPreviewState& o = O();
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
         EXPECT_EQ(o.usSaveScreen, SCREEN_NONE);
         EXPECT_EQ(o.usStmtCount, 4u);

@@ -38,7 +38,7 @@ namespace {
 // ---- the default date range, without a window ------------------------------------------------
 
 struct Preview {
-  IMPORT_OFX* o = static_cast<IMPORT_OFX*>(std::calloc(1, sizeof(IMPORT_OFX)));
+  OfxPreviewState* o = static_cast<OfxPreviewState*>(std::calloc(1, sizeof(OfxPreviewState)));
   Preview(const fs::path& file, BOOL bQFX) {
     EXPECT_EQ(ImportOFX(file.c_str(), &o->OFX_File), 0);
     EXPECT_TRUE(CollectOfxRows(o, bQFX));

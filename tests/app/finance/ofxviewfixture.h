@@ -98,7 +98,7 @@ inline std::string RealFixture(const std::string& name) {
 
 class OfxView : public ProgramTest {
  protected:
-  static IMPORT_OFX& O() { return MainWindowData->ImportOFX; }
+  static OfxPreviewState& O() { return MainWindowData->OfxPreview; }
 
   static USHORT AddAccount(const char* holder, const char* name, const char* number) {
     ACCOUNT a;
@@ -165,7 +165,7 @@ class OfxView : public ProgramTest {
   }
   // The composed colour inside row j, column c of the grid, away from its text.
   static uint32_t CellPel(LONG j, int c) {
-    const IMPORT_OFX& o = O();
+    const OfxPreviewState& o = O();
     const LONG y = o.rWindow.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight) + 1;
     const LONG x = o.rWindow.xLeft + LONG(c + 1 < OFX_COLUMNS ? o.usSetPoints[c + 1] : 0) - 1;
     POINTL p{x, y};
@@ -179,7 +179,7 @@ class OfxView : public ProgramTest {
     return out;
   }
   static bool Released() {
-    const IMPORT_OFX& o = O();
+    const OfxPreviewState& o = O();
     OFX_FILE_STRUCT zero;
     std::memset(&zero, 0, sizeof zero);
     return o.StmtTrn == nullptr && o.usStmtCount == 0 &&

@@ -31,7 +31,7 @@ void ProgramTest::SetUp() {
   platform::pm::test::ClearRecords();
   platform::pm::test::ClearDialogRecords();
   platform::dos::test::ClearRecords();
-  ulSplashTimerInterval = 0;
+  ForgetSplashTimerInterval();
   std::string why;
   if (!PrepareTestStore(dir_, &why)) GTEST_SKIP() << why;
 }

@@ -62,7 +62,7 @@ class StoreFaults : public RegisterFixture {
     RegisterFixture::SetUp();
     insertFault = updateFault = crossFault = Fault{};
   }
-  static ACC_INFONEW* Form() { return MainWindowData->pAcc_InfoNew; }
+  static EntryFormState* Form() { return MainWindowData->pEntryForm; }
   static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
   static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }
   static void ClickSave() {
@@ -71,7 +71,7 @@ class StoreFaults : public RegisterFixture {
     ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   static void ChooseTransferTo(USHORT account) {
-    const ACCOUNT_DATA& a = MainWindowData->AccData;
+    const AccountsListState& a = MainWindowData->AccountsList;
     for (ULONG i = 0; i < a.ulNumAcct; ++i)
       if (a.pAccount[i].Record_Number == account)
         WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),

@@ -99,7 +99,7 @@ class RegisterFixture : public ProgramTest {
   // shows the register.
   static void OpenRegister(USHORT open) {
     MAINWINDOWDATA* p = MainWindowData;
-    ACCOUNT_DATA& a = p->AccData;
+    AccountsListState& a = p->AccountsList;
     DosFreeMem(a.pAccount);
     DosFreeMem(a.pAccountDisp);
     ULONG count = 0;
@@ -158,20 +158,20 @@ class RegisterFixture : public ProgramTest {
   }
 
   static RECTL Inner() {
-    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    const RegisterState& r = MainWindowData->Register;
     return RECTL{r.rWindow.xLeft + 26, r.rWindow.yBottom + 26, r.rWindow.xRight - 26,
                  r.rWindow.yTop - 26};
   }
   // Client y in the middle of the upper line of the j-th drawn entry.
   static LONG EntryY(ULONG j) {
-    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    const RegisterState& r = MainWindowData->Register;
     const RECTL in = Inner();
     const LONG k = LONG(r.MaxLines) - 2 * LONG(j) - 1;
     return LONG(in.yBottom + (k + 0.5) * r.dHeight);
   }
   // Client x inside column i (0 date .. 6 balance).
   static LONG ColumnX(int i) {
-    const ACC_INFODATA& r = MainWindowData->Acc_Info;
+    const RegisterState& r = MainWindowData->Register;
     return Inner().xLeft + (r.usPositions[i] + r.usPositions[i + 1]) / 2;
   }
   // What a right click at (x, y) of the client chooses: the menu and its default item.

@@ -46,18 +46,18 @@ TEST_F(RegisterView_, OpensOnTheAccountsEntriesWithBalancesTransfersAndCategoryN
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         EXPECT_TRUE(WinIsWindowVisible(r.hwndScroll));
         if (r.usNumRec != 3u) {
           ADD_FAILURE() << "entries loaded: " << r.usNumRec;
           return false;
         }
-        EXPECT_STREQ(r.pAcc_Info[1].Payee, "Market") << "trailing blanks removed on opening";
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[1].Balance, -50.0);
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[2].Balance, -75.0);
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[1]), "Food:Groceries:Fruit");
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[2]), "[Alice:Savings]");
+        EXPECT_STREQ(r.pEntries[1].Payee, "Market") << "trailing blanks removed on opening";
+        EXPECT_DOUBLE_EQ(r.pEntries[1].Balance, -50.0);
+        EXPECT_DOUBLE_EQ(r.pEntries[2].Balance, -75.0);
+        EXPECT_EQ(TransferOrCategoryText(r.pEntries[1]), "Food:Groceries:Fruit");
+        EXPECT_EQ(TransferOrCategoryText(r.pEntries[2]), "[Alice:Savings]");
         EXPECT_EQ(RangeLast(), 0) << "fewer entries than lines: nothing to scroll";
         // The negative balances are drawn in red, the ending balance too.
         const LONG x6 = Inner().xLeft + r.usPositions[6], x7 = Inner().xLeft + r.usPositions[7];
@@ -70,14 +70,14 @@ TEST_F(RegisterView_, OpensOnTheAccountsEntriesWithBalancesTransfersAndCategoryN
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         if (r.usNumRec != 1u) {
           ADD_FAILURE() << "entries loaded: " << r.usNumRec;
           return false;
         }
-        EXPECT_EQ(r.pAcc_Info[0].CrossRec, 1);
-        EXPECT_DOUBLE_EQ(r.pAcc_Info[0].Amount, 25.0);
-        EXPECT_EQ(TransferOrCategoryText(r.pAcc_Info[0]), "[Alice:Checking]");
+        EXPECT_EQ(r.pEntries[0].CrossRec, 1);
+        EXPECT_DOUBLE_EQ(r.pEntries[0].Amount, 25.0);
+        EXPECT_EQ(TransferOrCategoryText(r.pEntries[0]), "[Alice:Checking]");
         return false;
       },
   });
@@ -200,7 +200,7 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
         }
         EXPECT_EQ(Stored(a).size(), 1u);
         EXPECT_TRUE(Stored(b).empty()) << "the mirror went with its entry";
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 1u) << "the register was reloaded";
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u) << "the register was reloaded";
         // Deleting the only entry leaves an empty register.
         ScriptMessageBox(MBID_OK);
         RightClick(ColumnX(2), EntryY(0));
@@ -209,7 +209,7 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
       },
       [&] {
         EXPECT_TRUE(Stored(a).empty());
-        EXPECT_EQ(MainWindowData->Acc_Info.usNumRec, 0u);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 0u);
         ACCOUNT acc{};
         acc.Record_Number = a;
         EXPECT_EQ(DBSelectAccountFromNumber(&acc), 0);

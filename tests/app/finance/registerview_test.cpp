@@ -37,7 +37,7 @@ TEST_F(RegisterView_, EmptyAndShortRegistersDrawAlternatingBandsAndNoEndingBalan
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(r.usNumRec, 0u);
         EXPECT_EQ(RangeLast(), 0);
         const RECTL in = Inner();
@@ -80,7 +80,7 @@ TEST_F(RegisterView_, RightClickChoosesTheDrawnEntryAndTheImageMenuOnlyOnACheckW
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         ULONG item = 0;
         EXPECT_EQ(RightClick(ColumnX(1), EntryY(1), &item), ULONG(IDM_POPUP_REGISTER_IMAGE));
         EXPECT_EQ(item, ULONG(IDC_VIEW_IMAGE));
@@ -89,7 +89,7 @@ TEST_F(RegisterView_, RightClickChoosesTheDrawnEntryAndTheImageMenuOnlyOnACheckW
         EXPECT_EQ(item, ULONG(IDC_ADD_ENTRY));
         EXPECT_EQ(r.usDelSel, 0u);
         EXPECT_EQ(RightClick(ColumnX(2), EntryY(1)), ULONG(IDM_POPUP_REGISTER));
-        EXPECT_EQ(SelectedEntry(MainWindowData), &r.pAcc_Info[1]);
+        EXPECT_EQ(SelectedEntry(MainWindowData), &r.pEntries[1]);
         // Below the last entry, in the margin: nothing is chosen.
         EXPECT_EQ(RightClick(ColumnX(1), EntryY(2)), ULONG(IDM_POPUP_REGISTER));
         EXPECT_EQ(SelectedEntry(MainWindowData), nullptr);
@@ -202,7 +202,7 @@ TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
       },
       [&] {
         // Reload keeps the blanks the store gives; the copy removes them.
-        MainWindowData->Acc_Info.pAcc_Info[0].Payee[5] = ' ';
+        MainWindowData->Register.pEntries[0].Payee[5] = ' ';
         RightClick(ColumnX(2), EntryY(0));
         Command(IDC_COPY_ENTRY);
         return true;
@@ -267,7 +267,7 @@ TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const RECTL in = Inner();
         const LONG w = in.xRight - in.xLeft;
         auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
@@ -309,7 +309,7 @@ TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(r.usSliderPos, 1u);
         const RECTL in = Inner();
         const LONG b4 = in.xLeft + LONG(r.usPositions[4]);
@@ -334,7 +334,7 @@ TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOn
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const RECTL in = Inner();
         const LONG b1 = in.xLeft + LONG(r.usPositions[1]), b2 = in.xLeft + LONG(r.usPositions[2]);
         const LONG w = FontTextWidth(MainWindowData->fatDisplayFontRegister,
@@ -348,7 +348,7 @@ TEST_F(RegisterView_, AFourDigitCheckNumberShowsWholeAndTheColumnKeepsItsShareOn
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const RECTL in = Inner();
         EXPECT_EQ(r.usPositions[2], USHORT(LONG((in.xRight - in.xLeft) * ratio)));
         return false;
@@ -368,7 +368,7 @@ TEST_F(RegisterView_, ALongMemoEndsWhereTheCategoryBeginsAndKeepsTheColumnWithou
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const RECTL in = Inner();
         auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
         const LONG m = b(2) + (b(3) - b(2)) / 2;
@@ -439,7 +439,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const LONG o = Inner().xLeft;
         before = r.usPositions[3];
         const LONG x3 = o + r.usPositions[3];
@@ -451,7 +451,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_FALSE(r.bLineValid);
         const RECTL in = Inner();
         const LONG o = in.xLeft;
@@ -468,7 +468,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         EXPECT_LT(r.usPositions[3] + 10, r.usPositions[4]);
         EXPECT_DOUBLE_EQ(r.dPositionsRatio[3], ratio) << "a refused step moves nothing";
         // Narrower and wider again: the proportions stay.
@@ -480,7 +480,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         return true;
       },
       [&] {
-        const ACC_INFODATA& r = MainWindowData->Acc_Info;
+        const RegisterState& r = MainWindowData->Register;
         const RECTL in = Inner();
         const LONG w = in.xRight - in.xLeft;
         EXPECT_EQ(r.usPositions[3], USHORT(LONG(w * ratio)));
@@ -497,21 +497,21 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
       [&] {
         OpenRegister(AddAccount("Hal", "Checking", 1));
         // The entries as a long load leaves them (the store is not needed to hold them).
-        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        RegisterState& r = MainWindowData->Register;
         PVOID mem = nullptr;
         EXPECT_EQ(DosAllocMem(&mem, kCount * sizeof(ACC_INFO), fALLOC), 0u);
-        r.pAcc_Info = static_cast<ACC_INFO*>(mem);
+        r.pEntries = static_cast<ACC_INFO*>(mem);
         r.usNumRec = kCount;
         for (ULONG i = 0; i < kCount; ++i) {
-          std::snprintf(r.pAcc_Info[i].Payee, sizeof r.pAcc_Info[i].Payee, "P%lu",
+          std::snprintf(r.pEntries[i].Payee, sizeof r.pEntries[i].Payee, "P%lu",
                         static_cast<unsigned long>(i));
-          r.pAcc_Info[i].Balance = double(i);
+          r.pEntries[i].Balance = double(i);
         }
         WinPostMsg(hwndClient, WM_SIZE, MPVOID, MPVOID);
         return true;
       },
       [&] {
-        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        RegisterState& r = MainWindowData->Register;
         EXPECT_EQ(RangeLast(), LONG(kCount - r.MaxLines / 2));
         // The thumb dragged from the top to the bottom of its track.
         const LONG x = r.rScroll.xLeft + r.rScroll.xRight / 2;
@@ -524,7 +524,7 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
         return true;
       },
       [&] {
-        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        RegisterState& r = MainWindowData->Register;
         const LONG last = LONG(kCount - r.MaxLines / 2);
         EXPECT_EQ(LONG(r.usSliderPos), last) << "the thumb reaches the end";
         WinSendMsg(r.hwndScroll, SBM_SETPOS, MPFROMLONG(last - 2), MPVOID);
@@ -533,7 +533,7 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
         return true;
       },
       [&] {
-        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        RegisterState& r = MainWindowData->Register;
         const ULONG last = kCount - r.MaxLines / 2;
         EXPECT_EQ(r.usSliderPos, last - 1);
         WinPostMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(ID_SCROLL_REGISTER),
@@ -541,13 +541,13 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
         return true;
       },
       [&] {
-        ACC_INFODATA& r = MainWindowData->Acc_Info;
+        RegisterState& r = MainWindowData->Register;
         const ULONG last = kCount - r.MaxLines / 2;
         EXPECT_EQ(r.usSliderPos, last) << "kept within the range";
         // The last drawn line is the register's last entry.
         RightClick(ColumnX(2), EntryY(r.MaxLines / 2 - 1));
         const ACC_INFO* e = SelectedEntry(MainWindowData);
-        EXPECT_EQ(e, e ? &r.pAcc_Info[kCount - 1] : nullptr);
+        EXPECT_EQ(e, e ? &r.pEntries[kCount - 1] : nullptr);
         return false;
       },
   });

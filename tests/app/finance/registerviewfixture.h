@@ -17,7 +17,7 @@ class RegisterView_ : public RegisterFixture {
 
 inline LONG RangeLast() {
   LONG first = -1, last = -1;
-  WinSendMsg(MainWindowData->Acc_Info.hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first),
+  WinSendMsg(MainWindowData->Register.hwndScroll, SBM_QUERYRANGE32, MPFROMP(&first),
              MPFROMP(&last));
   EXPECT_EQ(first, 0);
   return last;

@@ -351,7 +351,7 @@ TEST(FeatureText, LightAndDarkColoursAreClampedSteps) {
 TEST(PopupChoice, ByViewAndRegion) {
   MAINWINDOWDATA d;
   std::memset(&d, 0, sizeof d);
-  ACCOUNT_DATA& a = d.AccData;
+  AccountsListState& a = d.AccountsList;
   a.rWindow = {51, 153, 972, 691};
   a.InflateX = a.InflateY = -25;
   a.rAccount = {78, 180, 945, 664};

@@ -76,7 +76,7 @@ TEST_P(StartupTable, SplashThenMainWindowThenF3) {
   bool splashSeen = false, mainSeen = false;
   SWP splashPos{};
   const int rc = Run({}, [&] {
-    if (hPSSplash != NULLHANDLE && !splashSeen) {
+    if (SplashPS() != NULLHANDLE && !splashSeen) {
       splashSeen = true;
       WinQueryWindowPos(hwndSplashFrame, &splashPos);
       if (c.interval == 4294967295u) {
@@ -94,7 +94,7 @@ TEST_P(StartupTable, SplashThenMainWindowThenF3) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(splashSeen, c.splash);
-  EXPECT_EQ(ulSplashTimerInterval, c.interval);
+  EXPECT_EQ(SplashTimerInterval(), c.interval);
   EXPECT_TRUE(mainSeen);
   EXPECT_EQ(MainWindowData, nullptr);
   if (c.splash) {
@@ -118,7 +118,7 @@ TEST_F(Startup, TimerAndKeyTogetherCloseTheSplashOnce) {
   SetLogoTime("3000");
   bool splashSeen = false, mainSeen = false;
   Run({}, [&] {
-    if (hPSSplash != NULLHANDLE && !splashSeen) {
+    if (SplashPS() != NULLHANDLE && !splashSeen) {
       splashSeen = true;
       platform::clock::Advance(3000);  // the timer is due ...
       Press('q');                      // ... and a key arrives with it
@@ -139,7 +139,7 @@ TEST_F(Startup, SplashPaintsGreenPanelBevelsAndOrangeTitle) {
   SetLogoTime("-1");
   bool checked = false;
   Run({}, [&] {
-    if (hPSSplash == NULLHANDLE) {
+    if (SplashPS() == NULLHANDLE) {
       if (!MainWindowReady()) return false;
       PressF3();
       return true;
@@ -161,13 +161,13 @@ TEST_F(Startup, SplashPaintsGreenPanelBevelsAndOrangeTitle) {
     EXPECT_GT(orange, 100);
 
     FONTMETRICS fm{};
-    EXPECT_NE(Search_Font(hPSSplash, "Times New Roman", &fm), 0u);
+    EXPECT_NE(Search_Font(SplashPS(), "Times New Roman", &fm), 0u);
     EXPECT_STREQ(fm.szFacename, "Times New Roman");
     FONTMETRICS untouched{};
     untouched.lEmHeight = 4242;
-    EXPECT_EQ(Search_Font(hPSSplash, "No Such Face", &untouched), 0u);
+    EXPECT_EQ(Search_Font(SplashPS(), "No Such Face", &untouched), 0u);
     EXPECT_EQ(untouched.lEmHeight, 4242);
-    EXPECT_EQ(Search_Font(hPSSplash, "times new roman", &untouched), 0u) << "case-sensitive";
+    EXPECT_EQ(Search_Font(SplashPS(), "times new roman", &untouched), 0u) << "case-sensitive";
     Press(' ');
     return true;
   });
@@ -179,7 +179,7 @@ TEST_F(Startup, ClickDoesNotCloseTheSplash) {
   int clicks = 0;
   bool closedByClick = false, mainSeen = false;
   Run({}, [&] {
-    if (hPSSplash != NULLHANDLE) {
+    if (SplashPS() != NULLHANDLE) {
       if (clicks < 2) {
         ++clicks;
         platform::pm::test::Click(1, 512, 384);
@@ -332,7 +332,7 @@ TEST_F(Startup, AProfileThatIsNoRegularFileCountsAsAbsent) {
     ::setenv("CVL_PROFILE", profile.c_str(), 1);
     bool splashSeen = false, mainSeen = false;
     const int rc = Run({}, [&] {
-      if (hPSSplash != NULLHANDLE) splashSeen = true;
+      if (SplashPS() != NULLHANDLE) splashSeen = true;
       if (!MainWindowReady() || mainSeen) return false;
       mainSeen = true;
       PressF3();

@@ -34,13 +34,13 @@ TEST_F(ViewSeam, ShowViewLeavesTheOldViewFirst) {
     done = true;
     MAINWINDOWDATA* p = MainWindowData;
     PVOID form = nullptr;
-    EXPECT_EQ(DosAllocMem(&form, sizeof(ACCOUNT_NEW), fALLOC), 0u);
-    p->pAccNew = static_cast<ACCOUNT_NEW*>(form);
+    EXPECT_EQ(DosAllocMem(&form, sizeof(AccountFormState), fALLOC), 0u);
+    p->pAccountForm = static_cast<AccountFormState*>(form);
     p->usScreen = SCREEN_EDITACCOUNT;
     // Leaving the account form frees it (and would show the accounts list); the view asked
     // for is the one shown afterwards.
     ShowView(hwndClient, p, SCREEN_NONE);
-    EXPECT_EQ(p->pAccNew, nullptr);
+    EXPECT_EQ(p->pAccountForm, nullptr);
     EXPECT_EQ(p->usScreen, SCREEN_NONE);
     EXPECT_STREQ(CurrentView(p).pszName, "SCREEN_NONE");
     EXPECT_STREQ(ViewOf(999).pszName, "SCREEN_NONE") << "a number outside the table";

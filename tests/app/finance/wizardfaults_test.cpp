@@ -143,8 +143,8 @@ TEST_P(WizardLaterFaults, KeepTheAccountAndSayWhatIsMissing) {
     for (const char* part : c.boxHas)
       EXPECT_NE(text.find(part), std::string::npos) << text;
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
-    EXPECT_EQ(MainWindowData->AccData.ulDisplayCount, 1u) << "the new account is listed";
+    EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
+    EXPECT_EQ(MainWindowData->AccountsList.ulDisplayCount, 1u) << "the new account is listed";
     const auto all = Accounts();
     EXPECT_EQ(all.size(), 1u);
     if (all.empty()) return false;

@@ -30,8 +30,8 @@ TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
-    EXPECT_EQ(MainWindowData->AccData.ulDisplayCount, 1u);
+    EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
+    EXPECT_EQ(MainWindowData->AccountsList.ulDisplayCount, 1u);
     const std::vector<ACCOUNT> all = Accounts();
     EXPECT_EQ(all.size(), 1u);
     if (all.empty()) return false;
@@ -157,7 +157,7 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
         return true;
       },
       [&] {
-        const ACCOUNT_DATA& a = MainWindowData->AccData;
+        const AccountsListState& a = MainWindowData->AccountsList;
         ClickAt(a.rAccount.xLeft + 40, LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom));
         return true;
       },
@@ -177,7 +177,7 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
       },
       [&] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_EDIT_NAME), NULLHANDLE);
         const std::vector<ACCOUNT> all = Accounts();
         EXPECT_EQ(all.size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
         EXPECT_STREQ(a.Expired, before.Expired);
         EXPECT_EQ(a.Account_Type, before.Account_Type);
         EXPECT_EQ(Register(rec).size(), 1u) << "the register keeps its entries";
-        EXPECT_EQ(MainWindowData->AccData.pAccountDisp[0]->Entries, 1u);
+        EXPECT_EQ(MainWindowData->AccountsList.pAccountDisp[0]->Entries, 1u);
         return false;
       },
   });
@@ -218,7 +218,7 @@ TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
       actions::OpenAccountFormOnFirstRow(),
       {[] {
          EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-         EXPECT_EQ(Trimmed(MainWindowData->AccData.pAccountDisp[0]->Account_Holder), "Ann")
+         EXPECT_EQ(Trimmed(MainWindowData->AccountsList.pAccountDisp[0]->Account_Holder), "Ann")
              << "the form is open on Ann's account";
          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_HOLDER), "Bob");
          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");

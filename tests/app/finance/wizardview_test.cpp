@@ -74,9 +74,9 @@ TEST_F(AccountForms, NoTypeChosenBeepsAndAsks) {
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_WIZARD_TYPES), NULLHANDLE);
-        EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccData.hwndScroll));
+        EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccountsList.hwndScroll));
         return false;
       },
   });
@@ -108,7 +108,7 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
     EXPECT_EQ(Field(0), NULLHANDLE);
     EXPECT_EQ(WinWindowFromID(hwndClient, ID_WIZARD_TAXFORMS), NULLHANDLE);
-    EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+    EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
     EXPECT_TRUE(Accounts().empty());
     return false;
   });
@@ -279,7 +279,7 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
         return true;
       },
       [] {
-        const ACCOUNT_DATA& a = MainWindowData->AccData;
+        const AccountsListState& a = MainWindowData->AccountsList;
         ClickAt(a.rAccount.xLeft + 40, LONG((a.MaxLines - 0.5) * a.dHeight + a.rAccount.yBottom));
         return true;
       },
@@ -289,7 +289,7 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-        EXPECT_FALSE(WinIsWindowVisible(MainWindowData->AccData.hwndScroll));
+        EXPECT_FALSE(WinIsWindowVisible(MainWindowData->AccountsList.hwndScroll));
         WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Changed");
         WinSendMsg(WinWindowFromID(hwndClient, ID_EDIT_TYPES), LM_SELECTITEM, MPFROMSHORT(5),
                    MPFROMSHORT(TRUE));
@@ -298,17 +298,17 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->pAccNew, nullptr);
+        EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         for (USHORT id : {ID_EDIT_HOLDER, ID_EDIT_COMMENTS, ID_EDIT_NAME, ID_EDIT_TYPES,
                           ID_EDIT_CONTACT, ID_EDIT_PHONE, ID_EDIT_NUMBER})
           EXPECT_EQ(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;
-        EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccData.hwndScroll));
+        EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccountsList.hwndScroll));
         const std::vector<ACCOUNT> all = Accounts();
         EXPECT_EQ(all.size(), 1u);
         if (all.empty()) return false;
         EXPECT_STREQ(all[0].Account_Name, before.Account_Name);
         EXPECT_EQ(all[0].Account_Type, before.Account_Type);
-        EXPECT_STREQ(MainWindowData->AccData.pAccountDisp[0]->Account_Name, "Kept");
+        EXPECT_STREQ(MainWindowData->AccountsList.pAccountDisp[0]->Account_Name, "Kept");
         // The selection still names the account: the form opens again on it.
         Command(IDC_EDIT_ACCOUNT);
         return true;

@@ -6,9 +6,8 @@
 #include "popupmenu.h"
 #include "resources.h"
 
-PFNWP pfnDirectoryLBWndProc = nullptr;
-
 namespace {
+PFNWP pfnDirectoryLBWndProc = nullptr;
 HWND hwndDirectoryMenu = NULLHANDLE;
 }
 
@@ -36,3 +35,7 @@ MRESULT FileSubclassDirectoryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
   if (pfnDirectoryLBWndProc != nullptr) return pfnDirectoryLBWndProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
+
+PFNWP DirectoryListProc() { return pfnDirectoryLBWndProc; }
+
+void SetDirectoryListProc(PFNWP pfn) { pfnDirectoryLBWndProc = pfn; }

@@ -4,8 +4,10 @@
 
 #include "pmwin.h"
 
-// The directory list's procedure before FileSubclassWndProc subclassed it.
-extern PFNWP pfnDirectoryLBWndProc;
+// The directory list's procedure before FileSubclassWndProc subclassed it (nullptr: none);
+// FileSubclassDirectoryWndProc passes what it does not take on to it.
+PFNWP DirectoryListProc();
+void SetDirectoryListProc(PFNWP pfn);
 
 // Set as FILEDLG.pfnDlgProc. At WM_INITDLG subclasses the directory list (control 264) with
 // FileSubclassDirectoryWndProc; every message then goes to WinDefFileDlgProc.

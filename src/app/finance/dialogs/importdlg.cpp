@@ -25,9 +25,10 @@
 #include "store.h"
 #include "storewords.h"
 
-PFNWP pfnAccountHolderMenuWndProc = nullptr;
-
 namespace {
+
+// The holder list's own procedure, saved when an import dialog subclasses it.
+PFNWP pfnAccountHolderMenuWndProc = nullptr;
 
 constexpr ULONG kParamItem = 600;
 constexpr ULONG kFileDlgItem = 601;

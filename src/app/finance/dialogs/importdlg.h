@@ -5,9 +5,6 @@
 
 #include "pmwin.h"
 
-// The holder list's own procedure, saved when an import dialog subclasses it.
-extern PFNWP pfnAccountHolderMenuWndProc;
-
 MRESULT QIFFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT CSVFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

@@ -24,7 +24,7 @@ void Loaded(ACCOUNT* account) {
   RefreshEntryCount(account);
 }
 
-void FreeArrays(ACCOUNT_DATA* a) {
+void FreeArrays(AccountsListState* a) {
   DosFreeMem(a->pAccount);
   DosFreeMem(a->pAccountDisp);
   a->pAccount = nullptr;
@@ -36,14 +36,14 @@ void FreeArrays(ACCOUNT_DATA* a) {
 
 }  // namespace
 
-ULONG SelectedTab(const ACCOUNT_DATA* a) {
+ULONG SelectedTab(const AccountsListState* a) {
   if (a->pAccount_Types == nullptr) return 0;
   for (ULONG i = 0; i <= a->ulNumTypes; ++i)
     if (a->pAccount_Types[i].Selected == 1) return i;
   return 0;
 }
 
-void FilterAccounts(ACCOUNT_DATA* a, ULONG ulTab) {
+void FilterAccounts(AccountsListState* a, ULONG ulTab) {
   a->dTotalBalance = 0;
   a->ulDisplayCount = 0;
   if (a->pAccount == nullptr || a->pAccountDisp == nullptr) return;
@@ -56,7 +56,7 @@ void FilterAccounts(ACCOUNT_DATA* a, ULONG ulTab) {
   }
 }
 
-ACCOUNT_LOAD LoadAccounts(ACCOUNT_DATA* a, ULONG ulTab, LONG* plRc) {
+ACCOUNT_LOAD LoadAccounts(AccountsListState* a, ULONG ulTab, LONG* plRc) {
   FreeArrays(a);
   *plRc = 0;
   ULONG count = 0;
@@ -91,7 +91,7 @@ ACCOUNT_LOAD LoadAccounts(ACCOUNT_DATA* a, ULONG ulTab, LONG* plRc) {
   return ACCLOAD_OK;
 }
 
-void FindSelectionAgain(ACCOUNT_DATA* a, BOOL fHighlight) {
+void FindSelectionAgain(AccountsListState* a, BOOL fHighlight) {
   if (!a->bAccountSelected) return;
   a->bAccountSelected = FALSE;
   for (ULONG i = 0; i < a->ulDisplayCount; ++i) {
@@ -107,12 +107,12 @@ void FindSelectionAgain(ACCOUNT_DATA* a, BOOL fHighlight) {
 
 void AfterImportDialog(MAINWINDOWDATA* p, ULONG ulResult) {
   if (p == nullptr || ulResult != 1) return;
-  if (p->AccData.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
+  if (p->AccountsList.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
   ReloadAccountList(p);
 }
 
 void ReloadAccountList(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (a.pAccount == nullptr || a.pAccountDisp == nullptr) return;
   if (DBOpenAllAccountCursor() != 0) return;
 

@@ -13,22 +13,22 @@ enum ACCOUNT_LOAD {
 };
 
 // The type index of the selected tab (0: "All Accounts", also when no tab is selected).
-ULONG SelectedTab(const ACCOUNT_DATA* a);
+ULONG SelectedTab(const AccountsListState* a);
 
 // Reads the store's accounts afresh: frees the arrays, counts the accounts (ulNumAcct),
 // allocates both arrays for that count, fetches every account through the all-accounts
 // cursor (at most ulNumAcct), refreshes each account's entry count and builds the display
 // list with its total for type tab ulTab (0: every account). Any failure leaves the list
 // empty (no arrays, both counts 0); *plRc gets the store's code of the step that failed.
-ACCOUNT_LOAD LoadAccounts(ACCOUNT_DATA* a, ULONG ulTab, LONG* plRc);
+ACCOUNT_LOAD LoadAccounts(AccountsListState* a, ULONG ulTab, LONG* plRc);
 
 // Rebuilds the display list and its total from the account array for type tab ulTab.
-void FilterAccounts(ACCOUNT_DATA* a, ULONG ulTab);
+void FilterAccounts(AccountsListState* a, ULONG ulTab);
 
 // After the records were read again, finds the selected account by its record number in the
 // display list (ulListNum follows it); the selection is dropped when it is no longer listed.
 // fHighlight marks the found account's row selected.
-void FindSelectionAgain(ACCOUNT_DATA* a, BOOL fHighlight);
+void FindSelectionAgain(AccountsListState* a, BOOL fHighlight);
 
 // Called with the import dialog's result: when it is 1, the accounts list holds accounts and
 // a view is shown, reloads the list (ReloadAccountList).

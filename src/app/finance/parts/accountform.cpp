@@ -6,6 +6,7 @@
 #include "dosmemory.h"
 #include "globals.h"
 #include "gpi.h"
+#include "mainwindowdata.h"
 #include "paint.h"
 #include "pmdlg.h"
 #include "pmwin.h"
@@ -14,17 +15,17 @@
 
 BOOL AllocAccountNew(MAINWINDOWDATA* p) {
   PVOID mem = nullptr;
-  if (DosAllocMem(&mem, sizeof(ACCOUNT_NEW), fALLOC) != 0) return FALSE;
-  std::memset(mem, 0, sizeof(ACCOUNT_NEW));
-  p->pAccNew = static_cast<ACCOUNT_NEW*>(mem);
+  if (DosAllocMem(&mem, sizeof(AccountFormState), fALLOC) != 0) return FALSE;
+  std::memset(mem, 0, sizeof(AccountFormState));
+  p->pAccountForm = static_cast<AccountFormState*>(mem);
   return TRUE;
 }
 
 void FreeAccountNew(MAINWINDOWDATA* p) {
-  if (p->pAccNew == nullptr) return;
-  DosFreeMem(p->pAccNew->Taxes);
-  DosFreeMem(p->pAccNew);
-  p->pAccNew = nullptr;
+  if (p->pAccountForm == nullptr) return;
+  DosFreeMem(p->pAccountForm->Taxes);
+  DosFreeMem(p->pAccountForm);
+  p->pAccountForm = nullptr;
 }
 
 BOOL AccountNameTaken(const ACCOUNT& a, USHORT except) {

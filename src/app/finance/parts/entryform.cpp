@@ -25,7 +25,7 @@
 
 namespace {
 
-void FormRect(HWND hwnd, ACC_INFONEW* f) {
+void FormRect(HWND hwnd, EntryFormState* f) {
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
   const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
@@ -36,7 +36,7 @@ void FormRect(HWND hwnd, ACC_INFONEW* f) {
 bool IsKind(PCSZ cls, PCSZ kind) { return cls != nullptr && std::strcmp(cls, kind) == 0; }
 
 // Placement of control (r, c): x, y, width, height.
-void PlaceControl(ACC_INFONEW* f, int r, int c) {
+void PlaceControl(EntryFormState* f, int r, int c) {
   const LONG x = f->rWindow.xLeft + f->usWinPosX[r][c];
   const LONG cx = LONG(f->usWinPosX[r][c + 1]) - LONG(f->usWinPosX[r][c]) - 5;
   const bool tall = IsKind(f->ulControlType[r][c], WC_COMBOBOX) ||
@@ -80,17 +80,17 @@ void DrawButton(HPS hps, const RECTL& r, const char* text, bool pressed) {
 
 BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit) {
   PVOID mem = nullptr;
-  if (DosAllocMem(&mem, sizeof(ACC_INFONEW), fALLOC) != 0) return FALSE;
-  DosFreeMem(p->pAcc_InfoNew);
-  p->pAcc_InfoNew = static_cast<ACC_INFONEW*>(mem);
-  p->pAcc_InfoNew->bEdit = bEdit;
-  FormRect(hwnd, p->pAcc_InfoNew);
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, FALSE);
-  p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
+  if (DosAllocMem(&mem, sizeof(EntryFormState), fALLOC) != 0) return FALSE;
+  DosFreeMem(p->pEntryForm);
+  p->pEntryForm = static_cast<EntryFormState*>(mem);
+  p->pEntryForm->bEdit = bEdit;
+  FormRect(hwnd, p->pEntryForm);
+  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
+  p->Register.usSaveSel = p->Register.usCancelSel = 0;
   return TRUE;
 }
 
-void BuildForm(HWND hwnd, ACC_INFONEW* f, const FORM_CONTROL* controls, size_t count,
+void BuildForm(HWND hwnd, EntryFormState* f, const FORM_CONTROL* controls, size_t count,
                const USHORT* rowY, const USHORT* rowEnd, USHORT rows) {
   f->usHwndNumY = rows;
   for (USHORT r = 0; r < rows; ++r) f->usWinPosY[r] = rowY[r];
@@ -129,13 +129,13 @@ void BuildForm(HWND hwnd, ACC_INFONEW* f, const FORM_CONTROL* controls, size_t c
   }
 }
 
-HWND FormControl(const ACC_INFONEW* f, USHORT id) {
+HWND FormControl(const EntryFormState* f, USHORT id) {
   if (f == nullptr || id < 190) return NULLHANDLE;
   const int r = (id - 190) / 10, c = (id - 190) % 10;
   return r < FORM_ROWS ? f->hwnd[r][c] : NULLHANDLE;
 }
 
-std::string FormText(const ACC_INFONEW* f, USHORT id, LONG cchMax) {
+std::string FormText(const EntryFormState* f, USHORT id, LONG cchMax) {
   HWND h = FormControl(f, id);
   if (h == NULLHANDLE) return {};
   std::string text(size_t(cchMax) + 1, '\0');
@@ -144,14 +144,14 @@ std::string FormText(const ACC_INFONEW* f, USHORT id, LONG cchMax) {
   return text;
 }
 
-void SetFormText(const ACC_INFONEW* f, USHORT id, const char* text) {
+void SetFormText(const EntryFormState* f, USHORT id, const char* text) {
   HWND h = FormControl(f, id);
   if (h != NULLHANDLE) WinSetWindowText(h, text);
 }
 
 // ---- category chooser ------------------------------------------------------------------------
 
-void ShowCategoryLevel(ACC_INFONEW* f, ULONG t, BOOL bName) {
+void ShowCategoryLevel(EntryFormState* f, ULONG t, BOOL bName) {
   HWND list = FormControl(f, ID_FORM_CATEGORY_LIST);
   CATEGORY cat{};
   cat.Record_Number = t;
@@ -190,7 +190,7 @@ void ShowCategoryLevel(ACC_INFONEW* f, ULONG t, BOOL bName) {
   DBCloseCategoryCursor();
 }
 
-void CategoryDrillDown(ACC_INFONEW* f) {
+void CategoryDrillDown(EntryFormState* f) {
   HWND list = FormControl(f, ID_FORM_CATEGORY_LIST);
   if (list == NULLHANDLE) return;
   const LONG s = LONG(SHORT(SHORT1FROMMR(
@@ -204,15 +204,15 @@ void CategoryDrillDown(ACC_INFONEW* f) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void ReleaseForm(MAINWINDOWDATA* p) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   DosFreeMem(f->pulCatNum);
   DosFreeMem(f);
-  p->pAcc_InfoNew = nullptr;
+  p->pEntryForm = nullptr;
 }
 
 void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
-  if (ACC_INFONEW* f = p->pAcc_InfoNew) {
+  if (EntryFormState* f = p->pEntryForm) {
     for (auto& row : f->hwnd)
       for (HWND& h : row)
         if (h != NULLHANDLE) {
@@ -221,9 +221,9 @@ void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
         }
     ReleaseForm(p);
   }
-  p->Acc_Info.usSaveSel = p->Acc_Info.usCancelSel = 0;
+  p->Register.usSaveSel = p->Register.usCancelSel = 0;
   if (lDBConnected == 0) LoadRegister(p, FALSE);
-  p->Acc_Info.bSelValid = FALSE;
+  p->Register.bSelValid = FALSE;
   ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -261,7 +261,7 @@ bool KeepSaved(HWND hwnd, const char* pszWhat) {
 namespace {
 
 // An "Entry Error" box; the focus goes to the field id.
-void EntryErrorBox(HWND hwnd, const ACC_INFONEW* f, USHORT id, const char* text) {
+void EntryErrorBox(HWND hwnd, const EntryFormState* f, USHORT id, const char* text) {
   WinMessageBox(hwndFrame, hwnd, text, "Entry Error", 0, MB_CANCEL | MB_ERROR);
   HWND field = FormControl(f, id);
   if (field != NULLHANDLE) WinSetFocus(HWND_DESKTOP, field);
@@ -269,13 +269,13 @@ void EntryErrorBox(HWND hwnd, const ACC_INFONEW* f, USHORT id, const char* text)
 
 }  // namespace
 
-void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed) {
+void InvalidDateBox(HWND hwnd, const EntryFormState* f, const std::string& typed) {
   char text[64];
   std::snprintf(text, sizeof text, "Invalid Date - %.10s", typed.c_str());
   EntryErrorBox(hwnd, f, ID_FORM_DATE, text);
 }
 
-BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, double* pdAmount) {
+BOOL FormAmount(HWND hwnd, const EntryFormState* f, USHORT usType, LONG cchMax, double* pdAmount) {
   char outName[16], inName[16];
   GetCreditHeading(usType, outName);
   GetDebitHeading(usType, inName);
@@ -310,11 +310,11 @@ BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, dou
 // ---- hooks -----------------------------------------------------------------------------------
 
 void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   f->rWindow = RECTL{LONG(0.05 * cx), LONG(0.05 * cy), std::max<LONG>(LONG(0.95 * cx), 650),
                      std::max<LONG>(LONG(0.95 * cy), 300)};
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, FALSE);
+  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
   for (int r = 0; r < f->usHwndNumY; ++r)
     for (int c = 0; c < f->usHwndNumX[r]; ++c) {
       if (f->hwnd[r][c] == NULLHANDLE) continue;
@@ -328,7 +328,7 @@ void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
 }
 
 void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   const ACCOUNT* account = OpenAccount(p);
@@ -370,13 +370,13 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, 1);
 
-  DrawButton(hps, CancelButtonRect(panel), "Cancel", p->Acc_Info.usCancelSel == 1);
-  DrawButton(hps, SaveButtonRect(panel), "Save", p->Acc_Info.usSaveSel == 1);
+  DrawButton(hps, CancelButtonRect(panel), "Cancel", p->Register.usCancelSel == 1);
+  DrawButton(hps, SaveButtonRect(panel), "Save", p->Register.usSaveSel == 1);
 }
 
 BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
                  void (*save)(HWND, MAINWINDOWDATA*)) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return FALSE;
   if (msg == WM_CONTROL) {
     if (SHORT1FROMMP(mp1) == ID_FORM_CATEGORY_LIST && SHORT2FROMMP(mp1) == LN_ENTER)
@@ -434,10 +434,10 @@ BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2
 
 void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
                void (*save)(HWND, MAINWINDOWDATA*)) {
-  if (p->pAcc_InfoNew == nullptr) return;
-  ACC_INFODATA& r = p->Acc_Info;
-  const RECTL saveRect = SaveButtonRect(p->pAcc_InfoNew->rWindow);
-  const RECTL cancelRect = CancelButtonRect(p->pAcc_InfoNew->rWindow);
+  if (p->pEntryForm == nullptr) return;
+  RegisterState& r = p->Register;
+  const RECTL saveRect = SaveButtonRect(p->pEntryForm->rWindow);
+  const RECTL cancelRect = CancelButtonRect(p->pEntryForm->rWindow);
   switch (msg) {
     case WM_BUTTON1DOWN:
       PressElement(hwnd, &r.usSaveSel, 1, saveRect, pt);
@@ -459,7 +459,7 @@ void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
 }
 
 void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   FILEDLG fd{};
   fd.cbSize = sizeof fd;

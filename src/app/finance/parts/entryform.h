@@ -6,7 +6,42 @@
 
 #include <string>
 
-#include "mainwindowdata.h"
+#include "pmwin.h"
+#include "records.h"
+
+struct _MAINWINDOWDATA;
+typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
+
+#define FORM_ROWS 10
+#define FORM_COLS 10
+
+// The state of the add and edit entry forms, MAINWINDOWDATA::pEntryForm: the entry, the
+// panel and the grid of child controls, the category chooser's lines. Allocated zeroed when a
+// form opens (NewForm) and freed when it closes (ReleaseForm); null while no form is open.
+struct EntryFormState {
+  ACC_INFO Acc_Info;                          // the entry typed (add) or as loaded (edit)
+  RECTL rWindow;                              // the form panel
+  HWND hwnd[FORM_ROWS][FORM_COLS];            // the created controls
+  PCSZ ulControlType[FORM_ROWS][FORM_COLS];   // window class of each control
+  ULONG ulControlFlags[FORM_ROWS][FORM_COLS]; // window style of each control
+  USHORT usTextLimit[FORM_ROWS][FORM_COLS];   // entry fields: the most characters they take
+  USHORT usHwndNumY;                          // rows
+  USHORT usHwndNumX[FORM_ROWS];               // controls in each row
+  RECTL rHwnd[FORM_ROWS][FORM_COLS];          // placement: x, y, width, height
+  POINTL ptlNextWin[FORM_ROWS][FORM_COLS];    // Tab / Enter goes to (x column, y row)
+  POINTL ptlPrevWin[FORM_ROWS][FORM_COLS];    // Shift+Tab goes to
+  CHAR szHeading[FORM_ROWS][FORM_COLS][30];   // drawn above the control
+  CHAR szInitText[FORM_ROWS][FORM_COLS][61];
+  BOOL bShowWindow[FORM_ROWS][FORM_COLS];     // the control exists
+  ULONG ulHeadingColor[FORM_ROWS][FORM_COLS];
+  ULONG ulHeadingAttr[FORM_ROWS][FORM_COLS];  // WinDrawText flags of the heading
+  USHORT usWinPosX[FORM_ROWS][FORM_COLS + 1]; // x from the panel's left; after the last: row end
+  USHORT usWinPosY[FORM_ROWS];                // each row's distance below the panel's top
+  ULONG* pulCatNum;                           // category number behind each list line
+  ULONG ulCatLines;                           // lines in pulCatNum
+  ULONG ulCatSel;                             // the chosen category
+  BOOL bEdit;                                 // SCREEN_EDITENTRY's form
+};
 
 // Control ids: 190 + 10 * row + column.
 #define FORM_ID(row, col) (190 + 10 * (row) + (col))
@@ -41,21 +76,21 @@ struct FORM_CONTROL {
 BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit);
 // Fills the grid: rows at rowY[] below the panel top, row ends at rowEnd[], then creates every
 // control as a child of hwnd (owner hwnd) at its place.
-void BuildForm(HWND hwnd, ACC_INFONEW* f, const FORM_CONTROL* controls, size_t count,
+void BuildForm(HWND hwnd, EntryFormState* f, const FORM_CONTROL* controls, size_t count,
                const USHORT* rowY, const USHORT* rowEnd, USHORT rows);
 
 // The control with id, or 0.
-HWND FormControl(const ACC_INFONEW* f, USHORT id);
+HWND FormControl(const EntryFormState* f, USHORT id);
 // A control's text, at most cchMax characters.
-std::string FormText(const ACC_INFONEW* f, USHORT id, LONG cchMax);
-void SetFormText(const ACC_INFONEW* f, USHORT id, const char* text);
+std::string FormText(const EntryFormState* f, USHORT id, LONG cchMax);
+void SetFormText(const EntryFormState* f, USHORT id, const char* text);
 
 // Shows the children of category t in the list (line 0 "<-BACK", or "NONE" at the top level)
 // and, when bName, the full name of t in the static.
-void ShowCategoryLevel(ACC_INFONEW* f, ULONG t, BOOL bName);
+void ShowCategoryLevel(EntryFormState* f, ULONG t, BOOL bName);
 // Enter or a double click on a line of the category list: chooses the line's category and
 // shows its children.
-void CategoryDrillDown(ACC_INFONEW* f);
+void CategoryDrillDown(EntryFormState* f);
 
 // Frees the form record and what it holds (the Release hook of both forms).
 void ReleaseForm(MAINWINDOWDATA* p);
@@ -70,12 +105,12 @@ void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* psz
 // its cause ("<pszWhat> could not be kept: ..."); answers whether the work was kept.
 bool KeepSaved(HWND hwnd, const char* pszWhat);
 // The invalid-date box; the focus goes back to the date field.
-void InvalidDateBox(HWND hwnd, const ACC_INFONEW* f, const std::string& typed);
+void InvalidDateBox(HWND hwnd, const EntryFormState* f, const std::string& typed);
 // The amount of the two money fields of an account of type usType (each read up to cchMax
 // characters): minus the money-out field, or the money-in field, or 0 when both are empty.
 // Both fields filled, or one holding no amount a store keeps, is refused: an "Entry Error" box
 // naming the field (by its heading), the focus on it, every typed value kept; FALSE then.
-BOOL FormAmount(HWND hwnd, const ACC_INFONEW* f, USHORT usType, LONG cchMax, double* pdAmount);
+BOOL FormAmount(HWND hwnd, const EntryFormState* f, USHORT usType, LONG cchMax, double* pdAmount);
 
 // The hooks both forms share.
 void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);

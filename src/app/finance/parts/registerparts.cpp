@@ -58,15 +58,15 @@ void GetDebitHeading(ULONG Account_Type, PSZ pszMessage) {
 const char* PayeeHeading(ULONG Account_Type) { return Account_Type == 10 ? "Item" : "Payee"; }
 
 const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p) {
-  const ACCOUNT_DATA& a = p->AccData;
+  const AccountsListState& a = p->AccountsList;
   if (a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount) return nullptr;
   return a.pAccountDisp[a.ulListNum];
 }
 
 void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
-  ACC_INFODATA& r = p->Acc_Info;
-  DosFreeMem(r.pAcc_Info);
-  r.pAcc_Info = nullptr;
+  RegisterState& r = p->Register;
+  DosFreeMem(r.pEntries);
+  r.pEntries = nullptr;
   r.usNumRec = 0;
   const ACCOUNT* account = OpenAccount(p);
   if (account == nullptr || lDBConnected != 0) return;
@@ -89,14 +89,14 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
   const ULONG count = key.Record_Number;
   PVOID mem = nullptr;
   if (DosAllocMem(&mem, count * sizeof(ACC_INFO), fALLOC) != 0) return;
-  r.pAcc_Info = static_cast<ACC_INFO*>(mem);
+  r.pEntries = static_cast<ACC_INFO*>(mem);
   r.usNumRec = count;
 
   key = ACC_INFO{};
   key.Account_Ref = account->Record_Number;
   if (DBOpenAccount_InfoCursor(&key) != 0) {
-    DosFreeMem(r.pAcc_Info);  // the register opens empty, not with blank entries
-    r.pAcc_Info = nullptr;
+    DosFreeMem(r.pEntries);  // the register opens empty, not with blank entries
+    r.pEntries = nullptr;
     r.usNumRec = 0;
     unread();
     return;
@@ -121,7 +121,7 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
       CopyText(row.CrossHolder, it->second.Account_Holder);
       CopyText(row.CrossName, it->second.Account_Name);
     }
-    r.pAcc_Info[i++] = row;
+    r.pEntries[i++] = row;
     row = ACC_INFO{};
   }
   DBCloseAccount_InfoCursor();

@@ -18,9 +18,10 @@ USHORT RandomBoard() {
   return num >= BOARD_BITMAPS ? BOARD_BITMAPS - 1 : num;
 }
 
-}  // namespace
-
+// The 31 background bitmaps, index = board number; 0 where not loaded.
 HBITMAP hbBackground[BOARD_BITMAPS] = {};
+
+}  // namespace
 
 BOOL BuildBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy) {
   FreeBoardMap(pmwd);
@@ -121,8 +122,8 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 }
 
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* p) {
-  return p->Acc_Info.bSliderUpdate || p->AccData.bSliderUpdate || p->Category.bSliderUpdate ||
-         p->Category.bTabClicked || p->Category.bDrawButtons || p->ImportOFX.bSliderUpdate;
+  return p->Register.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
+         p->Category.bTabClicked || p->Category.bDrawButtons || p->OfxPreview.bSliderUpdate;
 }
 
 namespace {
@@ -147,6 +148,6 @@ void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate) {
   } else if (what == BACKGROUND_ALL && !ListOnlyUpdate(pmwd)) {
     PaintCells(pmwd, hps, rclUpdate);
   }
-  pmwd->Acc_Info.bSliderUpdate = FALSE;
-  pmwd->AccData.bSliderUpdate = FALSE;
+  pmwd->Register.bSliderUpdate = FALSE;
+  pmwd->AccountsList.bSliderUpdate = FALSE;
 }

@@ -10,9 +10,6 @@
 #define BOARD_CY 30
 #define BOARD_BITMAPS 31
 
-// The 31 background bitmaps, index = board number; 0 where not loaded.
-extern HBITMAP hbBackground[BOARD_BITMAPS];
-
 // Sets BoardsX = cx / 150 + 1 and BoardsY = cy / 30 + 1 and builds the map from Rand15:
 // per row an offset 0-150, per cell (BoardsX + 1 of them) a board number 0-30. Answers FALSE
 // (and leaves no map) when memory runs out.
@@ -26,7 +23,7 @@ BOOL GrowBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy);
 // Frees the map (each row's cells, then the rows).
 void FreeBoardMap(MAINWINDOWDATA* pmwd);
 
-// Loads bitmaps 1-31 into hbBackground, each 150 x 30 pels; deletes them again.
+// Loads bitmaps 1-31 (index = board number), each 150 x 30 pels; deletes them again.
 void LoadBackgroundBitmaps(HPS hps);
 void DeleteBackgroundBitmaps();
 

@@ -28,9 +28,9 @@
 #include "resources.h"
 #include "view.h"
 
-HWND hwndPopupMenu = NULLHANDLE;
-
 namespace {
+
+HWND hwndPopupMenu = NULLHANDLE;
 
 POINTL PointFrom(MPARAM mp1) {
   return POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
@@ -96,7 +96,7 @@ void Size(HWND hwnd, MAINWINDOWDATA* p) {
   GrowBoardMap(p, std::max<LONG>(cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN)),
                std::max<LONG>(cy, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)));
   if (p->usScreen == SCREEN_NONE) return;
-  RECTL& r = p->AccData.rWindow;
+  RECTL& r = p->AccountsList.rWindow;
   r.xLeft = SHORT(LONG(0.05 * cx));
   r.yBottom = SHORT(LONG(0.2 * cy));
   r.xRight = SHORT(LONG(0.95 * cx));
@@ -155,7 +155,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1) {
 // The account selected in the accounts list, or null when none is (or the selection lies
 // outside the list shown).
 ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
-  const ACCOUNT_DATA& a = p->AccData;
+  const AccountsListState& a = p->AccountsList;
   if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
     return nullptr;
   return a.pAccountDisp[a.ulListNum];
@@ -225,6 +225,8 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 }  // namespace
+
+HWND PopupMenuWindow() { return hwndPopupMenu; }
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MAINWINDOWDATA* p = MainWindowData;

@@ -14,4 +14,4 @@
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The pop-up menu window the last right click opened (0 when none is alive).
-extern HWND hwndPopupMenu;
+HWND PopupMenuWindow();

@@ -49,7 +49,7 @@ void ListFontCommand(HWND hwnd, MAINWINDOWDATA* p, FATTRS* pfat, SIZEF* psf,
 void FontCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT usCommand) {
   FATTRS fat{};
   SIZEF sf{};
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   switch (usCommand) {
     case IDC_HEADING_FONT:
       if (!AskFont(hwnd, p->hps, kBlack, kWhite, &fat, &sf)) return;

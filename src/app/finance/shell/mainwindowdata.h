@@ -1,15 +1,24 @@
 // MAINWINDOWDATA: the main window's state, one per process, allocated when the main client is
 // created and pointed to by the global MainWindowData (null before and after).
+//
+// What lives here: the shell's own state (the boards, the client's presentation space, the
+// view shown, the fonts) and one member per view holding that view's state. Each view's state
+// struct is declared beside the view, in the view's own header (views/<name>view.h) or, for
+// a state two views share, in the header of the part they share (parts/entryform.h,
+// parts/accountform.h); the comments on the members below name it. The store's accounts and
+// account types are held by the accounts list's state and read by the other views;
+// bAccountOpened says whether a register is open. The categories view's state
+// (CATEGORY_STRUCT, categorystruct.h) holds the category tree the category dialogs also use.
 #pragma once
 
-#include "accinfodata.h"
-#include "accinfonew.h"
-#include "accountdata.h"
-#include "accountnew.h"
+#include "accountform.h"
+#include "accountsview.h"
 #include "categorystruct.h"
+#include "entryform.h"
 #include "fontrecords.h"
 #include "globals.h"
-#include "importofx.h"
+#include "ofxview.h"
+#include "registerview.h"
 #include "pmtypes.h"
 
 // One cell of the background board map.
@@ -45,12 +54,12 @@ typedef struct _MAINWINDOWDATA {
   USHORT BoardsY;              // desktop height / 30 + 1
   HPS hps;                     // the client's own presentation space
   USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
-  ACCOUNT_DATA AccData;
-  ACCOUNT_NEW* pAccNew;
-  ACC_INFODATA Acc_Info;
-  ACC_INFONEW* pAcc_InfoNew;
-  IMPORT_OFX ImportOFX;
-  CATEGORY_STRUCT Category;
+  AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
+  AccountFormState* pAccountForm;  // SCREEN_WIZARD1-3, SCREEN_EDITACCOUNT (accountform.h)
+  RegisterState Register;          // SCREEN_REGISTER (registerview.h)
+  EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
+  OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
+  CATEGORY_STRUCT Category;        // SCREEN_CATEGORIES (categorystruct.h)
   BOOL bAccountOpened;
   FATTRS fatDisplayFontAccount;
   FATTRS fatDisplayFontAccountTabs;

@@ -9,10 +9,10 @@
 #include "searchfont.h"
 #include "version.h"
 
+namespace {
+
 HPS hPSSplash = NULLHANDLE;
 ULONG ulSplashTimerInterval = 0;
-
-namespace {
 
 constexpr ULONG kPanelGreen = 0x42BF42;  // (66, 191, 66)
 constexpr ULONG kBevelLight = 0x82FF82;  // (130, 255, 130)
@@ -168,3 +168,9 @@ MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
+
+HPS SplashPS() { return hPSSplash; }
+
+ULONG SplashTimerInterval() { return ulSplashTimerInterval; }
+
+void ForgetSplashTimerInterval() { ulSplashTimerInterval = 0; }

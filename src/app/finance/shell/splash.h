@@ -8,7 +8,8 @@
 
 #define SPLASH_CLASS "Splash_Screen"
 
-extern HPS hPSSplash;  // the splash client's own presentation space while it exists
+// The splash client's own presentation space while it exists, else 0.
+HPS SplashPS();
 
 // The splash client's window procedure. The timer, or any key (press or release), closes
 // the splash: its presentation space goes and WM_QUIT ends the splash's message loop. A
@@ -21,5 +22,6 @@ MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box);
 
 // The interval the splash's display timer was last started with, 0 when none was started
-// since the last splash was created (for tests).
-extern ULONG ulSplashTimerInterval;
+// since the last splash was created or since ForgetSplashTimerInterval (for tests).
+ULONG SplashTimerInterval();
+void ForgetSplashTimerInterval();

@@ -6,7 +6,10 @@
 // Adding a view:
 //   1. One file pair <name>view.h/.cpp in src/app/finance/views: the .cpp defines the view's
 //      hooks and `const VIEW <Name>View = {...}`; the .h declares it and whatever other code
-//      calls. The view's state lives in MAINWINDOWDATA; its Release hook frees what the state
+//      calls. The view's own state is a struct <Name>State declared in that header, which
+//      needs neither view.h nor mainwindowdata.h (it forward-declares VIEW and MAINWINDOWDATA),
+//      so that mainwindowdata.h can include it; MAINWINDOWDATA holds it as one member named
+//      after the view (AccountsListState AccountsList). The Release hook frees what the state
 //      holds when the main window goes.
 //   2. A SCREEN_* number in mainwindowdata.h and one row in the table of views.cpp.
 //   3. Its opening prepares the view's state and calls ShowView; closing calls ShowView with

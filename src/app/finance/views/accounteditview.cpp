@@ -51,20 +51,20 @@ LONG ListDark(int) { return Rgb(30, 30, 30); }
 
 // The selected account of the list, or null when the selection names no listed account.
 ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
     return nullptr;
   return a.pAccountDisp[a.ulListNum];
 }
 
-void EditRect(HWND hwnd, ACCOUNT_NEW& f) {
+void EditRect(HWND hwnd, AccountFormState& f) {
   f.rWindow = FormRect(hwnd);
   f.rWindow.xRight = std::max<LONG>(f.rWindow.xRight, 650);
   f.rWindow.yTop = std::max<LONG>(f.rWindow.yTop, 300);
 }
 
 // The rectangle (x, y, width, height) of each cell for the form's rectangle.
-void Place(ACCOUNT_NEW& f) {
+void Place(AccountFormState& f) {
   const LONG width = f.rWindow.xRight - f.rWindow.xLeft;
   for (const Cell& c : kCells) {
     LONG x = c.x, next = c.next;
@@ -104,7 +104,7 @@ void FillTypes(HWND hwndList, USHORT type) {
   if (at > 0) WinSendMsg(hwndList, LM_SELECTITEM, MPFROMSHORT(found), MPFROMSHORT(TRUE));
 }
 
-void DestroyControls(ACCOUNT_NEW& f) {
+void DestroyControls(AccountFormState& f) {
   for (auto& row : f.hwnd)
     for (HWND& h : row) {
       if (h != NULLHANDLE) WinDestroyWindow(h);
@@ -115,16 +115,16 @@ void DestroyControls(ACCOUNT_NEW& f) {
 // The form's controls, its tax-form list and the form itself go; the accounts list comes back
 // with its scroll bar, as when the form is closed.
 void Leave(HWND, MAINWINDOWDATA* p) {
-  if (p->pAccNew != nullptr) DestroyControls(*p->pAccNew);
+  if (p->pAccountForm != nullptr) DestroyControls(*p->pAccountForm);
   FreeAccountNew(p);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, TRUE);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, TRUE);
   WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
 
 void Save(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT* selected = SelectedAccount(p);
-  if (selected == nullptr || p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (selected == nullptr || p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   ACCOUNT account = *selected;
   char text[ACCNEW_TEXT];
   auto take = [&](int row, int col, PSZ field, size_t size, LONG chars) {
@@ -172,9 +172,9 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  if (msg != WM_BUTTON1CLICK || p->pAccNew == nullptr) return;
-  const RECTL save = SaveButtonRect(p->pAccNew->rWindow);
-  const RECTL cancel = CancelButtonRect(p->pAccNew->rWindow);
+  if (msg != WM_BUTTON1CLICK || p->pAccountForm == nullptr) return;
+  const RECTL save = SaveButtonRect(p->pAccountForm->rWindow);
+  const RECTL cancel = CancelButtonRect(p->pAccountForm->rWindow);
   if (WinPtInRect(hab, &save, &pt)) {
     Save(hwnd, p);
   } else if (WinPtInRect(hab, &cancel, &pt)) {
@@ -189,8 +189,8 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 void Size(HWND hwnd, MAINWINDOWDATA* p, LONG, LONG) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   EditRect(hwnd, f);
   Place(f);
   for (const Cell& c : kCells) {
@@ -202,8 +202,8 @@ void Size(HWND hwnd, MAINWINDOWDATA* p, LONG, LONG) {
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
   FormFont(hps, p);
   PaintFormButton(hps, CancelButtonRect(f.rWindow), "Cancel", FALSE);
@@ -239,8 +239,8 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
   ShowView(hwnd, p, SCREEN_EDITACCOUNT);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, FALSE);
+  AccountFormState& f = *p->pAccountForm;
   EditRect(hwnd, f);
   f.usHwndNumY = 5;
   const USHORT perRow[5] = {2, 2, 1, 1, 1};

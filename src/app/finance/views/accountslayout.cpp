@@ -13,13 +13,13 @@ USHORT AccountsListLines(const RECTL& panel, LONG fontHeight) {
   return USHORT(std::clamp<LONG>(n, 1, 0x7FFF));
 }
 
-void LayOutAccountsList(ACCOUNT_DATA& a, LONG fontHeight) {
+void LayOutAccountsList(AccountsListState& a, LONG fontHeight) {
   a.rAccount = AccountsListArea(a.rWindow);
   a.MaxLines = AccountsListLines(a.rWindow, fontHeight);
   a.dHeight = double(a.rAccount.yTop - a.rAccount.yBottom - 2) / a.MaxLines;
 }
 
-RECTL AccountsRowRect(const ACCOUNT_DATA& a, LONG i) {
+RECTL AccountsRowRect(const AccountsListState& a, LONG i) {
   const RECTL& I = a.rAccount;
   RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
           LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
@@ -27,7 +27,7 @@ RECTL AccountsRowRect(const ACCOUNT_DATA& a, LONG i) {
   return r;
 }
 
-LONG AccountsRowAt(const ACCOUNT_DATA& a, POINTL pt) {
+LONG AccountsRowAt(const AccountsListState& a, POINTL pt) {
   const RECTL& I = a.rAccount;
   if (!WinPtInRect(NULLHANDLE, &I, &pt) || I.yTop <= I.yBottom || a.MaxLines == 0) return -1;
   const LONG r = LONG(double(pt.y - I.yBottom + 2) / (I.yTop - I.yBottom) * a.MaxLines);

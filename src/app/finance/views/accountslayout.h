@@ -3,7 +3,7 @@
 // lays the list out with these and the clicks hit-test the same numbers.
 #pragma once
 
-#include "accountdata.h"
+#include "accountsview.h"
 #include "pmtypes.h"
 
 // The list area: the panel less its 25-pel border band, the band's edge and the grey ring.
@@ -15,11 +15,11 @@ USHORT AccountsListLines(const RECTL& panel, LONG fontHeight);
 
 // Lays the list out in a.rWindow for the list font's line height: a.rAccount, a.MaxLines and
 // the row height a.dHeight.
-void LayOutAccountsList(ACCOUNT_DATA& a, LONG fontHeight);
+void LayOutAccountsList(AccountsListState& a, LONG fontHeight);
 
 // The band of visible row i (0 the top row) in the layout of a; the first row's band reaches
 // one pel above the list area, as its cells do.
-RECTL AccountsRowRect(const ACCOUNT_DATA& a, LONG i);
+RECTL AccountsRowRect(const AccountsListState& a, LONG i);
 
 // The visible row (0 the top row) under pt in the layout of a; -1 outside the rows.
-LONG AccountsRowAt(const ACCOUNT_DATA& a, POINTL pt);
+LONG AccountsRowAt(const AccountsListState& a, POINTL pt);

@@ -15,7 +15,7 @@ constexpr ULONG kSlideStepMs = 20;
 
 }  // namespace
 
-void StartAccountsSlide(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void StartAccountsSlide(HWND hwnd, AccountsListState& a, POINTL pt) {
   if (!a.bButton1Click || a.bOnTheMove || !WinPtInRect(hab, &a.rAccount, &pt)) return;
   if (!a.bAccountSelected || a.ulListNum >= a.ulDisplayCount) return;
   a.bOnTheMove = TRUE;
@@ -31,7 +31,7 @@ void StartAccountsSlide(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   WinPostMsg(hwnd, WM_SLIDE_OPEN_STEP, MPVOID, MPVOID);
 }
 
-BOOL AccountsSlideStep(HWND hwnd, ACCOUNT_DATA& a) {
+BOOL AccountsSlideStep(HWND hwnd, AccountsListState& a) {
   if (!a.bOnTheMove) return FALSE;
   const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
   const double total = a.dMoveSeconds * 1000;
@@ -50,7 +50,7 @@ BOOL AccountsSlideStep(HWND hwnd, ACCOUNT_DATA& a) {
   return FALSE;
 }
 
-void AccountsSlideBackStep(HWND hwnd, ACCOUNT_DATA& a) {
+void AccountsSlideBackStep(HWND hwnd, AccountsListState& a) {
   const ULONG e = platform::clock::MillisecondCounter() - a.ulMSCount;
   const double t = std::min(1.0, e / (a.dMoveSeconds * 1000));
   const LONG height = a.rWindowMove.yTop - a.rWindowMove.yBottom;

@@ -3,17 +3,17 @@
 // register moves it back up from below.
 #pragma once
 
-#include "accountdata.h"
+#include "accountsview.h"
 #include "pmwin.h"
 
 // Starts the slide after a double click at pt on the selected account (nothing when the click
 // was not on a chosen row of the list, or a slide runs): the shadow stops, the scroll bar
 // hides and the slide timer starts.
-void StartAccountsSlide(HWND hwnd, ACCOUNT_DATA& a, POINTL pt);
+void StartAccountsSlide(HWND hwnd, AccountsListState& a, POINTL pt);
 
 // One step of the slide: the panel moved by the time gone. TRUE once the time is over: the
 // timer has stopped and the panel rests, and the caller opens the register.
-BOOL AccountsSlideStep(HWND hwnd, ACCOUNT_DATA& a);
+BOOL AccountsSlideStep(HWND hwnd, AccountsListState& a);
 
 // One step of the panel's way back from above, with the list's scroll bar shown.
-void AccountsSlideBackStep(HWND hwnd, ACCOUNT_DATA& a);
+void AccountsSlideBackStep(HWND hwnd, AccountsListState& a);

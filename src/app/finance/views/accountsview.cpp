@@ -82,7 +82,7 @@ LONG FontHeight(HPS hps) {
 
 // A tab is 100 pels wide, or as wide as the longest type name needs in the tab font
 // (selected in hps) with the tab's edges and the embossing.
-USHORT TabSize(HPS hps, const ACCOUNT_DATA& a) {
+USHORT TabSize(HPS hps, const AccountsListState& a) {
   LONG widest = 0;
   for (ULONG t = 0; a.pAccount_Types != nullptr && t <= a.ulNumTypes; ++t)
     widest = std::max(widest, platform::gpi::TextWidth(hps, a.pAccount_Types[t].Description));
@@ -94,17 +94,17 @@ void MeasureFonts(MAINWINDOWDATA* p) {
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwndClient);
   RegisterFonts(hps, p);
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
-  p->AccData.lListFontHeight = FontHeight(hps);
+  p->AccountsList.lListFontHeight = FontHeight(hps);
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
-  p->AccData.lTabFontHeight = FontHeight(hps);
-  p->AccData.usTabSize = TabSize(hps, p->AccData);
+  p->AccountsList.lTabFontHeight = FontHeight(hps);
+  p->AccountsList.usTabSize = TabSize(hps, p->AccountsList);
   ReleaseFonts(hps);
   if (p->hps == NULLHANDLE) WinReleasePS(hps);
-  p->AccData.MaxLines = AccountsListLines(p->AccData.rWindow, p->AccData.lListFontHeight);
+  p->AccountsList.MaxLines = AccountsListLines(p->AccountsList.rWindow, p->AccountsList.lListFontHeight);
 }
 
 // Range and thumb of scroll bar 150 for the display list; the position goes to 0.
-void SetScrollRange(ACCOUNT_DATA& a) {
+void SetScrollRange(AccountsListState& a) {
   if (a.hwndScroll == NULLHANDLE) return;
   const LONG count = LONG(a.ulDisplayCount);
   const LONG lines = a.MaxLines;
@@ -114,12 +114,12 @@ void SetScrollRange(ACCOUNT_DATA& a) {
              MPVOID);
 }
 
-LONG ScrollPos(const ACCOUNT_DATA& a) {
+LONG ScrollPos(const AccountsListState& a) {
   if (a.hwndScroll == NULLHANDLE) return 0;
   return std::max<LONG>(0, LONG(LONGFROMMR(WinSendMsg(a.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID))));
 }
 
-void PlaceScrollBar(ACCOUNT_DATA& a) {
+void PlaceScrollBar(AccountsListState& a) {
   const RECTL& P = a.rWindow;
   a.rAccount = AccountsListArea(P);
   a.rScroll.xLeft = P.xRight + a.InflateX + 2 - (a.InflateX + a.lcxBorder) / 2;
@@ -131,13 +131,13 @@ void PlaceScrollBar(ACCOUNT_DATA& a) {
                     std::max<LONG>(a.rScroll.yTop, 0), SWP_MOVE | SWP_SIZE | SWP_ZORDER);
 }
 
-void StopTimers(HWND hwnd, ACCOUNT_DATA& a) {
+void StopTimers(HWND hwnd, AccountsListState& a) {
   WinStopTimer(hab, hwnd, TID_ACCOUNTS_SLIDE);
   WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
   a.bShadowGrowing = FALSE;
 }
 
-void InitialValues(ACCOUNT_DATA& a) {
+void InitialValues(AccountsListState& a) {
   for (int k = 0; k < 6; ++k) {
     a.usSetPoints[k] = kInitialSetPoints[k];
     a.dSetPointsRatio[k] = kInitialRatios[k];
@@ -164,7 +164,7 @@ void StoreErrorBox(PCSZ text) {
 }
 
 // Reads the account types into the tabs: "All Accounts" first and selected.
-void LoadTypes(ACCOUNT_DATA& a) {
+void LoadTypes(AccountsListState& a) {
   DosFreeMem(a.pAccount_Types);
   a.pAccount_Types = nullptr;
   a.ulNumTypes = 0;
@@ -216,7 +216,7 @@ void ReportLoadFailure(ACCOUNT_LOAD r, LONG rc) {
 }
 
 // The description shown for an account type; out-of-range numbers never index the tabs.
-PCSZ TypeText(const ACCOUNT_DATA& a, USHORT type) {
+PCSZ TypeText(const AccountsListState& a, USHORT type) {
   if (type == 0) return "Unassigned";
   if (a.pAccount_Types == nullptr || type > a.ulNumTypes) return "";
   return a.pAccount_Types[type].Description;
@@ -236,7 +236,7 @@ void Embossed(HPS hps, RECTL r, PCSZ text, ULONG flags, SHORT feature) {
                    kPanelGreen, 80, kBlack);
 }
 
-USHORT VisibleTabs(ACCOUNT_DATA& a) {
+USHORT VisibleTabs(AccountsListState& a) {
   const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
   const LONG size = std::max<LONG>(a.usTabSize, 1);
   LONG n = 2;
@@ -260,7 +260,7 @@ void DarkenPel(HPS hps, LONG x, LONG y, LONG d) {
 
 // One ring of the drop shadow: the row under the panel and its tabs, the step at the end of
 // the tabs and the column at the panel's right.
-void ShadowRing(HPS hps, const ACCOUNT_DATA& a, USHORT f) {
+void ShadowRing(HPS hps, const AccountsListState& a, USHORT f) {
   const RECTL& P = a.rWindow;
   const LONG d = LONG(a.usShadowMask - double(a.usShadowMask) * (f + 1) / a.usShadowY);
   const LONG y = P.yBottom - f - 1;
@@ -287,13 +287,13 @@ void ShadowRing(HPS hps, const ACCOUNT_DATA& a, USHORT f) {
 }
 
 // Rings due after the growing shadow has run for `elapsed` ms.
-USHORT RingsDue(const ACCOUNT_DATA& a, ULONG elapsed) {
+USHORT RingsDue(const AccountsListState& a, ULONG elapsed) {
   if (elapsed < kShadowPauseMs) return 0;
   const ULONG due = (elapsed - kShadowPauseMs) / kShadowRingMs + 1;
   return USHORT(std::min<ULONG>(due, a.usShadowY));
 }
 
-void PaintShadow(HWND hwnd, HPS hps, ACCOUNT_DATA& a) {
+void PaintShadow(HWND hwnd, HPS hps, AccountsListState& a) {
   if (a.usAnimate == 1 && !a.bShadowGrowing) {
     // The shadow grows ring by ring on a timer; the message loop runs meanwhile.
     a.bShadowGrowing = TRUE;
@@ -306,7 +306,7 @@ void PaintShadow(HWND hwnd, HPS hps, ACCOUNT_DATA& a) {
 }
 
 void GrowShadow(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (!a.bShadowGrowing) {
     WinStopTimer(hab, hwnd, TID_ACCOUNTS_SHADOW);
     return;
@@ -340,7 +340,7 @@ constexpr LONG kHeadMargin[6] = {4, 8, 8, 6, 4, 4};
 // holder, name and number, which end in "..." where they are cut; then, from what is still
 // spare, room for the headings.
 void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   LONG head[6] = {};
   UseFont(hps, kFontHeading, p->sfHeadingTextAccount);
   for (int k = 0; k < 6; ++k) head[k] = platform::gpi::TextWidth(hps, kHeadings[k]);
@@ -396,7 +396,7 @@ void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
 }
 
 void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   const RECTL& P = a.rWindow;
   const LONG L = a.rAccount.xLeft;
   const USHORT* s = a.usSetPoints;
@@ -434,7 +434,7 @@ void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
 }
 
 void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   const RECTL& I = a.rAccount;
   const LONG L = I.xLeft;
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
@@ -469,7 +469,7 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
 }
 
 void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   const RECTL& P = a.rWindow;
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   const LONG h = FontHeight(hps);
@@ -508,7 +508,7 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
 }
 
 void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   a.ulTextRegColor = 0;
   const RECTL& P = a.rWindow;
@@ -572,7 +572,7 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 }
 
 VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL* prclStrip) {
-  const ACCOUNT_DATA& a = p->AccData;
+  const AccountsListState& a = p->AccountsList;
   // A click repaints part of the list over what is already there.
   if (a.usNeedsUpdate) return BACKGROUND_NONE;
   if (a.bOnTheMove) {
@@ -587,7 +587,7 @@ VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL* prclStrip) {
 // ---- sizing ----------------------------------------------------------------------------------
 
 void Size(HWND, MAINWINDOWDATA* p, LONG, LONG) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   PlaceScrollBar(a);
   if (p->usScreen != SCREEN_ACCOUNTS) return;
   MeasureFonts(p);
@@ -597,12 +597,12 @@ void Size(HWND, MAINWINDOWDATA* p, LONG, LONG) {
 }
 
 void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, fShow);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, fShow);
 }
 
 // ---- clicks ----------------------------------------------------------------------------------
 
-void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void ClickTab(HWND hwnd, AccountsListState& a, POINTL pt) {
   const RECTL& P = a.rWindow;
   if (pt.y < P.yBottom - a.lListFontHeight - 6 || pt.y > P.yBottom - 2) return;
   if (pt.x <= P.xLeft || pt.x > P.xLeft + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1)) return;
@@ -621,7 +621,7 @@ void ClickTab(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   SetScrollRange(a);
 }
 
-void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void ClickRow(HWND hwnd, AccountsListState& a, POINTL pt) {
   const LONG i = AccountsRowAt(a, pt);
   if (i < 0) return;
   const LONG s = ScrollPos(a);
@@ -642,7 +642,7 @@ void ClickRow(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   WinInvalidateRect(hwnd, &row, FALSE);
 }
 
-void Click(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void Click(HWND hwnd, AccountsListState& a, POINTL pt) {
   if (a.bOnTheMove) return;
   a.usNeedsUpdate = 1;
   const RECTL& P = a.rWindow;
@@ -668,7 +668,7 @@ void Click(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
 
 // Boundaries are drawn at the list area's left edge plus their offset; the press is taken
 // within 2 pels of that line, and the line stays where it is let go.
-void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void StartDrag(HWND hwnd, AccountsListState& a, POINTL pt) {
   const RECTL inner = InflatedRect(a.rWindow, -25, -25);
   if (!WinPtInRect(hab, &inner, &pt)) return;
   for (USHORT k = 1; k <= 5; ++k) {
@@ -685,7 +685,7 @@ void StartDrag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   }
 }
 
-void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
+void Drag(HWND hwnd, AccountsListState& a, POINTL pt) {
   const LONG base = a.rAccount.xLeft;
   // A boundary stops 10 pels from its neighbours, and where the column on either side would
   // no longer hold its texts.
@@ -701,7 +701,7 @@ void Drag(HWND hwnd, ACCOUNT_DATA& a, POINTL pt) {
   }
 }
 
-void EndDrag(HWND hwnd, ACCOUNT_DATA& a) {
+void EndDrag(HWND hwnd, AccountsListState& a) {
   const RECTL inner = InflatedRect(a.rWindow, -25, -25);
   const LONG width = inner.xRight - inner.xLeft;
   if (width > 0)
@@ -715,7 +715,7 @@ void EndDrag(HWND hwnd, ACCOUNT_DATA& a) {
 
 // At the end of the slide the register opens.
 void SlideStep(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   if (!AccountsSlideStep(hwnd, a)) return;
   a.ulScrollPos = ULONG(ScrollPos(a));
   ShowView(hwnd, p, SCREEN_REGISTER);
@@ -725,7 +725,7 @@ void SlideStep(HWND hwnd, MAINWINDOWDATA* p) {
 // ---- hooks -----------------------------------------------------------------------------------
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   const RECTL close = CloseBoxRect(a.rWindow, a.InflateY);
   switch (msg) {
     case WM_BUTTON1DOWN:
@@ -752,7 +752,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
 }
 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   a.bSliderUpdate = TRUE;
   *prclArea = InflatedRect(a.rWindow, a.InflateX, a.InflateY);
   return TRUE;
@@ -764,7 +764,7 @@ ULONG Choose(ULONG menu, ULONG item, ULONG* pulDefault) {
 }
 
 ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
-  const ACCOUNT_DATA& a = p->AccData;
+  const AccountsListState& a = p->AccountsList;
   if (WinPtInRect(hab, &a.rAccount, &pt))
     return a.bAccountSelected ? Choose(IDM_POPUP_ACCOUNT_SELECTED, IDC_EDIT_ACCOUNT, pulDefault)
                               : Choose(IDM_POPUP_ACCOUNT_NONE, IDC_NEW_ACCOUNT, pulDefault);
@@ -779,7 +779,7 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
 
 // The accounts, their types and the display list go.
 void Release(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   DosFreeMem(a.pAccountDisp);
   DosFreeMem(a.pAccount);
   DosFreeMem(a.pAccount_Types);
@@ -790,7 +790,7 @@ void Release(MAINWINDOWDATA* p) {
 
 // Command 407 in SCREEN_ACCOUNTS: the list goes and the background alone is shown.
 void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   StopTimers(hwnd, a);
   Release(p);
   if (a.hwndScroll != NULLHANDLE) WinDestroyWindow(a.hwndScroll);
@@ -804,7 +804,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
   switch (id) {
     case IDC_FONT:
       ListFontCommand(hwnd, p, &p->fatDisplayFontAccount, &p->sfDisplayFontAccount,
-                      p->AccData.rWindow);
+                      p->AccountsList.rWindow);
       return TRUE;
     case IDC_CLOSE_ACCOUNTS:
       CloseAccountsList(hwnd, p);
@@ -830,7 +830,7 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
       *pmr = 0;
       return TRUE;
     case WM_SLIDE_CLOSE_STEP:
-      AccountsSlideBackStep(hwnd, p->AccData);
+      AccountsSlideBackStep(hwnd, p->AccountsList);
       *pmr = 0;
       return TRUE;
     case WM_TIMER:
@@ -853,7 +853,7 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
 // hid, so the list the user comes back to takes clicks again (a view that covers the list
 // hides the scroll bar itself).
 void Leave(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   StopTimers(hwnd, a);
   if (!a.bOnTheMove) return;
   a.bOnTheMove = FALSE;
@@ -865,7 +865,7 @@ void Leave(HWND hwnd, MAINWINDOWDATA* p) {
 
 // Reload with the tab filter; a failure leaves the list empty and says why.
 void ReloadForTab(MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   LONG rc = 0;
   const ACCOUNT_LOAD r = LoadAccounts(&a, SelectedTab(&a), &rc);
   if (r != ACCLOAD_OK) ReportLoadFailure(r, rc);
@@ -874,9 +874,9 @@ void ReloadForTab(MAINWINDOWDATA* p) {
 
 // The register's entries and its scroll bar go.
 void DropRegister(MAINWINDOWDATA* p) {
-  ACC_INFODATA& r = p->Acc_Info;
-  DosFreeMem(r.pAcc_Info);
-  r.pAcc_Info = nullptr;
+  RegisterState& r = p->Register;
+  DosFreeMem(r.pEntries);
+  r.pEntries = nullptr;
   r.usNumRec = 0;
   if (r.hwndScroll != NULLHANDLE) WinDestroyWindow(r.hwndScroll);
   r.hwndScroll = NULLHANDLE;
@@ -884,7 +884,7 @@ void DropRegister(MAINWINDOWDATA* p) {
 
 // Back to SCREEN_ACCOUNTS from another view with the shadow growing once.
 void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   ShowView(hwnd, p, SCREEN_ACCOUNTS);
   a.usAnimate = 1;
   a.usXval = 1;
@@ -901,7 +901,7 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
     DatabaseBox("Database failed to open", "Database Error");
     return;
   }
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
   const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
@@ -939,11 +939,11 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void CloseRegister(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   a.ulMSCount = platform::clock::MillisecondCounter();
-  DosFreeMem(p->Acc_Info.pAcc_Info);
-  p->Acc_Info.pAcc_Info = nullptr;
-  p->Acc_Info.usNumRec = 0;
+  DosFreeMem(p->Register.pEntries);
+  p->Register.pEntries = nullptr;
+  p->Register.usNumRec = 0;
   BackToList(hwnd, p);
   DropRegister(p);
   WinPostMsg(hwnd, WM_SLIDE_CLOSE_STEP, MPVOID, MPVOID);
@@ -953,7 +953,7 @@ void CloseRegister(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
-  p->AccData.ulMSCount = platform::clock::MillisecondCounter();
+  p->AccountsList.ulMSCount = platform::clock::MillisecondCounter();
   BackToList(hwnd, p);
   ReloadForTab(p);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
@@ -973,7 +973,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   // close command takes it, so that no scroll bar of it stays behind.
   if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
   if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
-  ACCOUNT_DATA& a = p->AccData;
+  AccountsListState& a = p->AccountsList;
   ShowView(hwnd, p, SCREEN_ACCOUNTS, SHOW_AS_PREPARED);
   a.usNeedsUpdate = 0;
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);

@@ -3,7 +3,88 @@
 // the account's register.
 #pragma once
 
-#include "view.h"
+#include "fontrecords.h"
+#include "pmwin.h"
+#include "records.h"
+
+struct _VIEW;
+typedef struct _VIEW VIEW;
+struct _MAINWINDOWDATA;
+typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
+
+// The accounts list's state, MAINWINDOWDATA::AccountsList: the store's accounts and account
+// types (which the register, the wizard, the account form and the importers read and reload
+// too), the display list of the selected tab and its total, the panel's geometry, the slide
+// animation and the growing shadow.
+struct AccountsListState {
+  ACCOUNT* pAccount;               // every account of the store, ulNumAcct slots
+  ACCOUNT** pAccountDisp;          // the accounts of the selected tab, ulDisplayCount used
+  double dTotalBalance;            // sum of Account_Balance over the display list
+  ULONG ulNumAcct;
+  ACCOUNT_TYPES* pAccount_Types;   // element 0 "All Accounts", then the store's types
+  ULONG ulNumTypes;
+  USHORT MaxLines;
+  USHORT MaxLinesOld;
+  RECTL rWindow;                   // the panel; moves during the slide
+  RECTL rWindowMove;               // the panel's resting rectangle during the slide
+  RECTL rAccount;                  // the list area
+  USHORT usSlideRings;
+  LONG lcxBorder, lcyBorder;
+  RECTL rTab;                      // the tab strip
+  RECTL rScroll;                   // scroll bar: x, y, width, height
+  HWND hwndScroll;                 // scroll bar 150
+  USHORT usScrollSet;
+  SIZEF sfAccountTabs;
+  SIZEF sfAccountHeading;          // character box of the heading font
+  USHORT usNeedsUpdate;            // 1: the next paint is partial (no background)
+  USHORT usAnimate;
+  RECTL rWrite;
+  ULONG ulTextRegColor;
+  double dHeight;
+  USHORT usSetPoints[10];
+  USHORT usNumSetPoints;
+  double dSetPointsRatio[10];
+  BOOL bLineValid;
+  USHORT pLine;
+  USHORT usLinePos, usOldLinePos;
+  BOOL bSliderUpdate;              // the next paint is a list-only update
+  SHORT InflateX, InflateY;        // -25, -25: the panel's border bands
+  USHORT usShadowMask;
+  USHORT usShadowX, usShadowY;
+  USHORT usTabSize;                // width of one tab
+  USHORT usTabSelected;
+  ULONG ulDisplayCount;
+  BOOL bAccountSelected;
+  USHORT usAccountSelected;
+  ULONG ulScrollPos;
+  ULONG ulRecord_Num;
+  ULONG ulListNum;                 // index of the selected account in the display list
+  BOOL bButton1Click;
+  BOOL bOnTheMove;                 // the slide animation runs
+  ULONG ulPostMsg;
+  BOOL bDrawBackGround;
+  ULONG ulMSCount;
+  double dMoveSeconds;
+  USHORT usTabStart;
+  USHORT usXval;                   // close box: 1 normal, 2 pressed
+  SIZEF sfAccount;
+  USHORT usCancelSel;
+  USHORT usSaveSel;                // pressed state of the wizard's button
+  // The growing drop shadow runs on a timer: when it started and how many rings are drawn.
+  BOOL bShadowGrowing;
+  ULONG ulShadowStart;
+  USHORT usShadowRings;
+  // Measured by the last paint: the list font's and the tab font's line heights and the
+  // number of tabs shown (clicks and the shadow use them).
+  LONG lListFontHeight;
+  LONG lTabFontHeight;
+  USHORT usVisibleTabs;
+  // The width each column's texts need, its heading's included (for holder, name and
+  // number, which end in "..." where they are cut, the least they keep): a dragged boundary
+  // stops there.
+  LONG lColumnNeed[6];
+};
+
 
 extern const VIEW AccountsView;
 

@@ -24,13 +24,13 @@ constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL
 constexpr ULONG kLeft = 0x0040, kCentre = 0x0140, kRight = 0x0240;
 constexpr char kSeparator = '\xFF';  // between holder and name in the transfer list
 
-void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
+void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   HWND list = FormControl(f, ID_FORM_TRANSFER);
   if (list == NULLHANDLE) return;
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("None"));
   LONG shown = LIT_NONE;
-  for (ULONG k = 0; p->AccData.pAccount != nullptr && k < p->AccData.ulNumAcct; ++k) {
-    const ACCOUNT& a = p->AccData.pAccount[k];
+  for (ULONG k = 0; p->AccountsList.pAccount != nullptr && k < p->AccountsList.ulNumAcct; ++k) {
+    const ACCOUNT& a = p->AccountsList.pAccount[k];
     const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + kSeparator +
                              std::string(exchange::TrimRight(a.Account_Name));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
@@ -42,7 +42,7 @@ void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
 }
 
 void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   ACC_INFO n{};
   const std::string typed = FormText(f, ID_FORM_DATE, 10);
@@ -128,7 +128,7 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   const ACC_INFO e = *sel;
   if (!NewForm(hwnd, p, TRUE)) return;
   ShowView(hwnd, p, SCREEN_EDITENTRY);
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   f->Acc_Info = e;
   const USHORT type = account->Account_Type;
   char out[16], in[16], outText[64] = "", inText[64] = "";

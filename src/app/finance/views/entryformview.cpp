@@ -27,18 +27,18 @@ namespace {
 constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL;
 constexpr ULONG kLeft = 0x0040, kCentre = 0x0140, kRight = 0x0240;
 
-void FillTransferList(const MAINWINDOWDATA* p, const ACC_INFONEW* f) {
+void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   HWND list = FormControl(f, ID_FORM_TRANSFER);
-  if (list == NULLHANDLE || p->AccData.pAccount == nullptr) return;
-  for (ULONG k = 0; k < p->AccData.ulNumAcct; ++k) {
-    const ACCOUNT& a = p->AccData.pAccount[k];
+  if (list == NULLHANDLE || p->AccountsList.pAccount == nullptr) return;
+  for (ULONG k = 0; k < p->AccountsList.ulNumAcct; ++k) {
+    const ACCOUNT& a = p->AccountsList.pAccount[k];
     const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + " " +
                              std::string(exchange::TrimRight(a.Account_Name));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
   }
 }
 
-void ClearTypedFields(const ACC_INFONEW* f) {
+void ClearTypedFields(const EntryFormState* f) {
   for (USHORT id : {ID_FORM_CHKNUM, ID_FORM_PAYEE, ID_FORM_MONEY_OUT, ID_FORM_MONEY_IN,
                     ID_FORM_MEMO})
     SetFormText(f, id, "");
@@ -46,7 +46,7 @@ void ClearTypedFields(const ACC_INFONEW* f) {
 
 // The image file named in the form becomes the new entry's image; the name is cleared once
 // it is attached, and kept (with a box) when the store cannot take the file.
-void AttachImage(const ACC_INFONEW* f, ULONG ulEntry) {
+void AttachImage(const EntryFormState* f, ULONG ulEntry) {
   std::string name = FormText(f, ID_FORM_IMAGE, 255);
   if (name.empty()) return;
   std::error_code ec;
@@ -74,7 +74,7 @@ void AttachImage(const ACC_INFONEW* f, ULONG ulEntry) {
 // in the other account. The typed values are cleared only once the entry is stored; the date
 // and the category choice stay for the next entry. Answers whether an entry was stored.
 bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   const ACCOUNT* account = OpenAccount(p);
   if (f == nullptr || account == nullptr) return false;
   ACC_INFO& e = f->Acc_Info;
@@ -102,9 +102,9 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
                      ? -1
                      : LONG(SHORT(SHORT1FROMMR(WinSendMsg(transfer, LM_QUERYSELECTION,
                                                           MPFROMSHORT(LIT_FIRST), MPVOID))));
-  const bool isTransfer = k >= 0 && ULONG(k) < p->AccData.ulNumAcct && p->AccData.pAccount;
+  const bool isTransfer = k >= 0 && ULONG(k) < p->AccountsList.ulNumAcct && p->AccountsList.pAccount;
   if (isTransfer) {
-    e.CrossAcc = p->AccData.pAccount[k].Record_Number;
+    e.CrossAcc = p->AccountsList.pAccount[k].Record_Number;
   } else {
     e.Category = f->ulCatSel;
   }
@@ -127,7 +127,7 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   ACC_INFO mirror = e;
   mirror.CrossAcc = e.Account_Ref;
   mirror.CrossNum = e.Record_Number;
-  mirror.Account_Ref = p->AccData.pAccount[k].Record_Number;
+  mirror.Account_Ref = p->AccountsList.pAccount[k].Record_Number;
   mirror.Amount = -e.Amount;
   if (mirror.Amount == 0) mirror.Amount = 0;
   mirror.CrossRec = 1;
@@ -170,13 +170,13 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
 
 void SaveAddForm(HWND hwnd, MAINWINDOWDATA* p) {
   if (SaveNewEntry(hwnd, p)) {
-    HWND payee = FormControl(p->pAcc_InfoNew, ID_FORM_PAYEE);
+    HWND payee = FormControl(p->pEntryForm, ID_FORM_PAYEE);
     if (payee != NULLHANDLE) WinSetFocus(HWND_DESKTOP, payee);
   }
 }
 
 void Paste(MAINWINDOWDATA* p) {
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   if (f == nullptr) return;
   const ACC_INFO& c = Acc_Info_Temp;
   char money[64];
@@ -227,7 +227,7 @@ void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   const ACCOUNT* account = OpenAccount(p);
   if (account == nullptr || !NewForm(hwnd, p, FALSE)) return;
   ShowView(hwnd, p, SCREEN_ADDENTRY);
-  ACC_INFONEW* f = p->pAcc_InfoNew;
+  EntryFormState* f = p->pEntryForm;
   const USHORT type = account->Account_Type;
   char today[64] = "Today", btrv[16], named[16];
   DateFix(today, btrv, 0, named);

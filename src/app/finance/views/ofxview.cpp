@@ -26,6 +26,7 @@
 #include "store.h"
 #include "storewords.h"
 #include "texthelpers.h"
+#include "view.h"
 #include "windraw.h"
 
 namespace {
@@ -73,7 +74,7 @@ std::string AmountText(const STMTTRN_STRUCT* t) {
 // ratios, then room moved to every transaction type, date, amount and check number that would
 // be cut, from the columns whose texts end in "..." (ids, names and memos), then, from what is
 // still spare, to the headings.
-void PlaceColumns(HPS hps, IMPORT_OFX& o, LONG width) {
+void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
   WidestText cells[OFX_COLUMNS] = {WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps)};
@@ -126,7 +127,7 @@ void Box(PCSZ text, PCSZ title, ULONG style, HWND owner = hwndFrame) {
 // ---- layout ----------------------------------------------------------------------------------
 
 // Rows of the pane in font 1 at the character box sf (in the space hps).
-void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, IMPORT_OFX* o) {
+void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, OfxPreviewState* o) {
   FATTRS fat = p->fatDisplayFontAccount;
   GpiCreateLogFont(hps, nullptr, 1, &fat);
   GpiSetCharSet(hps, 1);
@@ -145,7 +146,7 @@ void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, IMPORT_OFX* o) {
 
 // The scroll bar back at the first row, its range ending where the last row is at the bottom
 // (nothing to scroll when every row fits).
-void ResetScrollBar(IMPORT_OFX* o) {
+void ResetScrollBar(OfxPreviewState* o) {
   if (o->hwndScroll == NULLHANDLE) return;
   const LONG last = LONG(o->usStmtCount) > o->MaxLines ? LONG(o->usStmtCount) - o->MaxLines : 0;
   WinSendMsg(o->hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
@@ -156,7 +157,7 @@ void ResetScrollBar(IMPORT_OFX* o) {
 // The pane, the scroll bar's and the list box's and date fields' places for a client of cx
 // by cy pels, and the rows that fit.
 void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   o.rWindow = RECTL{30, LONG(0.55 * cy), cx - 30, cy - 50};
   const LONG paneHeight = o.rWindow.yTop - o.rWindow.yBottom;
   o.rScroll = RECTL{o.rWindow.xRight + o.usSlideRings + 3, o.rWindow.yBottom + o.usSlideRings,
@@ -168,7 +169,7 @@ void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   o.rEdit[0] = RECTL{x, listTop - 22, width, 20};
   o.rEdit[1] = RECTL{x, listTop - 62, width, 20};
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwnd);
-  SetRows(hps, p, p->AccData.sfAccount, &o);
+  SetRows(hps, p, p->AccountsList.sfAccount, &o);
   if (hps != p->hps) WinReleasePS(hps);
 }
 
@@ -196,7 +197,7 @@ LONG ItemCount(HWND list) {
 // handle; the account whose number (without trailing blanks) is the statement's account id
 // is selected (none when pszAcctID is null). A list that cannot be read because the
 // connection to the database server was lost says so in a box.
-void FillAccountList(IMPORT_OFX* o, PCSZ pszAcctID) {
+void FillAccountList(OfxPreviewState* o, PCSZ pszAcctID) {
   HWND list = o->hwndAccountList;
   WinSendMsg(list, LM_DELETEALL, MPVOID, MPVOID);
   if (lDBConnected != 0) return;
@@ -257,7 +258,7 @@ constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
 // Field k (0: begin date 201, 1: end date 202) takes its typed date, normalised. A text that
 // is no date stays as typed and changes nothing: the range keeps its previous date, and the
 // import refuses to run until the field holds a date (DateFieldRefused).
-void CheckDateField(IMPORT_OFX* o, int k) {
+void CheckDateField(OfxPreviewState* o, int k) {
   HWND field = o->hwndEdit[k];
   if (field == NULLHANDLE) return;
   PSZ szDate = o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
@@ -271,7 +272,7 @@ void CheckDateField(IMPORT_OFX* o, int k) {
 
 // A date field whose text is not the date of the range (a text that is no date): the
 // "Entry Error" box naming the field, and the focus goes to it. FALSE when both are dates.
-BOOL DateFieldRefused(IMPORT_OFX* o) {
+BOOL DateFieldRefused(OfxPreviewState* o) {
   for (int k = 0; k < 2; ++k) {
     HWND field = o->hwndEdit[k];
     if (field == NULLHANDLE) continue;
@@ -297,7 +298,7 @@ void Destroy(HWND* phwnd) {
 
 // Back to the view the preview was opened over.
 void ReturnToSavedView(HWND hwnd, MAINWINDOWDATA* p) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   UnRegisterWindow();
   o.bSliderUpdate = FALSE;
   ShowView(hwnd, p, SCREEN(o.usSaveScreen), SHOW_AS_PREPARED);
@@ -307,7 +308,7 @@ void ReturnToSavedView(HWND hwnd, MAINWINDOWDATA* p) {
 // ---- posting ---------------------------------------------------------------------------------
 
 void Post(HWND hwnd, MAINWINDOWDATA* p) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   // A date typed but not yet checked (the focus never left its field) counts.
   CheckDateField(&o, 0);
   CheckDateField(&o, 1);
@@ -458,7 +459,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
 // The preview's scroll bar, account list, both date fields and both buttons go; the view
 // stays shown.
 void Leave(HWND, MAINWINDOWDATA* p) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   Destroy(&o.hwndScroll);
   Destroy(&o.hwndAccountList);
   Destroy(&o.hwndEdit[0]);
@@ -468,7 +469,7 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 }
 
 void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
-  const IMPORT_OFX& o = p->ImportOFX;
+  const OfxPreviewState& o = p->OfxPreview;
   const HWND children[] = {o.hwndScroll, o.hwndAccountList, o.hwndEdit[0], o.hwndEdit[1],
                           o.hwndButton[0], o.hwndButton[1]};
   for (HWND h : children)
@@ -476,7 +477,7 @@ void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
 }
 
 void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   Layout(hwnd, p, cx, cy);
   Place(o.hwndScroll, o.rScroll);
   ResetScrollBar(&o);
@@ -489,7 +490,7 @@ void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
 VIEW_BACKGROUND Background(const MAINWINDOWDATA*, RECTL*) { return BACKGROUND_NONE; }
 
 void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   FATTRS fat = p->fatDisplayFontAccount;
   GpiCreateLogFont(hps, nullptr, 1, &fat);
   GpiSetCharSet(hps, 1);
@@ -592,7 +593,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
       Post(hwnd, p);
       return TRUE;
     case IDC_OFX_CANCEL:
-      ReleaseOfxStatement(&p->ImportOFX);
+      ReleaseOfxStatement(&p->OfxPreview);
       ReturnToSavedView(hwnd, p);
       return TRUE;
     default:
@@ -601,8 +602,8 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  p->ImportOFX.bSliderUpdate = TRUE;
-  *prclArea = p->ImportOFX.rWindow;
+  p->OfxPreview.bSliderUpdate = TRUE;
+  *prclArea = p->OfxPreview.rWindow;
   return TRUE;
 }
 
@@ -612,7 +613,7 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
   if ((id != kIdBeginDate && id != kIdEndDate) || SHORT2FROMMP(mp1) != EN_KILLFOCUS)
     return FALSE;
   *pmr = 0;
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   const int k = id == kIdBeginDate ? 0 : 1;
   if (p->usScreen != SCREEN_OFX || o.hwndEdit[k] == NULLHANDLE) return TRUE;
   CheckDateField(&o, k);
@@ -650,7 +651,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   if (fd.papszFQFilename != nullptr) WinFreeFileDlgList(fd.papszFQFilename);
   if (file.empty()) return;
 
-  IMPORT_OFX& o = p->ImportOFX;
+  OfxPreviewState& o = p->OfxPreview;
   ReleaseOfxStatement(&o);
   const LONG rc = ImportOFX(file.c_str(), &o.OFX_File);
   if (rc != 0) {
@@ -720,7 +721,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
-    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->ImportOFX); },
+    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->OfxPreview); },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

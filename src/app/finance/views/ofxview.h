@@ -2,7 +2,53 @@
 // an account.
 #pragma once
 
-#include "view.h"
+#include "ofxrecords.h"
+#include "pmwin.h"
+
+struct _VIEW;
+typedef struct _VIEW VIEW;
+struct _MAINWINDOWDATA;
+typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
+
+#define OFX_COLUMNS 8          // columns of the transaction grid
+#define OFX_DATE_END 0         // szDates[OFX_DATE_END]: the end date
+#define OFX_DATE_BEGIN 1       // szDates[OFX_DATE_BEGIN]: the begin date
+
+// The preview's state, MAINWINDOWDATA::OfxPreview: the statement read by ImportOFX, the
+// transactions the preview shows, its date range and its layout and controls. The shell uses
+// the pane, the update flag and the preview's controls.
+//
+// The statement (OFX_File, its lists and the StmtTrn array) is held from the opening of the
+// preview until ReleaseOfxStatement (ofxstatement.h) frees it; only one is held at a time.
+struct OfxPreviewState {
+  RECTL rWindow;                   // the transaction pane, client coordinates
+  SHORT InflateX, InflateY;        // not used by the preview
+  OFX_FILE_STRUCT OFX_File;        // the statement read by ImportOFX
+  STMTTRN_STRUCT* MyStmtTrn;       // not used by the preview
+  USHORT MaxLines;                 // rows that fit in the pane, at least 1
+  double dHeight;                  // height of one row in pels
+  USHORT usSetPoints[10];          // column positions from the pane's left edge
+  USHORT usNumSetPoints;           // OFX_COLUMNS
+  double dSetPointsRatio[10];      // column positions as fractions of the pane's width
+  STMTTRN_STRUCT** StmtTrn;        // the rows shown, in order; they point into OFX_File
+  CHAR szDates[2][20];             // end date, begin date: MM-DD-YYYY or empty
+  ULONG usStmtCount;               // entries of StmtTrn (kept in 32 bits)
+  RECTL rScroll;                   // scroll bar: x, y, width, height
+  BOOL bSliderUpdate;              // list-only update after scrolling or a date change
+  USHORT usSlideRings;             // gap between the pane and the scroll bar
+  HWND hwndScroll;                 // scroll bar 195
+  HWND hwndAccountList;            // list box 200; each item's handle is the account number
+  RECTL rListBox;                  // x, y, width, height
+  HWND hwndEdit[2];                // entry fields 201 (begin date), 202 (end date)
+  RECTL rEdit[2];                  // x, y, width, height
+  HWND hwndButton[2];              // push buttons 303 "~Import", 304 "~Exit"
+  RECTL rButton[2];                // x, y, width, height
+  LONG lcxBorder;                  // width of the scroll bar
+  LONG lcyBorder;                  // stored, not used
+  CHAR szFileName[256];            // full path of the statement file
+  SHORT usSaveScreen;              // the view to return to
+};
+
 
 extern const VIEW OfxView;
 

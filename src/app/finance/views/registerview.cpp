@@ -41,7 +41,7 @@ USHORT AccountType(const MAINWINDOWDATA* p) {
 }
 
 // The inner area: the register rectangle less 1 pel and the 25-pel margin on each side.
-RECTL Inner(const ACC_INFODATA& r) {
+RECTL Inner(const RegisterState& r) {
   return InflatedRect(InflatedRect(r.rWindow, -1, -1), r.InflateX, r.InflateY);
 }
 
@@ -128,7 +128,7 @@ void Headings(USHORT type, char out[16], char in[16], const char* texts[7]) {
 // column, cleared mark and balance of the whole register in the register font (so scrolling
 // never changes the layout), and each heading in the heading font.
 void MeasureColumns(MAINWINDOWDATA* p) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   const ACCOUNT* account = OpenAccount(p);
   char out[16], in[16];
   const char* heads[7];
@@ -144,8 +144,8 @@ void MeasureColumns(MAINWINDOWDATA* p) {
   // out and in and the highest and lowest balance are formatted.
   double most[4] = {-1, -1, 0, 0};  // paid, got, highest balance, lowest balance
   bool any[2] = {false, false};
-  for (ULONG i = 0; i < r.usNumRec && r.pAcc_Info != nullptr; ++i) {
-    const ACC_INFO& e = r.pAcc_Info[i];
+  for (ULONG i = 0; i < r.usNumRec && r.pEntries != nullptr; ++i) {
+    const ACC_INFO& e = r.pEntries[i];
     date.Add(e.Acc_Date);
     num.Add(e.Chk_Num);
     clr.Add(e.Cleared);
@@ -161,7 +161,7 @@ void MeasureColumns(MAINWINDOWDATA* p) {
       std::snprintf(money, sizeof money, "%6.2f", most[k]);
       (k == 0 ? paid : got).Add(money);
     }
-  if (r.usNumRec != 0 && r.pAcc_Info != nullptr)
+  if (r.usNumRec != 0 && r.pEntries != nullptr)
     for (int k = 2; k < 4; ++k) {
       std::snprintf(money, sizeof money, "%6.2f", most[k]);
       bal.Add(money);
@@ -181,7 +181,7 @@ void MeasureColumns(MAINWINDOWDATA* p) {
 // moved to every column too narrow for its texts (amounts first, then check numbers, dates
 // and the cleared mark), taken from the columns that can spare it, mostly the payee; then,
 // from what is still spare, room for the headings.
-void PlaceColumns(ACC_INFODATA& r, LONG w) {
+void PlaceColumns(RegisterState& r, LONG w) {
   LONG pos[8];
   for (int i = 0; i < 7; ++i) pos[i] = LONG(w * r.dPositionsRatio[i]);
   pos[7] = w;
@@ -194,7 +194,7 @@ void PlaceColumns(ACC_INFODATA& r, LONG w) {
   for (int i = 0; i <= 7; ++i) r.usPositions[i] = USHORT(std::clamp<LONG>(pos[i], 0, 0xFFFF));
 }
 
-void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
+void ComputeLines(RegisterState& r, LONG lMaxBaselineExt) {
   const RECTL in = Inner(r);
   const LONG h = std::max<LONG>(in.yTop - in.yBottom, 1);
   LONG lines = h / (std::max<LONG>(lMaxBaselineExt, 1) + 2);
@@ -206,13 +206,13 @@ void ComputeLines(ACC_INFODATA& r, LONG lMaxBaselineExt) {
   r.usFewer = r.usNumRec <= half ? r.usNumRec : half;
 }
 
-ULONG ScrollPos(const ACC_INFODATA& r) {
+ULONG ScrollPos(const RegisterState& r) {
   if (r.hwndScroll == NULLHANDLE) return 0;
   const LONG pos = LONG(LONGFROMMR(WinSendMsg(r.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
   return pos < 0 ? 0 : ULONG(pos);
 }
 
-void SetScrollRange(ACC_INFODATA& r, ULONG pos) {
+void SetScrollRange(RegisterState& r, ULONG pos) {
   if (r.hwndScroll == NULLHANDLE) return;
   const ULONG half = r.MaxLines / 2;
   const LONG last = r.usNumRec > half ? LONG(r.usNumRec - half) : 0;
@@ -221,7 +221,7 @@ void SetScrollRange(ACC_INFODATA& r, ULONG pos) {
              MPVOID);
 }
 
-void PlaceScrollBar(ACC_INFODATA& r) {
+void PlaceScrollBar(RegisterState& r) {
   r.rScroll.xLeft = r.rWindow.xRight - 25 - (r.lcxBorder - 25) / 2;
   r.rScroll.xRight = r.lcxBorder;
   r.rScroll.yBottom = r.rWindow.yBottom + 25 + 3;
@@ -231,7 +231,7 @@ void PlaceScrollBar(ACC_INFODATA& r) {
 // ---- entering and sizing ---------------------------------------------------------------------
 
 void Enter(HWND hwnd, MAINWINDOWDATA* p) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   if (r.hwndScroll != NULLHANDLE) WinDestroyWindow(r.hwndScroll);
   r.hwndScroll = NULLHANDLE;
   r.usXval = 1;
@@ -278,7 +278,7 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
 void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) { LayoutRegister(hwnd, p, cx, cy); }
 
 void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
-  if (p->Acc_Info.hwndScroll != NULLHANDLE) WinShowWindow(p->Acc_Info.hwndScroll, fShow);
+  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, fShow);
 }
 
 // ---- painting --------------------------------------------------------------------------------
@@ -287,7 +287,7 @@ struct Band {
   LONG bottom, top;  // top exclusive
 };
 
-Band BandOf(const ACC_INFODATA& r, const RECTL& in, LONG k) {
+Band BandOf(const RegisterState& r, const RECTL& in, LONG k) {
   Band b{LONG(in.yBottom + k * r.dHeight), LONG(in.yBottom + (k + 1) * r.dHeight) + 1};
   if (k == r.MaxLines - 1) b.top = in.yTop;
   return b;
@@ -307,11 +307,11 @@ RECTL RoomForAmount(HPS hps, RECTL cell, const char* text, LONG limit) {
   return cell;
 }
 
-void PlainText(HPS hps, const ACC_INFODATA& r, RECTL rcl, const char* text, ULONG flags) {
+void PlainText(HPS hps, const RegisterState& r, RECTL rcl, const char* text, ULONG flags) {
   Text(hps, rcl, text, flags, FEATURE_RAISED, r.ulTextRegColor, 120, r.ulTextRegColor);
 }
 
-void MoneyText(HPS hps, const ACC_INFODATA& r, RECTL rcl, double value) {
+void MoneyText(HPS hps, const RegisterState& r, RECTL rcl, double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%6.2f", value);
   if (value < 0)
@@ -320,7 +320,7 @@ void MoneyText(HPS hps, const ACC_INFODATA& r, RECTL rcl, double value) {
     PlainText(hps, r, rcl, text, 0x0640);
 }
 
-void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, const ACC_INFO& e,
+void PaintEntry(HPS hps, const RegisterState& r, const RECTL& in, USHORT type, const ACC_INFO& e,
                 ULONG j) {
   auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
   const Band up = BandOf(r, in, LONG(r.MaxLines) - 2 * LONG(j) - 1);
@@ -406,7 +406,7 @@ void PaintEntry(HPS hps, const ACC_INFODATA& r, const RECTL& in, USHORT type, co
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   const USHORT type = AccountType(p);
   const ACCOUNT* account = OpenAccount(p);
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
@@ -503,10 +503,10 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharSet(hps, 2);
   GpiSetCharBox(hps, &p->sfDisplayFontRegister);
   for (ULONG j = 0; j < r.usFewer && r.usSliderPos + j < r.usNumRec; ++j)
-    PaintEntry(hps, r, in, type, r.pAcc_Info[r.usSliderPos + j], j);
+    PaintEntry(hps, r, in, type, r.pEntries[r.usSliderPos + j], j);
 
   if (r.usNumRec != 0) {
-    const double ending = r.pAcc_Info[r.usNumRec - 1].Balance;
+    const double ending = r.pEntries[r.usNumRec - 1].Balance;
     MoneyText(hps, r,
               RECTL{b(6) + 1, r.rWindow.yBottom + 5, b(7) - 2,
                     r.rWindow.yBottom + 5 + LONG(r.dHeight)},
@@ -525,7 +525,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 // ---- mouse -----------------------------------------------------------------------------------
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   const RECTL close = CloseBoxRect(r.rWindow, r.InflateY);
   const RECTL in = Inner(r);
   // Dividers are drawn at the inner area's left edge plus their position; hit-testing from
@@ -591,7 +591,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
 }
 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   r.bSliderUpdate = TRUE;
   r.bRegisterUpdate = TRUE;
   *prclArea = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
@@ -601,7 +601,7 @@ BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
 // ---- right click -----------------------------------------------------------------------------
 
 ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   const RECTL R = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
   const ULONG pos = ScrollPos(r);
   const double at = (r.MaxLines / 2) - ((pt.y - R.yBottom) / std::max(r.dHeight, 1.0)) * 0.5;
@@ -613,7 +613,7 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
   r.usChkSel = r.bSelValid ? ULONG(line) : 0;
   r.usDelSel = r.bSelValid ? pos + ULONG(line) : 0;
   const bool chkColumn = pt.x > R.xLeft + r.usPositions[1] && pt.x < R.xLeft + r.usPositions[2];
-  if (chkColumn && r.bSelValid && r.pAcc_Info[r.usDelSel].ChkImg != 0) {
+  if (chkColumn && r.bSelValid && r.pEntries[r.usDelSel].ChkImg != 0) {
     *pulDefault = IDC_VIEW_IMAGE;
     return IDM_POPUP_REGISTER_IMAGE;
   }
@@ -625,8 +625,8 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
 
 void Reloaded(HWND hwnd, MAINWINDOWDATA* p) {
   LoadRegister(p, FALSE);
-  p->Acc_Info.bSliderUpdate = FALSE;
-  p->Acc_Info.bSelValid = FALSE;
+  p->Register.bSliderUpdate = FALSE;
+  p->Register.bSelValid = FALSE;
   WinInvalidateRect(hwnd, nullptr, FALSE);
   WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
 }
@@ -705,10 +705,10 @@ void CopyEntry(MAINWINDOWDATA* p) {
 }
 
 void ViewImage(HWND hwnd, MAINWINDOWDATA* p) {
-  const ACC_INFODATA& r = p->Acc_Info;
+  const RegisterState& r = p->Register;
   const ULONG index = ScrollPos(r) + r.usChkSel;
-  if (!r.bSelValid || index >= r.usNumRec || r.pAcc_Info == nullptr) return;
-  const ACC_INFO& e = r.pAcc_Info[index];
+  if (!r.bSelValid || index >= r.usNumRec || r.pEntries == nullptr) return;
+  const ACC_INFO& e = r.pEntries[index];
   if (e.ChkImg == 0) return;
   ViewEntryImage(hwnd, e);
 }
@@ -717,7 +717,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
   switch (id) {
     case IDC_FONT:
       ListFontCommand(hwnd, p, &p->fatDisplayFontRegister, &p->sfDisplayFontRegister,
-                      p->Acc_Info.rWindow);
+                      p->Register.rWindow);
       return TRUE;
     case IDC_CLOSE_REGISTER:
       CloseRegister(hwnd, p);
@@ -745,7 +745,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }  // namespace
 
 void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  ACC_INFODATA& r = p->Acc_Info;
+  RegisterState& r = p->Register;
   r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
   const RECTL in = Inner(r);
   MeasureColumns(p);
@@ -760,9 +760,9 @@ void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
 }
 
 const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p) {
-  const ACC_INFODATA& r = p->Acc_Info;
-  if (!r.bSelValid || r.pAcc_Info == nullptr || r.usDelSel >= r.usNumRec) return nullptr;
-  return &r.pAcc_Info[r.usDelSel];
+  const RegisterState& r = p->Register;
+  if (!r.bSelValid || r.pEntries == nullptr || r.usDelSel >= r.usNumRec) return nullptr;
+  return &r.pEntries[r.usDelSel];
 }
 
 const VIEW RegisterView = {
@@ -770,8 +770,8 @@ const VIEW RegisterView = {
     .Enter = Enter,
     .Release =
         [](MAINWINDOWDATA* p) {
-          DosFreeMem(p->Acc_Info.pAcc_Info);
-          p->Acc_Info.pAcc_Info = nullptr;
+          DosFreeMem(p->Register.pEntries);
+          p->Register.pEntries = nullptr;
         },
     .ShowChildren = ShowChildren,
     .Size = Size,

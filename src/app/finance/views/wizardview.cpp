@@ -25,10 +25,11 @@
 #include "storewords.h"
 #include "windraw.h"
 
+namespace {
+
+// The tax forms the second page offers (none unless something fills them).
 TAX_FORM_STRUCT* TaxForms = nullptr;
 ULONG ulTaxFormCount = 0;
-
-namespace {
 
 // The second page's fields: label, characters read.
 struct Field {
@@ -55,7 +56,7 @@ void ErrorBox(PCSZ text, PCSZ title) {
 
 // ---- page 1 ----------------------------------------------------------------------------------
 
-void PlaceDropDown(HWND hwnd, ACCOUNT_NEW& f) {
+void PlaceDropDown(HWND hwnd, AccountFormState& f) {
   f.rWindow = FormRect(hwnd);
   const LONG width = f.rWindow.xRight - f.rWindow.xLeft;
   f.rDropDown.xLeft = f.rWindow.xLeft + LONG(0.3 * width);
@@ -79,7 +80,7 @@ void FillTypes(HWND hwndList) {
   DBCloseAccount_TypesCursor();
 }
 
-void CreateFirstPage(HWND hwnd, ACCOUNT_NEW& f) {
+void CreateFirstPage(HWND hwnd, AccountFormState& f) {
   PlaceDropDown(hwnd, f);
   f.hwndDropDown = WinCreateWindow(hwnd, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_VISIBLE,
                                    f.rDropDown.xLeft, f.rDropDown.yBottom, f.rDropDown.xRight,
@@ -90,7 +91,7 @@ void CreateFirstPage(HWND hwnd, ACCOUNT_NEW& f) {
 
 // The wizard ends early or after saving: back to the accounts list.
 void EndWizard(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
-  if (ACCOUNT_NEW* f = p->pAccNew) {
+  if (AccountFormState* f = p->pAccountForm) {
     if (f->hwndDropDown != NULLHANDLE) WinDestroyWindow(f->hwndDropDown);
     for (HWND& h : f->hwndEntry) {
       if (h != NULLHANDLE) WinDestroyWindow(h);
@@ -99,15 +100,15 @@ void EndWizard(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
     if (f->hwndList != NULLHANDLE) WinDestroyWindow(f->hwndList);
   }
   FreeAccountNew(p);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   ReturnToAccountsList(hwnd, p, fReload);
 }
 
-void LayOutSecondPage(HWND hwnd, ACCOUNT_NEW& f);
+void LayOutSecondPage(HWND hwnd, AccountFormState& f);
 
 // The second page's entry fields (showing what was typed before, if anything) and the tax-form
 // list; the focus goes to the first field.
-void CreateSecondPage(HWND hwnd, ACCOUNT_NEW& f) {
+void CreateSecondPage(HWND hwnd, AccountFormState& f) {
   f.usMaxEntry = ACCNEW_FIELDS;
   f.usEntrySize = 200;
   for (int i = 0; i < ACCNEW_FIELDS; ++i) {
@@ -134,7 +135,7 @@ void CreateSecondPage(HWND hwnd, ACCOUNT_NEW& f) {
 }
 
 void FirstPageNext(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_NEW& f = *p->pAccNew;
+  AccountFormState& f = *p->pAccountForm;
   const SHORT sel = SHORT(SHORT1FROMMR(
       WinSendMsg(f.hwndDropDown, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
   if (sel < 0) {
@@ -148,13 +149,13 @@ void FirstPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   WinDestroyWindow(f.hwndDropDown);
   f.hwndDropDown = NULLHANDLE;
   ShowView(hwnd, p, SCREEN_WIZARD2);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   CreateSecondPage(hwnd, f);
 }
 
 // ---- page 2 ----------------------------------------------------------------------------------
 
-void LayOutSecondPage(HWND hwnd, ACCOUNT_NEW& f) {
+void LayOutSecondPage(HWND hwnd, AccountFormState& f) {
   f.rWindow = FormRect(hwnd);
   f.rWindow.xRight = std::max<LONG>(f.rWindow.xRight, 610);
   for (int i = 0; i < ACCNEW_FIELDS; ++i) {
@@ -179,7 +180,7 @@ void LayOutSecondPage(HWND hwnd, ACCOUNT_NEW& f) {
                     std::max<LONG>(l.yTop, 1), SWP_MOVE | SWP_SIZE);
 }
 
-void DestroySecondPage(ACCOUNT_NEW& f) {
+void DestroySecondPage(AccountFormState& f) {
   for (HWND& h : f.hwndEntry) {
     if (h != NULLHANDLE) WinDestroyWindow(h);
     h = NULLHANDLE;
@@ -196,7 +197,7 @@ void EntryErrorBox(const std::string& text) {
 
 // A number field of the second page by the amount rule; an empty field is 0. A refused one
 // gets the "Entry Error" box naming it and the focus.
-BOOL PageAmount(const ACCOUNT_NEW& f, int field, double* pdValue) {
+BOOL PageAmount(const AccountFormState& f, int field, double* pdValue) {
   const AmountCheck check = ReadAmount(f.szTyped[field], pdValue);
   if (!AmountRefused(check)) return TRUE;
   EntryErrorBox(AmountEntryError(kFields[field].label, f.szTyped[field], check));
@@ -205,7 +206,7 @@ BOOL PageAmount(const ACCOUNT_NEW& f, int field, double* pdValue) {
 }
 
 void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_NEW& f = *p->pAccNew;
+  AccountFormState& f = *p->pAccountForm;
   for (int i = 0; i < ACCNEW_FIELDS; ++i) ControlText(f.hwndEntry[i], f.szTyped[i], kFields[i].chars);
   ACCOUNT& a = f.Account;
   Copy(a.Account_Holder, sizeof a.Account_Holder, f.szTyped[F_HOLDER]);
@@ -264,7 +265,7 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
     }
   }
   ShowView(hwnd, p, SCREEN_WIZARD3);
-  p->AccData.usSaveSel = 0;
+  p->AccountsList.usSaveSel = 0;
   DestroySecondPage(f);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
@@ -272,13 +273,13 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
 // Back to the second page with what was typed (a refused save).
 void ReopenSecondPage(HWND hwnd, MAINWINDOWDATA* p) {
   ShowView(hwnd, p, SCREEN_WIZARD2);
-  CreateSecondPage(hwnd, *p->pAccNew);
+  CreateSecondPage(hwnd, *p->pAccountForm);
 }
 
 BOOL SecondPageKey(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
   const USHORT fs = SHORT1FROMMP(mp1);
   if (!(fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY)) return FALSE;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  AccountFormState& f = *p->pAccountForm;
   const USHORT vk = SHORT2FROMMP(mp2);
   int focus = -1;
   const HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
@@ -311,7 +312,7 @@ BOOL SecondPageKey(HWND hwnd, MAINWINDOWDATA* p, MPARAM mp1, MPARAM mp2) {
 // ---- page 3 ----------------------------------------------------------------------------------
 
 void Save(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT_NEW& f = *p->pAccNew;
+  AccountFormState& f = *p->pAccountForm;
   if (lDBConnected != 0) {
     EndWizard(hwnd, p, FALSE);
     return;
@@ -395,12 +396,12 @@ LONG FieldLight(int) { return Rgb(30, 225, 235); }
 LONG FieldDark(int ring) { return Rgb(30 + 50 * ring, 30 + 50 * ring, 30 + 50 * ring); }
 
 void PaintButtons(HPS hps, MAINWINDOWDATA* p, PCSZ caption, BOOL fPressable) {
-  const RECTL& w = p->pAccNew->rWindow;
+  const RECTL& w = p->pAccountForm->rWindow;
   PaintFormButton(hps, CancelButtonRect(w), "< Back", FALSE);
-  PaintFormButton(hps, SaveButtonRect(w), caption, fPressable && p->AccData.usSaveSel == 1);
+  PaintFormButton(hps, SaveButtonRect(w), caption, fPressable && p->AccountsList.usSaveSel == 1);
 }
 
-void PaintLabels(HPS hps, const ACCOUNT_NEW& f) {
+void PaintLabels(HPS hps, const AccountFormState& f) {
   for (int i = 0; i < ACCNEW_FIELDS; ++i) {
     const LONG y = FieldBottom(f.rWindow, i);
     if (y <= f.rWindow.yBottom + 50) continue;
@@ -411,14 +412,14 @@ void PaintLabels(HPS hps, const ACCOUNT_NEW& f) {
   }
 }
 
-RECTL ListArea(const ACCOUNT_NEW& f) {
+RECTL ListArea(const AccountFormState& f) {
   return RECTL{f.rListBox.xLeft, f.rListBox.yBottom, f.rListBox.xLeft + f.rListBox.xRight,
                f.rListBox.yBottom + f.rListBox.yTop};
 }
 
 void PaintPage1(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
   FormFont(hps, p);
   PaintButtons(hps, p, "Next >", TRUE);
@@ -461,8 +462,8 @@ void PaintPage1(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 }
 
 void PaintPage2(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
   FormFont(hps, p);
   PaintButtons(hps, p, "Next >", TRUE);
@@ -483,8 +484,8 @@ void PaintPage2(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 }
 
 void PaintPage3(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   const ACCOUNT& a = f.Account;
   PaintFormBackground(hps, f.rWindow);
   FormFont(hps, p);
@@ -519,11 +520,11 @@ void PaintPage3(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 
 // Pages 1 and 2 have the drawn Next button; page 3 its Save.
 void PageMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  if (p->pAccNew == nullptr) return;
-  const RECTL next = SaveButtonRect(p->pAccNew->rWindow);
+  if (p->pAccountForm == nullptr) return;
+  const RECTL next = SaveButtonRect(p->pAccountForm->rWindow);
   const bool pressable = p->usScreen != SCREEN_WIZARD3;
-  if (msg == WM_BUTTON1DOWN && pressable) PressElement(hwnd, &p->AccData.usSaveSel, 1, next, pt);
-  if (msg == WM_BUTTON1UP && pressable) ReleaseElement(hwnd, &p->AccData.usSaveSel, 0, next);
+  if (msg == WM_BUTTON1DOWN && pressable) PressElement(hwnd, &p->AccountsList.usSaveSel, 1, next, pt);
+  if (msg == WM_BUTTON1UP && pressable) ReleaseElement(hwnd, &p->AccountsList.usSaveSel, 0, next);
   if (msg != WM_BUTTON1CLICK || !WinPtInRect(hab, &next, &pt)) return;
   switch (p->usScreen) {
     case SCREEN_WIZARD1: FirstPageNext(hwnd, p); break;
@@ -545,8 +546,8 @@ BOOL FirstPageCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 void SizePage1(HWND hwnd, MAINWINDOWDATA* p, LONG, LONG) {
-  if (p->pAccNew == nullptr) return;
-  ACCOUNT_NEW& f = *p->pAccNew;
+  if (p->pAccountForm == nullptr) return;
+  AccountFormState& f = *p->pAccountForm;
   PlaceDropDown(hwnd, f);
   if (f.hwndDropDown != NULLHANDLE)
     WinSetWindowPos(f.hwndDropDown, NULLHANDLE, f.rDropDown.xLeft, f.rDropDown.yBottom,
@@ -554,11 +555,11 @@ void SizePage1(HWND hwnd, MAINWINDOWDATA* p, LONG, LONG) {
 }
 
 void SizePage2(HWND hwnd, MAINWINDOWDATA* p, LONG, LONG) {
-  if (p->pAccNew != nullptr) LayOutSecondPage(hwnd, *p->pAccNew);
+  if (p->pAccountForm != nullptr) LayOutSecondPage(hwnd, *p->pAccountForm);
 }
 
 BOOL Page2Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pmr) {
-  if (msg != WM_CHAR || p->pAccNew == nullptr) return FALSE;
+  if (msg != WM_CHAR || p->pAccountForm == nullptr) return FALSE;
   *pmr = MRFROMLONG(TRUE);
   return SecondPageKey(hwnd, p, mp1, mp2);
 }
@@ -567,7 +568,7 @@ BOOL Page2Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp
 
 void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
   ShowView(hwnd, p, SCREEN_WIZARD1);
-  if (p->AccData.hwndScroll != NULLHANDLE) WinShowWindow(p->AccData.hwndScroll, FALSE);
+  if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, FALSE);
   FreeAccountNew(p);
   if (!AllocAccountNew(p)) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Failed to allocate enough memory.",
@@ -575,8 +576,8 @@ void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
     ReturnToAccountsList(hwnd, p, FALSE);
     return;
   }
-  p->AccData.usSaveSel = 0;
-  CreateFirstPage(hwnd, *p->pAccNew);
+  p->AccountsList.usSaveSel = 0;
+  CreateFirstPage(hwnd, *p->pAccountForm);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 

@@ -9,11 +9,6 @@ extern const VIEW Wizard1View;
 extern const VIEW Wizard2View;
 extern const VIEW Wizard3View;
 
-// The tax forms the second page offers (none unless something fills them); freed with the
-// main window.
-extern TAX_FORM_STRUCT* TaxForms;
-extern ULONG ulTaxFormCount;
-
 // Command IDC_NEW_ACCOUNT: opens the wizard's first page over the accounts list.
 void OpenWizard(HWND hwnd, MAINWINDOWDATA* p);
 
