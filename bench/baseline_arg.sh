@@ -31,3 +31,23 @@ cvl_baseline_arg() {
   [ -d "$1/src" ] || { echo "$0: no checkout of this project at $1" >&2; exit 1; }
   base=$(cd "$1" && pwd)
 }
+
+# Configures, in directory $2, a Release build of checkout $1 with the benchmark driver folder
+# $3 beside it (project name $4), tests and the checkout's own benchmarks off, so that one
+# driver source builds against this checkout and a baseline alike. The configure log stays in
+# $2/configure.log and is shown when configuring fails.
+#   cvl_configure_driver TREE DIR DRIVER_FOLDER PROJECT
+cvl_configure_driver() {
+  local tree=$1 dir=$2 driver=$3 project=$4
+  mkdir -p "$dir/wrapper"
+  cat >"$dir/wrapper/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project($project LANGUAGES C CXX)
+set(CVL_TESTS OFF CACHE BOOL "" FORCE)
+set(CVL_BENCH OFF CACHE BOOL "" FORCE)
+add_subdirectory("$tree" tree)
+add_subdirectory("$driver" driver)
+CMAKE
+  cmake -S "$dir/wrapper" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; return 1; }
+}

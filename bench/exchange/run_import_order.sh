@@ -41,17 +41,7 @@ mkdir -p "$build"
 # Builds the drivers against checkout $1 in directory $2.
 build_tree() {
   local tree=$1 dir=$2
-  mkdir -p "$dir/wrapper"
-  cat >"$dir/wrapper/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.25)
-project(cvl_import_order LANGUAGES C CXX)
-set(CVL_TESTS OFF CACHE BOOL "" FORCE)
-set(CVL_BENCH OFF CACHE BOOL "" FORCE)
-add_subdirectory("$tree" tree)
-add_subdirectory("$here/import_order" driver)
-EOF
-  cmake -S "$dir/wrapper" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
-    { cat "$dir/configure.log" >&2; return 1; }
+  cvl_configure_driver "$tree" "$dir" "$here/import_order" cvl_import_order || return 1
   local targets=(bench_import_order_findb) known
   # Read whole: grep -q would stop at the first match, and ninja, writing on, would then end
   # the pipeline with SIGPIPE, which pipefail takes for a failure.

@@ -26,17 +26,7 @@ mkdir -p "$build"
 # Builds the driver against checkout $1 in directory $2.
 build_tree() {
   local tree=$1 dir=$2
-  mkdir -p "$dir/wrapper"
-  cat >"$dir/wrapper/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(cvl_connect_bench LANGUAGES C CXX)
-set(CVL_TESTS OFF CACHE BOOL "" FORCE)
-set(CVL_BENCH OFF CACHE BOOL "" FORCE)
-add_subdirectory("$tree" tree)
-add_subdirectory("$here/connect" driver)
-CMAKE
-  cmake -S "$dir/wrapper" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
-    { cat "$dir/configure.log" >&2; return 1; }
+  cvl_configure_driver "$tree" "$dir" "$here/connect" cvl_connect_bench || return 1
   cmake --build "$dir/out" --target bench_findb_connect >"$dir/build.log" 2>&1 ||
     { tail -n 30 "$dir/build.log" >&2; return 1; }
 }
