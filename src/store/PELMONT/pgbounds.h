@@ -27,11 +27,13 @@ struct WaitBounds {
 WaitBounds DefaultWaitBounds(const char* pgconnect_timeout);
 
 // The bounds in force: the defaults read from the environment when the store connected, or
-// those a test set.
+// those the caller chose with SetWaitBounds.
 const WaitBounds& Bounds();
 
-// Tests wait seconds, not half a minute: bounds that replace the defaults until they are
-// cleared again with nullptr. Either ends a retry pause under way.
-void SetWaitBoundsForTesting(const WaitBounds* bounds);
+// A caller of the library may choose its own bounds instead of those PGCONNECT_TIMEOUT gives
+// (a program that must notice a lost server within a second or two): they replace the
+// defaults until cleared again with nullptr, which returns to the defaults. Either ends a
+// retry pause under way, so the next call tries the server at once.
+void SetWaitBounds(const WaitBounds* bounds);
 
 }  // namespace pelmont

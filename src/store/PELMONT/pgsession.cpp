@@ -21,7 +21,7 @@ PGconn* g_conn = nullptr;
 std::set<std::string> g_prepared;  // statements prepared on g_conn
 
 WaitBounds g_bounds = DefaultWaitBounds(nullptr);
-std::optional<WaitBounds> g_test_bounds;
+std::optional<WaitBounds> g_chosen_bounds;
 
 // The loss of the connection: why it was lost ("" while it is not), why a connection was
 // given up last (the lost one, or one made again that failed in turn), why connecting again
@@ -596,13 +596,13 @@ WaitBounds DefaultWaitBounds(const char* pgconnect_timeout) {
   return b;
 }
 
-const WaitBounds& Bounds() { return g_test_bounds ? *g_test_bounds : g_bounds; }
+const WaitBounds& Bounds() { return g_chosen_bounds ? *g_chosen_bounds : g_bounds; }
 
-void SetWaitBoundsForTesting(const WaitBounds* bounds) {
+void SetWaitBounds(const WaitBounds* bounds) {
   if (bounds) {
-    g_test_bounds = *bounds;
+    g_chosen_bounds = *bounds;
   } else {
-    g_test_bounds.reset();
+    g_chosen_bounds.reset();
   }
   g_retry_at = Clock::time_point();
 }

@@ -51,7 +51,7 @@ class LostConnection : public ProgramTest {
     ASSERT_TRUE(proxy_->ok());
     const pelmont::WaitBounds bounds{std::chrono::milliseconds(1000), 2,
                                      std::chrono::milliseconds(0)};
-    pelmont::SetWaitBoundsForTesting(&bounds);
+    pelmont::SetWaitBounds(&bounds);
     // The program connects at start-up through the relay, and keeps to it when it connects
     // again; the test's own lookups go to the server.
     serverPort_ = std::getenv("PGPORT");
@@ -64,7 +64,7 @@ class LostConnection : public ProgramTest {
     }
     ProgramTest::TearDown();
     proxy_.reset();
-    pelmont::SetWaitBoundsForTesting(nullptr);
+    pelmont::SetWaitBounds(nullptr);
   }
   // The first step: the program is connected.
   void ServerPortBack() { ::setenv("PGPORT", serverPort_.c_str(), 1); }

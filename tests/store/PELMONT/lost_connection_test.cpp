@@ -63,12 +63,12 @@ class LostConnectionTest : public PelmontTest {
     proxy_.Thaw();
     proxy_.Start();
     PelmontTest::TearDown();
-    pelmont::SetWaitBoundsForTesting(nullptr);
+    pelmont::SetWaitBounds(nullptr);
   }
 
   static void SetBounds(milliseconds retry_pause) {
     const pelmont::WaitBounds bounds{kAnswer, 2, retry_pause};
-    pelmont::SetWaitBoundsForTesting(&bounds);
+    pelmont::SetWaitBounds(&bounds);
   }
 
   long long Entries() { return admin().Number("SELECT COUNT(*) FROM ACC_INFO"); }
