@@ -8,60 +8,29 @@
 // a font dialog fills its record from the scripted font. Without a scripted answer the real
 // dialog runs modally (on the headless desktop, input comes from the test's idle hook).
 //
-// Only tests use this header.
+// The records and answers are kept by a dialog watcher (dialogwatch.h) that the test library
+// installs before main runs; only tests use this header.
 #pragma once
 
-#include <string>
 #include <vector>
 
-#include "pmdlg.h"
-#include "pmstddlg.h"
+#include "dialogwatch.h"
 
 namespace platform::pm::test {
 
-struct MessageBoxRecord {
-  std::string text;
-  std::string title;
-  ULONG style = 0;
-  HWND parent = NULLHANDLE;
-  HWND owner = NULLHANDLE;
-  ULONG id = 0;
+// What a box or dialog was shown with, and what it answered.
+struct MessageBoxRecord : controls::MessageBoxShown {
   ULONG answer = 0;  // what the call returned
 };
-
-struct FileDialogAnswer {
-  LONG lReturn = DID_OK;
-  std::vector<std::string> files;  // full paths, in the order chosen
+struct FileDialogRecord : controls::FileDialogShown {
+  LONG lReturn = 0;
 };
-
-struct FileDialogRecord {
-  std::string title;
-  std::string initialFile;  // szFullFile on entry, e.g. "*.QIF"
-  ULONG fl = 0;
-  HWND parent = NULLHANDLE;
-  HWND owner = NULLHANDLE;
-  bool hasHook = false;
+struct FontDialogRecord : controls::FontDialogShown {
   LONG lReturn = 0;
 };
 
-struct FontDialogAnswer {
-  LONG lReturn = DID_OK;
-  std::string family;    // a face name of the font catalogue
-  LONG pointSize = 10;
-  USHORT fsSelection = 0;  // FATTR_SEL_BOLD, FATTR_SEL_ITALIC
-};
-
-struct FontDialogRecord {
-  std::string title;
-  std::string initialFamily;
-  FIXED pointSize = 0;
-  ULONG fl = 0;
-  LONG clrFore = 0;
-  LONG clrBack = 0;
-  HWND parent = NULLHANDLE;
-  HWND owner = NULLHANDLE;
-  LONG lReturn = 0;
-};
+using controls::FileDialogAnswer;
+using controls::FontDialogAnswer;
 
 // Queues answers; each is used once, oldest first.
 void ScriptMessageBox(ULONG answer);

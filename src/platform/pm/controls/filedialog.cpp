@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "controls.h"
-#include "dialogrecords.h"
+#include "dialogwatch.h"
 #include "pmstddlg.h"
 #include "stddialog.h"
 
@@ -244,8 +244,8 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   pfild->szFullFile[sizeof pfild->szFullFile - 1] = '\0';  // whatever the caller left there
   std::string title = pfild->pszTitle != nullptr ? pfild->pszTitle
                       : (pfild->fl & FDS_SAVEAS_DIALOG) ? "Save As" : "Open";
-  platform::pm::test::FileDialogRecord record{title, pfild->szFullFile, pfild->fl, hwndParent,
-                                              hwndOwner, pfild->pfnDlgProc != nullptr, 0};
+  const FileDialogShown shown{title,     pfild->szFullFile, pfild->fl,
+                              hwndParent, hwndOwner,        pfild->pfnDlgProc != nullptr};
   FileDlgState pending;
   pending.fd = pfild;
   pending.hook = pfild->pfnDlgProc;
@@ -255,16 +255,18 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   HWND dlg = CreateStdDialog(hwndParent, hwndOwner, FileDlgFrameProc, tmpl, pending, g_pending,
                              pfild);
   if (dlg == NULLHANDLE) return NULLHANDLE;
-  if (auto scripted = TakeAnswer(Records().fileAnswers)) {
-    if (scripted->lReturn == DID_OK && !scripted->files.empty())
-      Finish(NULLHANDLE, pfild, scripted->files);
+  DialogWatcher* watcher = InstalledDialogWatcher();
+  std::optional<FileDialogAnswer> given;
+  if (watcher != nullptr) given = watcher->FileDialogShowing(shown);
+  if (given) {
+    if (given->lReturn == DID_OK && !given->files.empty())
+      Finish(NULLHANDLE, pfild, given->files);
     else
-      pfild->lReturn = scripted->lReturn;
+      pfild->lReturn = given->lReturn;
     WinDestroyWindow(dlg);
   } else {
     RunStdDialog(dlg, &pfild->lReturn);
   }
-  record.lReturn = pfild->lReturn;
-  Records().fileDialogs.push_back(record);
+  if (watcher != nullptr) watcher->FileDialogAnswered(shown, pfild->lReturn);
   return dlg;
 }

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "controls.h"
-#include "dialogrecords.h"
+#include "dialogwatch.h"
 #include "pmstddlg.h"
 #include "stddialog.h"
 
@@ -245,15 +245,18 @@ HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd) {
   WinRegisterClass(WinQueryAnchorBlock(HWND_DESKTOP), kPreviewClass, PreviewProc, 0, 8);
   std::string title = pfntd->pszTitle != nullptr ? pfntd->pszTitle : "Font";
   Choice initial = Initial(*pfntd);
-  platform::pm::test::FontDialogRecord record{title, initial.family, pfntd->fxPointSize, pfntd->fl,
-                                              pfntd->clrFore, pfntd->clrBack, hwndParent, hwndOwner,
-                                              0};
+  const FontDialogShown shown{title,          initial.family, pfntd->fxPointSize,
+                              pfntd->fl,      pfntd->clrFore, pfntd->clrBack,
+                              hwndParent,     hwndOwner};
+  DialogWatcher* watcher = InstalledDialogWatcher();
+  std::optional<FontDialogAnswer> given;
+  if (watcher != nullptr) given = watcher->FontDialogShowing(shown);
   HWND result = NULLHANDLE;
-  if (auto scripted = TakeAnswer(Records().fontAnswers)) {
-    if (scripted->lReturn == DID_OK)
-      Answer(pfntd, Choice{scripted->family, scripted->pointSize, scripted->fsSelection});
+  if (given) {
+    if (given->lReturn == DID_OK)
+      Answer(pfntd, Choice{given->family, given->pointSize, given->fsSelection});
     else
-      pfntd->lReturn = scripted->lReturn;
+      pfntd->lReturn = given->lReturn;
     result = HWND_DESKTOP;  // the call succeeded; no window remains
   } else {
     FontDlgState pending;
@@ -268,7 +271,6 @@ HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd) {
     RunStdDialog(dlg, &pfntd->lReturn);
     result = dlg;
   }
-  record.lReturn = pfntd->lReturn;
-  Records().fontDialogs.push_back(record);
+  if (watcher != nullptr) watcher->FontDialogAnswered(shown, pfntd->lReturn);
   return result;
 }

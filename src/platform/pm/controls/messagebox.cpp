@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "controls.h"
-#include "dialogrecords.h"
+#include "dialogwatch.h"
 #include "pmdlg.h"
 
 namespace platform::pm::controls {
@@ -135,13 +135,14 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     return FirstAnswer(flStyle);
   }
-  platform::pm::test::MessageBoxRecord record{text, title, flStyle, hwndParent, hwndOwner,
-                                              idWindow, 0};
-  if (auto scripted = TakeAnswer(Records().messageBoxAnswers)) {
-    record.answer = *scripted;
-    Records().messageBoxes.push_back(record);
-    return *scripted;
-  }
+  const MessageBoxShown shown{text, title, flStyle, hwndParent, hwndOwner, idWindow};
+  DialogWatcher* watcher = InstalledDialogWatcher();
+  auto answered = [&](ULONG answer) {
+    if (watcher != nullptr) watcher->MessageBoxAnswered(shown, answer);
+    return answer;
+  };
+  if (watcher != nullptr)
+    if (std::optional<ULONG> given = watcher->MessageBoxShowing(shown)) return answered(*given);
   WinRegisterClass(hab, kIconClass, IconProc, 0, 8);
 
   std::vector<ButtonInfo> buttons = ButtonsFor(flStyle);
@@ -197,11 +198,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   std::vector<HWND> blocked;
   HWND dlg = platform::pm::CreateDialog(HWND_DESKTOP, owner == HWND_DESKTOP ? NULLHANDLE : owner,
                                         BoxProc, tmpl, nullptr);
-  if (dlg == NULLHANDLE) {
-    record.answer = MBID_ERROR;
-    Records().messageBoxes.push_back(record);
-    return MBID_ERROR;
-  }
+  if (dlg == NULLHANDLE) return answered(MBID_ERROR);
   if (HWND b = WinWindowFromID(dlg, buttons[def].id)) WinSetFocus(HWND_DESKTOP, b);
   if (flStyle & MB_SYSTEMMODAL) {
     for (HWND h : Children(HWND_DESKTOP))
@@ -213,7 +210,5 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   ULONG result = WinProcessDlg(dlg);
   for (HWND h : blocked) WinEnableWindow(h, TRUE);
   WinDestroyWindow(dlg);
-  record.answer = result == DID_ERROR ? MBID_ERROR : result;
-  Records().messageBoxes.push_back(record);
-  return record.answer;
+  return answered(result == DID_ERROR ? MBID_ERROR : result);
 }
