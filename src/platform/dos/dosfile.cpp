@@ -9,22 +9,14 @@
 #include <limits>
 
 #include "doserror.h"
-#include "dosrecords.h"
+#include "doswatch.h"
 
 namespace {
 
-// The test hook: the write that fails first, counted down, and the errno it fails with.
-ULONG g_failAfter = 0;
-int g_failErrno = 0;
-
-// The errno the test hook makes this write fail with, 0 for none.
+// The errno a watcher makes this write fail with, 0 for none.
 int InjectedWriteError() {
-  if (g_failAfter == 0) return 0;
-  if (g_failAfter > 1) {
-    --g_failAfter;
-    return 0;
-  }
-  return g_failErrno;  // from here on every write fails, until the hook is turned off
+  platform::dos::DosWatcher* watcher = platform::dos::InstalledDosWatcher();
+  return watcher != nullptr ? watcher->WriteError() : 0;
 }
 
 // A call the handle's access mode does not allow (writing a file opened for reading) fails
@@ -223,12 +215,3 @@ APIRET DosCreateDir(PCSZ pszDirName, PVOID) {
   if (::mkdir(pszDirName, 0777) != 0) return DosErrorFromErrno(errno);
   return NO_ERROR;
 }
-
-namespace platform::dos::detail {
-
-void FailWritesFrom(ULONG writes, int error) {
-  g_failAfter = writes;
-  g_failErrno = error;
-}
-
-}  // namespace platform::dos::detail

@@ -9,38 +9,23 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "dosclock.h"
 #include "doserror.h"
-#include "dosrecords.h"
+#include "doswatch.h"
 
 extern char** environ;
 
-namespace platform::dos::detail {
-
-ProcessRecords& ProcessRecord() {
-  static ProcessRecords r;
-  return r;
-}
-
-}  // namespace platform::dos::detail
-
 namespace {
-
-platform::dos::detail::ProcessRecords& R() { return platform::dos::detail::ProcessRecord(); }
 
 // Starts argv; *pid receives the child's id.
 APIRET Spawn(const std::vector<std::string>& argv, pid_t* pid) {
   if (argv.empty() || argv[0].empty()) return ERROR_INVALID_PARAMETER;
-  {
-    std::lock_guard<std::mutex> g(R().lock);
-    if (R().recordOnly) {
-      R().programs.push_back(argv);
-      *pid = 0;
-      return NO_ERROR;
-    }
+  platform::dos::DosWatcher* watcher = platform::dos::InstalledDosWatcher();
+  if (watcher != nullptr && watcher->Starting(argv)) {
+    *pid = 0;
+    return NO_ERROR;
   }
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -84,10 +69,8 @@ static std::function<void(ULONG, ULONG)>& BeepHook() {
 
 APIRET DosBeep(ULONG frequency, ULONG duration) {
   if (frequency < 37 || frequency > 32767) return ERROR_INVALID_PARAMETER;
-  {
-    std::lock_guard<std::mutex> g(R().lock);
-    R().beeps.push_back({frequency, duration});
-  }
+  if (platform::dos::DosWatcher* watcher = platform::dos::InstalledDosWatcher())
+    watcher->Beeped(frequency, duration);
   if (BeepHook()) BeepHook()(frequency, duration);
   return NO_ERROR;
 }

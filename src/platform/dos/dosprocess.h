@@ -40,8 +40,8 @@ namespace platform::dos {
 // Called at the start of every DosSleep (before the clock moves or the thread waits); the
 // window system uses it to show what was drawn so far. An empty hook removes it.
 void SetSleepHook(std::function<void()> hook);
-// Called by every accepted DosBeep after it is recorded; the window system plays the tone
-// where a sound device exists. An empty hook removes it.
+// Called by every accepted DosBeep after the watcher, if any (doswatch.h); the window system
+// plays the tone where a sound device exists. An empty hook removes it.
 void SetBeepHook(std::function<void(ULONG frequency, ULONG duration)> hook);
 
 // Starts argv[0] (looked up in PATH) with the arguments argv[1..], without waiting. Answers 0
