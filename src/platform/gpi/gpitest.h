@@ -2,24 +2,18 @@
 // rectangle each was given and the stretch its characters took, so a test can tell whether a
 // text fits its box without reading pels.
 //
-// Only tests use this header.
+// The record is kept by a text watcher (textwatch.h) installed while recording is on; only
+// tests use this header.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "gpi.h"
+#include "textwatch.h"
 
 namespace platform::gpi::test {
 
-// One line drawn by WinDrawText, in the coordinates of the surface it was drawn on (for a
-// window's space: the desktop's), y upwards.
-struct DrawnText {
-  std::string text;  // the characters drawn (mnemonic markers removed)
-  RECTL box;         // the rectangle the caller gave
-  LONG left, right;  // where the characters begin and end (right exclusive)
-  LONG bottom, top;  // the line's lowest descender and highest ascender (top exclusive)
-};
+using DrawnText = TextLineDrawn;
 
 // Starts (true) or stops recording; starting forgets what was recorded before.
 void RecordDrawnTexts(bool on);

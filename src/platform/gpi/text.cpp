@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "psinternal.h"
-#include "textrecords.h"
+#include "textwatch.h"
 #include "windraw.h"
 
 using namespace platform::gpi;
@@ -14,16 +14,9 @@ using platform::gpi::detail::FindPS;
 using platform::gpi::detail::PresentationSpace;
 using platform::gpi::detail::ResolveColor;
 
-namespace platform::gpi::detail {
-
-DrawnTextRecords& DrawnTexts() {
-  static DrawnTextRecords r;
-  return r;
-}
-
-}  // namespace platform::gpi::detail
-
 namespace {
+
+TextWatcher* g_textWatcher = nullptr;
 
 struct TextStyle {
   uint32_t fore = 0;
@@ -226,13 +219,13 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
 
   Canvas canvas(*ps);
-  if (detail::DrawnTexts().on && draw_len > 0 && canvas.Valid()) {
+  if (g_textWatcher != nullptr && draw_len > 0 && canvas.Valid()) {
     const POINTL o = canvas.Origin();
-    detail::DrawnTexts().texts.push_back({shown.substr(0, draw_len),
-                          RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x,
-                                prcl->yTop + o.y},
-                          x + o.x, x + layout.width + o.x, baseline - fm.lMaxDescender + o.y,
-                          baseline + fm.lMaxAscender + o.y});
+    g_textWatcher->Drawn({shown.substr(0, draw_len),
+                         RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x,
+                               prcl->yTop + o.y},
+                         x + o.x, x + layout.width + o.x, baseline - fm.lMaxDescender + o.y,
+                         baseline + fm.lMaxAscender + o.y});
   }
   if (canvas.Valid()) {
     canvas.ClipTo(*prcl);
@@ -243,6 +236,8 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
 }
 
 namespace platform::gpi {
+
+void SetTextWatcher(TextWatcher* watcher) { g_textWatcher = watcher; }
 
 void DrawFittedText(HPS hps, const std::string& text, RECTL rcl, LONG clrFore, LONG clrBack,
                     ULONG flCmd) {
