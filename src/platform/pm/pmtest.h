@@ -69,7 +69,7 @@ void SetPresentInterval(ULONG ms);
 // Writes the desktop as a PNG file; false with *error on failure.
 bool WritePicture(const std::string& path, std::string* error = nullptr);
 
-// Alarms sounded with WinAlarm, oldest first (WA_* values).
+// Alarms sounded with WinAlarm since the last ClearRecords, oldest first (WA_* values).
 std::vector<ULONG> Alarms();
 // The window list as the program added it.
 std::vector<SWCNTRL> SwitchEntries();

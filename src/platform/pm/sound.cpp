@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../dos/dosprocess.h"
+#include "alarmwatch.h"
 #include "pmwin.h"
 #include "winstate.h"
 
@@ -87,9 +88,15 @@ void AlarmTone(ULONG type) {
 
 using namespace platform::pm::detail;
 
+namespace {
+platform::pm::AlarmWatcher* g_alarmWatcher = nullptr;
+}  // namespace
+
+void platform::pm::SetAlarmWatcher(AlarmWatcher* watcher) { g_alarmWatcher = watcher; }
+
 BOOL WinAlarm(HWND, ULONG rgfType) {
   if (rgfType > WA_ERROR) return FALSE;
-  S().records.alarms.push_back(rgfType);
+  if (g_alarmWatcher != nullptr) g_alarmWatcher->Alarmed(rgfType);
   AlarmTone(rgfType);
   return TRUE;
 }

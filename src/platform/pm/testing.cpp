@@ -2,6 +2,7 @@
 
 #include "../dos/dosclock.h"
 #include "../gpi/pngio.h"
+#include "alarmwatch.h"
 #include "pmtest.h"
 #include "pmwin.h"
 #include "winstate.h"
@@ -16,6 +17,22 @@ void Push(display::RawEvent ev) {
   S().rawInput.push_back(TimedEvent{std::move(ev), platform::clock::MillisecondCounter()});
 }
 unsigned held = 0;
+
+// The alarms sounded, kept by the alarm watcher this library installs.
+struct AlarmRecorder final : AlarmWatcher {
+  std::vector<ULONG> alarms;
+  void Alarmed(ULONG type) override { alarms.push_back(type); }
+};
+
+AlarmRecorder& Alarmed() {
+  static AlarmRecorder recorder;
+  [[maybe_unused]] static const bool installed = (SetAlarmWatcher(&recorder), true);
+  return recorder;
+}
+
+// Installed before main: a test that only reads the alarms finds every one.
+[[maybe_unused]] const bool g_alarmsWatched = (Alarmed(), true);
+
 // A pointer event at desktop (x, y).
 display::RawEvent At(display::RawEventType type, LONG x, LONG y) {
   display::RawEvent ev;
@@ -161,7 +178,7 @@ bool WritePicture(const std::string& path, std::string* error) {
   return gpi::WritePng(Picture(), path, error);
 }
 
-std::vector<ULONG> Alarms() { return S().records.alarms; }
+std::vector<ULONG> Alarms() { return Alarmed().alarms; }
 
 std::vector<SWCNTRL> SwitchEntries() {
   std::vector<SWCNTRL> out;
@@ -169,7 +186,7 @@ std::vector<SWCNTRL> SwitchEntries() {
   return out;
 }
 
-void ClearRecords() { S().records = Records{}; }
+void ClearRecords() { Alarmed().alarms.clear(); }
 
 void SetIdleHook(std::function<bool()> hook) { S().idleHook = std::move(hook); }
 

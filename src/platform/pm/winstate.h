@@ -103,11 +103,6 @@ struct SwitchEntry {
   SWCNTRL data{};
 };
 
-// What the test interface records.
-struct Records {
-  std::vector<ULONG> alarms;
-};
-
 struct State {
   bool initialized = false;
   HAB hab = 0;
@@ -152,7 +147,6 @@ struct State {
   HSWITCH nextSwitch = 1;
   int shellPositions = 0;  // frames placed by FCF_SHELLPOSITION so far
 
-  Records records;
   std::function<bool()> idleHook;  // tests: called when the queue is empty
 };
 
