@@ -104,24 +104,18 @@ std::vector<Seen> RegisterOf(const StoreIn& store, const char* holder, const cha
 
 TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
   if (DroveAsDisplayChild(DriveProgram)) return;
-  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
-      << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path png = FreshPicture("export_dialog.png");
-  const fs::path work = NewWorkFolder("cvl_e2e_exp");
-  std::ofstream(work / "ann.qif", std::ios::binary)
-      << "!Type:Cat\r\nNFood\r\nE\r\n^\r\nNFood:Groceries\r\nE\r\n^\r\n"
-         "!Type:Bank\r\n"
-         "D12/30/1999\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
-         "D01/10/2026\r\nT-45.25\r\nPGrocer\r\nMWeekly food\r\nLFood:Groceries\r\n^\r\n"
-         "D01/12/2026\r\nT-30.00\r\nPTo savings\r\nL[Bob:Savings]\r\n^\r\n";
-  std::ofstream(work / "bob.qif", std::ios::binary)
-      << "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n";
-  std::ofstream(work / "seed.lst", std::ios::binary)
-      << "bob.qif,Bob,Savings,0,0\r\nann.qif,Ann,Checking,0,0\r\n";
-
-  const fs::path log = png.parent_path() / "export_output.txt";
-  ASSERT_EQ(RunUnderXvfb("ExportXvfb.*", work, png, log), 0) << "see " << log;
-  EXPECT_TRUE(fs::exists(png));
+  fs::path work;
+  ASSERT_NO_FATAL_FAILURE(SeededRunUnderXvfb(
+      "ExportXvfb.*", "export_dialog.png", "export_output.txt", "cvl_e2e_exp",
+      {{"ann.qif",
+        "!Type:Cat\r\nNFood\r\nE\r\n^\r\nNFood:Groceries\r\nE\r\n^\r\n"
+        "!Type:Bank\r\n"
+        "D12/30/1999\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
+        "D01/10/2026\r\nT-45.25\r\nPGrocer\r\nMWeekly food\r\nLFood:Groceries\r\n^\r\n"
+        "D01/12/2026\r\nT-30.00\r\nPTo savings\r\nL[Bob:Savings]\r\n^\r\n"},
+       {"bob.qif", "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n"},
+       {"seed.lst", "bob.qif,Bob,Savings,0,0\r\nann.qif,Ann,Checking,0,0\r\n"}},
+      &work));
 
   // The register as the program holds it.
   std::vector<Seen> original;

@@ -207,10 +207,7 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
 // Every real statement posts into an account: what is stored is what the results count, each
 // amount a real one within what a store keeps and each date a real one.
 TEST_F(OfxView, RealStatementFilesArePosted) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
-    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = RealStatementFiles();
   USHORT account = 0;
   size_t before = 0, posted = 0;
   std::vector<std::function<bool()>> steps{[&] {
@@ -218,7 +215,7 @@ TEST_F(OfxView, RealStatementFilesArePosted) {
     return false;
   }};
   for (const fs::path& f : files) {
-    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+    for (USHORT id : kStatementCommands) {
       steps.push_back([&, f, id] {
         pmt::ClearDialogRecords();
         Open(f, id);

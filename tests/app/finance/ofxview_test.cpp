@@ -537,14 +537,11 @@ TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
 }
 
 TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
-    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = RealStatementFiles();
   ASSERT_FALSE(files.empty());
   std::vector<std::function<bool()>> steps;
   for (const fs::path& f : files) {
-    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+    for (USHORT id : kStatementCommands) {
       steps.push_back([f, id] {
         pmt::ClearDialogRecords();
         for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_CANCEL);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,18 @@ inline std::string Trimmed(const char* text) {
 inline std::string RealFixture(const std::string& name) {
   return std::string(CVL_FIXTURES) + "/real/ofx/" + name;
 }
+
+// Every real statement file (*.ofx), in name order.
+inline std::vector<fs::path> RealStatementFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
+    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The two commands that open a statement: Files > Import > OFX and > QFX.
+inline constexpr USHORT kStatementCommands[] = {IDC_IMPORT_OFX, IDC_IMPORT_QFX};
 
 // ---- the view in the running program ---------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pngio.h"
@@ -206,6 +207,27 @@ inline int RunUnderXvfb(const std::string& filter, const fs::path& work, const f
       std::to_string(200 + ::getpid() % 500) + " -s '-screen 0 1024x768x24' " + Quote(self) +
       " --gtest_filter=" + Quote(filter) + " > " + Quote(log.string()) + " 2>&1";
   return std::system(command.c_str());
+}
+
+// Files a work folder holds before the program starts there: name and bytes.
+using SeedFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The test side of an end-to-end test: in a fresh work folder (NewWorkFolder(stem)) holding
+// `files`, runs the tests named by `filter` under xvfb-run (RunUnderXvfb), keeping the picture
+// `picture` and the output in `output` beside it, and checks that the run ended well and left
+// its picture. Puts the work folder in *work. Fails, as a fatal failure, where xvfb-run, Xvfb
+// or xdotool is missing or the run failed.
+inline void SeededRunUnderXvfb(const std::string& filter, const std::string& picture,
+                               const std::string& output, const std::string& stem,
+                               const SeedFiles& files, fs::path* work) {
+  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
+      << "run scripts/deps.sh (it installs xvfb and xdotool)";
+  const fs::path png = FreshPicture(picture);
+  *work = NewWorkFolder(stem);
+  for (const auto& [name, bytes] : files) std::ofstream(*work / name, std::ios::binary) << bytes;
+  const fs::path log = png.parent_path() / output;
+  ASSERT_EQ(RunUnderXvfb(filter, *work, png, log), 0) << "see " << log;
+  EXPECT_TRUE(fs::exists(png));
 }
 
 // ---- the store the program left ----------------------------------------------------------

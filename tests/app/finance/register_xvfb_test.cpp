@@ -172,23 +172,17 @@ void CheckStore(const fs::path& work) {
 
 TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
   if (DroveAsDisplayChild(DriveProgram)) return;
-  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
-      << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path png = FreshPicture("register_view.png");
-  const fs::path work = NewWorkFolder("cvl_e2e_reg");
-  std::ofstream(work / "ann.qif", std::ios::binary)
-      << "!Type:Bank\r\n"
-         "D01/05/2026\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
-         "D01/10/2026\r\nT-45.25\r\nN1042\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
-         "D01/12/2026\r\nT-30.00\r\nPGas Station\r\n^\r\n";
-  std::ofstream(work / "bob.qif", std::ios::binary)
-      << "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n";
-  std::ofstream(work / "seed.lst", std::ios::binary)
-      << "ann.qif,Ann,Checking,0,0\r\nbob.qif,Bob,Savings,0,0\r\n";
-
-  const fs::path log = png.parent_path() / "register_output.txt";
-  ASSERT_EQ(RunUnderXvfb("RegisterXvfb.*", work, png, log), 0) << "see " << log;
-  EXPECT_TRUE(fs::exists(png));
+  fs::path work;
+  ASSERT_NO_FATAL_FAILURE(SeededRunUnderXvfb(
+      "RegisterXvfb.*", "register_view.png", "register_output.txt", "cvl_e2e_reg",
+      {{"ann.qif",
+        "!Type:Bank\r\n"
+        "D01/05/2026\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
+        "D01/10/2026\r\nT-45.25\r\nN1042\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
+        "D01/12/2026\r\nT-30.00\r\nPGas Station\r\n^\r\n"},
+       {"bob.qif", "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n"},
+       {"seed.lst", "ann.qif,Ann,Checking,0,0\r\nbob.qif,Bob,Savings,0,0\r\n"}},
+      &work));
 
   CheckStore(work);
   std::error_code ec;
