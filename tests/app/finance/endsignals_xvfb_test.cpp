@@ -16,10 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-bool MainActive(const Surface& s) {
-  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
-}
-
 // Waits at most `limit` for the program to end; answers its wait status, or -1.
 int WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
   sigset_t child;

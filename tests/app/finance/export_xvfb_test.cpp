@@ -24,26 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr uint32_t kPanelGreen = 0x42BF42;
-constexpr uint32_t kRowRule = 0xB7CAC7;
-constexpr LONG kListTop = 444, kListBottom = 131;
-
-bool ListShown(const Surface& s) { return ClientPel(s, 48, 300) == kPanelGreen; }
-bool MainActive(const Surface& s) {
-  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
-}
 
 void DriveProgram(const fs::path& work, const fs::path& keep) {
   StartProgram(work, {"-IMPORT=seed.lst"});
-  // Files > "~Accounts...".
-  Xdotool("mousemove 107 85 click 1 key a");
-  ASSERT_TRUE(WaitForPicture(ListShown)) << "the accounts list did not open";
+  std::string row;
+  ASSERT_NO_FATAL_FAILURE(OpenAccountsList(&row));
 
   // Select the first row (Ann's account), then its pop-up menu: E~xport > ~QIF.
-  const std::vector<LONG> rows =
-      RulesInColumn(Picture(), 200, kListTop - 1, kListBottom + 1, kRowRule);
-  ASSERT_FALSE(rows.empty());
-  const std::string row = At(200, (rows[0] + kListTop) / 2);
   Xdotool("mousemove " + row + " click 1");
   Xdotool("mousemove " + row + " click 3");
   Xdotool("key x");
@@ -59,7 +46,8 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
   KeepPicture(keep);
   // Enter presses the default button, "Export QIF", which closes the dialog.
   Xdotool("key Return");
-  ASSERT_TRUE(WaitForPicture([](const Surface& s) { return MainActive(s) && ListShown(s); }))
+  ASSERT_TRUE(
+      WaitForPicture([](const Surface& s) { return MainActive(s) && AccountsListShown(s); }))
       << "the export dialog did not close";
   EndProgram();
 }

@@ -158,6 +158,32 @@ inline void EndProgram() {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The main window is the active one: its title bar is drawn in the active colour.
+inline bool MainActive(const Surface& s) {
+  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
+}
+
+// The accounts list shows: its panel's green fills the panel's left margin.
+constexpr uint32_t kAccountsPanelGreen = 0x42BF42;
+inline bool AccountsListShown(const Surface& s) {
+  return ClientPel(s, 48, 300) == kAccountsPanelGreen;
+}
+
+// Opens the accounts list through Files > "~Accounts..." and, once it shows, puts the point
+// (as At gives it) in the middle of its first row in *row. The rows lie in 65..695 x 131..444
+// of the client, each with a rule at its foot. Fails, as a fatal failure, where the list does
+// not open or shows no row.
+inline void OpenAccountsList(std::string* row) {
+  constexpr LONG kListTop = 444, kListBottom = 131;
+  constexpr uint32_t kRowRule = 0xB7CAC7;
+  Xdotool("mousemove 107 85 click 1 key a");
+  ASSERT_TRUE(WaitForPicture(AccountsListShown)) << "the accounts list did not open";
+  const std::vector<LONG> rows =
+      RulesInColumn(Picture(), 200, kListTop - 1, kListBottom + 1, kRowRule);
+  ASSERT_FALSE(rows.empty());
+  *row = At(200, (rows[0] + kListTop) / 2);
+}
+
 // Copies the program's last picture to `keep`.
 inline void KeepPicture(const fs::path& keep) {
   std::error_code ec;

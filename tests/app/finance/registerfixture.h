@@ -211,22 +211,6 @@ class RegisterFixture : public ProgramTest {
     if (pulDefault) *pulDefault = item;
     return menu;
   }
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPVOID);
-  }
-  static POINTL ToDesktop(LONG x, LONG y) {
-    POINTL pt{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-    return pt;
-  }
-  static void ClickClient(LONG x, LONG y) {
-    const POINTL pt = ToDesktop(x, y);
-    platform::pm::test::Click(1, pt.x, pt.y);
-  }
-  static uint32_t ClientPel(LONG x, LONG y) {
-    const POINTL pt = ToDesktop(x, y);
-    return platform::pm::test::Picture().Pel(pt.x, pt.y);
-  }
   // Whether any pel of the client rectangle r has the colour.
   static bool AnyPel(const RECTL& r, uint32_t color) {
     for (LONG y = r.yBottom; y < r.yTop; ++y)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "registerlayout.h"
 
@@ -21,12 +22,8 @@ RegisterState LaidOut(LONG cx, LONG cy, LONG lineHeight, ULONG entries = 1000) {
   return r;
 }
 
-void ExpectRect(const RECTL& got, const RECTL& want, const char* what) {
-  EXPECT_EQ(got.xLeft, want.xLeft) << what;
-  EXPECT_EQ(got.yBottom, want.yBottom) << what;
-  EXPECT_EQ(got.xRight, want.xRight) << what;
-  EXPECT_EQ(got.yTop, want.yTop) << what;
-}
+// A rectangle's sides, left, bottom, right, top, to compare at once.
+std::array<LONG, 4> Sides(const RECTL& r) { return {r.xLeft, r.yBottom, r.xRight, r.yTop}; }
 
 TEST(RegisterLayout, LinesFitTheInnerAreaInPairsAndNeverDropBelowOneEntry) {
   struct Case {
@@ -46,8 +43,8 @@ TEST(RegisterLayout, LinesFitTheInnerAreaInPairsAndNeverDropBelowOneEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cx << "x" << c.cy << " font " << c.font);
     const RegisterState r = LaidOut(c.cx, c.cy, c.font);
-    ExpectRect(r.rWindow, c.window, "register");
-    ExpectRect(RegisterInner(r), c.inner, "inner area");
+    EXPECT_EQ(Sides(r.rWindow), Sides(c.window)) << "register";
+    EXPECT_EQ(Sides(RegisterInner(r)), Sides(c.inner)) << "inner area";
     EXPECT_EQ(r.MaxLines, c.lines);
     EXPECT_EQ(RegisterLines(c.inner, c.font), c.lines);
     const LONG h = std::max<LONG>(c.inner.yTop - c.inner.yBottom, 1);
