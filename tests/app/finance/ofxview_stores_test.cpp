@@ -153,8 +153,7 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
   USHORT account = 0;
   RunSteps({
       [&] {
-        account = AddAccount("Fa", "Main", "1");
-        Open(file);
+        account = OpenForMain("Fa", "1", file);
         return true;
       },
       [&] {
@@ -282,13 +281,11 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
   for (const Case& c : cases) trns.push_back(c.trn);
   // The last row, outside the range, is left out and only counted.
   trns.push_back({"DEBIT", "20240401", "-7", "", "April"});
-  const fs::path file = dir_ / "hostile.ofx";
-  WriteFile(file, BankOfx("77", trns));
+  const fs::path file = BankStatement("hostile.ofx", "77", trns);
   USHORT account = 0;
   RunSteps({
       [&] {
-        account = AddAccount("Hu", "Main", "77");
-        Open(file);
+        account = OpenForMain("Hu", "77", file);
         return true;
       },
       [&] {

@@ -150,6 +150,22 @@ class OfxView : public ProgramTest {
     WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
 
+  // A bank statement of `trns` for account number `number`, written as `name` in the test's
+  // folder.
+  fs::path BankStatement(const char* name, const char* number, const std::vector<Trn>& trns) {
+    const fs::path file = dir_ / name;
+    WriteFile(file, BankOfx(number, trns));
+    return file;
+  }
+
+  // The first step of a test on one statement: adds the account "Main" of `holder` with number
+  // `number` and opens `file`; answers the account.
+  static USHORT OpenForMain(const char* holder, const char* number, const fs::path& file) {
+    const USHORT account = AddAccount(holder, "Main", number);
+    Open(file);
+    return account;
+  }
+
   static POINTL Centre(HWND hwnd) {
     SWP swp{};
     WinQueryWindowPos(hwnd, &swp);
