@@ -25,14 +25,9 @@
 
 class AccountForms : public ProgramTest {
  protected:
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  }
   static void ClickAt(LONG x, LONG y) {
     platform::pm::test::PumpFor(1000);  // never a double click
-    POINTL p{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
-    platform::pm::test::Click(1, p.x, p.y);
+    ClickClient(x, y);
   }
   static void ClickButton(const RECTL& r) { ClickAt((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2); }
   static AccountFormState& F() { return *MainWindowData->pAccountForm; }

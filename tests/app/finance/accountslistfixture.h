@@ -45,22 +45,7 @@ class AccountsList : public ProgramTest {
     return a.Record_Number;
   }
 
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  }
-  static POINTL ToDesktop(LONG x, LONG y) {
-    POINTL p{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
-    return p;
-  }
-  static void ClickAt(LONG x, LONG y) {
-    const POINTL d = ToDesktop(x, y);
-    platform::pm::test::Click(1, d.x, d.y);
-  }
-  static uint32_t ClientPel(LONG x, LONG y) {
-    const POINTL d = ToDesktop(x, y);
-    return platform::pm::test::Picture().Pel(d.x, d.y) & 0xFFFFFF;
-  }
+  static void ClickAt(LONG x, LONG y) { ClickClient(x, y); }
   static AccountsListState& A() { return MainWindowData->AccountsList; }
   // The centre of visible row i (from the top).
   static POINTL RowCentre(LONG i) {

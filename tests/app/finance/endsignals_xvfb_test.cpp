@@ -16,10 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-bool MainActive(const Surface& s) {
-  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
-}
-
 // Waits at most `limit` for the program to end; answers its wait status, or -1.
 int WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
   sigset_t child;
@@ -62,12 +58,9 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
 
 TEST(EndSignalsXvfb, TermWithADialogOpenEndsTheRealWindowWithinTwoSeconds) {
   if (DroveAsDisplayChild(DriveProgram)) return;
-  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
-      << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path png = FreshPicture("endsignal_dialog.png");
-  const fs::path work = NewWorkFolder("cvl_e2e_term");
-  const fs::path log = png.parent_path() / "endsignal_output.txt";
-  ASSERT_EQ(RunUnderXvfb("EndSignalsXvfb.*", work, png, log), 0) << "see " << log;
+  fs::path work;
+  ASSERT_NO_FATAL_FAILURE(SeededRunUnderXvfb("EndSignalsXvfb.*", "endsignal_dialog.png",
+                                             "endsignal_output.txt", "cvl_e2e_term", {}, &work));
   // The store the program closed opens again.
   { StoreIn store(work); }
   std::error_code ec;

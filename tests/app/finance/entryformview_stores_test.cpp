@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commandids.h"
@@ -36,10 +37,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
   USHORT a = 0, b = 0;
   RunSteps({
       [&] {
-        a = AddAccount("Ivy", "Checking", 1);
-        b = AddAccount("Ivy", "Savings", 2);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        std::tie(a, b) = OpenTransferForm("Ivy");
         return true;
       },
       [&] {
@@ -143,9 +141,7 @@ TEST_F(EntryForm, MoneyFieldsAreStoredAsMeantOrRefusedNamingTheField) {
   size_t stored = 0;
   std::vector<std::function<bool()>> steps;
   steps.push_back([&] {
-    a = AddAccount("Lee", "Checking", 1);
-    OpenRegister(a);
-    Command(IDC_ADD_ENTRY);
+    a = OpenAddForm(AddAccount("Lee", "Checking", 1));
     return true;
   });
   for (const Case& c : cases) {
@@ -214,13 +210,8 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Edit Error");
-          EXPECT_EQ(boxes[0].text,
-                    "This record was posted from another account and can not be edited");
-        }
+        EXPECT_EQ(OneBox("Edit Error"),
+                  "This record was posted from another account and can not be edited");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         OpenRegister(a);
         RightClick(ColumnX(2), EntryY(0));
@@ -245,13 +236,8 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Entry Error");
-          EXPECT_EQ(boxes[0].text, "Both Payment and Deposit are filled in. An entry is one or "
-                                   "the other: empty one of them.");
-        }
+        EXPECT_EQ(OneBox("Entry Error"), "Both Payment and Deposit are filled in. An entry is one "
+                                         "or the other: empty one of them.");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "4");
         EXPECT_EQ(Text(ID_FORM_MEMO), "edited");

@@ -42,8 +42,7 @@ TEST_F(EntryForm, CategoryChooserDrillsDownAndBackAndEachSaveTakesTheChoice) {
         food = AddCategory("Food", 0);
         AddCategory("Groceries", food);
         AddCategory("Home", 0);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(a);
         return true;
       },
       [&] {
@@ -117,9 +116,7 @@ TEST_F(EntryForm, DatesGoThroughDateFixAndAnInvalidDateStoresNothingAndKeepsTheF
   USHORT a = 0;
   std::vector<std::function<bool()>> steps;
   steps.push_back([&] {
-    a = AddAccount("Kim", "Checking", 1);
-    OpenRegister(a);
-    Command(IDC_ADD_ENTRY);
+    a = OpenAddForm(AddAccount("Kim", "Checking", 1));
     return true;
   });
   for (const auto& d : dates) {
@@ -218,8 +215,7 @@ TEST_F(EntryForm, PasteFillsFromTheCopyBufferAndBeepsTwice) {
 TEST_F(EntryForm, TabEnterAndShiftTabFollowTheGrid) {
   RunSteps({
       [&] {
-        OpenRegister(AddAccount("Ned", "Checking", 1));
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(AddAccount("Ned", "Checking", 1));
         return true;
       },
       [&] {
@@ -253,8 +249,7 @@ TEST_F(EntryForm, TabEnterAndShiftTabFollowTheGrid) {
 TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
   RunSteps({
       [&] {
-        OpenRegister(AddAccount("Olga", "Checking", 1));
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(AddAccount("Olga", "Checking", 1));
         return true;
       },
       [&] {
@@ -279,12 +274,7 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].text, "Cancel adding register entry?");
-          EXPECT_EQ(boxes[0].title, "Are you Sure?");
-        }
+        EXPECT_EQ(OneBox("Are you Sure?"), "Cancel adding register entry?");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
         EXPECT_EQ(Text(ID_FORM_PAYEE), "half typed");
         ScriptMessageBox(MBID_OK);
@@ -305,8 +295,7 @@ TEST_F(EntryForm, HeadingsFollowTheAccountTypeAndThePanelKeepsItsLeastSize) {
       [&] {
         card = AddAccount("Pat", "Visa", 3);
         store = AddAccount("Pat", "Shop", 10);
-        OpenRegister(card);
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(card);
         return true;
       },
       [&] {
@@ -318,8 +307,7 @@ TEST_F(EntryForm, HeadingsFollowTheAccountTypeAndThePanelKeepsItsLeastSize) {
         return true;
       },
       [&] {
-        OpenRegister(store);
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(store);
         return true;
       },
       [&] {
@@ -385,8 +373,7 @@ TEST_F(EntryForm, HeadingsShowWholeInATallFont) {
         fat.usRecordLength = sizeof fat;
         std::strcpy(fat.szFacename, "Arial");
         MainWindowData->sfDisplayFontAccount = SIZEF{MAKEFIXED(19, 0), MAKEFIXED(19, 0)};
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(a);
         return true;
       },
       [&] {
@@ -405,8 +392,7 @@ TEST_F(EntryForm, HeadingsShowWholeInATallFont) {
 TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
   RunSteps({
       [&] {
-        OpenRegister(AddAccount("Quin", "Checking", 1));
-        Command(IDC_ADD_ENTRY);
+        OpenAddForm(AddAccount("Quin", "Checking", 1));
         return true;
       },
       [&] {
@@ -444,11 +430,7 @@ TEST_F(EntryForm, TheImageButtonChoosesAFileAndSaveAttachesIt) {
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Image Error");
-        }
+        OneBox("Image Error");
         EXPECT_EQ(Text(ID_FORM_IMAGE), "missing.jpg");
         EXPECT_EQ(Stored(MainWindowData->AccountsList.pAccountDisp[0]->Record_Number).size(), 2u);
         return false;
@@ -460,9 +442,7 @@ TEST_F(EntryForm, ARefusedInsertIsShownAndTheTypedValuesStay) {
   USHORT a = 0;
   RunSteps({
       [&] {
-        a = AddAccount("Rae", "Checking", 1);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        a = OpenAddForm(AddAccount("Rae", "Checking", 1));
         return true;
       },
       [&] {
@@ -476,12 +456,8 @@ TEST_F(EntryForm, ARefusedInsertIsShownAndTheTypedValuesStay) {
       [&] {
         CHAR host[2] = "", error[256] = "";
         EXPECT_EQ(DBConnectFinance(host, error), 0);
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Database Error");
-          EXPECT_FALSE(boxes[0].text.empty()) << "the store's text, or one naming its result";
-        }
+        EXPECT_FALSE(OneBox("Database Error").empty())
+            << "the store's text, or one naming its result";
         EXPECT_EQ(Text(ID_FORM_PAYEE), "Refused");
         EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "3.00");
         EXPECT_TRUE(Stored(a).empty());
@@ -511,11 +487,7 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].text, "Invalid Date - 02-30-2026");
-        }
+        EXPECT_EQ(OneBox(nullptr), "Invalid Date - 02-30-2026");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_TRUE(Focused(ID_FORM_DATE));
         // Moving the entry to an earlier date moves it in the register; balances follow.

@@ -24,26 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr uint32_t kPanelGreen = 0x42BF42;
-constexpr uint32_t kRowRule = 0xB7CAC7;
-constexpr LONG kListTop = 444, kListBottom = 131;
-
-bool ListShown(const Surface& s) { return ClientPel(s, 48, 300) == kPanelGreen; }
-bool MainActive(const Surface& s) {
-  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
-}
 
 void DriveProgram(const fs::path& work, const fs::path& keep) {
   StartProgram(work, {"-IMPORT=seed.lst"});
-  // Files > "~Accounts...".
-  Xdotool("mousemove 107 85 click 1 key a");
-  ASSERT_TRUE(WaitForPicture(ListShown)) << "the accounts list did not open";
+  std::string row;
+  ASSERT_NO_FATAL_FAILURE(OpenAccountsList(&row));
 
   // Select the first row (Ann's account), then its pop-up menu: E~xport > ~QIF.
-  const std::vector<LONG> rows =
-      RulesInColumn(Picture(), 200, kListTop - 1, kListBottom + 1, kRowRule);
-  ASSERT_FALSE(rows.empty());
-  const std::string row = At(200, (rows[0] + kListTop) / 2);
   Xdotool("mousemove " + row + " click 1");
   Xdotool("mousemove " + row + " click 3");
   Xdotool("key x");
@@ -59,7 +46,8 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
   KeepPicture(keep);
   // Enter presses the default button, "Export QIF", which closes the dialog.
   Xdotool("key Return");
-  ASSERT_TRUE(WaitForPicture([](const Surface& s) { return MainActive(s) && ListShown(s); }))
+  ASSERT_TRUE(
+      WaitForPicture([](const Surface& s) { return MainActive(s) && AccountsListShown(s); }))
       << "the export dialog did not close";
   EndProgram();
 }
@@ -104,24 +92,18 @@ std::vector<Seen> RegisterOf(const StoreIn& store, const char* holder, const cha
 
 TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
   if (DroveAsDisplayChild(DriveProgram)) return;
-  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
-      << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path png = FreshPicture("export_dialog.png");
-  const fs::path work = NewWorkFolder("cvl_e2e_exp");
-  std::ofstream(work / "ann.qif", std::ios::binary)
-      << "!Type:Cat\r\nNFood\r\nE\r\n^\r\nNFood:Groceries\r\nE\r\n^\r\n"
-         "!Type:Bank\r\n"
-         "D12/30/1999\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
-         "D01/10/2026\r\nT-45.25\r\nPGrocer\r\nMWeekly food\r\nLFood:Groceries\r\n^\r\n"
-         "D01/12/2026\r\nT-30.00\r\nPTo savings\r\nL[Bob:Savings]\r\n^\r\n";
-  std::ofstream(work / "bob.qif", std::ios::binary)
-      << "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n";
-  std::ofstream(work / "seed.lst", std::ios::binary)
-      << "bob.qif,Bob,Savings,0,0\r\nann.qif,Ann,Checking,0,0\r\n";
-
-  const fs::path log = png.parent_path() / "export_output.txt";
-  ASSERT_EQ(RunUnderXvfb("ExportXvfb.*", work, png, log), 0) << "see " << log;
-  EXPECT_TRUE(fs::exists(png));
+  fs::path work;
+  ASSERT_NO_FATAL_FAILURE(SeededRunUnderXvfb(
+      "ExportXvfb.*", "export_dialog.png", "export_output.txt", "cvl_e2e_exp",
+      {{"ann.qif",
+        "!Type:Cat\r\nNFood\r\nE\r\n^\r\nNFood:Groceries\r\nE\r\n^\r\n"
+        "!Type:Bank\r\n"
+        "D12/30/1999\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
+        "D01/10/2026\r\nT-45.25\r\nPGrocer\r\nMWeekly food\r\nLFood:Groceries\r\n^\r\n"
+        "D01/12/2026\r\nT-30.00\r\nPTo savings\r\nL[Bob:Savings]\r\n^\r\n"},
+       {"bob.qif", "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n"},
+       {"seed.lst", "bob.qif,Bob,Savings,0,0\r\nann.qif,Ann,Checking,0,0\r\n"}},
+      &work));
 
   // The register as the program holds it.
   std::vector<Seen> original;

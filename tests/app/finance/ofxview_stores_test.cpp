@@ -153,8 +153,7 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
   USHORT account = 0;
   RunSteps({
       [&] {
-        account = AddAccount("Fa", "Main", "1");
-        Open(file);
+        account = OpenForMain("Fa", "1", file);
         return true;
       },
       [&] {
@@ -207,10 +206,7 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
 // Every real statement posts into an account: what is stored is what the results count, each
 // amount a real one within what a store keeps and each date a real one.
 TEST_F(OfxView, RealStatementFilesArePosted) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
-    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = RealStatementFiles();
   USHORT account = 0;
   size_t before = 0, posted = 0;
   std::vector<std::function<bool()>> steps{[&] {
@@ -218,7 +214,7 @@ TEST_F(OfxView, RealStatementFilesArePosted) {
     return false;
   }};
   for (const fs::path& f : files) {
-    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+    for (USHORT id : kStatementCommands) {
       steps.push_back([&, f, id] {
         pmt::ClearDialogRecords();
         Open(f, id);
@@ -285,13 +281,11 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
   for (const Case& c : cases) trns.push_back(c.trn);
   // The last row, outside the range, is left out and only counted.
   trns.push_back({"DEBIT", "20240401", "-7", "", "April"});
-  const fs::path file = dir_ / "hostile.ofx";
-  WriteFile(file, BankOfx("77", trns));
+  const fs::path file = BankStatement("hostile.ofx", "77", trns);
   USHORT account = 0;
   RunSteps({
       [&] {
-        account = AddAccount("Hu", "Main", "77");
-        Open(file);
+        account = OpenForMain("Hu", "77", file);
         return true;
       },
       [&] {

@@ -179,16 +179,15 @@ TEST_F(OfxDates, AmountsDatesAndImageNames) {
 // ---- the view in the running program ---------------------------------------------------------
 
 TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsAtOnce) {
-  const fs::path file = dir_ / "feb.ofx";
-  WriteFile(file, BankOfx("9", {{"DEBIT", "20240201", "-1"},
-                                {"DEBIT", "20240205", "-2"},
-                                {"CREDIT", "20240210", "3"},
-                                {"DEBIT", "20240220", "-4"}}));
+  const fs::path file = BankStatement("feb.ofx", "9",
+                                       {{"DEBIT", "20240201", "-1"},
+                                        {"DEBIT", "20240205", "-2"},
+                                        {"CREDIT", "20240210", "3"},
+                                        {"DEBIT", "20240220", "-4"}});
   USHORT account = 0;
   RunSteps({
       [&] {
-        account = AddAccount("Bo", "Main", "9");
-        Open(file);
+        account = OpenForMain("Bo", "9", file);
         return true;
       },
       [&] {
@@ -217,10 +216,9 @@ TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsA
 // as typed, changes nothing, and "~Import" refuses to run with an "Entry Error" naming the
 // field until it holds a date.
 TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
-  const fs::path file = dir_ / "mar.ofx";
-  WriteFile(file, BankOfx("9", {{"DEBIT", "20240301", "-1"},
-                                {"DEBIT", "20240305", "-2"},
-                                {"DEBIT", "20240320", "-4"}}));
+  const fs::path file = BankStatement(
+      "mar.ofx", "9",
+      {{"DEBIT", "20240301", "-1"}, {"DEBIT", "20240305", "-2"}, {"DEBIT", "20240320", "-4"}});
   struct Refused {
     int field;  // 0 begin, 1 end
     const char* typed;
@@ -234,8 +232,7 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
   USHORT account = 0;
   std::vector<std::function<bool()>> steps = {
       [&] {
-        account = AddAccount("Bo", "Main", "9");
-        Open(file);
+        account = OpenForMain("Bo", "9", file);
         return true;
       },
       [&] {
@@ -537,14 +534,11 @@ TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
 }
 
 TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
-    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = RealStatementFiles();
   ASSERT_FALSE(files.empty());
   std::vector<std::function<bool()>> steps;
   for (const fs::path& f : files) {
-    for (USHORT id : {USHORT(IDC_IMPORT_OFX), USHORT(IDC_IMPORT_QFX)}) {
+    for (USHORT id : kStatementCommands) {
       steps.push_back([f, id] {
         pmt::ClearDialogRecords();
         for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_CANCEL);
@@ -598,12 +592,11 @@ TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
 // Rows without a date are never in the range; posting them reports each and names them in
 // the results, instead of "0 Deposits, 0 Withdrawals" with no word of them.
 TEST_F(OfxView, RowsWithoutADateAreNamedInTheResults) {
-  const fs::path file = dir_ / "nodate.ofx";
-  WriteFile(file, BankOfx("5", {{"DEBIT", "", "-1"}, {"DEBIT", "", "-2"}, {"DEBIT", "", "-3"}}));
+  const fs::path file = BankStatement(
+      "nodate.ofx", "5", {{"DEBIT", "", "-1"}, {"DEBIT", "", "-2"}, {"DEBIT", "", "-3"}});
   RunSteps({
       [&] {
-        AddAccount("Ny", "Main", "5");
-        Open(file);
+        OpenForMain("Ny", "5", file);
         return true;
       },
       [&] {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,18 @@ inline std::string RealFixture(const std::string& name) {
   return std::string(CVL_FIXTURES) + "/real/ofx/" + name;
 }
 
+// Every real statement file (*.ofx), in name order.
+inline std::vector<fs::path> RealStatementFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(std::string(CVL_FIXTURES) + "/real/ofx"))
+    if (entry.path().extension() == ".ofx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The two commands that open a statement: Files > Import > OFX and > QFX.
+inline constexpr USHORT kStatementCommands[] = {IDC_IMPORT_OFX, IDC_IMPORT_QFX};
+
 // ---- the view in the running program ---------------------------------------------------------
 
 // Inside a step (a lambda answering bool), a failed requirement ends the step.
@@ -135,6 +148,22 @@ class OfxView : public ProgramTest {
   static void Open(const fs::path& file, USHORT id = IDC_IMPORT_OFX) {
     pmt::ScriptFileDialog({DID_OK, {file.string()}});
     WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+
+  // A bank statement of `trns` for account number `number`, written as `name` in the test's
+  // folder.
+  fs::path BankStatement(const char* name, const char* number, const std::vector<Trn>& trns) {
+    const fs::path file = dir_ / name;
+    WriteFile(file, BankOfx(number, trns));
+    return file;
+  }
+
+  // The first step of a test on one statement: adds the account "Main" of `holder` with number
+  // `number` and opens `file`; answers the account.
+  static USHORT OpenForMain(const char* holder, const char* number, const fs::path& file) {
+    const USHORT account = AddAccount(holder, "Main", number);
+    Open(file);
+    return account;
   }
 
   static POINTL Centre(HWND hwnd) {

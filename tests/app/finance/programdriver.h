@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pngio.h"
@@ -157,6 +158,32 @@ inline void EndProgram() {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The main window is the active one: its title bar is drawn in the active colour.
+inline bool MainActive(const Surface& s) {
+  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
+}
+
+// The accounts list shows: its panel's green fills the panel's left margin.
+constexpr uint32_t kAccountsPanelGreen = 0x42BF42;
+inline bool AccountsListShown(const Surface& s) {
+  return ClientPel(s, 48, 300) == kAccountsPanelGreen;
+}
+
+// Opens the accounts list through Files > "~Accounts..." and, once it shows, puts the point
+// (as At gives it) in the middle of its first row in *row. The rows lie in 65..695 x 131..444
+// of the client, each with a rule at its foot. Fails, as a fatal failure, where the list does
+// not open or shows no row.
+inline void OpenAccountsList(std::string* row) {
+  constexpr LONG kListTop = 444, kListBottom = 131;
+  constexpr uint32_t kRowRule = 0xB7CAC7;
+  Xdotool("mousemove 107 85 click 1 key a");
+  ASSERT_TRUE(WaitForPicture(AccountsListShown)) << "the accounts list did not open";
+  const std::vector<LONG> rows =
+      RulesInColumn(Picture(), 200, kListTop - 1, kListBottom + 1, kRowRule);
+  ASSERT_FALSE(rows.empty());
+  *row = At(200, (rows[0] + kListTop) / 2);
+}
+
 // Copies the program's last picture to `keep`.
 inline void KeepPicture(const fs::path& keep) {
   std::error_code ec;
@@ -206,6 +233,27 @@ inline int RunUnderXvfb(const std::string& filter, const fs::path& work, const f
       std::to_string(200 + ::getpid() % 500) + " -s '-screen 0 1024x768x24' " + Quote(self) +
       " --gtest_filter=" + Quote(filter) + " > " + Quote(log.string()) + " 2>&1";
   return std::system(command.c_str());
+}
+
+// Files a work folder holds before the program starts there: name and bytes.
+using SeedFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The test side of an end-to-end test: in a fresh work folder (NewWorkFolder(stem)) holding
+// `files`, runs the tests named by `filter` under xvfb-run (RunUnderXvfb), keeping the picture
+// `picture` and the output in `output` beside it, and checks that the run ended well and left
+// its picture. Puts the work folder in *work. Fails, as a fatal failure, where xvfb-run, Xvfb
+// or xdotool is missing or the run failed.
+inline void SeededRunUnderXvfb(const std::string& filter, const std::string& picture,
+                               const std::string& output, const std::string& stem,
+                               const SeedFiles& files, fs::path* work) {
+  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
+      << "run scripts/deps.sh (it installs xvfb and xdotool)";
+  const fs::path png = FreshPicture(picture);
+  *work = NewWorkFolder(stem);
+  for (const auto& [name, bytes] : files) std::ofstream(*work / name, std::ios::binary) << bytes;
+  const fs::path log = png.parent_path() / output;
+  ASSERT_EQ(RunUnderXvfb(filter, *work, png, log), 0) << "see " << log;
+  EXPECT_TRUE(fs::exists(png));
 }
 
 // ---- the store the program left ----------------------------------------------------------

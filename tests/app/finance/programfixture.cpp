@@ -9,6 +9,7 @@
 #include "ctltest.h"
 #include "dosclock.h"
 #include "dostest.h"
+#include "globals.h"
 #include "mainwindowdata.h"
 #include "pmtest.h"
 #include "splash.h"
@@ -87,3 +88,23 @@ bool ProgramTest::MainWindowReady() {
 }
 
 void ProgramTest::PressF3() { platform::pm::test::Press(platform::display::kKeyF1 + 2); }
+
+void ProgramTest::Command(USHORT id) {
+  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+}
+
+POINTL ProgramTest::ToDesktop(LONG x, LONG y) {
+  POINTL pt{x, y};
+  WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
+  return pt;
+}
+
+void ProgramTest::ClickClient(LONG x, LONG y) {
+  const POINTL pt = ToDesktop(x, y);
+  platform::pm::test::Click(1, pt.x, pt.y);
+}
+
+uint32_t ProgramTest::ClientPel(LONG x, LONG y) {
+  const POINTL pt = ToDesktop(x, y);
+  return platform::pm::test::Picture().Pel(pt.x, pt.y);
+}

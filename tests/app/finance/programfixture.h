@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "pmtypes.h"
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -30,6 +33,14 @@ class ProgramTest : public ::testing::Test {
   static bool MainWindowReady();
   // Presses a key on the headless display (F3 ends the program).
   static void PressF3();
+
+  // Posts a command to the main client, as the menu does.
+  static void Command(USHORT id);
+  // A point of the main client on the desktop; a click of mouse button 1 there; the colour
+  // composed there (0xRRGGBB).
+  static POINTL ToDesktop(LONG x, LONG y);
+  static void ClickClient(LONG x, LONG y);
+  static uint32_t ClientPel(LONG x, LONG y);
 
   std::filesystem::path dir_;
 

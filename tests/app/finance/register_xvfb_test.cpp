@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 using namespace e2e;
 
 // Colours the views paint.
-constexpr uint32_t kPanelGreen = 0x42BF42;    // accounts list
-constexpr uint32_t kRowRule = 0xB7CAC7;       // accounts list rows
 constexpr uint32_t kRegisterMargin = 0xDCDC80;
 constexpr uint32_t kEntryRule = 0x666E50;     // foot of each register entry
 constexpr uint32_t kButtonFill = 0xBF8042;    // the forms' drawn Save and Cancel
@@ -31,18 +29,13 @@ constexpr uint32_t kButtonFill = 0xBF8042;    // the forms' drawn Save and Cance
 // Client 760 x 524: the accounts list's rows lie in 65..695 x 131..444; the register's inner
 // area in 41..718 x 78..456 with its close box at the top right; the forms' panel spans
 // 38..722 x 26..497 with Cancel centred at (98, 56) and Save at (642, 56).
-constexpr LONG kListTop = 444, kListBottom = 131;
 constexpr LONG kInnerTop = 456, kInnerBottom = 78;
 constexpr LONG kPayeeX = 300;
 
-bool ListShown(const Surface& s) { return ClientPel(s, 48, 300) == kPanelGreen; }
 bool RegisterShown(const Surface& s) {
-  return ClientPel(s, 28, 300) == kRegisterMargin && ClientPel(s, 48, 300) != kPanelGreen;
+  return ClientPel(s, 28, 300) == kRegisterMargin && !AccountsListShown(s);
 }
 bool FormShown(const Surface& s) { return ClientPel(s, 600, 45) == kButtonFill; }
-bool MainActive(const Surface& s) {
-  return (s.Pel(300, kScreenHeight - 1 - 63) & 0xFFFFFF) == 0x000080;
-}
 
 // Client y of the middle of the upper line of register entry j as the picture shows it.
 LONG EntryY(size_t j) {
@@ -66,15 +59,11 @@ void ClearField() { Xdotool("key End key --repeat 70 BackSpace"); }
 
 void DriveProgram(const fs::path& work, const fs::path& keep) {
   StartProgram(work, {"-IMPORT=seed.lst"});
-  // Files > "~Accounts...".
-  Xdotool("mousemove 107 85 click 1 key a");
-  ASSERT_TRUE(WaitForPicture(ListShown)) << "the accounts list did not open";
+  std::string row;
+  ASSERT_NO_FATAL_FAILURE(OpenAccountsList(&row));
 
   // Double click on the first row (Ann's account): the panel slides away, the register opens.
-  const std::vector<LONG> rows =
-      RulesInColumn(Picture(), 200, kListTop - 1, kListBottom + 1, kRowRule);
-  ASSERT_FALSE(rows.empty());
-  Xdotool("mousemove " + At(200, (rows[0] + kListTop) / 2) + " click --repeat 2 --delay 80 1");
+  Xdotool("mousemove " + row + " click --repeat 2 --delay 80 1");
   ASSERT_TRUE(WaitForPicture(RegisterShown)) << "the register did not open";
   ASSERT_GE(RulesInColumn(Picture(), kPayeeX, kInnerTop - 1, kInnerBottom + 1, kEntryRule).size(),
             4u);
@@ -124,7 +113,7 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
 
   // The close box takes the register back to the accounts list.
   Xdotool("mousemove " + At(734, 470) + " click 1");
-  ASSERT_TRUE(WaitForPicture(ListShown)) << "the register did not close";
+  ASSERT_TRUE(WaitForPicture(AccountsListShown)) << "the register did not close";
   EndProgram();
 }
 
@@ -172,23 +161,17 @@ void CheckStore(const fs::path& work) {
 
 TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
   if (DroveAsDisplayChild(DriveProgram)) return;
-  ASSERT_TRUE(OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xdotool"))
-      << "run scripts/deps.sh (it installs xvfb and xdotool)";
-  const fs::path png = FreshPicture("register_view.png");
-  const fs::path work = NewWorkFolder("cvl_e2e_reg");
-  std::ofstream(work / "ann.qif", std::ios::binary)
-      << "!Type:Bank\r\n"
-         "D01/05/2026\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
-         "D01/10/2026\r\nT-45.25\r\nN1042\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
-         "D01/12/2026\r\nT-30.00\r\nPGas Station\r\n^\r\n";
-  std::ofstream(work / "bob.qif", std::ios::binary)
-      << "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n";
-  std::ofstream(work / "seed.lst", std::ios::binary)
-      << "ann.qif,Ann,Checking,0,0\r\nbob.qif,Bob,Savings,0,0\r\n";
-
-  const fs::path log = png.parent_path() / "register_output.txt";
-  ASSERT_EQ(RunUnderXvfb("RegisterXvfb.*", work, png, log), 0) << "see " << log;
-  EXPECT_TRUE(fs::exists(png));
+  fs::path work;
+  ASSERT_NO_FATAL_FAILURE(SeededRunUnderXvfb(
+      "RegisterXvfb.*", "register_view.png", "register_output.txt", "cvl_e2e_reg",
+      {{"ann.qif",
+        "!Type:Bank\r\n"
+        "D01/05/2026\r\nT1000.00\r\nPPaycheck\r\n^\r\n"
+        "D01/10/2026\r\nT-45.25\r\nN1042\r\nPGrocer\r\nMWeekly food\r\n^\r\n"
+        "D01/12/2026\r\nT-30.00\r\nPGas Station\r\n^\r\n"},
+       {"bob.qif", "!Type:Bank\r\nD01/02/2026\r\nT200.00\r\nPOpening\r\n^\r\n"},
+       {"seed.lst", "ann.qif,Ann,Checking,0,0\r\nbob.qif,Bob,Savings,0,0\r\n"}},
+      &work));
 
   CheckStore(work);
   std::error_code ec;

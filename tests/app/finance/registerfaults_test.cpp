@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "commandids.h"
 #include "ctltest.h"
@@ -12,6 +13,7 @@
 #include "entryform.h"
 #include "pmctl.h"
 #include "pressfeedback.h"
+#include "entryformfixture.h"
 #include "registerfixture.h"
 
 extern "C" {
@@ -56,19 +58,11 @@ namespace {
 using platform::pm::test::MessageBoxes;
 using platform::pm::test::ScriptMessageBox;
 
-class StoreFaults : public RegisterFixture {
+class StoreFaults : public EntryForm {
  protected:
   void SetUp() override {
-    RegisterFixture::SetUp();
+    EntryForm::SetUp();
     insertFault = updateFault = crossFault = Fault{};
-  }
-  static EntryFormState* Form() { return MainWindowData->pEntryForm; }
-  static std::string Text(USHORT id) { return FormText(Form(), id, 255); }
-  static void SetText(USHORT id, const char* text) { SetFormText(Form(), id, text); }
-  static void ClickSave() {
-    platform::clock::Advance(1000);
-    const RECTL r = SaveButtonRect(Form()->rWindow);
-    ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   static void ChooseTransferTo(USHORT account) {
     const AccountsListState& a = MainWindowData->AccountsList;
@@ -83,10 +77,7 @@ TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
   USHORT a = 0, b = 0;
   RunSteps({
       [&] {
-        a = AddAccount("Uma", "Checking", 1);
-        b = AddAccount("Uma", "Savings", 2);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        std::tie(a, b) = OpenTransferForm("Uma");
         return true;
       },
       [&] {
@@ -107,13 +98,9 @@ TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
         }
         EXPECT_EQ(rows[0].CrossAcc, 0) << "no transfer that points nowhere";
         EXPECT_EQ(rows[0].CrossNum, 0u);
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Database Error");
-          EXPECT_NE(boxes[0].text.find("transfer could not be made"), std::string::npos);
-          EXPECT_NE(boxes[0].text.find("The disk is full."), std::string::npos);
-        }
+        const std::string text = OneBox("Database Error");
+        EXPECT_NE(text.find("transfer could not be made"), std::string::npos);
+        EXPECT_NE(text.find("The disk is full."), std::string::npos);
         return false;
       },
   });
@@ -123,10 +110,7 @@ TEST_F(StoreFaults, AFailedLinkRemovesTheMirrorAgain) {
   USHORT a = 0, b = 0;
   RunSteps({
       [&] {
-        a = AddAccount("Val", "Checking", 1);
-        b = AddAccount("Val", "Savings", 2);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        std::tie(a, b) = OpenTransferForm("Val");
         return true;
       },
       [&] {
@@ -155,9 +139,7 @@ TEST_F(StoreFaults, ARefusedInsertShowsTheStoresTextAndKeepsTheTypedValues) {
   USHORT a = 0;
   RunSteps({
       [&] {
-        a = AddAccount("Wes", "Checking", 1);
-        OpenRegister(a);
-        Command(IDC_ADD_ENTRY);
+        a = OpenAddForm(AddAccount("Wes", "Checking", 1));
         return true;
       },
       [&] {
@@ -170,12 +152,7 @@ TEST_F(StoreFaults, ARefusedInsertShowsTheStoresTextAndKeepsTheTypedValues) {
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].text, "The disk is full.");
-          EXPECT_EQ(boxes[0].title, "Database Error");
-        }
+        EXPECT_EQ(OneBox("Database Error"), "The disk is full.");
         EXPECT_EQ(Text(ID_FORM_PAYEE), "Typed payee");
         EXPECT_EQ(Text(ID_FORM_MEMO), "typed memo");
         EXPECT_EQ(Text(ID_FORM_CHKNUM), "12");
@@ -204,12 +181,8 @@ TEST_F(StoreFaults, ARefusedEditIsShownAndTheFormStaysWithItsValues) {
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Database Error");
-          EXPECT_NE(boxes[0].text.find("-911"), std::string::npos) << boxes[0].text;
-        }
+        const std::string text = OneBox("Database Error");
+        EXPECT_NE(text.find("-911"), std::string::npos) << text;
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_EQ(Text(ID_FORM_PAYEE), "After");
         const auto rows = Stored(a);

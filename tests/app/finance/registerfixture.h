@@ -1,7 +1,8 @@
 // Running the program with an account's register open: accounts, categories and entries put
 // in the store from inside the running program, the accounts list's state filled as the
 // accounts list leaves it, and SCREEN_REGISTER shown. Helpers to find the drawn lines, to
-// right-click an entry (the view's choice of menu), and to read a register back from the store.
+// right-click an entry (the view's choice of menu), to open the add form, to read a register
+// back from the store and the message box a step showed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "commandids.h"
+#include "ctltest.h"
 #include "dosmemory.h"
 #include "globals.h"
 #include "mainwindowdata.h"
@@ -125,6 +129,32 @@ class RegisterFixture : public ProgramTest {
     ShowView(hwndClient, p, SCREEN_REGISTER);
   }
 
+  // Opens account `account`'s register and its add form; answers the account.
+  static USHORT OpenAddForm(USHORT account) {
+    OpenRegister(account);
+    Command(IDC_ADD_ENTRY);
+    return account;
+  }
+
+  // A holder's checking (type 1) and savings (type 2) accounts, the add form opened on the
+  // checking account's register: the two account numbers.
+  static std::pair<USHORT, USHORT> OpenTransferForm(const char* holder) {
+    const USHORT checking = AddAccount(holder, "Checking", 1);
+    const USHORT savings = AddAccount(holder, "Savings", 2);
+    OpenAddForm(checking);
+    return {checking, savings};
+  }
+
+  // The text of the one message box shown so far, which bears `title` (any title for null);
+  // "" when none was shown.
+  static std::string OneBox(const char* title) {
+    const auto boxes = platform::pm::test::MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (boxes.empty()) return "";
+    if (title != nullptr) EXPECT_EQ(boxes[0].title, title);
+    return boxes[0].text;
+  }
+
   // The register of an account as the store holds it, in register order.
   static std::vector<ACC_INFO> Stored(USHORT account) {
     std::vector<ACC_INFO> rows;
@@ -180,22 +210,6 @@ class RegisterFixture : public ProgramTest {
     const ULONG menu = ChoosePopupMenu(MainWindowData, POINTL{x, y}, &item);
     if (pulDefault) *pulDefault = item;
     return menu;
-  }
-  static void Command(USHORT id) {
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPVOID);
-  }
-  static POINTL ToDesktop(LONG x, LONG y) {
-    POINTL pt{x, y};
-    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
-    return pt;
-  }
-  static void ClickClient(LONG x, LONG y) {
-    const POINTL pt = ToDesktop(x, y);
-    platform::pm::test::Click(1, pt.x, pt.y);
-  }
-  static uint32_t ClientPel(LONG x, LONG y) {
-    const POINTL pt = ToDesktop(x, y);
-    return platform::pm::test::Picture().Pel(pt.x, pt.y);
   }
   // Whether any pel of the client rectangle r has the colour.
   static bool AnyPel(const RECTL& r, uint32_t color) {

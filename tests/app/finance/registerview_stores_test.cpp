@@ -135,14 +135,9 @@ TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
         EXPECT_EQ(read("target.txt"), "keep");
         EXPECT_TRUE(std::filesystem::is_fifo("22.jpg"));
         EXPECT_EQ(read("33.jpg"), "JPEGDATA");
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Image Error");
-          EXPECT_EQ(boxes[0].text,
-                    "The image could not be written to 22.jpg: it is a pipe (FIFO), not a "
-                    "regular file; it was left as it is.");
-        }
+        EXPECT_EQ(OneBox("Image Error"),
+                  "The image could not be written to 22.jpg: it is a pipe (FIFO), not a "
+                  "regular file; it was left as it is.");
         return false;
       },
   });
@@ -170,13 +165,8 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
         return true;
       },
       [&] {
-        const auto boxes = MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].title, "Delete Error");
-          EXPECT_EQ(boxes[0].text,
-                    "This record was posted from another account and can not be deleted");
-        }
+        EXPECT_EQ(OneBox("Delete Error"),
+                  "This record was posted from another account and can not be deleted");
         EXPECT_EQ(Stored(b).size(), 1u);
         OpenRegister(a);
         // Cancel keeps the entry.

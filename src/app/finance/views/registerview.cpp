@@ -20,6 +20,7 @@
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pressfeedback.h"
+#include "registerlayout.h"
 #include "registerparts.h"
 #include "resources.h"
 #include "store.h"
@@ -38,11 +39,6 @@ constexpr ULONG kLightLine = 0xFBFBE3;
 USHORT AccountType(const MAINWINDOWDATA* p) {
   const ACCOUNT* a = OpenAccount(p);
   return a != nullptr ? a->Account_Type : 0;
-}
-
-// The inner area: the register rectangle less 1 pel and the 25-pel margin on each side.
-RECTL Inner(const RegisterState& r) {
-  return InflatedRect(InflatedRect(r.rWindow, -1, -1), r.InflateX, r.InflateY);
 }
 
 // Left and top edges in light, right and bottom edges in dark (r right and top exclusive).
@@ -177,35 +173,6 @@ void MeasureColumns(MAINWINDOWDATA* p) {
   r.lColumnNeed[2] = platform::gpi::TextWidth(p->hps, "M...") + kCellMargin[2];
 }
 
-// The boundaries of the register for inner width w: the shares of dPositionsRatio, then room
-// moved to every column too narrow for its texts (amounts first, then check numbers, dates
-// and the cleared mark), taken from the columns that can spare it, mostly the payee; then,
-// from what is still spare, room for the headings.
-void PlaceColumns(RegisterState& r, LONG w) {
-  LONG pos[8];
-  for (int i = 0; i < 7; ++i) pos[i] = LONG(w * r.dPositionsRatio[i]);
-  pos[7] = w;
-  static constexpr int kRank[7] = {4, 3, 6, 1, 2, 5, 0};
-  COLUMNFIT cols[7];
-  for (int i = 0; i < 7; ++i)
-    cols[i] = COLUMNFIT{0, i == 2 ? 0 : r.lColumnNeed[i], r.lColumnNeed[i], kRank[i],
-                        r.lHeadingNeed[i]};
-  FitBoundaries(pos, cols, 7);
-  for (int i = 0; i <= 7; ++i) r.usPositions[i] = USHORT(std::clamp<LONG>(pos[i], 0, 0xFFFF));
-}
-
-void ComputeLines(RegisterState& r, LONG lMaxBaselineExt) {
-  const RECTL in = Inner(r);
-  const LONG h = std::max<LONG>(in.yTop - in.yBottom, 1);
-  LONG lines = h / (std::max<LONG>(lMaxBaselineExt, 1) + 2);
-  lines &= ~1L;
-  if (lines < 2) lines = 2;
-  r.MaxLines = USHORT(std::min<LONG>(lines, 0xFFFE));
-  r.dHeight = double(h) / r.MaxLines;
-  const ULONG half = r.MaxLines / 2;
-  r.usFewer = r.usNumRec <= half ? r.usNumRec : half;
-}
-
 ULONG ScrollPos(const RegisterState& r) {
   if (r.hwndScroll == NULLHANDLE) return 0;
   const LONG pos = LONG(LONGFROMMR(WinSendMsg(r.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
@@ -217,15 +184,8 @@ void SetScrollRange(RegisterState& r, ULONG pos) {
   const ULONG half = r.MaxLines / 2;
   const LONG last = r.usNumRec > half ? LONG(r.usNumRec - half) : 0;
   WinSendMsg(r.hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(LONG(pos)), MPFROM2LONG(0, last));
-  WinSendMsg(r.hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(LONG(r.usFewer), LONG(r.usNumRec)),
-             MPVOID);
-}
-
-void PlaceScrollBar(RegisterState& r) {
-  r.rScroll.xLeft = r.rWindow.xRight - 25 - (r.lcxBorder - 25) / 2;
-  r.rScroll.xRight = r.lcxBorder;
-  r.rScroll.yBottom = r.rWindow.yBottom + 25 + 3;
-  r.rScroll.yTop = (r.rWindow.yTop - r.rWindow.yBottom) - 50 - 6;
+  WinSendMsg(r.hwndScroll, SBM_SETTHUMBSIZE,
+             MPFROM2LONG(LONG(RegisterEntriesShown(r)), LONG(r.usNumRec)), MPVOID);
 }
 
 // ---- entering and sizing ---------------------------------------------------------------------
@@ -253,24 +213,16 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
   const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
-  r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
-  const RECTL in = Inner(r);
-  const LONG w = std::max<LONG>(in.xRight - in.xLeft, 1);
-  static const double kOpening[7] = {0, 0.115, 0.165, 0.71, 0.79, 0.87, 0.90};
-  r.usPositions[0] = 4;
-  for (int i = 1; i < 7; ++i) r.usPositions[i] = USHORT(LONG(kOpening[i] * w));
-  r.usPositions[7] = USHORT(w);
-  for (int i = 0; i <= 7; ++i) r.dPositionsRatio[i] = double(r.usPositions[i]) / w;
-
-  PlaceScrollBar(r);
+  r.rWindow = RegisterRect(cx, cy);
+  OpenRegisterColumns(r);
+  r.rScroll = RegisterScrollBar(r);
   r.hwndScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, r.rScroll.xLeft,
                                  r.rScroll.yBottom, r.rScroll.xRight, r.rScroll.yTop, hwnd,
                                  HWND_TOP, ID_SCROLL_REGISTER, nullptr, nullptr);
 
   LoadRegister(p, TRUE);
   MeasureColumns(p);
-  PlaceColumns(r, w);
-  ComputeLines(r, HeadingMetrics(p->hps, p).lMaxBaselineExt);
+  LayOutRegister(r, cx, cy, HeadingMetrics(p->hps, p).lMaxBaselineExt);
   SetScrollRange(r, 0);
   WinInvalidateRect(hwnd, &r.rWindow, FALSE);
 }
@@ -282,16 +234,6 @@ void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
 }
 
 // ---- painting --------------------------------------------------------------------------------
-
-struct Band {
-  LONG bottom, top;  // top exclusive
-};
-
-Band BandOf(const RegisterState& r, const RECTL& in, LONG k) {
-  Band b{LONG(in.yBottom + k * r.dHeight), LONG(in.yBottom + (k + 1) * r.dHeight) + 1};
-  if (k == r.MaxLines - 1) b.top = in.yTop;
-  return b;
-}
 
 void Text(HPS hps, RECTL rcl, const char* text, ULONG flags, SHORT style, ULONG base, ULONG adjust,
           ULONG color) {
@@ -323,8 +265,7 @@ void MoneyText(HPS hps, const RegisterState& r, RECTL rcl, double value) {
 void PaintEntry(HPS hps, const RegisterState& r, const RECTL& in, USHORT type, const ACC_INFO& e,
                 ULONG j) {
   auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
-  const Band up = BandOf(r, in, LONG(r.MaxLines) - 2 * LONG(j) - 1);
-  const Band low = BandOf(r, in, LONG(r.MaxLines) - 2 * LONG(j) - 2);
+  const auto [up, low] = RegisterEntryBand(r, j);
   const ULONG light = GetRegisteryColor(type, 1), dark = GetRegisteryColor(type, 0);
   // Cells of the upper line stop below the rule of the entry above.
   auto upper = [&](LONG from, LONG to) { return RECTL{from, up.bottom, to, up.top - 1}; };
@@ -416,7 +357,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   CreateFonts(hps, p);
   GpiSetCharSet(hps, 4);
   GpiSetCharBox(hps, &p->sfHeadingTextRegister);
-  GpiQueryFontMetrics(hps, sizeof r.fm, &r.fm);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
 
   // The title tab with the account's holder and name.
   std::string holder = account ? account->Account_Holder : "";
@@ -424,9 +366,9 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   while (!holder.empty() && holder.back() == ' ') holder.pop_back();
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const std::string title = holder + ":" + name;
-  const LONG tabTop = r.rWindow.yTop + r.fm.lMaxBaselineExt + 10;
+  const LONG tabTop = r.rWindow.yTop + fm.lMaxBaselineExt + 10;
   RECTL tab{r.rWindow.xLeft, r.rWindow.yTop,
-            r.rWindow.xLeft + LONG(title.size() + 5) * std::max<LONG>(r.fm.lAveCharWidth, 1), tabTop};
+            r.rWindow.xLeft + LONG(title.size() + 5) * std::max<LONG>(fm.lAveCharWidth, 1), tabTop};
   Fill(hps, tab, kMargin);
   Line(hps, tab.xLeft, tab.yBottom, tab.xLeft, tab.yTop - 1, kLight);
   Line(hps, tab.xLeft, tab.yTop - 1, tab.xRight - 1, tab.yTop - 1, kLight);
@@ -440,7 +382,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
        FEATURE_RAISED, typeColor, 80, typeColor);
 
   // The margin around the inner area, and the inner area's sunken outline.
-  const RECTL in = Inner(r);
+  const RECTL in = RegisterInner(r);
   const RECTL frame = InflatedRect(r.rWindow, -1, -1);
   Fill(hps, RECTL{frame.xLeft, frame.yBottom, frame.xRight, in.yBottom}, kMargin);
   Fill(hps, RECTL{frame.xLeft, in.yTop, frame.xRight, frame.yTop}, kMargin);
@@ -457,7 +399,6 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     Edges(hps, RECTL{sx - i - 1, sy - i - 1, sx + sw + i + 1, sy + sh + i + 1}, lt, dk);
   }
 
-  ComputeLines(r, r.fm.lMaxBaselineExt);
   r.usSliderPos = ScrollPos(r);
 
   // Bands: a light upper line and an account-coloured lower line with a rule at its foot.
@@ -467,7 +408,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     stripRight = std::min<LONG>(in.xRight, std::max(r.usOldLinePos, r.usLinePos) + 2);
   }
   for (LONG k = 0; k < r.MaxLines; ++k) {
-    const Band band = BandOf(r, in, k);
+    const RegisterBand band = RegisterLineBand(r, k);
     if (!r.bRegisterUpdate)
       Fill(hps, RECTL{stripLeft, band.bottom, stripRight, band.top},
            GetRegisteryColor(type, (k % 2) ? 1 : 0));
@@ -502,7 +443,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // The entries shown from the scroll position.
   GpiSetCharSet(hps, 2);
   GpiSetCharBox(hps, &p->sfDisplayFontRegister);
-  for (ULONG j = 0; j < r.usFewer && r.usSliderPos + j < r.usNumRec; ++j)
+  const ULONG shown = RegisterEntriesShown(r);
+  for (ULONG j = 0; j < shown && r.usSliderPos + j < r.usNumRec; ++j)
     PaintEntry(hps, r, in, type, r.pEntries[r.usSliderPos + j], j);
 
   if (r.usNumRec != 0) {
@@ -527,7 +469,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   RegisterState& r = p->Register;
   const RECTL close = CloseBoxRect(r.rWindow, r.InflateY);
-  const RECTL in = Inner(r);
+  const RECTL in = RegisterInner(r);
   // Dividers are drawn at the inner area's left edge plus their position; hit-testing from
   // the same edge keeps a click without a move from shifting a divider.
   const LONG o = in.xLeft;
@@ -540,16 +482,12 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
         WinInvalidateRect(hwnd, &close, FALSE);
         break;
       }
-      for (USHORT i = 1; i <= 6; ++i) {
-        const LONG x = o + r.usPositions[i];
-        if (pt.x >= x - 2 && pt.x <= x + 2) {
-          r.bLineValid = TRUE;
-          r.pLine = i;
-          r.usLinePos = r.usOldLinePos = USHORT(pt.x);
-          r.bSliderUpdate = TRUE;
-          WinInvalidateRect(hwnd, &in, FALSE);
-          break;
-        }
+      if (const USHORT i = RegisterDividerAt(r, pt.x); i != 0) {
+        r.bLineValid = TRUE;
+        r.pLine = i;
+        r.usLinePos = r.usOldLinePos = USHORT(pt.x);
+        r.bSliderUpdate = TRUE;
+        WinInvalidateRect(hwnd, &in, FALSE);
       }
       break;
     case WM_MOUSEMOVE: {
@@ -602,17 +540,14 @@ BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
 
 ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
   RegisterState& r = p->Register;
-  const RECTL R = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
   const ULONG pos = ScrollPos(r);
-  const double at = (r.MaxLines / 2) - ((pt.y - R.yBottom) / std::max(r.dHeight, 1.0)) * 0.5;
-  const LONG line = LONG(at);
+  const LONG line = RegisterEntryAt(r, pt);
   // Only a click on a drawn entry chooses one; anywhere else Delete, Edit, Copy and View
   // have nothing to act on.
-  r.bSelValid = pt.x > R.xLeft && pt.x < R.xRight && pt.y >= R.yBottom && pt.y < R.yTop &&
-                at >= 0 && line >= 0 && ULONG(line) < r.usFewer && pos + ULONG(line) < r.usNumRec;
+  r.bSelValid = line >= 0 && pos + ULONG(line) < r.usNumRec;
   r.usChkSel = r.bSelValid ? ULONG(line) : 0;
   r.usDelSel = r.bSelValid ? pos + ULONG(line) : 0;
-  const bool chkColumn = pt.x > R.xLeft + r.usPositions[1] && pt.x < R.xLeft + r.usPositions[2];
+  const bool chkColumn = RegisterColumnAt(r, pt.x) == 1;
   if (chkColumn && r.bSelValid && r.pEntries[r.usDelSel].ChkImg != 0) {
     *pulDefault = IDC_VIEW_IMAGE;
     return IDM_POPUP_REGISTER_IMAGE;
@@ -746,16 +681,12 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 
 void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   RegisterState& r = p->Register;
-  r.rWindow = RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
-  const RECTL in = Inner(r);
   MeasureColumns(p);
-  PlaceColumns(r, std::max<LONG>(in.xRight - in.xLeft, 1));
   const ULONG pos = ScrollPos(r);
-  PlaceScrollBar(r);
+  LayOutRegister(r, cx, cy, HeadingMetrics(p->hps, p).lMaxBaselineExt);
   if (r.hwndScroll != NULLHANDLE)
     WinSetWindowPos(r.hwndScroll, HWND_TOP, r.rScroll.xLeft, r.rScroll.yBottom, r.rScroll.xRight,
                     r.rScroll.yTop, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
-  ComputeLines(r, HeadingMetrics(p->hps, p).lMaxBaselineExt);
   SetScrollRange(r, pos);
 }
 

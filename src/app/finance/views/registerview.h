@@ -19,7 +19,6 @@ struct RegisterState {
   ACC_INFO* pEntries;              // the open account's entries, usNumRec of them
   SIZEF sfAccount;
   ULONG usNumRec;                  // entries in pEntries
-  ULONG usFewer;                   // entries drawn: min(usNumRec, MaxLines / 2)
   RECTL rWindow;                   // the register rectangle
   RECTL rScroll;                   // scroll bar: x, y, width, height
   HWND hwndScroll;                 // scroll bar 151
@@ -33,8 +32,8 @@ struct RegisterState {
   double dPositionsRatio[10];
   ULONG ulTextRegColor;
   ULONG ulTextMinusColor;
-  USHORT MaxLines;
-  double dHeight;
+  USHORT MaxLines;                 // drawn lines, two per entry (registerlayout.h)
+  double dHeight;                  // their height
   BOOL bLineValid;
   USHORT pLine;
   USHORT usOldLinePos;
@@ -45,7 +44,6 @@ struct RegisterState {
   BOOL bSelValid;                  // the last right click fell on a drawn entry
   USHORT usCancelSel, usSaveSel;   // pressed Cancel and Save of the entry forms
   USHORT usXval;                   // close box: 1 raised, 2 pressed
-  FONTMETRICS fm;
   LONG lColumnNeed[7];             // the width the cell texts of each column need; for the
                                    // payee, the least it keeps
   LONG lHeadingNeed[7];            // the width each column's heading needs
@@ -55,7 +53,9 @@ struct RegisterState {
 extern const VIEW RegisterView;
 
 // The register's layout for a client of cx by cy pels: the rectangle, the columns (from their
-// proportions), the scroll bar and the line count. Used on entering and on every WM_SIZE.
+// proportions and what their texts need), the scroll bar and the line count
+// (LayOutRegister). Used on entering and on every WM_SIZE; the paint and the clicks only read
+// it.
 void LayoutRegister(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);
 
 // The entry a right click chose for Delete, Edit and Copy, or null when the click fell off
