@@ -81,8 +81,8 @@ void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
   // An amount's text is no narrower than that of a smaller one of the same sign: of those
   // the import takes, only the largest each way is formatted.
   double most[2] = {-1, -1};  // the largest amount out and in, as positive numbers
-  for (ULONG i = 0; o.StmtTrn != nullptr && i < o.usStmtCount; ++i) {
-    const STMTTRN_STRUCT* t = o.StmtTrn[i];
+  for (ULONG i = 0; o.Statement.StmtTrn != nullptr && i < o.Statement.usStmtCount; ++i) {
+    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[i];
     cells[0].Add(t->TRNTYPE);
     cells[1].Add(t->DTPOSTED);
     cells[5].Add(t->CHECKNUM);
@@ -148,10 +148,12 @@ void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, OfxPreviewState*
 // (nothing to scroll when every row fits).
 void ResetScrollBar(OfxPreviewState* o) {
   if (o->hwndScroll == NULLHANDLE) return;
-  const LONG last = LONG(o->usStmtCount) > o->MaxLines ? LONG(o->usStmtCount) - o->MaxLines : 0;
+  const LONG last = LONG(o->Statement.usStmtCount) > o->MaxLines
+                        ? LONG(o->Statement.usStmtCount) - o->MaxLines
+                        : 0;
   WinSendMsg(o->hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
-  WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(o->MaxLines, LONG(o->usStmtCount)),
-             MPVOID);
+  WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE,
+             MPFROM2LONG(o->MaxLines, LONG(o->Statement.usStmtCount)), MPVOID);
 }
 
 // The pane, the scroll bar's and the list box's and date fields' places for a client of cx
@@ -261,7 +263,7 @@ constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
 void CheckDateField(OfxPreviewState* o, int k) {
   HWND field = o->hwndEdit[k];
   if (field == NULLHANDLE) return;
-  PSZ szDate = o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
+  PSZ szDate = o->Statement.szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
   CHAR text[51] = "";
   WinQueryWindowText(field, sizeof text, text);
   CHAR date[11];
@@ -278,7 +280,8 @@ BOOL DateFieldRefused(OfxPreviewState* o) {
     if (field == NULLHANDLE) continue;
     CHAR text[51] = "";
     WinQueryWindowText(field, sizeof text, text);
-    if (std::strcmp(text, o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END]) == 0) continue;
+    if (std::strcmp(text, o->Statement.szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END]) == 0)
+      continue;
     Box(DateEntryError(kDateFieldNames[k], text).c_str(), "Entry Error", MB_CANCEL | MB_ERROR);
     WinSetFocus(HWND_DESKTOP, field);
     return TRUE;
@@ -359,9 +362,9 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   ULONG deposits = 0, withdrawals = 0, images = 0, outside = 0;
   std::vector<std::string> refused;
   LONG begin = 0, end = 0;
-  OfxRange(&o, &begin, &end);
-  for (ULONG i = 0; i < o.usStmtCount; ++i) {
-    const STMTTRN_STRUCT* t = o.StmtTrn[i];
+  OfxRange(&o.Statement, &begin, &end);
+  for (ULONG i = 0; i < o.Statement.usStmtCount; ++i) {
+    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[i];
     const std::string where = "row " + std::to_string(i + 1);
     ACC_INFO e;
     std::memset(&e, 0, sizeof e);
@@ -400,7 +403,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     if (e.Amount > 0) ++deposits;
     if (e.Amount < 0) ++withdrawals;
     CHAR szImage[256];
-    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage)) {
+    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.Statement.szFileName, e.Chk_Num, szImage)) {
       // The check number's image, a file inside the statement's folder only.
       const std::string path = szImage;
       const size_t name = path.size() - std::strlen(e.Chk_Num) - std::strlen(".jpeg");
@@ -428,15 +431,14 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   // The posted entries are kept before the results say so; when they cannot be, the preview
   // stays as it is, so the statement can be posted again.
   if (const LONG rc = DBCommit(); rc != 0) {
-    const std::string text =
-        "The entries posted from " + std::string(o.szFileName) + " could not be kept: " +
-        CommitFailureWords(rc) + ".";
+    const std::string text = "The entries posted from " + std::string(o.Statement.szFileName) +
+                             " could not be kept: " + CommitFailureWords(rc) + ".";
     Box(text.c_str(), "Database Error", MB_CANCEL, HWND_DESKTOP);
     return;
   }
-  exchange::ReportRefused(o.szFileName, refused);
+  exchange::ReportRefused(o.Statement.szFileName, refused);
 
-  ReleaseOfxStatement(&o);
+  ReleaseOfxStatement(&o.Statement);
   CHAR text[300];
   int n = std::snprintf(
       text, sizeof text, "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
@@ -551,18 +553,18 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     top = LONG(LONGFROMMR(WinSendMsg(o.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
   if (top < 0) top = 0;
   LONG begin = 0, end = 0;
-  OfxRange(&o, &begin, &end);
+  OfxRange(&o.Statement, &begin, &end);
   for (LONG j = 0; j < o.MaxLines; ++j) {
     const LONG y1 = w.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight);
     const LONG y2 = w.yBottom + LONG((o.MaxLines - j) * o.dHeight);
     const ULONG row = ULONG(top + j);
-    if (o.StmtTrn == nullptr || row >= o.usStmtCount) {
+    if (o.Statement.StmtTrn == nullptr || row >= o.Statement.usStmtCount) {
       // Rows past the end stay white (a scroll does not refill the pane).
       RECTL band{w.xLeft + 1, y1, w.xRight, y2};
       WinFillRect(hps, &band, kWhite);
       continue;
     }
-    const STMTTRN_STRUCT* t = o.StmtTrn[row];
+    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
     const LONG back = in ? kSelectionBlue : kWhite, fore = in ? kWhite : kBlack;
     const std::string amount = AmountText(t);
@@ -593,7 +595,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
       Post(hwnd, p);
       return TRUE;
     case IDC_OFX_CANCEL:
-      ReleaseOfxStatement(&p->OfxPreview);
+      ReleaseOfxStatement(&p->OfxPreview.Statement);
       ReturnToSavedView(hwnd, p);
       return TRUE;
     default:
@@ -652,10 +654,10 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   if (file.empty()) return;
 
   OfxPreviewState& o = p->OfxPreview;
-  ReleaseOfxStatement(&o);
-  const LONG rc = ImportOFX(file.c_str(), &o.OFX_File);
+  ReleaseOfxStatement(&o.Statement);
+  const LONG rc = ImportOFX(file.c_str(), &o.Statement.OFX_File);
   if (rc != 0) {
-    ReleaseOfxStatement(&o);
+    ReleaseOfxStatement(&o.Statement);
     CHAR reason[64] = "";
     if (rc == -LONG(ERROR_OPEN_FAILED))
       std::snprintf(reason, sizeof reason, "It holds no OFX statement.");
@@ -671,17 +673,17 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
     return;
   }
   // A longer path is not kept cut short: no image could be found beside it.
-  if (file.size() < sizeof o.szFileName)
-    std::snprintf(o.szFileName, sizeof o.szFileName, "%s", file.c_str());
+  if (file.size() < sizeof o.Statement.szFileName)
+    std::snprintf(o.Statement.szFileName, sizeof o.Statement.szFileName, "%s", file.c_str());
   else
-    o.szFileName[0] = '\0';
-  if (!CollectOfxRows(&o, bQFX)) {
-    ReleaseOfxStatement(&o);
+    o.Statement.szFileName[0] = '\0';
+  if (!CollectOfxRows(&o.Statement, bQFX)) {
+    ReleaseOfxStatement(&o.Statement);
     Box("There is not enough memory to show the statement.", "Memory Allocation Error",
         MB_CANCEL);
     return;
   }
-  SetDefaultOfxDates(&o, bQFX);
+  SetDefaultOfxDates(&o.Statement, bQFX);
 
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
@@ -702,26 +704,26 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   o.hwndAccountList = Control(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP,
                               o.rListBox, kIdAccountList);
   const ULONG fieldStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN | ES_AUTOSCROLL;
-  o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_BEGIN], fieldStyle, o.rEdit[0],
-                          kIdBeginDate);
-  o.hwndEdit[1] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_END], fieldStyle, o.rEdit[1],
-                          kIdEndDate);
+  o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.Statement.szDates[OFX_DATE_BEGIN], fieldStyle,
+                          o.rEdit[0], kIdBeginDate);
+  o.hwndEdit[1] = Control(hwnd, WC_ENTRYFIELD, o.Statement.szDates[OFX_DATE_END], fieldStyle,
+                          o.rEdit[1], kIdEndDate);
   for (HWND field : o.hwndEdit)
-    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.szDates[0] - 1), MPVOID);
+    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.Statement.szDates[0] - 1), MPVOID);
   const ULONG buttonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
   o.rButton[0] = RECTL{LONG(0.7 * cx), 20, LONG(0.1 * cx), 40};
   o.rButton[1] = RECTL{LONG(0.82 * cx), 20, LONG(0.1 * cx), 40};
   o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
   o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
   // Filled once the view is whole: a box about the store may show over it.
-  FillAccountList(&o, OfxStatementAcctID(&o, bQFX));
+  FillAccountList(&o, OfxStatementAcctID(&o.Statement, bQFX));
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
-    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->OfxPreview); },
+    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->OfxPreview.Statement); },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,
