@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "accountreload.h"
 #include "childwindows.h"
@@ -15,8 +14,8 @@
 #include "entryvalues.h"
 #include "filedlghook.h"
 #include "globals.h"
-#include "imagefile.h"
 #include "importui.h"
+#include "ofxpost.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
 #include "paint.h"
@@ -233,26 +232,6 @@ void FillAccountList(OfxPreviewState* o, PCSZ pszAcctID) {
   if (selected != LIT_NONE) WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(selected), MPFROMLONG(TRUE));
 }
 
-enum class Lookup { kFound, kGone, kUnread };
-
-// The account of record number usRecord as the store holds it now: found, gone, or not known
-// because the accounts could not be read (*plRc: the store's result).
-Lookup FindAccount(USHORT usRecord, ACCOUNT* pAccount, LONG* plRc) {
-  *plRc = lDBConnected != 0 ? lDBConnected : DBOpenAllAccountCursor();
-  if (*plRc != 0) return Lookup::kUnread;
-  Lookup found = Lookup::kGone;
-  for (;;) {
-    std::memset(pAccount, 0, sizeof *pAccount);
-    if (DBFetchAllAccountsCursor(pAccount) != 0) break;
-    if (pAccount->Record_Number == usRecord) {
-      found = Lookup::kFound;
-      break;
-    }
-  }
-  DBCloseAllAccountCursor();
-  return found;
-}
-
 // ---- the date fields -------------------------------------------------------------------------
 
 constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
@@ -335,15 +314,15 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
       WinSendMsg(o.hwndAccountList, LM_QUERYITEMHANDLE, MPFROMLONG(sel), MPVOID)));
   ACCOUNT account;
   LONG rcLookup = 0;
-  switch (FindAccount(usRecord, &account, &rcLookup)) {
-    case Lookup::kFound:
+  switch (FindOfxAccount(usRecord, &account, &rcLookup)) {
+    case OfxAccountLookup::kFound:
       break;
-    case Lookup::kGone:
+    case OfxAccountLookup::kGone:
       Box("The selected account no longer exists.\r\nChoose the account again.",
           "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
       FillAccountList(&o, nullptr);
       return;
-    case Lookup::kUnread: {
+    case OfxAccountLookup::kUnread: {
       // Not read is not gone: the list and the choice stay, so the import can be asked for
       // again (a lost connection is made again by then).
       const std::string text =
@@ -356,101 +335,21 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     }
   }
 
-  // Counted: what was stored. Left out: rows outside the dates, and rows refused (no date
-  // from 1980 to 2079, no amount a store keeps, or refused by the store), which are named in
-  // one report.
-  ULONG deposits = 0, withdrawals = 0, images = 0, outside = 0;
-  std::vector<std::string> refused;
   LONG begin = 0, end = 0;
   OfxRange(&o.Statement, &begin, &end);
-  for (ULONG i = 0; i < o.Statement.usStmtCount; ++i) {
-    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[i];
-    const std::string where = "row " + std::to_string(i + 1);
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    OfxRegisterDate(t->DTPOSTED, e.Acc_Date);
-    if (e.Acc_Date[0] == '\0') {
-      refused.push_back(
-          exchange::Refusal(where, t->DTPOSTED[0] ? DATE_REFUSAL : "no date", t->DTPOSTED));
-      continue;
-    }
-    if (!OfxInRange(t, begin, end)) {
-      ++outside;
-      continue;
-    }
-    double amount = 0;
-    const AmountCheck check = OfxAmount(t->TRNAMT, &amount);
-    if (check != AMOUNT_OK) {
-      refused.push_back(exchange::Refusal(
-          where, check == AMOUNT_EMPTY ? "no amount" : AmountRefusal(check), t->TRNAMT));
-      continue;
-    }
-    e.Amount = amount;
-    e.Account_Ref = account.Record_Number;
-    std::strcpy(e.Cleared, "X");
-    std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", t->CHECKNUM);
-    for (size_t n = std::strlen(e.Chk_Num); n > 0 && e.Chk_Num[n - 1] == ' '; --n)
-      e.Chk_Num[n - 1] = '\0';
-    std::snprintf(e.Payee, sizeof e.Payee, "%s", t->NAME);
-    std::snprintf(e.Memo, sizeof e.Memo, "%s", t->MEMO);
-
-    CHAR szError[512] = "";
-    const LONG rc = DBInsertAccountInfo(&e, 1, szError);
-    if (rc != 0) {
-      refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e.Payee));
-      continue;
-    }
-    if (e.Amount > 0) ++deposits;
-    if (e.Amount < 0) ++withdrawals;
-    CHAR szImage[256];
-    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.Statement.szFileName, e.Chk_Num, szImage)) {
-      // The check number's image, a file inside the statement's folder only.
-      const std::string path = szImage;
-      const size_t name = path.size() - std::strlen(e.Chk_Num) - std::strlen(".jpeg");
-      exchange::ImageFile image;
-      switch (exchange::FindImageInside(path.substr(0, name), path.substr(name),
-                                        "the statement", &image)) {
-        case exchange::ImageLookup::kFound:
-          if (DBInsertChkImg(image.path.data(), image.size, e.Record_Number) == 0) {
-            ++images;
-          } else {
-            CHAR text[400];
-            std::snprintf(text, sizeof text, "The check image %s was not stored.", szImage);
-            Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
-          }
-          break;
-        case exchange::ImageLookup::kRefused:
-          exchange::ReportImageRefused(image.why);
-          break;
-        case exchange::ImageLookup::kMissing:
-          break;
-      }
-    }
-  }
-
-  // The posted entries are kept before the results say so; when they cannot be, the preview
-  // stays as it is, so the statement can be posted again.
-  if (const LONG rc = DBCommit(); rc != 0) {
-    const std::string text = "The entries posted from " + std::string(o.Statement.szFileName) +
-                             " could not be kept: " + CommitFailureWords(rc) + ".";
-    Box(text.c_str(), "Database Error", MB_CANCEL, HWND_DESKTOP);
+  exchange::WindowSink sink(NULLHANDLE, 0);
+  const OfxPostResult posted = PostOfxStatement(o.Statement, account, begin, end, sink);
+  // When the posted entries could not be kept, the preview stays as it is, so the statement
+  // can be posted again.
+  if (posted.lCommit != 0) {
+    Box(OfxCommitFailureText(o.Statement.szFileName, posted.lCommit).c_str(), "Database Error",
+        MB_CANCEL, HWND_DESKTOP);
     return;
   }
-  exchange::ReportRefused(o.Statement.szFileName, refused);
+  exchange::ReportRefused(o.Statement.szFileName, posted.refused);
 
   ReleaseOfxStatement(&o.Statement);
-  CHAR text[300];
-  int n = std::snprintf(
-      text, sizeof text, "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
-      static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
-      static_cast<unsigned long>(images));
-  if (outside > 0)
-    n += std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows outside the dates",
-                       static_cast<unsigned long>(outside));
-  if (!refused.empty())
-    std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows refused",
-                  static_cast<unsigned long>(refused.size()));
-  Box(text, "OFX Import Results", MB_OK | MB_INFORMATION);
+  Box(OfxResultsText(posted).c_str(), "OFX Import Results", MB_OK | MB_INFORMATION);
   // The accounts' balances and entry counts changed.
   ReloadAccountList(p);
   ReturnToSavedView(hwnd, p);
