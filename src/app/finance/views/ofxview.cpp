@@ -15,6 +15,7 @@
 #include "filedlghook.h"
 #include "globals.h"
 #include "importui.h"
+#include "ofxlayout.h"
 #include "ofxpost.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
@@ -37,7 +38,6 @@ constexpr ULONG kIdEndDate = 202;
 
 constexpr LONG kBase = 0x009BAA;       // RGB(0, 155, 170)
 
-constexpr double kRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
 const char* const kHeadings[OFX_COLUMNS] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",
                                             "REFNUM",  "CHECKNUM", "NAME",   "MEMO"};
 
@@ -69,11 +69,11 @@ std::string AmountText(const STMTTRN_STRUCT* t) {
   return amount;
 }
 
-// The columns of a pane `width` pels wide in the font selected in hps: the shares of the
+// The columns of the pane in the font selected in hps: the shares of the
 // ratios, then room moved to every transaction type, date, amount and check number that would
 // be cut, from the columns whose texts end in "..." (ids, names and memos), then, from what is
 // still spare, to the headings.
-void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
+void PlaceColumns(HPS hps, OfxPreviewState& o) {
   WidestText cells[OFX_COLUMNS] = {WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps)};
@@ -101,22 +101,14 @@ void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
   // headings start 4 pels right of it and end 2 before the next.
   static constexpr int kRank[OFX_COLUMNS] = {2, 3, 0, 4, 4, 1, 4, 4};
   COLUMNFIT cols[OFX_COLUMNS];
-  LONG pos[OFX_COLUMNS + 1];
   // Ids, names and memos keep room for a character and "...".
   const LONG least = platform::gpi::TextWidth(hps, "M...") + 5;
   for (int c = 0; c < OFX_COLUMNS; ++c) {
     const LONG head = platform::gpi::TextWidth(hps, kHeadings[c]) + 6;
     const LONG cell = cells[c].Width() > 0 ? cells[c].Width() + 5 : 0;
     cols[c] = COLUMNFIT{0, cell, std::max(cell, least), kRank[c], head};
-    pos[c] = LONG(width * kRatios[c]);
   }
-  pos[OFX_COLUMNS] = width;
-  FitBoundaries(pos, cols, OFX_COLUMNS);
-  o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) {
-    o.dSetPointsRatio[c] = kRatios[c];
-    o.usSetPoints[c] = USHORT(std::clamp<LONG>(pos[c], 0, 0xFFFF));
-  }
+  PlaceOfxColumns(o, cols);
 }
 
 void Box(PCSZ text, PCSZ title, ULONG style, HWND owner = hwndFrame) {
@@ -134,22 +126,14 @@ void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, OfxPreviewState*
   GpiSetCharBox(hps, &box);
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  const LONG height = o->rWindow.yTop - o->rWindow.yBottom;
-  const LONG line = fm.lMaxBaselineExt + 2;
-  LONG rows = line > 0 ? height / line : 1;
-  if (rows < 1) rows = 1;  // a pane too small for one row still shows one
-  if (rows > 0xFFFF) rows = 0xFFFF;
-  o->MaxLines = USHORT(rows);
-  o->dHeight = double(height - 2) / o->MaxLines;
+  LayOutOfxRows(*o, fm.lMaxBaselineExt);
 }
 
 // The scroll bar back at the first row, its range ending where the last row is at the bottom
 // (nothing to scroll when every row fits).
 void ResetScrollBar(OfxPreviewState* o) {
   if (o->hwndScroll == NULLHANDLE) return;
-  const LONG last = LONG(o->Statement.usStmtCount) > o->MaxLines
-                        ? LONG(o->Statement.usStmtCount) - o->MaxLines
-                        : 0;
+  const LONG last = OfxLastScrollPos(*o);
   WinSendMsg(o->hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
   WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE,
              MPFROM2LONG(o->MaxLines, LONG(o->Statement.usStmtCount)), MPVOID);
@@ -159,16 +143,7 @@ void ResetScrollBar(OfxPreviewState* o) {
 // by cy pels, and the rows that fit.
 void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   OfxPreviewState& o = p->OfxPreview;
-  o.rWindow = RECTL{30, LONG(0.55 * cy), cx - 30, cy - 50};
-  const LONG paneHeight = o.rWindow.yTop - o.rWindow.yBottom;
-  o.rScroll = RECTL{o.rWindow.xRight + o.usSlideRings + 3, o.rWindow.yBottom + o.usSlideRings,
-                    o.lcxBorder, paneHeight - 2 * o.usSlideRings};
-  o.rListBox = RECTL{30, 100, LONG(0.4 * cx), LONG(0.5 * cy) - 100};
-  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
-  const LONG x = LONG(0.55 * cx) + 30;
-  const LONG width = LONG(0.85 * cx) - x + 30;
-  o.rEdit[0] = RECTL{x, listTop - 22, width, 20};
-  o.rEdit[1] = RECTL{x, listTop - 62, width, 20};
+  LayOutOfxPreview(o, cx, cy);
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwnd);
   SetRows(hps, p, p->AccountsList.sfAccount, &o);
   if (hps != p->hps) WinReleasePS(hps);
@@ -422,28 +397,20 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // Rows and columns for this font.
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  const LONG height = w.yTop - w.yBottom;
-  const LONG line = fm.lMaxBaselineExt + 2;
-  LONG rows = line > 0 ? height / line : 1;
-  if (rows < 1) rows = 1;
-  if (rows > 0xFFFF) rows = 0xFFFF;
-  o.MaxLines = USHORT(rows);
-  o.dHeight = double(height - 2) / o.MaxLines;
-  PlaceColumns(hps, o, w.xRight - w.xLeft);
-  auto colLeft = [&](int c) { return w.xLeft + LONG(o.usSetPoints[c]); };
-  auto colRight = [&](int c) { return c + 1 < OFX_COLUMNS ? colLeft(c + 1) : w.xRight - 1; };
+  LayOutOfxRows(o, fm.lMaxBaselineExt);
+  PlaceColumns(hps, o);
 
   for (LONG i = 0; i < o.MaxLines; ++i) {
     const LONG y = w.yBottom + LONG(i * o.dHeight);
     Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowRule);
   }
   for (int c = 1; c < OFX_COLUMNS; ++c)
-    Line(hps, colLeft(c), w.yBottom + 1, colLeft(c), w.yTop - 1, kBase);
+    Line(hps, OfxColumnLeft(o, c), w.yBottom + 1, OfxColumnLeft(o, c), w.yTop - 1, kBase);
 
   const LONG headBottom = w.yTop + 5, headTop = w.yTop + 5 + LONG(o.dHeight);
   for (int c = 0; c < OFX_COLUMNS; ++c) {
-    const LONG right = c + 1 < OFX_COLUMNS ? colLeft(c + 1) - 2 : w.xRight - 2;
-    Text(hps, kHeadings[c], colLeft(c) + 4, headBottom, right, headTop, kBlack, kBase,
+    const LONG right = c + 1 < OFX_COLUMNS ? OfxColumnLeft(o, c + 1) - 2 : w.xRight - 2;
+    Text(hps, kHeadings[c], OfxColumnLeft(o, c) + 4, headBottom, right, headTop, kBlack, kBase,
          DT_LEFT | DT_VCENTER);
   }
 
@@ -454,12 +421,11 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   LONG begin = 0, end = 0;
   OfxRange(&o.Statement, &begin, &end);
   for (LONG j = 0; j < o.MaxLines; ++j) {
-    const LONG y1 = w.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight);
-    const LONG y2 = w.yBottom + LONG((o.MaxLines - j) * o.dHeight);
+    RECTL band = OfxRowRect(o, j);
+    const LONG y1 = band.yBottom, y2 = band.yTop;
     const ULONG row = ULONG(top + j);
     if (o.Statement.StmtTrn == nullptr || row >= o.Statement.usStmtCount) {
       // Rows past the end stay white (a scroll does not refill the pane).
-      RECTL band{w.xLeft + 1, y1, w.xRight, y2};
       WinFillRect(hps, &band, kWhite);
       continue;
     }
@@ -470,21 +436,18 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount.c_str(), t->FITID,
                                t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
     for (int c = 0; c < OFX_COLUMNS; ++c) {
-      RECTL cell{colLeft(c) + 1, y1, colRight(c), y2};
+      RECTL cell{OfxColumnLeft(o, c) + 1, y1, OfxColumnRight(o, c), y2};
       WinFillRect(hps, &cell, back);
       Text(hps, cells[c], cell.xLeft + 2, y1, cell.xRight - 2, y2, fore, back,
            (c == 2 ? DT_RIGHT : DT_LEFT) | DT_VCENTER);
     }
   }
 
-  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
-  // Right-aligned up to the date fields; a label too long for its place starts earlier,
-  // as far as 10 pels right of the account list.
-  const LONG lx2 = LONG(0.55 * w.xRight) + 30;
-  const LONG lx1 = std::min(LONG(0.45 * w.xRight) + 30, o.rListBox.xLeft + o.rListBox.xRight + 10);
-  Text(hps, "Begin Date", lx1, listTop - 20, lx2, listTop, kBlack, kBase, DT_RIGHT | DT_VCENTER);
-  Text(hps, "End Date", lx1, listTop - 60, lx2, listTop - 40, kBlack, kBase,
-       DT_RIGHT | DT_VCENTER);
+  for (int k = 0; k < 2; ++k) {
+    const RECTL label = OfxDateLabelRect(o, k);
+    Text(hps, kDateFieldNames[k], label.xLeft, label.yBottom, label.xRight, label.yTop, kBlack,
+         kBase, DT_RIGHT | DT_VCENTER);
+  }
   o.bSliderUpdate = FALSE;
 }
 
@@ -591,7 +554,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
   ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
   o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kRatios[c];
+  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kOfxColumnRatios[c];
   o.usSlideRings = 1;
   o.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
   o.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
@@ -610,8 +573,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   for (HWND field : o.hwndEdit)
     WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.Statement.szDates[0] - 1), MPVOID);
   const ULONG buttonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
-  o.rButton[0] = RECTL{LONG(0.7 * cx), 20, LONG(0.1 * cx), 40};
-  o.rButton[1] = RECTL{LONG(0.82 * cx), 20, LONG(0.1 * cx), 40};
+  LayOutOfxButtons(o, cx);
   o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
   o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
   // Filled once the view is whole: a box about the store may show over it.
