@@ -26,6 +26,13 @@ struct RecordingSink : exchange::ImportSink {
   void Note(const std::string& text, const std::string& title, exchange::NoteKind) override {
     notes.push_back(title + ": " + text);
   }
+  bool Ask(const std::string& text, const std::string& title) override {
+    notes.push_back("ask " + title + ": " + text);
+    return false;
+  }
+  void Tell(const std::string& text, const std::string& title, exchange::NoteKind) override {
+    notes.push_back("tell " + title + ": " + text);
+  }
 };
 
 STMTTRN_STRUCT Row(const char* date, const char* amount, const char* check, const char* name) {
