@@ -104,9 +104,10 @@ void RunOnce(int repetitions, std::vector<double>* open, std::vector<double>* po
         return true;
       case 2:
         open->push_back(Ms(t0, Clock::now()));
-        if (MainWindowData->OfxPreview.usStmtCount != ULONG(kTransactions)) {
-          std::fprintf(stderr, "the preview shows %lu transactions\n",
-                       static_cast<unsigned long>(MainWindowData->OfxPreview.usStmtCount));
+        if (MainWindowData->OfxPreview.Statement.usStmtCount != ULONG(kTransactions)) {
+          std::fprintf(
+              stderr, "the preview shows %lu transactions\n",
+              static_cast<unsigned long>(MainWindowData->OfxPreview.Statement.usStmtCount));
           std::exit(1);
         }
         if (++opened < repetitions) {

@@ -45,6 +45,13 @@ class CountingSink : public exchange::ImportSink {
     ++notes_;
     next_.Note(text, title, kind);
   }
+  bool Ask(const std::string& text, const std::string& title) override {
+    return next_.Ask(text, title);
+  }
+  void Tell(const std::string& text, const std::string& title, exchange::NoteKind kind) override {
+    ++notes_;
+    next_.Tell(text, title, kind);
+  }
   ULONG Notes() const { return notes_; }
 
  private:

@@ -10,9 +10,8 @@
 #include "dosprocess.h"
 #include "fieldtext.h"
 #include "globals.h"
+#include "importui.h"
 #include "mainwindowdata.h"
-#include "pmdlg.h"
-#include "pmwin.h"
 #include "qifreader.h"
 #include "store.h"
 #include "storewords.h"
@@ -21,16 +20,10 @@
 
 namespace {
 
-constexpr ULONG kProgressItem = 119;
-
-ULONG Box(HWND hwndDlg, const char* text, const char* title, ULONG style) {
-  return WinMessageBox(HWND_DESKTOP, hwndDlg, text, title, 0, style);
-}
-
 // The per-file procedure: asks when the file went into this account before, reads it, and
 // records and counts it when the reader took it. Answers whether the file was let go on.
-bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Account, HWND hwndDlg,
-                   SHORT sCross, IMPORT_TOTALS* t) {
+bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Account,
+                   exchange::ImportSink& sink, SHORT sCross, IMPORT_TOTALS* t) {
   IMPORTFILE ImportFile;
   std::memset(&ImportFile, 0, sizeof ImportFile);
   ImportFile.Account_Ref = Account->Record_Number;
@@ -40,18 +33,16 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     ImportFile.Import_Time[sizeof ImportFile.Import_Time - 1] = '\0';
     std::string text = std::string(ImportFile.File_Name) + "\r\nwas imported on " +
                        ImportFile.Import_Date + " at " + ImportFile.Import_Time + ", Continue?";
-    if (Box(hwndDlg, text.c_str(), "Import Error", MB_OKCANCEL | MB_QUERY) != MBID_OK)
-      return false;
+    if (!sink.Ask(text, "Import Error")) return false;
   }
 
   USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
   LONG result;
   if (format == ImportFormat::QIF)
-    result = ImportQIF(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals, &usChkImgs,
-                       hwndDlg, SHORT(kProgressItem), sCross, 0);
+    result = exchange::ImportQIF(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals,
+                                 &usChkImgs, sink, sCross, 0);
   else
-    result = ImportCSV(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals, &usChkImgs,
-                       hwndDlg, SHORT(kProgressItem), 0);
+    result = exchange::ImportCSV(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals, sink);
 
   if (result == 0) DBInsertImportFile(&ImportFile);
   // Whatever the file left in the store (its history record, the entries of a file that
@@ -59,7 +50,7 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
   if (const LONG lKept = DBCommit(); lKept != 0) {
     const std::string text = "The import of " + path + " could not be kept completely: " +
                              CommitFailureWords(lKept) + ".";
-    Box(hwndDlg, text.c_str(), "Database Error", MB_CANCEL | MB_INFORMATION);
+    sink.Tell(text, "Database Error", exchange::NoteKind::kInformation);
   }
   if (result == 0) {
     t->usTotDeposits = USHORT(t->usTotDeposits + usDeposits);
@@ -73,38 +64,41 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     // The code's name as the box always gave it, and what it means in words.
     std::string text = std::string("DOS Error ") + szName + " opening file " + path + ": " +
                        exchange::FileErrorText(APIRET(-result));
-    Box(hwndDlg, text.c_str(), "Dos File Error", MB_CANCEL | MB_ERROR);
+    sink.Tell(text, "Dos File Error", exchange::NoteKind::kError);
   } else if (format == ImportFormat::CSV && (result == 2 || result == 3)) {
-    Box(hwndDlg,
-        result == 2 ? "Member Number in .csv does not match Member Number in Account "
-                    : "Member Number in .csv does not match Account Number",
-        "CSV Import Error", MB_CANCEL | MB_ERROR);
+    sink.Tell(result == 2 ? "Member Number in .csv does not match Member Number in Account "
+                          : "Member Number in .csv does not match Account Number",
+              "CSV Import Error", exchange::NoteKind::kError);
   }
   return true;
 }
 
 }  // namespace
 
-IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
-                          const std::vector<std::string>& paths, bool fromFileDialog,
-                          HWND hwndDlg, SHORT sCross) {
+IMPORT_TOTALS exchange::ImportFiles(ImportFormat format, ACCOUNT* Account,
+                                    const std::vector<std::string>& paths, bool fromFileDialog,
+                                    ImportSink& sink, SHORT sCross) {
   IMPORT_TOTALS t;
   std::memset(&t, 0, sizeof t);
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (ImportOneFile(format, paths[i], Account, hwndDlg, sCross, &t)) t.bGoOn = TRUE;
+    if (ImportOneFile(format, paths[i], Account, sink, sCross, &t)) t.bGoOn = TRUE;
     ++t.usFileCount;
     if (!fromFileDialog) continue;
-    if (hwndDlg != NULLHANDLE) {
-      char szText[64];
-      std::snprintf(szText, sizeof szText, "%d of %d Imported", int(t.usFileCount),
-                    int(paths.size()));
-      WinSetDlgItemText(hwndDlg, kProgressItem, szText);
-      WinUpdateWindow(WinWindowFromID(hwndDlg, kProgressItem));
-    }
+    char szText[64];
+    std::snprintf(szText, sizeof szText, "%d of %d Imported", int(t.usFileCount),
+                  int(paths.size()));
+    sink.Status(szText);
     // A short pause between files lets the count be read; none after the last one.
     if (i + 1 < paths.size()) DosSleep(100);
   }
   return t;
+}
+
+IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
+                          const std::vector<std::string>& paths, bool fromFileDialog, HWND hwndDlg,
+                          SHORT sCross) {
+  exchange::WindowSink sink(hwndDlg, 119);  // the dialog's progress item
+  return exchange::ImportFiles(format, Account, paths, fromFileDialog, sink, sCross);
 }
 
 std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {

@@ -1,5 +1,5 @@
 // The import dialogs' work without their window: the per-file procedure (the import history
-// question, the reader, the history record, the counts and the failure boxes) run over the
+// question, the reader, the history record, the counts and the failure messages) run over the
 // files of one press of the import button, and the rebuild of the main window's accounts list
 // afterwards. The dialogs call these; so do tests and benchmarks, with no window at all.
 #pragma once
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "importsink.h"
 #include "os2types.h"
 #include "pmtypes.h"
 #include "records.h"
@@ -25,13 +26,20 @@ typedef struct _IMPORT_TOTALS {
   BOOL bGoOn;               // at least one file was let go on (not declined)
 } IMPORT_TOTALS;
 
+namespace exchange {
 // Runs the per-file procedure on each of paths, in order, into Account (holder and name; its
 // Record_Number must be set). A file that the import history knows for this account is only
-// read when the user answers OK to "... was imported on ..., Continue?". fromFileDialog:
-// the paths came from the file dialog, so "n of m Imported" follows each file in item 119.
-// hwndDlg: the dialog that owns the boxes and shows the progress in item 119 (NULLHANDLE:
-// no progress shown, boxes owned by the desktop). sCross: the QIF reader's no-cross-posting
-// flag. Returns the totals.
+// read when the user answers OK to "... was imported on ..., Continue?" (sink.Ask). The
+// readers report through sink; so do the failures of a file (sink.Tell). fromFileDialog: the
+// paths came from the file dialog, so "n of m Imported" follows each file (sink.Status).
+// sCross: the QIF reader's no-cross-posting flag. Returns the totals.
+IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
+                          const std::vector<std::string>& paths, bool fromFileDialog,
+                          ImportSink& sink, SHORT sCross);
+}  // namespace exchange
+
+// The same for the dialog hwndDlg, which owns the boxes and shows the progress in item 119
+// (NULLHANDLE: no progress shown, boxes owned by the desktop; exchange::WindowSink).
 IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
                           const std::vector<std::string>& paths, bool fromFileDialog,
                           HWND hwndDlg, SHORT sCross);

@@ -1,6 +1,6 @@
-// Where the readers' progress and messages go: the import dialog shows them in its window,
-// the batch list on standard error, a test records them. The parsers know nothing of it; the
-// steps that store what a parser read report through it.
+// Where the readers' progress and messages, and the import's own questions, go: the import
+// dialog shows them in its window, the batch list on standard error, a test records them. The
+// parsers know nothing of it; the steps that store what a parser read report through it.
 #pragma once
 
 #include <string>
@@ -23,6 +23,12 @@ class ImportSink {
   virtual void Status(const std::string& text) = 0;
   // A message the user has to see, titled title ("Database Error", "Import File Error" ...).
   virtual void Note(const std::string& text, const std::string& title, NoteKind kind) = 0;
+  // A question of the import itself about a file (not of a reader), put to the user over the
+  // window the import runs from: true when the answer is OK (go on), false for Cancel.
+  virtual bool Ask(const std::string& text, const std::string& title) = 0;
+  // A message of the import itself about a file (not of a reader), shown over the window the
+  // import runs from.
+  virtual void Tell(const std::string& text, const std::string& title, NoteKind kind) = 0;
 };
 
 // One message ("Import Error") for every record of the file that was refused and stored

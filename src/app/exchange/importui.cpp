@@ -32,13 +32,32 @@ void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
 
 void WindowSink::Progress(ULONG records) { ShowRecordCount(hWnd_, sID_, records); }
 
+// The line is painted at once: the import goes on without taking messages.
 void WindowSink::Status(const std::string& text) {
-  if (hWnd_) WinSetDlgItemText(hWnd_, ULONG(USHORT(sID_)), text.c_str());
+  if (!hWnd_) return;
+  WinSetDlgItemText(hWnd_, ULONG(USHORT(sID_)), text.c_str());
+  WinUpdateWindow(WinWindowFromID(hWnd_, ULONG(USHORT(sID_))));
 }
 
+namespace {
+
+ULONG NoteStyle(NoteKind kind) {
+  return MB_CANCEL | (kind == NoteKind::kError ? MB_ERROR : MB_INFORMATION);
+}
+
+}  // namespace
+
 void WindowSink::Note(const std::string& text, const std::string& title, NoteKind kind) {
-  ShowImportMessage(text.c_str(), title.c_str(),
-                    MB_CANCEL | (kind == NoteKind::kError ? MB_ERROR : MB_INFORMATION));
+  ShowImportMessage(text.c_str(), title.c_str(), NoteStyle(kind));
+}
+
+bool WindowSink::Ask(const std::string& text, const std::string& title) {
+  return WinMessageBox(HWND_DESKTOP, hWnd_, text.c_str(), title.c_str(), 0,
+                       MB_OKCANCEL | MB_QUERY) == MBID_OK;
+}
+
+void WindowSink::Tell(const std::string& text, const std::string& title, NoteKind kind) {
+  WinMessageBox(HWND_DESKTOP, hWnd_, text.c_str(), title.c_str(), 0, NoteStyle(kind));
 }
 
 void ReportRefused(PCSZ pszFileName, const std::vector<std::string>& refused) {

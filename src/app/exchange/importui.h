@@ -21,13 +21,16 @@ void ShowRecordCount(HWND hWnd, SHORT sID, ULONG ulRecords);
 void ShowImportMessage(PCSZ pszText, PCSZ pszTitle, ULONG flStyle);
 
 // The readers' sink on the window side: progress and status lines in item sID of hWnd
-// (nothing shown for a null hWnd), messages in boxes of ShowImportMessage.
+// (nothing shown for a null hWnd), messages in boxes of ShowImportMessage, the import's own
+// questions and messages in boxes owned by hWnd.
 class WindowSink : public ImportSink {
  public:
   WindowSink(HWND hWnd, SHORT sID) : hWnd_(hWnd), sID_(sID) {}
   void Progress(ULONG records) override;
   void Status(const std::string& text) override;
   void Note(const std::string& text, const std::string& title, NoteKind kind) override;
+  bool Ask(const std::string& text, const std::string& title) override;
+  void Tell(const std::string& text, const std::string& title, NoteKind kind) override;
 
  private:
   HWND hWnd_;

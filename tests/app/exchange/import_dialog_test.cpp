@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <deque>
+#include <utility>
 #include <functional>
 
 #include "ctltest.h"
@@ -632,6 +633,64 @@ TEST_F(ImportLoopTest, ReceiptsOfAnotherMemberSayWhichWay) {
     EXPECT_EQ(b.title, "CSV Import Error");
     EXPECT_EQ(b.style, ULONG(MB_CANCEL | MB_ERROR));
   }
+}
+
+// The loop over its sink alone: the history question, a file's failure and the progress go
+// to the sink, in their order, and no box is shown; a declined file is neither read nor
+// recorded.
+struct ScriptedSink : exchange::ImportSink {
+  std::vector<bool> answers;       // to the questions, in order
+  std::vector<std::string> lines;  // what reached the sink, in order
+  void Progress(ULONG) override {}
+  void Status(const std::string& text) override { lines.push_back("status: " + text); }
+  void Note(const std::string& text, const std::string& title, exchange::NoteKind) override {
+    lines.push_back("note " + title + ": " + text);
+  }
+  bool Ask(const std::string& text, const std::string& title) override {
+    lines.push_back("ask " + title + ": " + text);
+    const bool answer = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return answer;
+  }
+  void Tell(const std::string& text, const std::string& title,
+            exchange::NoteKind kind) override {
+    lines.push_back("tell " + title + (kind == exchange::NoteKind::kError ? " (error): " : ": ") +
+                    text);
+  }
+};
+
+TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
+  ACCOUNT home = MakeAccount("Home", "Checking");
+  for (const auto& [name, payee] : {std::pair{"a.qif", "First"}, {"b.qif", "Second"}}) {
+    WriteFile(name, Qif(payee, -1));
+    RememberImport(home.Record_Number, Path(name));
+  }
+  ACCOUNT a = home;
+  ASSERT_EQ(DBSelectAccountRecNum(&a), 0);
+  ScriptedSink sink;
+  sink.answers = {false, true};
+  const IMPORT_TOTALS t = exchange::ImportFiles(
+      ImportFormat::QIF, &a, {Path("a.qif"), Path("b.qif"), Path("missing.qif")}, true, sink, 0);
+  EXPECT_EQ(t.usImportedFiles, 1);
+  EXPECT_EQ(t.usFileCount, 3);
+  EXPECT_TRUE(t.bGoOn);
+  EXPECT_THAT(Payees(home.Record_Number), ElementsAre("Second"));
+  EXPECT_THAT(
+      sink.lines,
+      ElementsAre("ask Import Error: " + Path("a.qif") +
+                      "\r\nwas imported on 01-02-2026 at 10.11.12, Continue?",
+                  "status: 1 of 3 Imported",
+                  "ask Import Error: " + Path("b.qif") +
+                      "\r\nwas imported on 01-02-2026 at 10.11.12, Continue?",
+                  "status: 2 of 3 Imported",
+                  "tell Dos File Error (error): DOS Error ERROR_FILE_NOT_FOUND opening file " +
+                      Path("missing.qif") + ": the file does not exist",
+                  "status: 3 of 3 Imported"));
+  EXPECT_TRUE(pmt::MessageBoxes().empty());
+  std::vector<std::string> history;
+  for (const auto& h : g_history) history.push_back(h.File_Name);
+  EXPECT_THAT(history, ElementsAre(Path("a.qif"), Path("b.qif"), Path("b.qif")))
+      << "only the file read is recorded again";
 }
 
 TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {

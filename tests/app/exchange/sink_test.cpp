@@ -23,6 +23,15 @@ struct RecordingSink : exchange::ImportSink {
             exchange::NoteKind kind) override {
     lines.push_back(title + (kind == exchange::NoteKind::kError ? " (error): " : ": ") + text);
   }
+  bool Ask(const std::string& text, const std::string& title) override {
+    lines.push_back("ask " + title + ": " + text);
+    return true;
+  }
+  void Tell(const std::string& text, const std::string& title,
+            exchange::NoteKind kind) override {
+    lines.push_back("tell " + title + (kind == exchange::NoteKind::kError ? " (error): " : ": ") +
+                    text);
+  }
 };
 
 class SinkTest : public ExchangeTest {

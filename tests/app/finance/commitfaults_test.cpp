@@ -122,7 +122,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                                              " could not be kept: ");
           // The preview stays, with its statement, so it can be posted again.
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-          EXPECT_EQ(MainWindowData->OfxPreview.usStmtCount, 1u);
+          EXPECT_EQ(MainWindowData->OfxPreview.Statement.usStmtCount, 1u);
           EXPECT_TRUE(Stored(1).empty());
           pmt::ScriptMessageBox(MBID_OK);  // the results
           ClickWindow(MainWindowData->OfxPreview.hwndButton[0]);

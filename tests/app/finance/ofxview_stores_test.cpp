@@ -34,8 +34,8 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
         OfxPreviewState& o = O();
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
         EXPECT_EQ(o.usSaveScreen, SCREEN_NONE);
-        EXPECT_EQ(o.usStmtCount, 4u);
-        EXPECT_STREQ(o.szFileName, file.c_str());
+        EXPECT_EQ(o.Statement.usStmtCount, 4u);
+        EXPECT_STREQ(o.Statement.szFileName, file.c_str());
         const auto dialogs = pmt::FileDialogs();
         EXPECT_EQ(dialogs.back().title, "Open File");
         EXPECT_EQ(dialogs.back().initialFile, "*.OFX");

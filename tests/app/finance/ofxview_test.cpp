@@ -38,7 +38,7 @@ namespace {
 // ---- the default date range, without a window ------------------------------------------------
 
 struct Preview {
-  OfxPreviewState* o = static_cast<OfxPreviewState*>(std::calloc(1, sizeof(OfxPreviewState)));
+  OfxStatement* o = static_cast<OfxStatement*>(std::calloc(1, sizeof(OfxStatement)));
   Preview(const fs::path& file, BOOL bQFX) {
     EXPECT_EQ(ImportOFX(file.c_str(), &o->OFX_File), 0);
     EXPECT_TRUE(CollectOfxRows(o, bQFX));
@@ -243,7 +243,7 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
       },
       [&] {
         EXPECT_EQ(Text(O().hwndEdit[1]), "03-10-2024");
-        EXPECT_STREQ(O().szDates[OFX_DATE_END], "03-10-2024");
+        EXPECT_STREQ(O().Statement.szDates[OFX_DATE_END], "03-10-2024");
         EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
         EXPECT_EQ(CellPel(2, 0), 0xFFFFFFu) << "now outside the range";
         return true;
@@ -258,8 +258,8 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
     steps.push_back([&] {
       SCOPED_TRACE(r.typed);
       EXPECT_EQ(Text(O().hwndEdit[r.field]), r.typed) << "kept as typed";
-      EXPECT_STREQ(O().szDates[OFX_DATE_END], "03-10-2024") << "the range is unchanged";
-      EXPECT_STREQ(O().szDates[OFX_DATE_BEGIN], "03-01-2024");
+      EXPECT_STREQ(O().Statement.szDates[OFX_DATE_END], "03-10-2024") << "the range is unchanged";
+      EXPECT_STREQ(O().Statement.szDates[OFX_DATE_BEGIN], "03-01-2024");
       EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
       pmt::ClearDialogRecords();
       pmt::ScriptMessageBox(MBID_CANCEL);
@@ -273,7 +273,7 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
       EXPECT_EQ(boxes[0].text, r.box);
       EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL | MB_ERROR));
       EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-      EXPECT_EQ(O().usStmtCount, 3u);
+      EXPECT_EQ(O().Statement.usStmtCount, 3u);
       EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), O().hwndEdit[r.field]);
       EXPECT_TRUE(Register(account).empty()) << "nothing posted";
       EXPECT_TRUE(Boxes("OFX Import Results").empty());
@@ -346,7 +346,7 @@ TEST_F(OfxView, CreditCardStatementsThroughQfx) {
       },
       [&] {
         EXPECT_EQ(pmt::FileDialogs().back().initialFile, "*.QFX");
-        EXPECT_EQ(O().usStmtCount, 3u);
+        EXPECT_EQ(O().Statement.usStmtCount, 3u);
         EXPECT_EQ(Text(O().hwndEdit[0]), "02-10-2024");
         EXPECT_EQ(Text(O().hwndEdit[1]), "03-31-2024");
         EXPECT_EQ(Selected(), 1) << "the first statement's account, Card two";
@@ -360,7 +360,7 @@ TEST_F(OfxView, CreditCardStatementsThroughQfx) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(O().usStmtCount, 0u);
+        EXPECT_EQ(O().Statement.usStmtCount, 0u);
         EXPECT_EQ(Text(O().hwndEdit[0]), "");
         EXPECT_EQ(Selected(), LIT_NONE);
         return false;
@@ -429,7 +429,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
         STEP_REQUIRE(EQ, boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "No Account Selected");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(O().usStmtCount, 1u);
+        EXPECT_EQ(O().Statement.usStmtCount, 1u);
         // The chosen account vanished since the list was filled.
         WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
         WinSendMsg(O().hwndAccountList, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMLONG(999));
@@ -518,7 +518,7 @@ TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
         // stays, and the field's last notice changes nothing.
         UnRegisterWindow();
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_STREQ(O().szDates[OFX_DATE_BEGIN], "05-01-2024");
+        EXPECT_STREQ(O().Statement.szDates[OFX_DATE_BEGIN], "05-01-2024");
         EXPECT_FALSE(O().bSliderUpdate);
         // Then another view replaces it; the statement is released by the next opening.
         ShowView(hwndClient, MainWindowData, SCREEN_NONE);
@@ -527,7 +527,7 @@ TEST_F(OfxView, LeavingWithAFocusedDateFieldSendsNothingLate) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(O().usStmtCount, 2u);
+        EXPECT_EQ(O().Statement.usStmtCount, 2u);
         return false;
       },
   });
@@ -643,8 +643,8 @@ TEST_F(OfxView, TextIsStoredInUtf8FromTheDeclaredCharacters) {
       return true;
     });
     steps.push_back([&, k] {
-      STEP_REQUIRE(EQ, O().usStmtCount, 1u);
-      EXPECT_STREQ(O().StmtTrn[0]->NAME, expected[k]) << "shown";
+      STEP_REQUIRE(EQ, O().Statement.usStmtCount, 1u);
+      EXPECT_STREQ(O().Statement.StmtTrn[0]->NAME, expected[k]) << "shown";
       pmt::ScriptMessageBox(MBID_OK);
       ClickOn(O().hwndButton[0]);
       return true;

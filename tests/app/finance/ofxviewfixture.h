@@ -211,7 +211,7 @@ class OfxView : public ProgramTest {
     const OfxPreviewState& o = O();
     OFX_FILE_STRUCT zero;
     std::memset(&zero, 0, sizeof zero);
-    return o.StmtTrn == nullptr && o.usStmtCount == 0 &&
-           std::memcmp(&o.OFX_File, &zero, sizeof zero) == 0;
+    return o.Statement.StmtTrn == nullptr && o.Statement.usStmtCount == 0 &&
+           std::memcmp(&o.Statement.OFX_File, &zero, sizeof zero) == 0;
   }
 };

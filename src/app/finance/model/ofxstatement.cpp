@@ -14,15 +14,15 @@
 
 namespace {
 
-const STMTTRN_STRUCT* BankList(const OfxPreviewState* o) {
+const STMTTRN_STRUCT* BankList(const OfxStatement* o) {
   return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn;
 }
 
-const BANKTRANLIST_STRUCT& CCList(const OfxPreviewState* o, SHORT i) {
+const BANKTRANLIST_STRUCT& CCList(const OfxStatement* o, SHORT i) {
   return o->OFX_File.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS.BankTranList;
 }
 
-SHORT CCCount(const OfxPreviewState* o) {
+SHORT CCCount(const OfxStatement* o) {
   return o->OFX_File.OFX.CCMsgSrSV1 != nullptr ? o->OFX_File.OFX.sCCMsgSrSV1Count : 0;
 }
 
@@ -37,16 +37,16 @@ void SetDate(PSZ szDate, PCSZ pszOfxDate) {
 
 }  // namespace
 
-void ReleaseOfxStatement(OfxPreviewState* o) {
+void ReleaseOfxStatement(OfxStatement* o) {
   FreeOFXStatement(&o->OFX_File);
   std::free(o->StmtTrn);
   o->StmtTrn = nullptr;
   o->usStmtCount = 0;
 }
 
-BOOL OfxRowsAreCreditCard(const OfxPreviewState* o, BOOL bQFX) { return bQFX && CCCount(o) != 0; }
+BOOL OfxRowsAreCreditCard(const OfxStatement* o, BOOL bQFX) { return bQFX && CCCount(o) != 0; }
 
-BOOL CollectOfxRows(OfxPreviewState* o, BOOL bQFX) {
+BOOL CollectOfxRows(OfxStatement* o, BOOL bQFX) {
   std::free(o->StmtTrn);
   o->StmtTrn = nullptr;
   o->usStmtCount = 0;
@@ -69,13 +69,13 @@ BOOL CollectOfxRows(OfxPreviewState* o, BOOL bQFX) {
   return TRUE;
 }
 
-PCSZ OfxStatementAcctID(const OfxPreviewState* o, BOOL bQFX) {
+PCSZ OfxStatementAcctID(const OfxStatement* o, BOOL bQFX) {
   if (bQFX && CCCount(o) != 0)
     return o->OFX_File.OFX.CCMsgSrSV1[0].StmtTrnRS.StmTRS.BankAcctFrom.AcctID;
   return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankAcctFrom.AcctID;
 }
 
-void SetDefaultOfxDates(OfxPreviewState* o, BOOL bQFX) {
+void SetDefaultOfxDates(OfxStatement* o, BOOL bQFX) {
   PSZ szEnd = o->szDates[OFX_DATE_END];
   PSZ szBegin = o->szDates[OFX_DATE_BEGIN];
   szEnd[0] = szBegin[0] = '\0';
@@ -138,7 +138,7 @@ LONG OfxDayNumber(PCSZ pszOfxDate) {
   return date[0] != '\0' ? NumberDate(date) : 0;
 }
 
-void OfxRange(const OfxPreviewState* o, LONG* plBegin, LONG* plEnd) {
+void OfxRange(const OfxStatement* o, LONG* plBegin, LONG* plEnd) {
   *plBegin = o->szDates[OFX_DATE_BEGIN][0] != '\0' ? NumberDate(o->szDates[OFX_DATE_BEGIN]) : 0;
   *plEnd = o->szDates[OFX_DATE_END][0] != '\0' ? NumberDate(o->szDates[OFX_DATE_END]) : 0;
 }

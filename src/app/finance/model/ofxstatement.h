@@ -4,23 +4,37 @@
 #pragma once
 
 #include "entryvalues.h"
-#include "ofxview.h"
+#include "ofxrecords.h"
+
+#define OFX_DATE_END 0         // szDates[OFX_DATE_END]: the end date
+#define OFX_DATE_BEGIN 1       // szDates[OFX_DATE_BEGIN]: the begin date
+
+// A statement read by ImportOFX with the transactions to show and post and their date range.
+// The statement (OFX_File, its lists and the StmtTrn array) is held until ReleaseOfxStatement
+// frees it.
+struct OfxStatement {
+  OFX_FILE_STRUCT OFX_File;        // the statement read by ImportOFX
+  STMTTRN_STRUCT** StmtTrn;        // the rows, in order; they point into OFX_File
+  ULONG usStmtCount;               // entries of StmtTrn (kept in 32 bits)
+  CHAR szDates[2][20];             // end date, begin date: MM-DD-YYYY or empty
+  CHAR szFileName[256];            // full path of the statement file
+};
 
 // Frees the transaction lists, the credit-card array and the StmtTrn array, clears OFX_File,
 // sets StmtTrn to null and usStmtCount to 0. Safe on a record that holds nothing.
-void ReleaseOfxStatement(OfxPreviewState* o);
+void ReleaseOfxStatement(OfxStatement* o);
 
 // Fills StmtTrn with the transactions to show, in list order: for an OFX file (bQFX FALSE)
 // the bank statement's list; for a QFX file the lists of every credit-card statement one
 // after the other, or the bank statement's list when there is no credit-card statement.
 // FALSE when the array cannot be allocated (then nothing is shown).
-BOOL CollectOfxRows(OfxPreviewState* o, BOOL bQFX);
+BOOL CollectOfxRows(OfxStatement* o, BOOL bQFX);
 
 // TRUE when the rows came from credit-card statements (a QFX file that holds some).
-BOOL OfxRowsAreCreditCard(const OfxPreviewState* o, BOOL bQFX);
+BOOL OfxRowsAreCreditCard(const OfxStatement* o, BOOL bQFX);
 
 // The account id the account list is matched against, exactly as read.
-PCSZ OfxStatementAcctID(const OfxPreviewState* o, BOOL bQFX);
+PCSZ OfxStatementAcctID(const OfxStatement* o, BOOL bQFX);
 
 // Sets szDates from the rows: for credit-card rows the earliest DTSTART and the latest DTEND
 // of the credit-card statements (a statement without a valid one takes no part; when none
@@ -28,7 +42,7 @@ PCSZ OfxStatementAcctID(const OfxPreviewState* o, BOOL bQFX);
 // latest "SRVCHG" after the first row ends the range and the row after the one before it
 // begins it, the first and last rows standing in where fewer are found. Each date is
 // MM-DD-YYYY as DateFix writes it, or empty (no rows, or no valid date).
-void SetDefaultOfxDates(OfxPreviewState* o, BOOL bQFX);
+void SetDefaultOfxDates(OfxStatement* o, BOOL bQFX);
 
 // The register date of an OFX date (YYYYMMDD...): MM/DD/YYYY into szDate (11 bytes), or an
 // empty text when the first eight characters are not a real date from 1980 to 2079.
@@ -38,7 +52,7 @@ void OfxRegisterDate(PCSZ pszOfxDate, PSZ szDate);
 LONG OfxDayNumber(PCSZ pszOfxDate);
 
 // The day numbers of the begin and end dates of szDates (0 for an empty or invalid date).
-void OfxRange(const OfxPreviewState* o, LONG* plBegin, LONG* plEnd);
+void OfxRange(const OfxStatement* o, LONG* plBegin, LONG* plEnd);
 
 // Whether a transaction lies inside [lBegin, lEnd], both included. A transaction without a
 // calendar date never does.

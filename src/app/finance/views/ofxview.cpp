@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "accountreload.h"
 #include "childwindows.h"
@@ -15,8 +14,9 @@
 #include "entryvalues.h"
 #include "filedlghook.h"
 #include "globals.h"
-#include "imagefile.h"
 #include "importui.h"
+#include "ofxlayout.h"
+#include "ofxpost.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"
 #include "paint.h"
@@ -38,7 +38,6 @@ constexpr ULONG kIdEndDate = 202;
 
 constexpr LONG kBase = 0x009BAA;       // RGB(0, 155, 170)
 
-constexpr double kRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
 const char* const kHeadings[OFX_COLUMNS] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",
                                             "REFNUM",  "CHECKNUM", "NAME",   "MEMO"};
 
@@ -70,19 +69,19 @@ std::string AmountText(const STMTTRN_STRUCT* t) {
   return amount;
 }
 
-// The columns of a pane `width` pels wide in the font selected in hps: the shares of the
+// The columns of the pane in the font selected in hps: the shares of the
 // ratios, then room moved to every transaction type, date, amount and check number that would
 // be cut, from the columns whose texts end in "..." (ids, names and memos), then, from what is
 // still spare, to the headings.
-void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
+void PlaceColumns(HPS hps, OfxPreviewState& o) {
   WidestText cells[OFX_COLUMNS] = {WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps), WidestText(hps),
                                    WidestText(hps), WidestText(hps)};
   // An amount's text is no narrower than that of a smaller one of the same sign: of those
   // the import takes, only the largest each way is formatted.
   double most[2] = {-1, -1};  // the largest amount out and in, as positive numbers
-  for (ULONG i = 0; o.StmtTrn != nullptr && i < o.usStmtCount; ++i) {
-    const STMTTRN_STRUCT* t = o.StmtTrn[i];
+  for (ULONG i = 0; o.Statement.StmtTrn != nullptr && i < o.Statement.usStmtCount; ++i) {
+    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[i];
     cells[0].Add(t->TRNTYPE);
     cells[1].Add(t->DTPOSTED);
     cells[5].Add(t->CHECKNUM);
@@ -102,22 +101,14 @@ void PlaceColumns(HPS hps, OfxPreviewState& o, LONG width) {
   // headings start 4 pels right of it and end 2 before the next.
   static constexpr int kRank[OFX_COLUMNS] = {2, 3, 0, 4, 4, 1, 4, 4};
   COLUMNFIT cols[OFX_COLUMNS];
-  LONG pos[OFX_COLUMNS + 1];
   // Ids, names and memos keep room for a character and "...".
   const LONG least = platform::gpi::TextWidth(hps, "M...") + 5;
   for (int c = 0; c < OFX_COLUMNS; ++c) {
     const LONG head = platform::gpi::TextWidth(hps, kHeadings[c]) + 6;
     const LONG cell = cells[c].Width() > 0 ? cells[c].Width() + 5 : 0;
     cols[c] = COLUMNFIT{0, cell, std::max(cell, least), kRank[c], head};
-    pos[c] = LONG(width * kRatios[c]);
   }
-  pos[OFX_COLUMNS] = width;
-  FitBoundaries(pos, cols, OFX_COLUMNS);
-  o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) {
-    o.dSetPointsRatio[c] = kRatios[c];
-    o.usSetPoints[c] = USHORT(std::clamp<LONG>(pos[c], 0, 0xFFFF));
-  }
+  PlaceOfxColumns(o, cols);
 }
 
 void Box(PCSZ text, PCSZ title, ULONG style, HWND owner = hwndFrame) {
@@ -135,39 +126,24 @@ void SetRows(HPS hps, const MAINWINDOWDATA* p, const SIZEF& sf, OfxPreviewState*
   GpiSetCharBox(hps, &box);
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  const LONG height = o->rWindow.yTop - o->rWindow.yBottom;
-  const LONG line = fm.lMaxBaselineExt + 2;
-  LONG rows = line > 0 ? height / line : 1;
-  if (rows < 1) rows = 1;  // a pane too small for one row still shows one
-  if (rows > 0xFFFF) rows = 0xFFFF;
-  o->MaxLines = USHORT(rows);
-  o->dHeight = double(height - 2) / o->MaxLines;
+  LayOutOfxRows(*o, fm.lMaxBaselineExt);
 }
 
 // The scroll bar back at the first row, its range ending where the last row is at the bottom
 // (nothing to scroll when every row fits).
 void ResetScrollBar(OfxPreviewState* o) {
   if (o->hwndScroll == NULLHANDLE) return;
-  const LONG last = LONG(o->usStmtCount) > o->MaxLines ? LONG(o->usStmtCount) - o->MaxLines : 0;
+  const LONG last = OfxLastScrollPos(*o);
   WinSendMsg(o->hwndScroll, SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2LONG(0, last));
-  WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE, MPFROM2LONG(o->MaxLines, LONG(o->usStmtCount)),
-             MPVOID);
+  WinSendMsg(o->hwndScroll, SBM_SETTHUMBSIZE,
+             MPFROM2LONG(o->MaxLines, LONG(o->Statement.usStmtCount)), MPVOID);
 }
 
 // The pane, the scroll bar's and the list box's and date fields' places for a client of cx
 // by cy pels, and the rows that fit.
 void Layout(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   OfxPreviewState& o = p->OfxPreview;
-  o.rWindow = RECTL{30, LONG(0.55 * cy), cx - 30, cy - 50};
-  const LONG paneHeight = o.rWindow.yTop - o.rWindow.yBottom;
-  o.rScroll = RECTL{o.rWindow.xRight + o.usSlideRings + 3, o.rWindow.yBottom + o.usSlideRings,
-                    o.lcxBorder, paneHeight - 2 * o.usSlideRings};
-  o.rListBox = RECTL{30, 100, LONG(0.4 * cx), LONG(0.5 * cy) - 100};
-  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
-  const LONG x = LONG(0.55 * cx) + 30;
-  const LONG width = LONG(0.85 * cx) - x + 30;
-  o.rEdit[0] = RECTL{x, listTop - 22, width, 20};
-  o.rEdit[1] = RECTL{x, listTop - 62, width, 20};
+  LayOutOfxPreview(o, cx, cy);
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwnd);
   SetRows(hps, p, p->AccountsList.sfAccount, &o);
   if (hps != p->hps) WinReleasePS(hps);
@@ -231,26 +207,6 @@ void FillAccountList(OfxPreviewState* o, PCSZ pszAcctID) {
   if (selected != LIT_NONE) WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(selected), MPFROMLONG(TRUE));
 }
 
-enum class Lookup { kFound, kGone, kUnread };
-
-// The account of record number usRecord as the store holds it now: found, gone, or not known
-// because the accounts could not be read (*plRc: the store's result).
-Lookup FindAccount(USHORT usRecord, ACCOUNT* pAccount, LONG* plRc) {
-  *plRc = lDBConnected != 0 ? lDBConnected : DBOpenAllAccountCursor();
-  if (*plRc != 0) return Lookup::kUnread;
-  Lookup found = Lookup::kGone;
-  for (;;) {
-    std::memset(pAccount, 0, sizeof *pAccount);
-    if (DBFetchAllAccountsCursor(pAccount) != 0) break;
-    if (pAccount->Record_Number == usRecord) {
-      found = Lookup::kFound;
-      break;
-    }
-  }
-  DBCloseAllAccountCursor();
-  return found;
-}
-
 // ---- the date fields -------------------------------------------------------------------------
 
 constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
@@ -261,7 +217,7 @@ constexpr PCSZ kDateFieldNames[2] = {"Begin Date", "End Date"};
 void CheckDateField(OfxPreviewState* o, int k) {
   HWND field = o->hwndEdit[k];
   if (field == NULLHANDLE) return;
-  PSZ szDate = o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
+  PSZ szDate = o->Statement.szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END];
   CHAR text[51] = "";
   WinQueryWindowText(field, sizeof text, text);
   CHAR date[11];
@@ -278,7 +234,8 @@ BOOL DateFieldRefused(OfxPreviewState* o) {
     if (field == NULLHANDLE) continue;
     CHAR text[51] = "";
     WinQueryWindowText(field, sizeof text, text);
-    if (std::strcmp(text, o->szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END]) == 0) continue;
+    if (std::strcmp(text, o->Statement.szDates[k == 0 ? OFX_DATE_BEGIN : OFX_DATE_END]) == 0)
+      continue;
     Box(DateEntryError(kDateFieldNames[k], text).c_str(), "Entry Error", MB_CANCEL | MB_ERROR);
     WinSetFocus(HWND_DESKTOP, field);
     return TRUE;
@@ -332,15 +289,15 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
       WinSendMsg(o.hwndAccountList, LM_QUERYITEMHANDLE, MPFROMLONG(sel), MPVOID)));
   ACCOUNT account;
   LONG rcLookup = 0;
-  switch (FindAccount(usRecord, &account, &rcLookup)) {
-    case Lookup::kFound:
+  switch (FindOfxAccount(usRecord, &account, &rcLookup)) {
+    case OfxAccountLookup::kFound:
       break;
-    case Lookup::kGone:
+    case OfxAccountLookup::kGone:
       Box("The selected account no longer exists.\r\nChoose the account again.",
           "ACCOUNT Select Error!", MB_CANCEL | MB_ERROR);
       FillAccountList(&o, nullptr);
       return;
-    case Lookup::kUnread: {
+    case OfxAccountLookup::kUnread: {
       // Not read is not gone: the list and the choice stay, so the import can be asked for
       // again (a lost connection is made again by then).
       const std::string text =
@@ -353,102 +310,21 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
     }
   }
 
-  // Counted: what was stored. Left out: rows outside the dates, and rows refused (no date
-  // from 1980 to 2079, no amount a store keeps, or refused by the store), which are named in
-  // one report.
-  ULONG deposits = 0, withdrawals = 0, images = 0, outside = 0;
-  std::vector<std::string> refused;
   LONG begin = 0, end = 0;
-  OfxRange(&o, &begin, &end);
-  for (ULONG i = 0; i < o.usStmtCount; ++i) {
-    const STMTTRN_STRUCT* t = o.StmtTrn[i];
-    const std::string where = "row " + std::to_string(i + 1);
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    OfxRegisterDate(t->DTPOSTED, e.Acc_Date);
-    if (e.Acc_Date[0] == '\0') {
-      refused.push_back(
-          exchange::Refusal(where, t->DTPOSTED[0] ? DATE_REFUSAL : "no date", t->DTPOSTED));
-      continue;
-    }
-    if (!OfxInRange(t, begin, end)) {
-      ++outside;
-      continue;
-    }
-    double amount = 0;
-    const AmountCheck check = OfxAmount(t->TRNAMT, &amount);
-    if (check != AMOUNT_OK) {
-      refused.push_back(exchange::Refusal(
-          where, check == AMOUNT_EMPTY ? "no amount" : AmountRefusal(check), t->TRNAMT));
-      continue;
-    }
-    e.Amount = amount;
-    e.Account_Ref = account.Record_Number;
-    std::strcpy(e.Cleared, "X");
-    std::snprintf(e.Chk_Num, sizeof e.Chk_Num, "%s", t->CHECKNUM);
-    for (size_t n = std::strlen(e.Chk_Num); n > 0 && e.Chk_Num[n - 1] == ' '; --n)
-      e.Chk_Num[n - 1] = '\0';
-    std::snprintf(e.Payee, sizeof e.Payee, "%s", t->NAME);
-    std::snprintf(e.Memo, sizeof e.Memo, "%s", t->MEMO);
-
-    CHAR szError[512] = "";
-    const LONG rc = DBInsertAccountInfo(&e, 1, szError);
-    if (rc != 0) {
-      refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e.Payee));
-      continue;
-    }
-    if (e.Amount > 0) ++deposits;
-    if (e.Amount < 0) ++withdrawals;
-    CHAR szImage[256];
-    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(o.szFileName, e.Chk_Num, szImage)) {
-      // The check number's image, a file inside the statement's folder only.
-      const std::string path = szImage;
-      const size_t name = path.size() - std::strlen(e.Chk_Num) - std::strlen(".jpeg");
-      exchange::ImageFile image;
-      switch (exchange::FindImageInside(path.substr(0, name), path.substr(name),
-                                        "the statement", &image)) {
-        case exchange::ImageLookup::kFound:
-          if (DBInsertChkImg(image.path.data(), image.size, e.Record_Number) == 0) {
-            ++images;
-          } else {
-            CHAR text[400];
-            std::snprintf(text, sizeof text, "The check image %s was not stored.", szImage);
-            Box(text, "Database Error", MB_CANCEL | MB_INFORMATION);
-          }
-          break;
-        case exchange::ImageLookup::kRefused:
-          exchange::ReportImageRefused(image.why);
-          break;
-        case exchange::ImageLookup::kMissing:
-          break;
-      }
-    }
-  }
-
-  // The posted entries are kept before the results say so; when they cannot be, the preview
-  // stays as it is, so the statement can be posted again.
-  if (const LONG rc = DBCommit(); rc != 0) {
-    const std::string text =
-        "The entries posted from " + std::string(o.szFileName) + " could not be kept: " +
-        CommitFailureWords(rc) + ".";
-    Box(text.c_str(), "Database Error", MB_CANCEL, HWND_DESKTOP);
+  OfxRange(&o.Statement, &begin, &end);
+  exchange::WindowSink sink(NULLHANDLE, 0);
+  const OfxPostResult posted = PostOfxStatement(o.Statement, account, begin, end, sink);
+  // When the posted entries could not be kept, the preview stays as it is, so the statement
+  // can be posted again.
+  if (posted.lCommit != 0) {
+    Box(OfxCommitFailureText(o.Statement.szFileName, posted.lCommit).c_str(), "Database Error",
+        MB_CANCEL, HWND_DESKTOP);
     return;
   }
-  exchange::ReportRefused(o.szFileName, refused);
+  exchange::ReportRefused(o.Statement.szFileName, posted.refused);
 
-  ReleaseOfxStatement(&o);
-  CHAR text[300];
-  int n = std::snprintf(
-      text, sizeof text, "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
-      static_cast<unsigned long>(deposits), static_cast<unsigned long>(withdrawals),
-      static_cast<unsigned long>(images));
-  if (outside > 0)
-    n += std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows outside the dates",
-                       static_cast<unsigned long>(outside));
-  if (!refused.empty())
-    std::snprintf(text + n, sizeof text - size_t(n), "\r\n%lu Rows refused",
-                  static_cast<unsigned long>(refused.size()));
-  Box(text, "OFX Import Results", MB_OK | MB_INFORMATION);
+  ReleaseOfxStatement(&o.Statement);
+  Box(OfxResultsText(posted).c_str(), "OFX Import Results", MB_OK | MB_INFORMATION);
   // The accounts' balances and entry counts changed.
   ReloadAccountList(p);
   ReturnToSavedView(hwnd, p);
@@ -521,28 +397,20 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // Rows and columns for this font.
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  const LONG height = w.yTop - w.yBottom;
-  const LONG line = fm.lMaxBaselineExt + 2;
-  LONG rows = line > 0 ? height / line : 1;
-  if (rows < 1) rows = 1;
-  if (rows > 0xFFFF) rows = 0xFFFF;
-  o.MaxLines = USHORT(rows);
-  o.dHeight = double(height - 2) / o.MaxLines;
-  PlaceColumns(hps, o, w.xRight - w.xLeft);
-  auto colLeft = [&](int c) { return w.xLeft + LONG(o.usSetPoints[c]); };
-  auto colRight = [&](int c) { return c + 1 < OFX_COLUMNS ? colLeft(c + 1) : w.xRight - 1; };
+  LayOutOfxRows(o, fm.lMaxBaselineExt);
+  PlaceColumns(hps, o);
 
   for (LONG i = 0; i < o.MaxLines; ++i) {
     const LONG y = w.yBottom + LONG(i * o.dHeight);
     Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowRule);
   }
   for (int c = 1; c < OFX_COLUMNS; ++c)
-    Line(hps, colLeft(c), w.yBottom + 1, colLeft(c), w.yTop - 1, kBase);
+    Line(hps, OfxColumnLeft(o, c), w.yBottom + 1, OfxColumnLeft(o, c), w.yTop - 1, kBase);
 
   const LONG headBottom = w.yTop + 5, headTop = w.yTop + 5 + LONG(o.dHeight);
   for (int c = 0; c < OFX_COLUMNS; ++c) {
-    const LONG right = c + 1 < OFX_COLUMNS ? colLeft(c + 1) - 2 : w.xRight - 2;
-    Text(hps, kHeadings[c], colLeft(c) + 4, headBottom, right, headTop, kBlack, kBase,
+    const LONG right = c + 1 < OFX_COLUMNS ? OfxColumnLeft(o, c + 1) - 2 : w.xRight - 2;
+    Text(hps, kHeadings[c], OfxColumnLeft(o, c) + 4, headBottom, right, headTop, kBlack, kBase,
          DT_LEFT | DT_VCENTER);
   }
 
@@ -551,39 +419,35 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     top = LONG(LONGFROMMR(WinSendMsg(o.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
   if (top < 0) top = 0;
   LONG begin = 0, end = 0;
-  OfxRange(&o, &begin, &end);
+  OfxRange(&o.Statement, &begin, &end);
   for (LONG j = 0; j < o.MaxLines; ++j) {
-    const LONG y1 = w.yBottom + 1 + LONG((o.MaxLines - j - 1) * o.dHeight);
-    const LONG y2 = w.yBottom + LONG((o.MaxLines - j) * o.dHeight);
+    RECTL band = OfxRowRect(o, j);
+    const LONG y1 = band.yBottom, y2 = band.yTop;
     const ULONG row = ULONG(top + j);
-    if (o.StmtTrn == nullptr || row >= o.usStmtCount) {
+    if (o.Statement.StmtTrn == nullptr || row >= o.Statement.usStmtCount) {
       // Rows past the end stay white (a scroll does not refill the pane).
-      RECTL band{w.xLeft + 1, y1, w.xRight, y2};
       WinFillRect(hps, &band, kWhite);
       continue;
     }
-    const STMTTRN_STRUCT* t = o.StmtTrn[row];
+    const STMTTRN_STRUCT* t = o.Statement.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
     const LONG back = in ? kSelectionBlue : kWhite, fore = in ? kWhite : kBlack;
     const std::string amount = AmountText(t);
     PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount.c_str(), t->FITID,
                                t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
     for (int c = 0; c < OFX_COLUMNS; ++c) {
-      RECTL cell{colLeft(c) + 1, y1, colRight(c), y2};
+      RECTL cell{OfxColumnLeft(o, c) + 1, y1, OfxColumnRight(o, c), y2};
       WinFillRect(hps, &cell, back);
       Text(hps, cells[c], cell.xLeft + 2, y1, cell.xRight - 2, y2, fore, back,
            (c == 2 ? DT_RIGHT : DT_LEFT) | DT_VCENTER);
     }
   }
 
-  const LONG listTop = o.rListBox.yBottom + o.rListBox.yTop;
-  // Right-aligned up to the date fields; a label too long for its place starts earlier,
-  // as far as 10 pels right of the account list.
-  const LONG lx2 = LONG(0.55 * w.xRight) + 30;
-  const LONG lx1 = std::min(LONG(0.45 * w.xRight) + 30, o.rListBox.xLeft + o.rListBox.xRight + 10);
-  Text(hps, "Begin Date", lx1, listTop - 20, lx2, listTop, kBlack, kBase, DT_RIGHT | DT_VCENTER);
-  Text(hps, "End Date", lx1, listTop - 60, lx2, listTop - 40, kBlack, kBase,
-       DT_RIGHT | DT_VCENTER);
+  for (int k = 0; k < 2; ++k) {
+    const RECTL label = OfxDateLabelRect(o, k);
+    Text(hps, kDateFieldNames[k], label.xLeft, label.yBottom, label.xRight, label.yTop, kBlack,
+         kBase, DT_RIGHT | DT_VCENTER);
+  }
   o.bSliderUpdate = FALSE;
 }
 
@@ -593,7 +457,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
       Post(hwnd, p);
       return TRUE;
     case IDC_OFX_CANCEL:
-      ReleaseOfxStatement(&p->OfxPreview);
+      ReleaseOfxStatement(&p->OfxPreview.Statement);
       ReturnToSavedView(hwnd, p);
       return TRUE;
     default:
@@ -652,10 +516,10 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   if (file.empty()) return;
 
   OfxPreviewState& o = p->OfxPreview;
-  ReleaseOfxStatement(&o);
-  const LONG rc = ImportOFX(file.c_str(), &o.OFX_File);
+  ReleaseOfxStatement(&o.Statement);
+  const LONG rc = ImportOFX(file.c_str(), &o.Statement.OFX_File);
   if (rc != 0) {
-    ReleaseOfxStatement(&o);
+    ReleaseOfxStatement(&o.Statement);
     CHAR reason[64] = "";
     if (rc == -LONG(ERROR_OPEN_FAILED))
       std::snprintf(reason, sizeof reason, "It holds no OFX statement.");
@@ -671,17 +535,17 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
     return;
   }
   // A longer path is not kept cut short: no image could be found beside it.
-  if (file.size() < sizeof o.szFileName)
-    std::snprintf(o.szFileName, sizeof o.szFileName, "%s", file.c_str());
+  if (file.size() < sizeof o.Statement.szFileName)
+    std::snprintf(o.Statement.szFileName, sizeof o.Statement.szFileName, "%s", file.c_str());
   else
-    o.szFileName[0] = '\0';
-  if (!CollectOfxRows(&o, bQFX)) {
-    ReleaseOfxStatement(&o);
+    o.Statement.szFileName[0] = '\0';
+  if (!CollectOfxRows(&o.Statement, bQFX)) {
+    ReleaseOfxStatement(&o.Statement);
     Box("There is not enough memory to show the statement.", "Memory Allocation Error",
         MB_CANCEL);
     return;
   }
-  SetDefaultOfxDates(&o, bQFX);
+  SetDefaultOfxDates(&o.Statement, bQFX);
 
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
@@ -690,7 +554,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
   ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
   o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kRatios[c];
+  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kOfxColumnRatios[c];
   o.usSlideRings = 1;
   o.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
   o.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
@@ -702,26 +566,25 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   o.hwndAccountList = Control(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP,
                               o.rListBox, kIdAccountList);
   const ULONG fieldStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN | ES_AUTOSCROLL;
-  o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_BEGIN], fieldStyle, o.rEdit[0],
-                          kIdBeginDate);
-  o.hwndEdit[1] = Control(hwnd, WC_ENTRYFIELD, o.szDates[OFX_DATE_END], fieldStyle, o.rEdit[1],
-                          kIdEndDate);
+  o.hwndEdit[0] = Control(hwnd, WC_ENTRYFIELD, o.Statement.szDates[OFX_DATE_BEGIN], fieldStyle,
+                          o.rEdit[0], kIdBeginDate);
+  o.hwndEdit[1] = Control(hwnd, WC_ENTRYFIELD, o.Statement.szDates[OFX_DATE_END], fieldStyle,
+                          o.rEdit[1], kIdEndDate);
   for (HWND field : o.hwndEdit)
-    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.szDates[0] - 1), MPVOID);
+    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof o.Statement.szDates[0] - 1), MPVOID);
   const ULONG buttonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
-  o.rButton[0] = RECTL{LONG(0.7 * cx), 20, LONG(0.1 * cx), 40};
-  o.rButton[1] = RECTL{LONG(0.82 * cx), 20, LONG(0.1 * cx), 40};
+  LayOutOfxButtons(o, cx);
   o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
   o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
   // Filled once the view is whole: a box about the store may show over it.
-  FillAccountList(&o, OfxStatementAcctID(&o, bQFX));
+  FillAccountList(&o, OfxStatementAcctID(&o.Statement, bQFX));
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 const VIEW OfxView = {
     .pszName = "SCREEN_OFX",
     .Leave = Leave,
-    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->OfxPreview); },
+    .Release = [](MAINWINDOWDATA* p) { ReleaseOfxStatement(&p->OfxPreview.Statement); },
     .ShowChildren = ShowChildren,
     .Size = Size,
     .Background = Background,

@@ -2,7 +2,7 @@
 // an account.
 #pragma once
 
-#include "ofxrecords.h"
+#include "ofxstatement.h"
 #include "pmwin.h"
 
 struct _VIEW;
@@ -11,28 +11,23 @@ struct _MAINWINDOWDATA;
 typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
 
 #define OFX_COLUMNS 8          // columns of the transaction grid
-#define OFX_DATE_END 0         // szDates[OFX_DATE_END]: the end date
-#define OFX_DATE_BEGIN 1       // szDates[OFX_DATE_BEGIN]: the begin date
 
-// The preview's state, MAINWINDOWDATA::OfxPreview: the statement read by ImportOFX, the
-// transactions the preview shows, its date range and its layout and controls. The shell uses
+// The preview's state, MAINWINDOWDATA::OfxPreview: the statement with the transactions the
+// preview shows and its date range, and the preview's layout and controls. The shell uses
 // the pane, the update flag and the preview's controls.
 //
-// The statement (OFX_File, its lists and the StmtTrn array) is held from the opening of the
-// preview until ReleaseOfxStatement (ofxstatement.h) frees it; only one is held at a time.
+// The statement is held from the opening of the preview until ReleaseOfxStatement
+// (ofxstatement.h) frees it; only one is held at a time.
 struct OfxPreviewState {
   RECTL rWindow;                   // the transaction pane, client coordinates
   SHORT InflateX, InflateY;        // not used by the preview
-  OFX_FILE_STRUCT OFX_File;        // the statement read by ImportOFX
+  OfxStatement Statement;          // the statement, its rows and its date range
   STMTTRN_STRUCT* MyStmtTrn;       // not used by the preview
   USHORT MaxLines;                 // rows that fit in the pane, at least 1
   double dHeight;                  // height of one row in pels
   USHORT usSetPoints[10];          // column positions from the pane's left edge
   USHORT usNumSetPoints;           // OFX_COLUMNS
   double dSetPointsRatio[10];      // column positions as fractions of the pane's width
-  STMTTRN_STRUCT** StmtTrn;        // the rows shown, in order; they point into OFX_File
-  CHAR szDates[2][20];             // end date, begin date: MM-DD-YYYY or empty
-  ULONG usStmtCount;               // entries of StmtTrn (kept in 32 bits)
   RECTL rScroll;                   // scroll bar: x, y, width, height
   BOOL bSliderUpdate;              // list-only update after scrolling or a date change
   USHORT usSlideRings;             // gap between the pane and the scroll bar
@@ -45,7 +40,6 @@ struct OfxPreviewState {
   RECTL rButton[2];                // x, y, width, height
   LONG lcxBorder;                  // width of the scroll bar
   LONG lcyBorder;                  // stored, not used
-  CHAR szFileName[256];            // full path of the statement file
   SHORT usSaveScreen;              // the view to return to
 };
 
