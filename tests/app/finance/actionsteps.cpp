@@ -117,7 +117,7 @@ std::vector<Step> OpenCategoriesOnFirstLine(std::function<void()> seed) {
         return true;
       },
       [] {
-        const RECTL r = CategoryLineRect(MainWindowData->Category, 0);
+        const RECTL r = CategoryLineRect(MainWindowData->Categories, 0);
         ClickAtClient(r.xLeft + 40, (r.yBottom + r.yTop) / 2);
         return true;
       },

@@ -23,7 +23,7 @@ constexpr uint32_t kListBack = 0xFFFBF0;
 
 class CategoriesView : public CategoryProgramTest {
  protected:
-  static CATEGORY_STRUCT& C() { return MainWindowData->Category; }
+  static CategoriesState& C() { return MainWindowData->Categories; }
 
   // The store's order and depth of every node, as "name/level", in pre-order.
   static std::vector<std::string> Tree() {

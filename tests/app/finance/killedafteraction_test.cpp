@@ -90,7 +90,7 @@ bool ImportedBefore(const char* holder, const char* name, const fs::path& file) 
 
 // ---- driving the program ---------------------------------------------------------------------
 
-CATEGORY_STRUCT& Categories() { return MainWindowData->Category; }
+CategoriesState& Categories() { return MainWindowData->Categories; }
 
 std::vector<std::string> CategoryNames() {
   std::vector<std::string> out;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "categoriesview.h"
 #include "dosmemory.h"
 #include "store.h"
 #include "texthelpers.h"
@@ -145,7 +146,7 @@ BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRec
   return TRUE;
 }
 
-void LoadCategoryTree(CATEGORY_STRUCT* c) {
+void LoadCategoryTree(CategoriesState* c) {
   FreeCategoryData(c->Cat_Data, c->ulCatCount);
   c->Cat_Data = nullptr;
   c->ulCatCount = 0;

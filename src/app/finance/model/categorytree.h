@@ -7,8 +7,9 @@
 // FreeCategoryData.
 #pragma once
 
-#include "categorystruct.h"
 #include "records.h"
+
+struct CategoriesState;
 
 typedef struct _CATEGORY_DATA_STRUCT {
   CATEGORY Category;                          // as the child-category cursor returned it
@@ -53,4 +54,4 @@ BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRec
 
 // Loads the whole tree into c (replacing and freeing the one held): the top level counted
 // first, then GetCategoryData; sets Cat_Data, ulCatCount and ulTotCount (all 0 without a tree).
-void LoadCategoryTree(CATEGORY_STRUCT* c);
+void LoadCategoryTree(CategoriesState* c);

@@ -7,13 +7,13 @@
 // a state two views share, in the header of the part they share (parts/entryform.h,
 // parts/accountform.h); the comments on the members below name it. The store's accounts and
 // account types are held by the accounts list's state and read by the other views;
-// bAccountOpened says whether a register is open. The categories view's state
-// (CATEGORY_STRUCT, categorystruct.h) holds the category tree the category dialogs also use.
+// bAccountOpened says whether a register is open. The categories view's state holds the
+// category tree the category dialogs also use.
 #pragma once
 
 #include "accountform.h"
 #include "accountsview.h"
-#include "categorystruct.h"
+#include "categoriesview.h"
 #include "entryform.h"
 #include "fontrecords.h"
 #include "globals.h"
@@ -59,7 +59,7 @@ typedef struct _MAINWINDOWDATA {
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
-  CATEGORY_STRUCT Category;        // SCREEN_CATEGORIES (categorystruct.h)
+  CategoriesState Categories;      // SCREEN_CATEGORIES (categoriesview.h)
   BOOL bAccountOpened;
   FATTRS fatDisplayFontAccount;
   FATTRS fatDisplayFontAccountTabs;

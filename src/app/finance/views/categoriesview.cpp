@@ -14,6 +14,7 @@
 #include "dlg_categorybudget.h"
 #include "featuretext.h"
 #include "globals.h"
+#include "mainwindowdata.h"
 #include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -22,6 +23,7 @@
 #include "searchfont.h"
 #include "store.h"
 #include "storewords.h"
+#include "view.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ const double kRatios[6] = {0.0, 0.35, 0.41, 0.47, 0.56, 1.0};
 const char* const kButtons[5] = {"New...", "Edit...", "Delete...", "Budget...", "Exit"};
 const char* const kTabs[3] = {"All Categories", "Income Categories", "Expense Categories"};
 
-LONG Border(const CATEGORY_STRUCT& c, int delta) {
+LONG Border(const CategoriesState& c, int delta) {
   auto ch = [delta](int v) { return std::clamp(v + delta, 0, 255); };
   return Rgb(ch(c.BorderRed), ch(c.BorderGreen), ch(c.BorderBlue));
 }
@@ -54,9 +56,9 @@ void Bevel(HPS hps, const RECTL& r, int ring, LONG leftTop, LONG rightBottom) {
   Line(hps, rr, b, l, b, rightBottom);
 }
 
-LONG ListHeight(const CATEGORY_STRUCT& c) { return c.rWindowInner.yTop - c.rWindowInner.yBottom; }
-LONG ListWidth(const CATEGORY_STRUCT& c) { return c.rWindowInner.xRight - c.rWindowInner.xLeft; }
-LONG ColumnEdge(const CATEGORY_STRUCT& c, int i) {
+LONG ListHeight(const CategoriesState& c) { return c.rWindowInner.yTop - c.rWindowInner.yBottom; }
+LONG ListWidth(const CategoriesState& c) { return c.rWindowInner.xRight - c.rWindowInner.xLeft; }
+LONG ColumnEdge(const CategoriesState& c, int i) {
   return c.rWindowInner.xLeft + LONG(ListWidth(c) * c.dColumnRatio[i]);
 }
 
@@ -70,7 +72,7 @@ void SelectFont(HPS hps, LONG lcid, PCSZ pszFace) {
 }
 
 // Lines of the list font that fit the list area, with the line height in *pdHeight.
-ULONG LinesThatFit(HPS hps, const CATEGORY_STRUCT& c, double* pdHeight) {
+ULONG LinesThatFit(HPS hps, const CategoriesState& c, double* pdHeight) {
   const LONG oldSet = GpiQueryCharSet(hps);
   SelectFont(hps, kListFont, "Arial");
   FONTMETRICS fm{};
@@ -85,7 +87,7 @@ ULONG LinesThatFit(HPS hps, const CATEGORY_STRUCT& c, double* pdHeight) {
 }
 
 // The scroll bar's range (clamped at 0 when every line fits) and thumb, keeping its position.
-void SetScrollRange(CATEGORY_STRUCT& c) {
+void SetScrollRange(CategoriesState& c) {
   HWND bar = c.hwndButtons[0];
   if (bar == NULLHANDLE) return;
   const LONG last = c.ulTotCount > c.MaxLines ? LONG(c.ulTotCount - c.MaxLines) : 0;
@@ -95,7 +97,7 @@ void SetScrollRange(CATEGORY_STRUCT& c) {
   WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, c.ulTotCount), MPVOID);
 }
 
-void PlaceScrollBar(CATEGORY_STRUCT& c) {
+void PlaceScrollBar(CategoriesState& c) {
   if (c.hwndButtons[0] == NULLHANDLE) return;
   WinSetWindowPos(c.hwndButtons[0], NULLHANDLE, c.rWindowInner.xRight + 15,
                   c.rWindowInner.yBottom + c.usSlideRings,
@@ -103,7 +105,7 @@ void PlaceScrollBar(CATEGORY_STRUCT& c) {
                   ListHeight(c) - 2 * c.usSlideRings, SWP_MOVE | SWP_SIZE);
 }
 
-void PlaceButtons(CATEGORY_STRUCT& c) {
+void PlaceButtons(CategoriesState& c) {
   const RECTL& o = c.rWindowOuter;
   const LONG b = o.yBottom + 17, t = o.yBottom + 43;
   c.rButtons[0] = {o.xLeft + 20, b, o.xLeft + 80, t};
@@ -113,7 +115,7 @@ void PlaceButtons(CATEGORY_STRUCT& c) {
   c.rButtons[4] = {o.xRight - 100, b, o.xRight - 30, t};
 }
 
-RECTL ButtonStrip(const CATEGORY_STRUCT& c) {
+RECTL ButtonStrip(const CategoriesState& c) {
   const RECTL& o = c.rWindowOuter;
   return RECTL{o.xLeft + 10, o.yBottom + 10, o.xRight - 10, o.yBottom + 50};
 }
@@ -134,7 +136,7 @@ LONG WidestName(HPS hps, const CATEGORY_DATA_STRUCT* nodes, ULONG count, LONG le
 // then room for the longest name with its indentation and the type, tax and budget marks,
 // taken from the description, which ends in "..." where it is cut, then, from what is still
 // spare, for the headings (in the default font). The list font must be selected in hps.
-void ColumnEdges(HPS hps, const CATEGORY_STRUCT& c, LONG edge[6]) {
+void ColumnEdges(HPS hps, const CategoriesState& c, LONG edge[6]) {
   const LONG cells[5] = {WidestName(hps, c.Cat_Data, c.ulCatCount, 0) + 6,
                          platform::gpi::TextWidth(hps, "Sub") + 5,
                          platform::gpi::TextWidth(hps, "Tax") + 5,
@@ -194,7 +196,7 @@ std::string CellText(const CATEGORY& cat, USHORT usLevel, int column) {
   }
 }
 
-LONG ScrollPos(const CATEGORY_STRUCT& c) {
+LONG ScrollPos(const CategoriesState& c) {
   if (c.hwndButtons[0] == NULLHANDLE) return 0;
   return LONG(LONGFROMMR(WinSendMsg(c.hwndButtons[0], SBM_QUERYPOS, MPVOID, MPVOID)));
 }
@@ -202,7 +204,7 @@ LONG ScrollPos(const CATEGORY_STRUCT& c) {
 // ---- loading -----------------------------------------------------------------------------
 
 // The selected category's number, to find it again after a reload.
-BOOL SelectedNumber(CATEGORY_STRUCT& c, ULONG* pulNumber) {
+BOOL SelectedNumber(CategoriesState& c, ULONG* pulNumber) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
@@ -214,7 +216,7 @@ BOOL SelectedNumber(CATEGORY_STRUCT& c, ULONG* pulNumber) {
 }
 
 void Reload(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   ULONG number = 0;
   const BOOL had = SelectedNumber(c, &number);
   LoadCategoryTree(&c);
@@ -251,7 +253,7 @@ bool KeepChange(HWND hwnd, const char* what) {
   return false;
 }
 
-BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
+BOOL SelectedCategory(CategoriesState& c, CATEGORY* pCat) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
@@ -261,7 +263,7 @@ BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
 // A category the store did not keep brings the dialog back with what was typed, until it is
 // kept or the dialog is cancelled.
 void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
   d.Cat_Data = c.Cat_Data;
@@ -284,7 +286,7 @@ void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
   if (!SelectedCategory(c, &d.Category)) return;
@@ -313,7 +315,7 @@ void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
 }
 
 void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (WinMessageBox(HWND_DESKTOP, hwndFrame, "Are you Sure?", "Delete Question", 0,
                     MB_OKCANCEL | MB_QUERY | MB_MOVEABLE) != MBID_OK)
     return;
@@ -353,7 +355,7 @@ void Exit(HWND hwnd, MAINWINDOWDATA* p) {
 
 // The scroll bar goes and the view it was opened over is shown again.
 void Leave(HWND, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (c.hwndButtons[0] != NULLHANDLE) WinDestroyWindow(c.hwndButtons[0]);
   c.hwndButtons[0] = NULLHANDLE;
   // The marks of a partial repaint are cleared by this view's own paint, which will not come:
@@ -366,7 +368,7 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 }
 
 void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   RECTL& o = c.rWindowOuter;
   o.xLeft = 0;
   o.yBottom = 0;
@@ -383,11 +385,11 @@ void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
 }
 
 VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL*) {
-  const CATEGORY_STRUCT& c = p->Category;
+  const CategoriesState& c = p->Categories;
   return c.bSliderUpdate || c.bTabClicked || c.bDrawButtons ? BACKGROUND_NONE : BACKGROUND_ALL;
 }
 
-void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
+void PaintButton(HPS hps, const CategoriesState& c, int k) {
   const RECTL& r = c.rButtons[k];
   const SHORT state = c.sButtonState[k];
   Fill(hps, r, state < 0 ? Rgb(62, 70, 40) : state == 0 ? kStrip : Rgb(207, 215, 185));
@@ -408,7 +410,7 @@ void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   const RECTL& o = c.rWindowOuter;
   const RECTL& in = c.rWindowInner;
@@ -564,7 +566,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (WinPtInRect(hab, &c.rWindowInner, &pt)) {
     if (c.MaxLines == 0 || c.dHeight <= 0) return;
     ULONG line = ULONG((c.rWindowInner.yTop - 1 - pt.y) / c.dHeight);
@@ -607,7 +609,7 @@ void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
 // Pressed feedback of the drawn buttons (a disabled one sounds the error alarm instead), and
 // the clicks.
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (msg == WM_BUTTON1CLICK) {
     Click(hwnd, p, pt);
     return;
@@ -633,11 +635,11 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
   }
 }
 
-LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Category.MaxLines); }
+LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Categories.MaxLines); }
 
 // The list and the buttons below it, whose states follow the selected line in and out of view.
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   c.bSliderUpdate = TRUE;
   const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
   WinUnionRect(hab, prclArea, &c.rWindowInner, &strip);
@@ -655,20 +657,20 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MR
 
 }  // namespace
 
-RECTL CategoryLineRect(const CATEGORY_STRUCT& c, ULONG line) {
+RECTL CategoryLineRect(const CategoriesState& c, ULONG line) {
   const RECTL& in = c.rWindowInner;
   return RECTL{in.xLeft, in.yTop - LONG((line + 1) * c.dHeight), in.xRight,
                in.yTop - LONG(line * c.dHeight)};
 }
 
-RECTL CategoryTabStrip(const CATEGORY_STRUCT& c) {
+RECTL CategoryTabStrip(const CategoriesState& c) {
   const RECTL& o = c.rWindowOuter;
   return RECTL{o.xLeft + 1, o.yTop, o.xLeft + LONG(c.usMaxTabs) * c.ulTabLen,
                o.yTop + LONG(2 * c.dHeight)};
 }
 
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
 
@@ -734,10 +736,10 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,
-    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Category.usScreenSave); },
+    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Categories.usScreenSave); },
     .Release =
         [](MAINWINDOWDATA* p) {
-          FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
+          FreeCategoryData(p->Categories.Cat_Data, p->Categories.ulCatCount);
         },
     .Size = Size,
     .Background = Background,
