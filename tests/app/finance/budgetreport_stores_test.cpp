@@ -81,7 +81,7 @@ TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
 TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
   if (std::string(TestStoreName()) != "finsql") GTEST_SKIP() << "the store whose report has figures";
   const auto category_line = [](const char* name) -> long {
-    CategoriesState& c = MainWindowData->Categories;
+    const SessionState& c = MainWindowData->Session;
     for (ULONG i = 0;; ++i) {
       ULONG counter = 0;
       USHORT level = 0;

@@ -395,12 +395,13 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
       DBCommit();
     }
     AccountsListState& a = p->AccountsList;
-    a.ulNumAcct = 4;
-    a.pAccount = Alloc<ACCOUNT>(4);
+    SessionState& s = p->Session;
+    s.ulNumAcct = 4;
+    s.pAccount = Alloc<ACCOUNT>(4);
     a.pAccountDisp = Alloc<ACCOUNT*>(4);
-    a.ulNumTypes = 3;
-    a.pAccount_Types = Alloc<ACCOUNT_TYPES>(4);
-    a.pAccount_Types[2].Selected = 1;
+    s.ulNumTypes = 3;
+    s.pAccount_Types = Alloc<ACCOUNT_TYPES>(4);
+    s.pAccount_Types[2].Selected = 1;
 
     // Not reloaded: the dialog was cancelled, or no view is shown.
     AfterImportDialog(p, 0);
@@ -417,15 +418,15 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
 
     // The selection follows its account; an editing form gives way to the accounts list.
     a.bAccountSelected = TRUE;
-    a.ulRecord_Num = a.pAccountDisp[1]->Record_Number;
+    s.ulRecord_Num = a.pAccountDisp[1]->Record_Number;
     a.ulListNum = 0;
-    a.pAccount_Types[2].Selected = 0;  // tab 0: every account
+    s.pAccount_Types[2].Selected = 0;  // tab 0: every account
     p->usScreen = SCREEN_EDITACCOUNT;
     p->pAccountForm = Alloc<AccountFormState>(1);
     AfterImportDialog(p, 1);
     EXPECT_EQ(a.ulDisplayCount, 4u);
     EXPECT_TRUE(a.bAccountSelected);
-    EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, a.ulRecord_Num);
+    EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, s.ulRecord_Num);
     EXPECT_EQ(p->usScreen, SCREEN_ACCOUNTS);
     EXPECT_EQ(p->pAccountForm, nullptr);
     p->usScreen = SCREEN_NONE;

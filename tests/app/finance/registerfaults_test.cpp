@@ -71,9 +71,9 @@ class StoreFaults : public RegisterFixture {
     ClickClient((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   static void ChooseTransferTo(USHORT account) {
-    const AccountsListState& a = MainWindowData->AccountsList;
-    for (ULONG i = 0; i < a.ulNumAcct; ++i)
-      if (a.pAccount[i].Record_Number == account)
+    const SessionState& s = MainWindowData->Session;
+    for (ULONG i = 0; i < s.ulNumAcct; ++i)
+      if (s.pAccount[i].Record_Number == account)
         WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),
                    MPFROMSHORT(TRUE));
   }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "categoriesview.h"
 #include "dosmemory.h"
 #include "store.h"
 #include "texthelpers.h"
@@ -146,7 +145,7 @@ BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRec
   return TRUE;
 }
 
-void LoadCategoryTree(CategoriesState* c) {
+void LoadCategoryTree(SessionState* c) {
   FreeCategoryData(c->Cat_Data, c->ulCatCount);
   c->Cat_Data = nullptr;
   c->ulCatCount = 0;

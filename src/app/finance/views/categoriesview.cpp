@@ -87,14 +87,14 @@ ULONG LinesThatFit(HPS hps, const CategoriesState& c, double* pdHeight) {
 }
 
 // The scroll bar's range (clamped at 0 when every line fits) and thumb, keeping its position.
-void SetScrollRange(CategoriesState& c) {
+void SetScrollRange(CategoriesState& c, const SessionState& s) {
   HWND bar = c.hwndButtons[0];
   if (bar == NULLHANDLE) return;
-  const LONG last = c.ulTotCount > c.MaxLines ? LONG(c.ulTotCount - c.MaxLines) : 0;
+  const LONG last = s.ulTotCount > c.MaxLines ? LONG(s.ulTotCount - c.MaxLines) : 0;
   LONG pos = LONG(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)));
   pos = std::clamp<LONG>(pos, 0, last);
   WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(pos), MPFROM2SHORT(0, last));
-  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, c.ulTotCount), MPVOID);
+  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, s.ulTotCount), MPVOID);
 }
 
 void PlaceScrollBar(CategoriesState& c) {
@@ -136,8 +136,8 @@ LONG WidestName(HPS hps, const CATEGORY_DATA_STRUCT* nodes, ULONG count, LONG le
 // then room for the longest name with its indentation and the type, tax and budget marks,
 // taken from the description, which ends in "..." where it is cut, then, from what is still
 // spare, for the headings (in the default font). The list font must be selected in hps.
-void ColumnEdges(HPS hps, const CategoriesState& c, LONG edge[6]) {
-  const LONG cells[5] = {WidestName(hps, c.Cat_Data, c.ulCatCount, 0) + 6,
+void ColumnEdges(HPS hps, const CategoriesState& c, const SessionState& s, LONG edge[6]) {
+  const LONG cells[5] = {WidestName(hps, s.Cat_Data, s.ulCatCount, 0) + 6,
                          platform::gpi::TextWidth(hps, "Sub") + 5,
                          platform::gpi::TextWidth(hps, "Tax") + 5,
                          platform::gpi::TextWidth(hps, "Yes") + 5, 0};
@@ -204,12 +204,12 @@ LONG ScrollPos(const CategoriesState& c) {
 // ---- loading -----------------------------------------------------------------------------
 
 // The selected category's number, to find it again after a reload.
-BOOL SelectedNumber(CategoriesState& c, ULONG* pulNumber) {
+BOOL SelectedNumber(const CategoriesState& c, const SessionState& s, ULONG* pulNumber) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
   CATEGORY cat;
-  if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &cat, &level))
+  if (!GetCategoryRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, &cat, &level))
     return FALSE;
   *pulNumber = cat.Record_Number;
   return TRUE;
@@ -217,18 +217,19 @@ BOOL SelectedNumber(CategoriesState& c, ULONG* pulNumber) {
 
 void Reload(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   ULONG number = 0;
-  const BOOL had = SelectedNumber(c, &number);
-  LoadCategoryTree(&c);
+  const BOOL had = SelectedNumber(c, s, &number);
+  LoadCategoryTree(&s);
   if (had) {
     ULONG index = 0;
-    if (FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+    if (FindCategoryIndex(s.Cat_Data, s.ulCatCount, number, &index)) {
       c.ulSelected = index;
     } else {
       c.bSelected = FALSE;
     }
   }
-  SetScrollRange(c);
+  SetScrollRange(c, s);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -253,22 +254,23 @@ bool KeepChange(HWND hwnd, const char* what) {
   return false;
 }
 
-BOOL SelectedCategory(CategoriesState& c, CATEGORY* pCat) {
+BOOL SelectedCategory(const CategoriesState& c, const SessionState& s, CATEGORY* pCat) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
-  return GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, pCat, &level);
+  return GetCategoryRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, pCat, &level);
 }
 
 // A category the store did not keep brings the dialog back with what was typed, until it is
 // kept or the dialog is cancelled.
 void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
-  d.Cat_Data = c.Cat_Data;
+  d.Cat_Data = s.Cat_Data;
   d.usType = 0;
-  d.ulCount = c.ulCatCount;
+  d.ulCount = s.ulCatCount;
   while (WinDlgBox(HWND_DESKTOP, hwnd, CategoryDlgProc, 0, IDD_CATEGORY, &d) == 1) {
     if (lDBConnected != 0) {
       WinMessageBox(HWND_DESKTOP, hwnd, "The database is not connected. Changes not saved",
@@ -287,12 +289,13 @@ void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
 
 void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
-  if (!SelectedCategory(c, &d.Category)) return;
-  d.Cat_Data = c.Cat_Data;
+  if (!SelectedCategory(c, s, &d.Category)) return;
+  d.Cat_Data = s.Cat_Data;
   d.usType = 1;
-  d.ulCount = c.ulCatCount;
+  d.ulCount = s.ulCatCount;
   const ULONG budgetBefore = d.Category.Budget;
   const PFNWP proc = idDlg == IDD_CATEGORY ? CategoryDlgProc : CategoryBudgetDlgProc;
   for (;;) {
@@ -316,6 +319,7 @@ void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
 
 void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   if (WinMessageBox(HWND_DESKTOP, hwndFrame, "Are you Sure?", "Delete Question", 0,
                     MB_OKCANCEL | MB_QUERY | MB_MOVEABLE) != MBID_OK)
     return;
@@ -323,7 +327,7 @@ void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
   ULONG counter = 0;
   USHORT level = 0;
   CATEGORY_DATA_STRUCT* node = nullptr;
-  if (!GetCategoryDeleteRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &node, &level))
+  if (!GetCategoryDeleteRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, &node, &level))
     return;
   const ULONG rc = DeleteDBCategoryData(node, 1);
   if (rc != 0) {
@@ -369,6 +373,7 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 
 void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   RECTL& o = c.rWindowOuter;
   o.xLeft = 0;
   o.yBottom = 0;
@@ -379,7 +384,7 @@ void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   c.rWindowInner.xRight -= 20;
   PlaceScrollBar(c);
   c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
-  SetScrollRange(c);
+  SetScrollRange(c, s);
   c.rButtons[3] = {o.xRight / 2, o.yBottom + 17, o.xRight / 2 + 70, o.yBottom + 43};
   c.rButtons[4] = {o.xRight - 100, o.yBottom + 17, o.xRight - 30, o.yBottom + 43};
 }
@@ -411,6 +416,7 @@ void PaintButton(HPS hps, const CategoriesState& c, int k) {
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   const RECTL& o = c.rWindowOuter;
   const RECTL& in = c.rWindowInner;
@@ -435,7 +441,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // 3. Column headings, embossed, standing on the list.
   LONG edge[6];
   SelectFont(hps, kListFont, "Arial");
-  ColumnEdges(hps, c, edge);
+  ColumnEdges(hps, c, s, edge);
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, kListFont);
   for (int i = 0; i < c.usColumns && i < 5; ++i) {
@@ -502,7 +508,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     USHORT level = 0;
     CATEGORY cat;
     const ULONG index = c.usSliderPos + y;
-    if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, index, &counter, &cat, &level)) {
+    if (!GetCategoryRecord(s.Cat_Data, s.ulCatCount, index, &counter, &cat, &level)) {
       // Past the last category: a scrolled list must not keep the old text there.
       if (c.bSliderUpdate) Fill(hps, row, kListBack);
       continue;
@@ -671,6 +677,7 @@ RECTL CategoryTabStrip(const CategoriesState& c) {
 
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
 
@@ -719,10 +726,10 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 
   if (lDBConnected == 0) {
     ULONG number = 0;
-    const BOOL had = SelectedNumber(c, &number);
-    LoadCategoryTree(&c);
+    const BOOL had = SelectedNumber(c, s, &number);
+    LoadCategoryTree(&s);
     ULONG index = 0;
-    if (had && FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+    if (had && FindCategoryIndex(s.Cat_Data, s.ulCatCount, number, &index)) {
       c.ulSelected = index;
     } else {
       c.bSelected = FALSE;
@@ -730,7 +737,7 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   }
   c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
   WinSendMsg(c.hwndButtons[0], SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2SHORT(0, 0));
-  SetScrollRange(c);
+  SetScrollRange(c, s);
 }
 
 const VIEW CategoriesView = {
@@ -739,7 +746,7 @@ const VIEW CategoriesView = {
     .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Categories.usScreenSave); },
     .Release =
         [](MAINWINDOWDATA* p) {
-          FreeCategoryData(p->Categories.Cat_Data, p->Categories.ulCatCount);
+          FreeCategoryData(p->Session.Cat_Data, p->Session.ulCatCount);
         },
     .Size = Size,
     .Background = Background,

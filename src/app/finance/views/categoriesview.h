@@ -13,12 +13,10 @@ struct _VIEW;
 typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
 typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
-struct _CATEGORY_DATA_STRUCT;
 
-// The categories view's state, MAINWINDOWDATA::Categories: the category tree (which the
-// category dialogs also use), the frame's geometry, the drawn buttons and tabs, the selected
-// line and the marks of a partial repaint. The tree node type is completed by
-// model/categorytree.h.
+// The categories view's state, MAINWINDOWDATA::Categories: the frame's geometry, the drawn
+// buttons and tabs, the selected line and the marks of a partial repaint. The tree it shows is
+// the session's (model/session.h).
 struct CategoriesState {
   USHORT usScreenSave;             // the view shown before this one
   RECTL rWindowOuter;
@@ -29,9 +27,6 @@ struct CategoriesState {
   CHAR szHeadingText[10][30];
   double dColumnRatio[10];
   USHORT usColumns;
-  struct _CATEGORY_DATA_STRUCT* Cat_Data;
-  ULONG ulCatCount;
-  ULONG ulTotCount;
   ULONG MaxLines;                  // list lines that fit: the page of a page scroll
   double dHeight;
   BOOL bSelected;
