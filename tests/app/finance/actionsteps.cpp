@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "commandids.h"
 #include "ctltest.h"

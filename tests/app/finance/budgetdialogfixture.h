@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorybudgetdlg.h"
 #include "categorydata.h"

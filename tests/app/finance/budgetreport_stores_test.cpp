@@ -15,6 +15,7 @@
 #include "budgetreport.h"
 #include "budgetreportfixture.h"
 #include "categorydata.h"
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorytree.h"
 #include "commandids.h"

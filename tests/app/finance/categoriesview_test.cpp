@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categoriesviewfixture.h"
 #include "categorydata.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorydata.h"
 #include "categorytree.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "categorybudgetdlg.h"
+#include "categorieslayout.h"
 #include "categorydlg.h"
 #include "categorytree.h"
 #include "columnfit.h"
@@ -71,19 +72,15 @@ void SelectFont(HPS hps, LONG lcid, PCSZ pszFace) {
   GpiSetCharBox(hps, &box);
 }
 
-// Lines of the list font that fit the list area, with the line height in *pdHeight.
-ULONG LinesThatFit(HPS hps, const CategoriesState& c, double* pdHeight) {
+// The list font's line height, measured on hps (whose font stays as it was).
+LONG ListFontHeight(HPS hps) {
   const LONG oldSet = GpiQueryCharSet(hps);
   SelectFont(hps, kListFont, "Arial");
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
   GpiSetCharSet(hps, oldSet == kListFont ? LCID_DEFAULT : oldSet);
   GpiDeleteSetId(hps, kListFont);
-  const LONG usable = ListHeight(c) - 3;
-  const LONG step = std::max<LONG>(1, fm.lMaxBaselineExt + 2);
-  const ULONG lines = usable > 0 ? ULONG(usable / step) : 0;
-  if (pdHeight != nullptr) *pdHeight = lines > 0 ? double(usable) / lines : 0.0;
-  return lines;
+  return fm.lMaxBaselineExt;
 }
 
 // The scroll bar's range (clamped at 0 when every line fits) and thumb, keeping its position.
@@ -103,21 +100,6 @@ void PlaceScrollBar(CategoriesState& c) {
                   c.rWindowInner.yBottom + c.usSlideRings,
                   WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL),
                   ListHeight(c) - 2 * c.usSlideRings, SWP_MOVE | SWP_SIZE);
-}
-
-void PlaceButtons(CategoriesState& c) {
-  const RECTL& o = c.rWindowOuter;
-  const LONG b = o.yBottom + 17, t = o.yBottom + 43;
-  c.rButtons[0] = {o.xLeft + 20, b, o.xLeft + 80, t};
-  c.rButtons[1] = {o.xLeft + 85, b, o.xLeft + 145, t};
-  c.rButtons[2] = {o.xLeft + 150, b, o.xLeft + 210, t};
-  c.rButtons[3] = {o.xRight / 2, b, o.xRight / 2 + 70, t};
-  c.rButtons[4] = {o.xRight - 100, b, o.xRight - 30, t};
-}
-
-RECTL ButtonStrip(const CategoriesState& c) {
-  const RECTL& o = c.rWindowOuter;
-  return RECTL{o.xLeft + 10, o.yBottom + 10, o.xRight - 10, o.yBottom + 50};
 }
 
 // The widest of the names under `nodes` (count of them at depth `level`) with the indentation
@@ -264,7 +246,6 @@ BOOL SelectedCategory(const CategoriesState& c, const SessionState& s, CATEGORY*
 // A category the store did not keep brings the dialog back with what was typed, until it is
 // kept or the dialog is cancelled.
 void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
-  CategoriesState& c = p->Categories;
   SessionState& s = p->Session;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
@@ -374,19 +355,12 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   CategoriesState& c = p->Categories;
   SessionState& s = p->Session;
-  RECTL& o = c.rWindowOuter;
-  o.xLeft = 0;
-  o.yBottom = 0;
-  if (cy >= 201) o.yTop = cy - 80;
-  if (cx >= 601) o.xRight = cx;
-  c.rWindowInner = InflatedRect(o, -25, -25);
-  c.rWindowInner.yBottom += 60;
-  c.rWindowInner.xRight -= 20;
+  c.rWindowOuter = CategoriesFrame(c.rWindowOuter, cx, cy);
+  c.rWindowInner = CategoriesListArea(c.rWindowOuter);
   PlaceScrollBar(c);
-  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
+  LayOutCategoriesList(c, ListFontHeight(p->hps));
   SetScrollRange(c, s);
-  c.rButtons[3] = {o.xRight / 2, o.yBottom + 17, o.xRight / 2 + 70, o.yBottom + 43};
-  c.rButtons[4] = {o.xRight - 100, o.yBottom + 17, o.xRight - 30, o.yBottom + 43};
+  PlaceCategoryButtons(c);
 }
 
 VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL*) {
@@ -452,7 +426,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // 4. The button strip and its raised edge.
-  const RECTL strip = ButtonStrip(c);
+  const RECTL strip = CategoryButtonStrip(c);
   if (!c.bDrawButtons) Fill(hps, strip, kStrip);
   Bevel(hps, strip, 0, kEdgeLight, kEdgeDark);
   Bevel(hps, strip, 1, kEdgeLight, kBlack);
@@ -467,7 +441,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // 6. The list font and the lines that fit.
-  c.MaxLines = LinesThatFit(hps, c, &c.dHeight);
+  LayOutCategoriesList(c, ListFontHeight(hps));
   FATTRS bold = FontAttrsByName(hps, "Arial Bold");
   GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   SelectFont(hps, kListFont, "Arial");
@@ -476,8 +450,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   c.ulTabLen = TabLength(hps);
   GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   for (int t = 0; t < c.usMaxTabs && t < 3; ++t) {
-    RECTL r{o.xLeft + t * LONG(c.ulTabLen) + 1, o.yTop, o.xLeft + (t + 1) * LONG(c.ulTabLen),
-            o.yTop + LONG(2 * c.dHeight)};
+    RECTL r = CategoryTabRect(c, t);
     const bool selected = t == c.usTabSelected;
     const LONG label = selected ? Border(c, 50) : border;
     Fill(hps, r, selected ? border : Rgb(167, 152, 122));
@@ -501,9 +474,9 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   c.usSliderPos = USHORT(ScrollPos(c));
   bool selectedDrawn = false;
   for (ULONG y = 0; y < c.MaxLines; ++y) {
-    const LONG sep = in.yTop - LONG((y + 1) * c.dHeight);
-    Line(hps, in.xLeft, sep, in.xRight - 1, sep, kRowRule);
-    const RECTL row{in.xLeft, sep + 1, in.xRight, in.yTop - LONG(y * c.dHeight)};
+    RECTL row = CategoryLineRect(c, y);
+    Line(hps, in.xLeft, row.yBottom, in.xRight - 1, row.yBottom, kRowRule);
+    row.yBottom += 1;  // above its rule
     ULONG counter = 0;
     USHORT level = 0;
     CATEGORY cat;
@@ -574,9 +547,9 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
   CategoriesState& c = p->Categories;
   if (WinPtInRect(hab, &c.rWindowInner, &pt)) {
-    if (c.MaxLines == 0 || c.dHeight <= 0) return;
-    ULONG line = ULONG((c.rWindowInner.yTop - 1 - pt.y) / c.dHeight);
-    if (line >= c.MaxLines) line = c.MaxLines - 1;
+    const LONG at = CategoryLineAt(c, pt);
+    if (at < 0) return;
+    const ULONG line = ULONG(at);
     const ULONG index = ULONG(ScrollPos(c)) + line;
     if (c.bSelected && c.ulSelected >= ULONG(ScrollPos(c))) {
       const RECTL old = CategoryLineRect(c, c.ulSelected - ULONG(ScrollPos(c)));
@@ -591,25 +564,20 @@ void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
     const RECTL row = CategoryLineRect(c, line);
     WinInvalidateRect(hwnd, &row, FALSE);
     c.bDrawButtons = TRUE;
-    const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+    const RECTL strip = InflatedRect(CategoryButtonStrip(c), 2, 2);
     WinInvalidateRect(hwnd, &strip, FALSE);
     return;
   }
-  const RECTL tabs = CategoryTabStrip(c);
-  if (WinPtInRect(hab, &tabs, &pt)) {
-    c.usTabSelected =
-        USHORT(std::min<LONG>(c.usMaxTabs - 1, (pt.x - c.rWindowOuter.xLeft) / c.ulTabLen));
+  if (const LONG tab = CategoryTabAt(c, pt); tab >= 0) {
+    c.usTabSelected = USHORT(tab);
     c.bTabClicked = TRUE;
-    const RECTL r = InflatedRect(tabs, 2, 4);
+    const RECTL r = InflatedRect(CategoryTabStrip(c), 2, 4);
     WinInvalidateRect(hwnd, &r, FALSE);
     return;
   }
-  for (int k = 0; k < c.usMaxButtons && k < 10; ++k) {
-    if (!WinPtInRect(hab, &c.rButtons[k], &pt)) continue;
-    if (c.sButtonState[k] == 0)
-      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW + k), MPVOID);
-    return;
-  }
+  const LONG k = CategoryButtonAt(c, pt);
+  if (k >= 0 && c.sButtonState[k] == 0)
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW + k), MPVOID);
 }
 
 // Pressed feedback of the drawn buttons (a disabled one sounds the error alarm instead), and
@@ -620,24 +588,27 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
     Click(hwnd, p, pt);
     return;
   }
-  const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
-  for (int k = 0; k < count; ++k) {
-    if (msg == WM_BUTTON1DOWN) {
-      if (!WinPtInRect(hab, &c.rButtons[k], &pt)) continue;
-      if (c.sButtonState[k] == -1) {
-        WinAlarm(HWND_DESKTOP, WA_ERROR);
-        continue;
-      }
-      c.sButtonState[k] = 1;
-    } else if (msg == WM_BUTTON1UP) {
-      if (c.sButtonState[k] != 1) continue;
-      c.sButtonState[k] = 0;
-    } else {
-      return;
-    }
+  const auto redraw = [&](LONG k) {
     c.bDrawButtons = TRUE;
     const RECTL r = InflatedRect(c.rButtons[k], 2, 2);
     WinInvalidateRect(hwnd, &r, FALSE);
+  };
+  if (msg == WM_BUTTON1DOWN) {
+    const LONG k = CategoryButtonAt(c, pt);
+    if (k < 0) return;
+    if (c.sButtonState[k] == -1) {
+      WinAlarm(HWND_DESKTOP, WA_ERROR);
+      return;
+    }
+    c.sButtonState[k] = 1;
+    redraw(k);
+  } else if (msg == WM_BUTTON1UP) {
+    const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
+    for (LONG k = 0; k < count; ++k) {
+      if (c.sButtonState[k] != 1) continue;
+      c.sButtonState[k] = 0;
+      redraw(k);
+    }
   }
 }
 
@@ -647,7 +618,7 @@ LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Categories.MaxLines); 
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
   CategoriesState& c = p->Categories;
   c.bSliderUpdate = TRUE;
-  const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+  const RECTL strip = InflatedRect(CategoryButtonStrip(c), 2, 2);
   WinUnionRect(hab, prclArea, &c.rWindowInner, &strip);
   return TRUE;
 }
@@ -662,18 +633,6 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MR
 }
 
 }  // namespace
-
-RECTL CategoryLineRect(const CategoriesState& c, ULONG line) {
-  const RECTL& in = c.rWindowInner;
-  return RECTL{in.xLeft, in.yTop - LONG((line + 1) * c.dHeight), in.xRight,
-               in.yTop - LONG(line * c.dHeight)};
-}
-
-RECTL CategoryTabStrip(const CategoriesState& c) {
-  const RECTL& o = c.rWindowOuter;
-  return RECTL{o.xLeft + 1, o.yTop, o.xLeft + LONG(c.usMaxTabs) * c.ulTabLen,
-               o.yTop + LONG(2 * c.dHeight)};
-}
 
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
@@ -692,15 +651,13 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   c.rWindowOuter = client;
   c.rWindowOuter.yTop -= 80;
   c.usMaxButtons = 5;
-  PlaceButtons(c);
+  PlaceCategoryButtons(c);
   for (int k = 0; k < 5; ++k) {
     std::snprintf(c.szButtonText[k], sizeof c.szButtonText[k], "%s", kButtons[k]);
     c.sButtonState[k] = (k == 0 || k == 4) ? 0 : -1;
   }
-  c.rWindowInner = InflatedRect(c.rWindowOuter, -25, -25);
-  c.rWindowInner.xLeft -= 15;
-  c.rWindowInner.yBottom += 60;
-  c.rWindowInner.xRight -= 20;
+  c.rWindowInner = CategoriesListArea(c.rWindowOuter);
+  c.rWindowInner.xLeft -= 15;  // until the next resize, 15 pels further left
   c.usMaxTabs = 3;
   c.ulTabLen = TabLength(p->hps);
   c.BorderRed = 203;
@@ -735,7 +692,7 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
       c.bSelected = FALSE;
     }
   }
-  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
+  LayOutCategoriesList(c, ListFontHeight(p->hps));
   WinSendMsg(c.hwndButtons[0], SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2SHORT(0, 0));
   SetScrollRange(c, s);
 }

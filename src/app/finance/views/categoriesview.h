@@ -16,7 +16,7 @@ typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
 
 // The categories view's state, MAINWINDOWDATA::Categories: the frame's geometry, the drawn
 // buttons and tabs, the selected line and the marks of a partial repaint. The tree it shows is
-// the session's (model/session.h).
+// the session's (model/session.h); the geometry is laid out by categorieslayout.h.
 struct CategoriesState {
   USHORT usScreenSave;             // the view shown before this one
   RECTL rWindowOuter;
@@ -51,9 +51,3 @@ extern const VIEW CategoriesView;
 // Command IDC_CATEGORIES ("~Category/Transfers"): opens the categories view over the view
 // shown (or refreshes it in place when it is shown already).
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p);
-
-// Geometry the view uses, for its painting and for tests.
-// The rectangle of list line `line` (0 the top line) inside the list area.
-RECTL CategoryLineRect(const CategoriesState& c, ULONG line);
-// The tab strip: three tabs of ulTabLen above the outer frame, 2 lines high.
-RECTL CategoryTabStrip(const CategoriesState& c);
