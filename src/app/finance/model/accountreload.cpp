@@ -134,6 +134,12 @@ void FindSelectionAgain(const SessionState* s, AccountsListState* a, BOOL fHighl
   a->ulListNum = 0;
 }
 
+ACCOUNT* SelectedAccount(const AccountsListState& a) {
+  if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
+    return nullptr;
+  return a.pAccountDisp[a.ulListNum];
+}
+
 BOOL RebuildAccounts(SessionState* s, AccountsListState* a) {
   const ULONG tab = SelectedTab(s);
   const BOOL wasSelected = a->bAccountSelected;

@@ -37,6 +37,10 @@ void FilterAccounts(const SessionState* s, AccountsListState* a, ULONG ulTab);
 // is no longer listed. fHighlight marks the found account's row selected.
 void FindSelectionAgain(const SessionState* s, AccountsListState* a, BOOL fHighlight);
 
+// The account selected in the display list, or null when none is (or the selection lies
+// outside the list shown).
+ACCOUNT* SelectedAccount(const AccountsListState& a);
+
 // The import dialogs stored accounts: reads the accounts afresh for the selected tab
 // (LoadAccounts) and finds the selected account again, marked, at index 0 when it is gone.
 // FALSE when there is no list to show: a load failed or the store holds no accounts (the
