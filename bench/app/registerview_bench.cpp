@@ -61,16 +61,17 @@ void MakeRegister(int n) {
 // The accounts list's state with the one account selected, as it stands when its slide ends.
 void SelectTheAccount(MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
-  if (a.pAccount != nullptr) return;
+  SessionState& s = p->Session;
+  if (s.pAccount != nullptr) return;
   PVOID mem = nullptr;
   DosAllocMem(&mem, sizeof(ACCOUNT), fALLOC);
-  a.pAccount = static_cast<ACCOUNT*>(mem);
+  s.pAccount = static_cast<ACCOUNT*>(mem);
   DosAllocMem(&mem, sizeof(ACCOUNT*), fALLOC);
   a.pAccountDisp = static_cast<ACCOUNT**>(mem);
-  if (DBOpenAllAccountCursor() != 0 || DBFetchAllAccountsCursor(a.pAccount) != 0) std::abort();
+  if (DBOpenAllAccountCursor() != 0 || DBFetchAllAccountsCursor(s.pAccount) != 0) std::abort();
   DBCloseAllAccountCursor();
-  a.pAccountDisp[0] = a.pAccount;
-  a.ulNumAcct = a.ulDisplayCount = 1;
+  a.pAccountDisp[0] = s.pAccount;
+  s.ulNumAcct = a.ulDisplayCount = 1;
   a.ulListNum = 0;
   a.bAccountSelected = TRUE;
 }

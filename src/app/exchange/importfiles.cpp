@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "accountreload.h"
 #include "accountsview.h"
 #include "csvfile.h"
 #include "dosmemory.h"
@@ -127,77 +128,6 @@ std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
 
 void RebuildAccountsList(MAINWINDOWDATA* p) {
   if (p == nullptr || p->usScreen == SCREEN_NONE) return;
-  AccountsListState& a = p->AccountsList;
-  const bool wasSelected = a.bAccountSelected;
-  const ULONG selectedNumber = a.ulRecord_Num;
-
-  DosFreeMem(a.pAccountDisp);
-  DosFreeMem(a.pAccount);
-  a.pAccountDisp = nullptr;
-  a.pAccount = nullptr;
-  a.ulDisplayCount = 0;
-  a.dTotalBalance = 0;
-  a.bAccountSelected = FALSE;
-  ULONG count = 0;
-  if (DBNumAccounts(&count) != 0) {
-    a.ulNumAcct = 0;
-    return;
-  }
-  a.ulNumAcct = count;
-  if (count == 0) return;
-
-  PVOID accounts = nullptr;
-  PVOID display = nullptr;
-  if (DosAllocMem(&accounts, ULONG(count * sizeof(ACCOUNT)), fALLOC) != 0 ||
-      DosAllocMem(&display, ULONG(count * sizeof(ACCOUNT*)), fALLOC) != 0) {
-    DosFreeMem(accounts);
-    a.ulNumAcct = 0;
-    return;
-  }
-  a.pAccount = static_cast<ACCOUNT*>(accounts);
-  a.pAccountDisp = static_cast<ACCOUNT**>(display);
-
-  if (DBOpenAllAccountCursor() != 0) {
-    a.ulNumAcct = 0;  // the arrays hold no account
-    return;
-  }
-  ULONG selectedTab = 0;
-  if (a.pAccount_Types != nullptr) {
-    for (ULONG i = 0; i <= a.ulNumTypes; ++i) {
-      if (a.pAccount_Types[i].Selected == 1) {
-        selectedTab = i;
-        break;
-      }
-    }
-  }
-  ULONG fetched = 0;
-  while (fetched < count && DBFetchAllAccountsCursor(&a.pAccount[fetched]) == 0) {
-    ACCOUNT& account = a.pAccount[fetched++];
-    account.bSelected = FALSE;
-    if (selectedTab == 0 || account.Account_Type == selectedTab) {
-      a.pAccountDisp[a.ulDisplayCount++] = &account;
-      a.dTotalBalance += account.Account_Balance;
-    }
-    ACC_INFO entries;
-    std::memset(&entries, 0, sizeof entries);
-    entries.Account_Ref = account.Record_Number;
-    if (DBSelectAccount_InfoCount(&entries) == 0) account.Entries = entries.Record_Number;
-  }
-  DBCloseAllAccountCursor();
-  a.ulNumAcct = fetched;  // only what was fetched is a valid account
-
-  // The records were fetched anew: the selected account is found again by its number.
-  if (wasSelected) {
-    for (ULONG i = 0; i < a.ulDisplayCount; ++i) {
-      if (a.pAccountDisp[i]->Record_Number == selectedNumber) {
-        a.pAccountDisp[i]->bSelected = TRUE;
-        a.ulListNum = i;
-        a.bAccountSelected = TRUE;
-        break;
-      }
-    }
-  }
-  if (!a.bAccountSelected) a.ulListNum = 0;
-
+  if (!RebuildAccounts(&p->Session, &p->AccountsList)) return;
   ShowRebuiltAccountsList(hwndClient, p);
 }

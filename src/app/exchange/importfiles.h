@@ -51,5 +51,6 @@ std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& totals);
 // (usScreen not 0): every account, the display list of the selected type tab with its total,
 // each account's entry count; the selected account is found again by its number. Then the
 // current view's child windows are torn down (UnRegisterWindow), the accounts list becomes
-// the view and the frame is repainted. Does nothing for a null p or view 0.
+// the view and the frame is repainted. Does nothing for a null p or view 0; a load that fails
+// or finds no accounts leaves the list empty and the view as it is.
 void RebuildAccountsList(struct _MAINWINDOWDATA* p);

@@ -83,9 +83,9 @@ class ImportDialogTest : public ExchangeTest {
     pmt::SetIdleHook(nullptr);
     g_steps.clear();
     if (dlg_ != NULLHANDLE) WinDestroyWindow(dlg_);
-    DosFreeMem(mwd_.AccountsList.pAccount);
+    DosFreeMem(mwd_.Session.pAccount);
     DosFreeMem(mwd_.AccountsList.pAccountDisp);
-    DosFreeMem(mwd_.AccountsList.pAccount_Types);
+    DosFreeMem(mwd_.Session.pAccount_Types);
     MainWindowData = nullptr;
     hwndFrame = hwndClient = NULLHANDLE;
     WinDestroyWindow(main_);
@@ -218,8 +218,8 @@ TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
   mwd_.usScreen = SCREEN_ACCOUNTS;
   PVOID accounts = nullptr;
   ASSERT_EQ(DosAllocMem(&accounts, sizeof(ACCOUNT), fALLOC), 0u);
-  mwd_.AccountsList.pAccount = static_cast<ACCOUNT*>(accounts);
-  mwd_.AccountsList.ulNumAcct = 1;
+  mwd_.Session.pAccount = static_cast<ACCOUNT*>(accounts);
+  mwd_.Session.ulNumAcct = 1;
   pmt::ScriptMessageBox(MBID_CANCEL);
   pmt::ScriptMessageBox(MBID_OK);
 
@@ -232,7 +232,7 @@ TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
   EXPECT_EQ(result, 0u);
   EXPECT_TRUE(visibleAfterImport);
   EXPECT_TRUE(Register(home.Record_Number).empty());
-  EXPECT_EQ(mwd_.AccountsList.pAccount, accounts);
+  EXPECT_EQ(mwd_.Session.pAccount, accounts);
   auto boxes = pmt::MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "0 Files Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check Image(s)");
@@ -525,16 +525,16 @@ TEST_F(ImportDialogTest, ImportRebuildsTheAccountsViewForTheSelectedTab) {
   mwd_.usScreen = SCREEN_ACCOUNTS;
   PVOID mem = nullptr;
   ASSERT_EQ(DosAllocMem(&mem, 3 * sizeof(ACCOUNT_TYPES), fALLOC), 0u);
-  mwd_.AccountsList.pAccount_Types = static_cast<ACCOUNT_TYPES*>(mem);
-  mwd_.AccountsList.ulNumTypes = 2;
-  mwd_.AccountsList.pAccount_Types[1].Selected = 1;
+  mwd_.Session.pAccount_Types = static_cast<ACCOUNT_TYPES*>(mem);
+  mwd_.Session.ulNumTypes = 2;
+  mwd_.Session.pAccount_Types[1].Selected = 1;
   ASSERT_EQ(DosAllocMem(&mem, sizeof(ACCOUNT), fALLOC), 0u);
-  mwd_.AccountsList.pAccount = static_cast<ACCOUNT*>(mem);
+  mwd_.Session.pAccount = static_cast<ACCOUNT*>(mem);
   ASSERT_EQ(DosAllocMem(&mem, sizeof(ACCOUNT*), fALLOC), 0u);
   mwd_.AccountsList.pAccountDisp = static_cast<ACCOUNT**>(mem);
-  mwd_.AccountsList.ulNumAcct = 1;
+  mwd_.Session.ulNumAcct = 1;
   mwd_.AccountsList.bAccountSelected = TRUE;
-  mwd_.AccountsList.ulRecord_Num = b.Record_Number;
+  mwd_.Session.ulRecord_Num = b.Record_Number;
 
   pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::QIF);
@@ -544,7 +544,7 @@ TEST_F(ImportDialogTest, ImportRebuildsTheAccountsViewForTheSelectedTab) {
 
   const AccountsListState& d = mwd_.AccountsList;
   EXPECT_EQ(mwd_.usScreen, SCREEN_ACCOUNTS);
-  ASSERT_EQ(d.ulNumAcct, 3u);
+  ASSERT_EQ(mwd_.Session.ulNumAcct, 3u);
   ASSERT_EQ(d.ulDisplayCount, 2u);
   EXPECT_STREQ(d.pAccountDisp[0]->Account_Holder, "B");
   EXPECT_STREQ(d.pAccountDisp[1]->Account_Holder, "C");
@@ -565,8 +565,8 @@ TEST_F(ImportDialogTest, ImportWithNoViewShownLeavesTheMainWindowAlone) {
             1u);
   EXPECT_THAT(Payees(home.Record_Number), ElementsAre("First"));
   EXPECT_EQ(mwd_.usScreen, SCREEN_NONE);
-  EXPECT_EQ(mwd_.AccountsList.pAccount, nullptr);
-  EXPECT_EQ(mwd_.AccountsList.ulNumAcct, 0u);
+  EXPECT_EQ(mwd_.Session.pAccount, nullptr);
+  EXPECT_EQ(mwd_.Session.ulNumAcct, 0u);
   auto boxes = pmt::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "1 File Imported\r\n1 Deposits\r\n0 Withdrawals\r\n0 Check image(s)");

@@ -40,12 +40,12 @@ TEST_F(AccountsList, EmptyStoreOpensWithEmptyRowsAndZeroTotal) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_TRUE(MainWindowData->bAccountOpened);
+        EXPECT_TRUE(MainWindowData->Session.bAccountOpened);
         EXPECT_EQ(A().ulDisplayCount, 0u);
         EXPECT_EQ(A().dTotalBalance, 0.0);
         EXPECT_EQ(ScrollLast(), 0);
         EXPECT_GE(A().MaxLines, 1);
-        EXPECT_STREQ(A().pAccount_Types[0].Description, "All Accounts");
+        EXPECT_STREQ(MainWindowData->Session.pAccount_Types[0].Description, "All Accounts");
         // empty rows are white
         const POINTL c = RowCentre(0);
         EXPECT_EQ(ClientPel(c.x, c.y), 0xFFFFFFu);
@@ -61,9 +61,9 @@ TEST_F(AccountsList, EmptyStoreOpensWithEmptyRowsAndZeroTotal) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
-        EXPECT_FALSE(MainWindowData->bAccountOpened);
+        EXPECT_FALSE(MainWindowData->Session.bAccountOpened);
         EXPECT_EQ(A().hwndScroll, NULLHANDLE);
-        EXPECT_EQ(A().pAccount_Types, nullptr);
+        EXPECT_EQ(MainWindowData->Session.pAccount_Types, nullptr);
         return false;
       },
   });
@@ -97,8 +97,8 @@ TEST_F(AccountsList, TypeTabListsItsAccountsWithTheirTotalAndClearsTheSelection)
       },
       [&] {
         EXPECT_EQ(A().usTabSelected, 2);
-        EXPECT_EQ(A().pAccount_Types[2].Selected, 1);
-        EXPECT_EQ(A().pAccount_Types[0].Selected, 0);
+        EXPECT_EQ(MainWindowData->Session.pAccount_Types[2].Selected, 1);
+        EXPECT_EQ(MainWindowData->Session.pAccount_Types[0].Selected, 0);
         EXPECT_EQ(A().ulDisplayCount, 2u);
         for (ULONG i = 0; i < A().ulDisplayCount; ++i)
           EXPECT_EQ(A().pAccountDisp[i]->Account_Type, 2);
@@ -139,7 +139,7 @@ TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister)
         return true;
       },
       [&] {
-        EXPECT_EQ(A().ulRecord_Num, second);
+        EXPECT_EQ(MainWindowData->Session.ulRecord_Num, second);
         EXPECT_TRUE(A().bOnTheMove);
         const LONG top = A().rWindowMove.yTop;
         t::PumpFor(1250, 50);
@@ -161,7 +161,7 @@ TEST_F(AccountsList, DoubleClickSlidesForTwoAndAHalfSecondsThenOpensTheRegister)
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
         EXPECT_TRUE(WinIsWindowVisible(A().hwndScroll));
         EXPECT_TRUE(A().bAccountSelected);
-        EXPECT_EQ(A().ulRecord_Num, second);
+        EXPECT_EQ(MainWindowData->Session.ulRecord_Num, second);
         EXPECT_LT(A().ulListNum, A().ulDisplayCount);
         if (A().ulListNum < A().ulDisplayCount) {
           EXPECT_EQ(A().pAccountDisp[A().ulListNum]->Record_Number, second);

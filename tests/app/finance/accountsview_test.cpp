@@ -84,7 +84,7 @@ TEST_F(AccountsList, ThirteenTabsPageWithTheScrollBoxes) {
       },
       [&] {
         const AccountsListState& a = A();
-        EXPECT_EQ(a.ulNumTypes, 12u) << "the store's twelve account types";
+        EXPECT_EQ(MainWindowData->Session.ulNumTypes, 12u) << "the store's twelve account types";
         const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
         LONG n = 2;
         while (n * a.usTabSize < width) ++n;
@@ -145,7 +145,7 @@ TEST_F(AccountsList, TabsAreWideEnoughForEveryTypeNameCentredAndWhole) {
     const AccountsListState& a = A();
     EXPECT_GT(a.usTabSize, 100) << "MONEY MARKET needs more than 100 pels";
     const LONG j = kMoneyMarket - LONG(a.usTabStart);
-    if (a.ulNumTypes < 5u || j >= a.usVisibleTabs) {
+    if (MainWindowData->Session.ulNumTypes < 5u || j >= a.usVisibleTabs) {
       ADD_FAILURE() << "MONEY MARKET is not among the visible tabs";
       return false;
     }

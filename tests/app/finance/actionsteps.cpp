@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "commandids.h"
 #include "ctltest.h"
@@ -117,7 +118,7 @@ std::vector<Step> OpenCategoriesOnFirstLine(std::function<void()> seed) {
         return true;
       },
       [] {
-        const RECTL r = CategoryLineRect(MainWindowData->Category, 0);
+        const RECTL r = CategoryLineRect(MainWindowData->Categories, 0);
         ClickAtClient(r.xLeft + 40, (r.yBottom + r.yTop) / 2);
         return true;
       },

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorybudgetdlg.h"
 #include "categorydata.h"
@@ -62,7 +63,7 @@ class BudgetDialog : public CategoryProgramTest {
           return true;
         },
         [] {
-          const RECTL r = CategoryLineRect(MainWindowData->Category, 0);
+          const RECTL r = CategoryLineRect(MainWindowData->Categories, 0);
           POINTL pt{r.xLeft + 40, (r.yBottom + r.yTop) / 2};
           WinMapWindowPoints(hwndClient, HWND_DESKTOP, &pt, 1);
           platform::pm::test::Click(1, pt.x, pt.y);

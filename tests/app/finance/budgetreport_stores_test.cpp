@@ -15,6 +15,7 @@
 #include "budgetreport.h"
 #include "budgetreportfixture.h"
 #include "categorydata.h"
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorytree.h"
 #include "commandids.h"
@@ -81,7 +82,7 @@ TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
 TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
   if (std::string(TestStoreName()) != "finsql") GTEST_SKIP() << "the store whose report has figures";
   const auto category_line = [](const char* name) -> long {
-    CATEGORY_STRUCT& c = MainWindowData->Category;
+    const SessionState& c = MainWindowData->Session;
     for (ULONG i = 0;; ++i) {
       ULONG counter = 0;
       USHORT level = 0;
@@ -118,12 +119,12 @@ TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
       [&] {
         const long line = category_line("Groceries");
         EXPECT_GE(line, 0);
-        click(CategoryLineRect(MainWindowData->Category, ULONG(line)));
+        click(CategoryLineRect(MainWindowData->Categories, ULONG(line)));
         return line >= 0;
       },
       [&] {
         platform::pm::test::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
-        click(MainWindowData->Category.rButtons[2]);  // "Delete..."
+        click(MainWindowData->Categories.rButtons[2]);  // "Delete..."
         return true;
       },
       [&] {

@@ -45,8 +45,8 @@ TEST_F(CategoriesView, ListsTheTreeInPreorderIndentedWithSubAsType) {
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_CATEGORIES);
         EXPECT_EQ(C().usScreenSave, SCREEN_NONE);
-        EXPECT_EQ(C().ulCatCount, 2u);
-        EXPECT_EQ(C().ulTotCount, 5u);
+        EXPECT_EQ(S().ulCatCount, 2u);
+        EXPECT_EQ(S().ulTotCount, 5u);
         // Income before expense at the top level; each category's subtree follows it.
         EXPECT_EQ(Tree(), (std::vector<std::string>{"Az/0", "Aa/0", "Ab/1", "Ac/2", "Ad/3"}));
         EXPECT_GT(C().MaxLines, 5u);
@@ -71,7 +71,7 @@ TEST_F(CategoriesView, ListsTheTreeInPreorderIndentedWithSubAsType) {
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_CATEGORIES), NULLHANDLE);
-        EXPECT_EQ(C().ulTotCount, 5u) << "the tree stays loaded";
+        EXPECT_EQ(S().ulTotCount, 5u) << "the tree stays loaded";
         return false;
       },
   });
@@ -118,7 +118,7 @@ TEST_F(CategoriesView, DeleteTakesTheWholeSubtreeOrShowsWhyNot) {
           EXPECT_EQ(boxes[1].title, "Database Error");
           EXPECT_EQ(boxes[1].text, "Database error 100 in deleting record. Changes not saved");
           for (ULONG n : {a, b, c, d}) EXPECT_TRUE(ReadCategory(n, &k)) << n;
-          EXPECT_EQ(C().ulTotCount, 4u);
+          EXPECT_EQ(S().ulTotCount, 4u);
           EXPECT_TRUE(C().bSelected);
         } else {
           EXPECT_EQ(boxes.size(), 1u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categoriesviewfixture.h"
 #include "categorydata.h"
@@ -37,8 +38,8 @@ TEST_F(CategoriesView, AnEmptyTableLeavesOnlyNewAndExitUsable) {
         return true;
       },
       [&] {
-        EXPECT_EQ(C().ulTotCount, 0u);
-        EXPECT_EQ(C().Cat_Data, nullptr);
+        EXPECT_EQ(S().ulTotCount, 0u);
+        EXPECT_EQ(S().Cat_Data, nullptr);
         EXPECT_EQ(ButtonStates(), (std::vector<SHORT>{0, -1, -1, -1, 0}));
         EXPECT_EQ(ScrollLast(), 0);
         // A disabled button is drawn dark and answers a press with the error alarm only.
@@ -69,7 +70,7 @@ TEST_F(CategoriesView, ButtonsFollowTheSelectedLineInAndOutOfView) {
         return true;
       },
       [&] {
-        EXPECT_EQ(C().ulTotCount, 40u);
+        EXPECT_EQ(S().ulTotCount, 40u);
         EXPECT_LT(C().MaxLines, 40u);
         EXPECT_EQ(ScrollLast(), LONG(40 - C().MaxLines));
         ClickLine(0);
@@ -137,7 +138,7 @@ TEST_F(CategoriesView, ReopeningWhileShownKeepsOneScrollBarAndEscReturns) {
         EXPECT_EQ(C().usScreenSave, SCREEN_NONE) << "still the view from before";
         EXPECT_FALSE(WinIsWindow(hab, first));
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_CATEGORIES), C().hwndButtons[0]);
-        EXPECT_EQ(C().ulTotCount, 1u);
+        EXPECT_EQ(S().ulTotCount, 1u);
         platform::pm::test::Press(platform::display::kKeyEscape);
         return true;
       },
@@ -175,7 +176,7 @@ TEST_F(CategoriesView, ATabOnlyChangesTheHighlight) {
         EXPECT_EQ(ClientPel(tabs.xLeft + LONG(C().ulTabLen) + 3, tabs.yBottom + 3), 0xCBBE9Fu)
             << "selected";
         EXPECT_EQ(ClientPel(tabs.xLeft + 3, tabs.yBottom + 3), 0xA7987Au);
-        EXPECT_EQ(C().ulTotCount, 2u) << "every category is still listed";
+        EXPECT_EQ(S().ulTotCount, 2u) << "every category is still listed";
         return false;
       },
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "categorieslayout.h"
 #include "categoriesview.h"
 #include "categorydata.h"
 #include "categorytree.h"
@@ -23,7 +24,8 @@ constexpr uint32_t kListBack = 0xFFFBF0;
 
 class CategoriesView : public CategoryProgramTest {
  protected:
-  static CATEGORY_STRUCT& C() { return MainWindowData->Category; }
+  static CategoriesState& C() { return MainWindowData->Categories; }
+  static SessionState& S() { return MainWindowData->Session; }
 
   // The store's order and depth of every node, as "name/level", in pre-order.
   static std::vector<std::string> Tree() {
@@ -32,7 +34,7 @@ class CategoriesView : public CategoryProgramTest {
       ULONG counter = 0;
       USHORT level = 0;
       CATEGORY c;
-      if (!GetCategoryRecord(C().Cat_Data, C().ulCatCount, i, &counter, &c, &level)) break;
+      if (!GetCategoryRecord(S().Cat_Data, S().ulCatCount, i, &counter, &c, &level)) break;
       out.push_back(std::string(c.Name) + "/" + std::to_string(level));
     }
     return out;

@@ -176,7 +176,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                     CATEGORY c;
                     EXPECT_TRUE(FindCategory(0, "Groceries", &c));
                     EXPECT_EQ(FindCategory(0, "Home", &c), !edit);
-                    EXPECT_EQ(MainWindowData->Category.ulTotCount, edit ? 1u : 2u);
+                    EXPECT_EQ(MainWindowData->Session.ulTotCount, edit ? 1u : 2u);
                     return false;
                   }}});
   }

@@ -66,9 +66,9 @@ class EntryForm : public RegisterFixture {
                MPFROMSHORT(TRUE));
   }
   static LONG AccountIndex(USHORT number) {
-    const AccountsListState& a = MainWindowData->AccountsList;
-    for (ULONG i = 0; i < a.ulNumAcct; ++i)
-      if (a.pAccount[i].Record_Number == number) return LONG(i);
+    const SessionState& s = MainWindowData->Session;
+    for (ULONG i = 0; i < s.ulNumAcct; ++i)
+      if (s.pAccount[i].Record_Number == number) return LONG(i);
     return -1;
   }
   // The category list's lines.

@@ -90,7 +90,7 @@ bool ImportedBefore(const char* holder, const char* name, const fs::path& file) 
 
 // ---- driving the program ---------------------------------------------------------------------
 
-CATEGORY_STRUCT& Categories() { return MainWindowData->Category; }
+const SessionState& Session() { return MainWindowData->Session; }
 
 std::vector<std::string> CategoryNames() {
   std::vector<std::string> out;
@@ -98,8 +98,7 @@ std::vector<std::string> CategoryNames() {
     ULONG counter = 0;
     USHORT level = 0;
     CATEGORY c;
-    if (!GetCategoryRecord(Categories().Cat_Data, Categories().ulCatCount, i, &counter, &c,
-                           &level))
+    if (!GetCategoryRecord(Session().Cat_Data, Session().ulCatCount, i, &counter, &c, &level))
       break;
     out.push_back(Trim(c.Name));
   }
@@ -408,7 +407,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
         },
         [] {
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
-          const AccountsListState& d = MainWindowData->AccountsList;
+          const SessionState& d = MainWindowData->Session;
           for (ULONG k = 0; k < d.ulNumAcct; ++k)
             if (Trim(d.pAccount[k].Account_Name) == "Savings")
               WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM,

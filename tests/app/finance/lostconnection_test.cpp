@@ -124,7 +124,7 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
             << boxes()[0].text;
         EXPECT_TRUE(Names(boxes()[0], kLost)) << boxes()[0].text;
         EXPECT_EQ(t::MessageBoxes().size(), 1u) << "one box for one loss";
-        EXPECT_FALSE(MainWindowData->bAccountOpened);
+        EXPECT_FALSE(MainWindowData->Session.bAccountOpened);
         EXPECT_NE(MainWindowData->usScreen, SCREEN_ACCOUNTS);
         EXPECT_EQ(isDBConnected(), 0);
         proxy_->Thaw();
@@ -134,15 +134,15 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       [&] {
         EXPECT_EQ(t::MessageBoxes().size(), 1u);
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->AccountsList.ulNumAcct, 1u);
-        STEP_REQUIRE(MainWindowData->AccountsList.pAccount_Types != nullptr);
-        EXPECT_STREQ(MainWindowData->AccountsList.pAccount_Types[1].Description, "CHECKING");
+        EXPECT_EQ(MainWindowData->Session.ulNumAcct, 1u);
+        STEP_REQUIRE(MainWindowData->Session.pAccount_Types != nullptr);
+        EXPECT_STREQ(MainWindowData->Session.pAccount_Types[1].Description, "CHECKING");
         EXPECT_EQ(isDBConnected(), 1);
         actions::Command(IDC_CLOSE_ACCOUNTS);
         return true;
       },
       [&] {
-        EXPECT_FALSE(MainWindowData->bAccountOpened);
+        EXPECT_FALSE(MainWindowData->Session.bAccountOpened);
         proxy_->Stop();  // the server restarts
         proxy_->Start();
         t::ScriptMessageBox(MBID_CANCEL);
@@ -152,14 +152,14 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       [&] {
         STEP_REQUIRE(boxes().size() == 2u);
         EXPECT_TRUE(Names(boxes()[1], kLost)) << boxes()[1].text;
-        EXPECT_FALSE(MainWindowData->bAccountOpened);
+        EXPECT_FALSE(MainWindowData->Session.bAccountOpened);
         actions::Command(IDC_ACCOUNTS);
         return true;
       },
       [&] {
         EXPECT_EQ(t::MessageBoxes().size(), 2u);
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        return MainWindowData->AccountsList.ulNumAcct == 1u && click();
+        return MainWindowData->Session.ulNumAcct == 1u && click();
       },
       doubleClick,
       [&] {
@@ -182,7 +182,7 @@ TEST_F(LostConnection, TheAccountsListNamesTheLostConnectionAndTheNextOpeningWor
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ACCOUNTS);
-        EXPECT_EQ(MainWindowData->AccountsList.ulNumAcct, 1u);
+        EXPECT_EQ(MainWindowData->Session.ulNumAcct, 1u);
         return click();
       },
       doubleClick,

@@ -195,23 +195,23 @@ TEST_F(MainWindow, ScrollingMovesByLineAndPageAndMarksAListOnlyUpdate) {
       positions.push_back(LONG(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))));
     };
     p->usScreen = SCREEN_CATEGORIES;
-    p->Category.MaxLines = 12;
+    p->Categories.MaxLines = 12;
     scroll(SB_PAGEDOWN);       // 12
     scroll(SB_LINEDOWN);       // 13
     scroll(SB_PAGEUP);         // 1
     scroll(SB_PAGEUP);         // 0, not below
     scroll(SB_SLIDERPOSITION, 40);
-    EXPECT_TRUE(p->Category.bSliderUpdate);
-    p->Category.bSliderUpdate = FALSE;
+    EXPECT_TRUE(p->Categories.bSliderUpdate);
+    p->Categories.bSliderUpdate = FALSE;
     scroll(SB_ENDSCROLL);
-    EXPECT_FALSE(p->Category.bSliderUpdate) << "end of scroll repaints nothing";
+    EXPECT_FALSE(p->Categories.bSliderUpdate) << "end of scroll repaints nothing";
     p->usScreen = SCREEN_REGISTER;
     scroll(SB_PAGEDOWN);       // + 5 outside the categories view
     scroll(SB_LINEUP);
     EXPECT_TRUE(p->Register.bSliderUpdate);
     EXPECT_TRUE(p->Register.bRegisterUpdate);
     p->usScreen = SCREEN_NONE;
-    p->Category.bSliderUpdate = FALSE;
+    p->Categories.bSliderUpdate = FALSE;
     WinDestroyWindow(bar);
     return false;
   }});
@@ -222,16 +222,16 @@ TEST_F(MainWindow, DrawnButtonsShowPressedWhileTheButtonIsDown) {
   RunSteps({[&] {
     MAINWINDOWDATA* p = MainWindowData;
     p->usScreen = SCREEN_CATEGORIES;
-    p->Category.usMaxButtons = 2;
-    p->Category.rButtons[0] = {10, 10, 90, 40};
-    p->Category.rButtons[1] = {100, 10, 180, 40};
-    p->Category.sButtonState[1] = -1;
+    p->Categories.usMaxButtons = 2;
+    p->Categories.rButtons[0] = {10, 10, 90, 40};
+    p->Categories.rButtons[1] = {100, 10, 180, 40};
+    p->Categories.sButtonState[1] = -1;
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(20, 20), MPVOID);
-    EXPECT_EQ(p->Category.sButtonState[0], 1);
+    EXPECT_EQ(p->Categories.sButtonState[0], 1);
     WinSendMsg(hwndClient, WM_BUTTON1UP, MPFROM2SHORT(500, 500), MPVOID);
-    EXPECT_EQ(p->Category.sButtonState[0], 0);
+    EXPECT_EQ(p->Categories.sButtonState[0], 0);
     WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(120, 20), MPVOID);
-    EXPECT_EQ(p->Category.sButtonState[1], -1);
+    EXPECT_EQ(p->Categories.sButtonState[1], -1);
     EXPECT_EQ(platform::pm::test::Alarms(), (std::vector<ULONG>{WA_ERROR}));
 
     p->usScreen = SCREEN_ACCOUNTS;
@@ -395,12 +395,13 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
       DBCommit();
     }
     AccountsListState& a = p->AccountsList;
-    a.ulNumAcct = 4;
-    a.pAccount = Alloc<ACCOUNT>(4);
+    SessionState& s = p->Session;
+    s.ulNumAcct = 4;
+    s.pAccount = Alloc<ACCOUNT>(4);
     a.pAccountDisp = Alloc<ACCOUNT*>(4);
-    a.ulNumTypes = 3;
-    a.pAccount_Types = Alloc<ACCOUNT_TYPES>(4);
-    a.pAccount_Types[2].Selected = 1;
+    s.ulNumTypes = 3;
+    s.pAccount_Types = Alloc<ACCOUNT_TYPES>(4);
+    s.pAccount_Types[2].Selected = 1;
 
     // Not reloaded: the dialog was cancelled, or no view is shown.
     AfterImportDialog(p, 0);
@@ -417,15 +418,15 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
 
     // The selection follows its account; an editing form gives way to the accounts list.
     a.bAccountSelected = TRUE;
-    a.ulRecord_Num = a.pAccountDisp[1]->Record_Number;
+    s.ulRecord_Num = a.pAccountDisp[1]->Record_Number;
     a.ulListNum = 0;
-    a.pAccount_Types[2].Selected = 0;  // tab 0: every account
+    s.pAccount_Types[2].Selected = 0;  // tab 0: every account
     p->usScreen = SCREEN_EDITACCOUNT;
     p->pAccountForm = Alloc<AccountFormState>(1);
     AfterImportDialog(p, 1);
     EXPECT_EQ(a.ulDisplayCount, 4u);
     EXPECT_TRUE(a.bAccountSelected);
-    EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, a.ulRecord_Num);
+    EXPECT_EQ(a.pAccountDisp[a.ulListNum]->Record_Number, s.ulRecord_Num);
     EXPECT_EQ(p->usScreen, SCREEN_ACCOUNTS);
     EXPECT_EQ(p->pAccountForm, nullptr);
     p->usScreen = SCREEN_NONE;

@@ -376,7 +376,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
   RunSteps({
       [&] {
         account = AddAccount("Ed", "Main", "1");
-        MainWindowData->bAccountOpened = TRUE;
+        MainWindowData->Session.bAccountOpened = TRUE;
         pmt::ScriptMessageBox(MBID_CANCEL);
         Open(file, IDC_IMPORT_QFX);
         return true;
@@ -388,7 +388,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
                   "It is not possible to import an .QFX while the Accounts Window is open");
         EXPECT_EQ(refused[0].style, ULONG(MB_CANCEL));
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
-        MainWindowData->bAccountOpened = FALSE;
+        MainWindowData->Session.bAccountOpened = FALSE;
         pmt::ClearDialogRecords();
         // The dialog cancelled.
         pmt::ScriptFileDialog({DID_CANCEL, {}});

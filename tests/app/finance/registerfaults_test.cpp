@@ -65,9 +65,9 @@ class StoreFaults : public EntryForm {
     insertFault = updateFault = crossFault = Fault{};
   }
   static void ChooseTransferTo(USHORT account) {
-    const AccountsListState& a = MainWindowData->AccountsList;
-    for (ULONG i = 0; i < a.ulNumAcct; ++i)
-      if (a.pAccount[i].Record_Number == account)
+    const SessionState& s = MainWindowData->Session;
+    for (ULONG i = 0; i < s.ulNumAcct; ++i)
+      if (s.pAccount[i].Record_Number == account)
         WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),
                    MPFROMSHORT(TRUE));
   }

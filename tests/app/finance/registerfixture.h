@@ -104,28 +104,29 @@ class RegisterFixture : public ProgramTest {
   static void OpenRegister(USHORT open) {
     MAINWINDOWDATA* p = MainWindowData;
     AccountsListState& a = p->AccountsList;
-    DosFreeMem(a.pAccount);
+    SessionState& s = p->Session;
+    DosFreeMem(s.pAccount);
     DosFreeMem(a.pAccountDisp);
     ULONG count = 0;
     EXPECT_EQ(DBNumAccounts(&count), 0);
     PVOID mem = nullptr;
     EXPECT_EQ(DosAllocMem(&mem, ULONG(sizeof(ACCOUNT) * (count + 1)), fALLOC), 0u);
-    a.pAccount = static_cast<ACCOUNT*>(mem);
+    s.pAccount = static_cast<ACCOUNT*>(mem);
     EXPECT_EQ(DosAllocMem(&mem, ULONG(sizeof(ACCOUNT*) * (count + 1)), fALLOC), 0u);
     a.pAccountDisp = static_cast<ACCOUNT**>(mem);
     ULONG n = 0;
     if (DBOpenAllAccountCursor() == 0) {
-      while (n < count && DBFetchAllAccountsCursor(&a.pAccount[n]) == 0) ++n;
+      while (n < count && DBFetchAllAccountsCursor(&s.pAccount[n]) == 0) ++n;
       DBCloseAllAccountCursor();
     }
-    a.ulNumAcct = n;
+    s.ulNumAcct = n;
     a.ulDisplayCount = n;
     for (ULONG i = 0; i < n; ++i) {
-      a.pAccountDisp[i] = &a.pAccount[i];
-      if (a.pAccount[i].Record_Number == open) a.ulListNum = i;
+      a.pAccountDisp[i] = &s.pAccount[i];
+      if (s.pAccount[i].Record_Number == open) a.ulListNum = i;
     }
     a.bAccountSelected = TRUE;
-    a.ulRecord_Num = open;
+    s.ulRecord_Num = open;
     ShowView(hwndClient, p, SCREEN_REGISTER);
   }
 

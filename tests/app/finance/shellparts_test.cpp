@@ -356,7 +356,7 @@ TEST(PopupChoice, ByViewAndRegion) {
   a.InflateX = a.InflateY = -25;
   a.rAccount = {78, 180, 945, 664};
   a.usTabSize = 100;
-  a.ulNumTypes = 3;
+  d.Session.ulNumTypes = 3;
   a.rTab = {52, 0, 467, 153};
   struct Case {
     USHORT view;

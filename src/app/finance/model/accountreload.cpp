@@ -1,11 +1,13 @@
 #include "accountreload.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "childwindows.h"
 #include "dosmemory.h"
 #include "pmwin.h"
 #include "store.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -24,31 +26,58 @@ void Loaded(ACCOUNT* account) {
   RefreshEntryCount(account);
 }
 
-void FreeArrays(AccountsListState* a) {
-  DosFreeMem(a->pAccount);
+void FreeArrays(SessionState* s, AccountsListState* a) {
+  DosFreeMem(s->pAccount);
   DosFreeMem(a->pAccountDisp);
-  a->pAccount = nullptr;
+  s->pAccount = nullptr;
   a->pAccountDisp = nullptr;
-  a->ulNumAcct = 0;
+  s->ulNumAcct = 0;
   a->ulDisplayCount = 0;
   a->dTotalBalance = 0;
 }
 
 }  // namespace
 
-ULONG SelectedTab(const AccountsListState* a) {
-  if (a->pAccount_Types == nullptr) return 0;
-  for (ULONG i = 0; i <= a->ulNumTypes; ++i)
-    if (a->pAccount_Types[i].Selected == 1) return i;
+ULONG SelectedTab(const SessionState* s) {
+  if (s->pAccount_Types == nullptr) return 0;
+  for (ULONG i = 0; i <= s->ulNumTypes; ++i)
+    if (s->pAccount_Types[i].Selected == 1) return i;
   return 0;
 }
 
-void FilterAccounts(AccountsListState* a, ULONG ulTab) {
+ACCOUNT_LOAD LoadAccountTypes(SessionState* s) {
+  DosFreeMem(s->pAccount_Types);
+  s->pAccount_Types = nullptr;
+  s->ulNumTypes = 0;
+  ULONG n = 0;
+  if (DBNumAccount_Type(&n) != 0) return ACCLOAD_COUNT;
+  PVOID mem = nullptr;
+  if (DosAllocMem(&mem, (n + 1) * sizeof(ACCOUNT_TYPES), fALLOC) != 0) return ACCLOAD_MEMORY;
+  s->pAccount_Types = static_cast<ACCOUNT_TYPES*>(mem);
+  s->ulNumTypes = n;
+  ACCOUNT_TYPES& all = s->pAccount_Types[0];
+  all.Record_Number = 0;
+  std::snprintf(all.Description, sizeof all.Description, "%s", "All Accounts");
+  all.Selected = 1;
+  for (ULONG i = 1; i <= n; ++i) {
+    ACCOUNT_TYPES& t = s->pAccount_Types[i];
+    t.Record_Number = i;
+    if (LONG rc = DBSelectAccount_Type(&t); rc != 0)
+      std::snprintf(t.Description, sizeof t.Description, "Error %d on select", int(rc));
+    else
+      TrimTrailing(t.Description);
+    t.Record_Number = i;
+    t.Selected = 0;
+  }
+  return ACCLOAD_OK;
+}
+
+void FilterAccounts(const SessionState* s, AccountsListState* a, ULONG ulTab) {
   a->dTotalBalance = 0;
   a->ulDisplayCount = 0;
-  if (a->pAccount == nullptr || a->pAccountDisp == nullptr) return;
-  for (ULONG n = 0; n < a->ulNumAcct; ++n) {
-    ACCOUNT& account = a->pAccount[n];
+  if (s->pAccount == nullptr || a->pAccountDisp == nullptr) return;
+  for (ULONG n = 0; n < s->ulNumAcct; ++n) {
+    ACCOUNT& account = s->pAccount[n];
     if (ulTab == 0 || account.Account_Type == ulTab) {
       a->pAccountDisp[a->ulDisplayCount++] = &account;
       a->dTotalBalance += account.Account_Balance;
@@ -56,8 +85,8 @@ void FilterAccounts(AccountsListState* a, ULONG ulTab) {
   }
 }
 
-ACCOUNT_LOAD LoadAccounts(AccountsListState* a, ULONG ulTab, LONG* plRc) {
-  FreeArrays(a);
+ACCOUNT_LOAD LoadAccounts(SessionState* s, AccountsListState* a, ULONG ulTab, LONG* plRc) {
+  FreeArrays(s, a);
   *plRc = 0;
   ULONG count = 0;
   if (LONG rc = DBNumAccounts(&count); rc != 0) {
@@ -71,31 +100,31 @@ ACCOUNT_LOAD LoadAccounts(AccountsListState* a, ULONG ulTab, LONG* plRc) {
     DosFreeMem(accounts);
     return ACCLOAD_MEMORY;
   }
-  a->pAccount = static_cast<ACCOUNT*>(accounts);
+  s->pAccount = static_cast<ACCOUNT*>(accounts);
   a->pAccountDisp = static_cast<ACCOUNT**>(display);
-  a->ulNumAcct = count;
+  s->ulNumAcct = count;
   if (LONG rc = DBOpenAllAccountCursor(); rc != 0) {
-    FreeArrays(a);
+    FreeArrays(s, a);
     *plRc = rc;
     return ACCLOAD_CURSOR;
   }
   ULONG fetched = 0;
-  while (fetched < count && DBFetchAllAccountsCursor(&a->pAccount[fetched]) == 0) {
-    Loaded(&a->pAccount[fetched]);
+  while (fetched < count && DBFetchAllAccountsCursor(&s->pAccount[fetched]) == 0) {
+    Loaded(&s->pAccount[fetched]);
     ++fetched;
   }
   DBCloseAllAccountCursor();
   // Fewer rows than counted (an account went meanwhile): only the ones read are listed.
-  a->ulNumAcct = fetched;
-  FilterAccounts(a, ulTab);
+  s->ulNumAcct = fetched;
+  FilterAccounts(s, a, ulTab);
   return ACCLOAD_OK;
 }
 
-void FindSelectionAgain(AccountsListState* a, BOOL fHighlight) {
+void FindSelectionAgain(const SessionState* s, AccountsListState* a, BOOL fHighlight) {
   if (!a->bAccountSelected) return;
   a->bAccountSelected = FALSE;
   for (ULONG i = 0; i < a->ulDisplayCount; ++i) {
-    if (a->pAccountDisp[i]->Record_Number == a->ulRecord_Num) {
+    if (a->pAccountDisp[i]->Record_Number == s->ulRecord_Num) {
       if (fHighlight) a->pAccountDisp[i]->bSelected = TRUE;
       a->ulListNum = i;
       a->bAccountSelected = TRUE;
@@ -105,29 +134,57 @@ void FindSelectionAgain(AccountsListState* a, BOOL fHighlight) {
   a->ulListNum = 0;
 }
 
+ACCOUNT* SelectedAccount(const AccountsListState& a) {
+  if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
+    return nullptr;
+  return a.pAccountDisp[a.ulListNum];
+}
+
+BOOL RebuildAccounts(SessionState* s, AccountsListState* a) {
+  const ULONG tab = SelectedTab(s);
+  const BOOL wasSelected = a->bAccountSelected;
+  a->bAccountSelected = FALSE;
+  LONG rc = 0;
+  // No account array after a successful load: the store holds no accounts.
+  if (LoadAccounts(s, a, tab, &rc) != ACCLOAD_OK || s->pAccount == nullptr) return FALSE;
+  a->bAccountSelected = wasSelected;
+  FindSelectionAgain(s, a, TRUE);
+  if (!a->bAccountSelected) a->ulListNum = 0;
+  return TRUE;
+}
+
+void FreeAccounts(SessionState* s, AccountsListState* a) {
+  FreeArrays(s, a);
+  DosFreeMem(s->pAccount_Types);
+  s->pAccount_Types = nullptr;
+  s->ulNumTypes = 0;
+  s->ulRecord_Num = 0;
+}
+
 void AfterImportDialog(MAINWINDOWDATA* p, ULONG ulResult) {
   if (p == nullptr || ulResult != 1) return;
-  if (p->AccountsList.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
+  if (p->Session.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
   ReloadAccountList(p);
 }
 
 void ReloadAccountList(MAINWINDOWDATA* p) {
+  SessionState& s = p->Session;
   AccountsListState& a = p->AccountsList;
-  if (a.pAccount == nullptr || a.pAccountDisp == nullptr) return;
+  if (s.pAccount == nullptr || a.pAccountDisp == nullptr) return;
   if (DBOpenAllAccountCursor() != 0) return;
 
-  const ULONG selected = SelectedTab(&a);
+  const ULONG selected = SelectedTab(&s);
   ULONG fetched = 0;
-  while (fetched < a.ulNumAcct && DBFetchAllAccountsCursor(&a.pAccount[fetched]) == 0) {
-    Loaded(&a.pAccount[fetched]);
+  while (fetched < s.ulNumAcct && DBFetchAllAccountsCursor(&s.pAccount[fetched]) == 0) {
+    Loaded(&s.pAccount[fetched]);
     ++fetched;
   }
   DBCloseAllAccountCursor();
-  a.ulNumAcct = fetched;
-  FilterAccounts(&a, selected);
+  s.ulNumAcct = fetched;
+  FilterAccounts(&s, &a, selected);
 
   // The fetch rewrote the records: find the selected account again by its number.
-  FindSelectionAgain(&a, TRUE);
+  FindSelectionAgain(&s, &a, TRUE);
 
   UnRegisterWindow();
   WinInvalidateRect(hwndFrame, nullptr, TRUE);

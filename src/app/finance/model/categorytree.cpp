@@ -145,7 +145,7 @@ BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRec
   return TRUE;
 }
 
-void LoadCategoryTree(CATEGORY_STRUCT* c) {
+void LoadCategoryTree(SessionState* c) {
   FreeCategoryData(c->Cat_Data, c->ulCatCount);
   c->Cat_Data = nullptr;
   c->ulCatCount = 0;

@@ -7,8 +7,8 @@
 // FreeCategoryData.
 #pragma once
 
-#include "categorystruct.h"
 #include "records.h"
+#include "session.h"
 
 typedef struct _CATEGORY_DATA_STRUCT {
   CATEGORY Category;                          // as the child-category cursor returned it
@@ -51,6 +51,6 @@ ULONG DeleteDBCategoryData(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount);
 BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRecordNumber,
                        ULONG* pulIndex);
 
-// Loads the whole tree into c (replacing and freeing the one held): the top level counted
+// Loads the whole tree into the session (replacing and freeing the one held): the top level counted
 // first, then GetCategoryData; sets Cat_Data, ulCatCount and ulTotCount (all 0 without a tree).
-void LoadCategoryTree(CATEGORY_STRUCT* c);
+void LoadCategoryTree(SessionState* c);

@@ -122,8 +122,8 @@ void ForEachBoardCell(const MAINWINDOWDATA* pmwd, const RECTL& rcl,
 }
 
 BOOL ListOnlyUpdate(const MAINWINDOWDATA* p) {
-  return p->Register.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Category.bSliderUpdate ||
-         p->Category.bTabClicked || p->Category.bDrawButtons || p->OfxPreview.bSliderUpdate;
+  return p->Register.bSliderUpdate || p->AccountsList.bSliderUpdate || p->Categories.bSliderUpdate ||
+         p->Categories.bTabClicked || p->Categories.bDrawButtons || p->OfxPreview.bSliderUpdate;
 }
 
 namespace {

@@ -152,18 +152,9 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1) {
 
 // ---- commands --------------------------------------------------------------------------------
 
-// The account selected in the accounts list, or null when none is (or the selection lies
-// outside the list shown).
-ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
-  const AccountsListState& a = p->AccountsList;
-  if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
-    return nullptr;
-  return a.pAccountDisp[a.ulListNum];
-}
-
 // Export > "~QIF" / "~CSV" of the accounts pop-up: the export dialog for the selected account.
 void ExportAccount(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
-  ACCOUNT* account = SelectedAccount(p);
+  ACCOUNT* account = SelectedAccount(p->AccountsList);
   if (account == nullptr) return;
   WinDlgBox(HWND_DESKTOP, hwnd, id == IDC_EXPORT_QIF ? QIFFileExportDlgProc : CSVFileExportDlgProc,
             0, IDD_FILEEXPORT, account);

@@ -65,7 +65,8 @@ void FontCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT usCommand) {
       p->fatDisplayFontAccountTabs = fat;
       p->sfDisplayFontAccountTabs = sf;
       a.rTab.xLeft = a.rWindow.xLeft + 1;
-      a.rTab.xRight = a.rTab.xLeft + a.usShadowX + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1);
+      a.rTab.xRight =
+          a.rTab.xLeft + a.usShadowX + LONG(a.usTabSize) * LONG(p->Session.ulNumTypes + 1);
       a.rTab.yBottom = 0;
       a.rTab.yTop = a.rWindow.yTop;
       WinInvalidateRect(hwnd, &a.rTab, TRUE);

@@ -5,20 +5,20 @@
 // view shown, the fonts) and one member per view holding that view's state. Each view's state
 // struct is declared beside the view, in the view's own header (views/<name>view.h) or, for
 // a state two views share, in the header of the part they share (parts/entryform.h,
-// parts/accountform.h); the comments on the members below name it. The store's accounts and
-// account types are held by the accounts list's state and read by the other views;
-// bAccountOpened says whether a register is open. The categories view's state
-// (CATEGORY_STRUCT, categorystruct.h) holds the category tree the category dialogs also use.
+// parts/accountform.h); the comments on the members below name it. What several views share
+// (the store's accounts and account types, the open accounts list and its selected account,
+// the category tree) is the session (model/session.h).
 #pragma once
 
 #include "accountform.h"
 #include "accountsview.h"
-#include "categorystruct.h"
+#include "categoriesview.h"
 #include "entryform.h"
 #include "fontrecords.h"
 #include "globals.h"
 #include "ofxview.h"
 #include "registerview.h"
+#include "session.h"
 #include "pmtypes.h"
 
 // One cell of the background board map.
@@ -54,13 +54,13 @@ typedef struct _MAINWINDOWDATA {
   USHORT BoardsY;              // desktop height / 30 + 1
   HPS hps;                     // the client's own presentation space
   USHORT usScreen;             // the view shown (a SCREEN); only ShowView changes it
+  SessionState Session;        // what several views share (session.h)
   AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
   AccountFormState* pAccountForm;  // SCREEN_WIZARD1-3, SCREEN_EDITACCOUNT (accountform.h)
   RegisterState Register;          // SCREEN_REGISTER (registerview.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
-  CATEGORY_STRUCT Category;        // SCREEN_CATEGORIES (categorystruct.h)
-  BOOL bAccountOpened;
+  CategoriesState Categories;      // SCREEN_CATEGORIES (categoriesview.h)
   FATTRS fatDisplayFontAccount;
   FATTRS fatDisplayFontAccountTabs;
   FATTRS fatDisplayFontRegister;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accountform.h"
+#include "accountreload.h"
 #include "accountsview.h"
 #include "commandids.h"
 #include "globals.h"
@@ -49,13 +50,6 @@ LONG EntryDark(int ring) { return Rgb(30 + 50 * ring, 30 + 50 * ring, 30 + 50 * 
 LONG ListLight(int) { return Rgb(190, 225, 225); }
 LONG ListDark(int) { return Rgb(30, 30, 30); }
 
-// The selected account of the list, or null when the selection names no listed account.
-ACCOUNT* SelectedAccount(MAINWINDOWDATA* p) {
-  AccountsListState& a = p->AccountsList;
-  if (!a.bAccountSelected || a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount)
-    return nullptr;
-  return a.pAccountDisp[a.ulListNum];
-}
 
 void EditRect(HWND hwnd, AccountFormState& f) {
   f.rWindow = FormRect(hwnd);
@@ -122,7 +116,7 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 }
 
 void Save(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT* selected = SelectedAccount(p);
+  ACCOUNT* selected = SelectedAccount(p->AccountsList);
   if (selected == nullptr || p->pAccountForm == nullptr) return;
   AccountFormState& f = *p->pAccountForm;
   ACCOUNT account = *selected;
@@ -231,7 +225,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 }  // namespace
 
 void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
-  ACCOUNT* account = SelectedAccount(p);
+  ACCOUNT* account = SelectedAccount(p->AccountsList);
   if (account == nullptr) return;
   FreeAccountNew(p);
   if (!AllocAccountNew(p)) {

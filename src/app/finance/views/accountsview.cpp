@@ -82,10 +82,11 @@ LONG FontHeight(HPS hps) {
 
 // A tab is 100 pels wide, or as wide as the longest type name needs in the tab font
 // (selected in hps) with the tab's edges and the embossing.
-USHORT TabSize(HPS hps, const AccountsListState& a) {
+USHORT TabSize(HPS hps, const SessionState& session) {
   LONG widest = 0;
-  for (ULONG t = 0; a.pAccount_Types != nullptr && t <= a.ulNumTypes; ++t)
-    widest = std::max(widest, platform::gpi::TextWidth(hps, a.pAccount_Types[t].Description));
+  for (ULONG t = 0; session.pAccount_Types != nullptr && t <= session.ulNumTypes; ++t)
+    widest =
+        std::max(widest, platform::gpi::TextWidth(hps, session.pAccount_Types[t].Description));
   return USHORT(std::clamp<LONG>(widest + 10, 100, 0x7FFF));
 }
 
@@ -97,7 +98,7 @@ void MeasureFonts(MAINWINDOWDATA* p) {
   p->AccountsList.lListFontHeight = FontHeight(hps);
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   p->AccountsList.lTabFontHeight = FontHeight(hps);
-  p->AccountsList.usTabSize = TabSize(hps, p->AccountsList);
+  p->AccountsList.usTabSize = TabSize(hps, p->Session);
   ReleaseFonts(hps);
   if (p->hps == NULLHANDLE) WinReleasePS(hps);
   p->AccountsList.MaxLines = AccountsListLines(p->AccountsList.rWindow, p->AccountsList.lListFontHeight);
@@ -164,35 +165,16 @@ void StoreErrorBox(PCSZ text) {
 }
 
 // Reads the account types into the tabs: "All Accounts" first and selected.
-void LoadTypes(AccountsListState& a) {
-  DosFreeMem(a.pAccount_Types);
-  a.pAccount_Types = nullptr;
-  a.ulNumTypes = 0;
-  ULONG n = 0;
-  if (DBNumAccount_Type(&n) != 0) {
-    StoreErrorBox("Failed to get all accounts type.");
-    return;
-  }
-  PVOID mem = nullptr;
-  if (DosAllocMem(&mem, (n + 1) * sizeof(ACCOUNT_TYPES), fALLOC) != 0) {
-    DatabaseBox("Failed to allocate enough memory.", "Memory Allocation Error");
-    return;
-  }
-  a.pAccount_Types = static_cast<ACCOUNT_TYPES*>(mem);
-  a.ulNumTypes = n;
-  ACCOUNT_TYPES& all = a.pAccount_Types[0];
-  all.Record_Number = 0;
-  std::snprintf(all.Description, sizeof all.Description, "%s", "All Accounts");
-  all.Selected = 1;
-  for (ULONG i = 1; i <= n; ++i) {
-    ACCOUNT_TYPES& t = a.pAccount_Types[i];
-    t.Record_Number = i;
-    if (LONG rc = DBSelectAccount_Type(&t); rc != 0)
-      std::snprintf(t.Description, sizeof t.Description, "Error %d on select", int(rc));
-    else
-      TrimTrailing(t.Description);
-    t.Record_Number = i;
-    t.Selected = 0;
+void LoadTypes(SessionState& session) {
+  switch (LoadAccountTypes(&session)) {
+    case ACCLOAD_COUNT:
+      StoreErrorBox("Failed to get all accounts type.");
+      break;
+    case ACCLOAD_MEMORY:
+      DatabaseBox("Failed to allocate enough memory.", "Memory Allocation Error");
+      break;
+    default:
+      break;
   }
 }
 
@@ -216,10 +198,10 @@ void ReportLoadFailure(ACCOUNT_LOAD r, LONG rc) {
 }
 
 // The description shown for an account type; out-of-range numbers never index the tabs.
-PCSZ TypeText(const AccountsListState& a, USHORT type) {
+PCSZ TypeText(const SessionState& session, USHORT type) {
   if (type == 0) return "Unassigned";
-  if (a.pAccount_Types == nullptr || type > a.ulNumTypes) return "";
-  return a.pAccount_Types[type].Description;
+  if (session.pAccount_Types == nullptr || type > session.ulNumTypes) return "";
+  return session.pAccount_Types[type].Description;
 }
 
 // ---- painting --------------------------------------------------------------------------------
@@ -236,13 +218,13 @@ void Embossed(HPS hps, RECTL r, PCSZ text, ULONG flags, SHORT feature) {
                    kPanelGreen, 80, kBlack);
 }
 
-USHORT VisibleTabs(AccountsListState& a) {
+USHORT VisibleTabs(AccountsListState& a, const SessionState& session) {
   const LONG width = a.rWindow.xRight - a.rWindow.xLeft;
   const LONG size = std::max<LONG>(a.usTabSize, 1);
   LONG n = 2;
   while (n * size < width) ++n;
-  const LONG visible = std::min<LONG>(n - 1, LONG(a.ulNumTypes) + 1);
-  const LONG maxStart = LONG(a.ulNumTypes) + 1 - visible;
+  const LONG visible = std::min<LONG>(n - 1, LONG(session.ulNumTypes) + 1);
+  const LONG maxStart = LONG(session.ulNumTypes) + 1 - visible;
   if (LONG(a.usTabStart) > maxStart) a.usTabStart = USHORT(std::max<LONG>(maxStart, 0));
   return USHORT(std::max<LONG>(visible, 0));
 }
@@ -359,7 +341,7 @@ void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
     most = i == 0 ? int(acc.Entries) : std::max(most, int(acc.Entries));
     lowest = i == 0 ? acc.Account_Balance : std::min(lowest, double(acc.Account_Balance));
     highest = i == 0 ? acc.Account_Balance : std::max(highest, double(acc.Account_Balance));
-    type.Add(TypeText(a, acc.Account_Type));
+    type.Add(TypeText(p->Session, acc.Account_Type));
   }
   char text[40];
   if (a.ulDisplayCount != 0 && a.pAccountDisp != nullptr) {
@@ -457,7 +439,7 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
       ULONG align;
     } cells[6] = {{acc.Account_Holder, DT_LEFT}, {acc.Account_Name, DT_LEFT},
                   {acc.Account_Number, DT_LEFT}, {entries, DT_CENTER},
-                  {balance, DT_RIGHT},          {TypeText(a, acc.Account_Type), DT_LEFT}};
+                  {balance, DT_RIGHT},          {TypeText(p->Session, acc.Account_Type), DT_LEFT}};
     for (int k = 0; k < 6; ++k) {
       RECTL cell{L + a.usSetPoints[k] + (k > 0 ? 1 : 0), yb, L + a.usSetPoints[k + 1], yt};
       WinFillRect(hps, &cell, sel ? kSelectionBlue : kWhite);
@@ -470,17 +452,18 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
 
 void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
+  const SessionState& session = p->Session;
   const RECTL& P = a.rWindow;
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   const LONG h = FontHeight(hps);
   a.lTabFontHeight = h;
-  a.usTabSize = TabSize(hps, a);
-  a.usVisibleTabs = VisibleTabs(a);
-  if (a.pAccount_Types == nullptr) a.usVisibleTabs = 0;
+  a.usTabSize = TabSize(hps, session);
+  a.usVisibleTabs = VisibleTabs(a, session);
+  if (session.pAccount_Types == nullptr) a.usVisibleTabs = 0;
   for (USHORT j = 0; j < a.usVisibleTabs; ++j) {
     const ULONG t = a.usTabStart + j;
-    if (t > a.ulNumTypes) break;
-    const bool sel = a.pAccount_Types[t].Selected == 1;
+    if (t > session.ulNumTypes) break;
+    const bool sel = session.pAccount_Types[t].Selected == 1;
     RECTL r{P.xLeft + LONG(j) * a.usTabSize + 1, P.yBottom - h - 4 - (sel ? 1 : 0), 0,
             P.yBottom};
     r.xRight = r.xLeft + a.usTabSize - 1;
@@ -495,7 +478,7 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
       text.xLeft += 2;
       text.xRight -= 1;
     }
-    Embossed(hps, text, a.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
+    Embossed(hps, text, session.pAccount_Types[t].Description, DT_CENTER | DT_VCENTER,
              sel ? FEATURE_RAISED : FEATURE_SUNKEN);
     const LONG l = sel ? kLightEdge : kDarkEdge, d = sel ? kDarkEdge : kLightEdge;
     Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom, l);
@@ -504,7 +487,7 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
     Line(hps, r.xRight, r.yTop, r.xLeft, r.yTop, sel ? kPanelGreen : kDarkEdge);
   }
   a.rTab = RECTL{P.xLeft + 1, P.yBottom - h - 5,
-                 P.xLeft + 1 + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1), P.yBottom};
+                 P.xLeft + 1 + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1), P.yBottom};
 }
 
 void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
@@ -602,26 +585,27 @@ void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
 
 // ---- clicks ----------------------------------------------------------------------------------
 
-void ClickTab(HWND hwnd, AccountsListState& a, POINTL pt) {
+void ClickTab(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
   const RECTL& P = a.rWindow;
   if (pt.y < P.yBottom - a.lListFontHeight - 6 || pt.y > P.yBottom - 2) return;
-  if (pt.x <= P.xLeft || pt.x > P.xLeft + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1)) return;
-  if (a.pAccount_Types == nullptr || a.usTabSize == 0) return;
+  if (pt.x <= P.xLeft || pt.x > P.xLeft + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1))
+    return;
+  if (session.pAccount_Types == nullptr || a.usTabSize == 0) return;
   const ULONG t = ULONG((pt.x - P.xLeft) / a.usTabSize) + a.usTabStart;
-  if (t > a.ulNumTypes || a.pAccount_Types[t].Selected == 1) return;
-  for (ULONG i = 0; i <= a.ulNumTypes; ++i) a.pAccount_Types[i].Selected = 0;
-  a.pAccount_Types[t].Selected = 1;
+  if (t > session.ulNumTypes || session.pAccount_Types[t].Selected == 1) return;
+  for (ULONG i = 0; i <= session.ulNumTypes; ++i) session.pAccount_Types[i].Selected = 0;
+  session.pAccount_Types[t].Selected = 1;
   a.usTabSelected = USHORT(t);
   WinInvalidateRect(hwnd, &a.rTab, FALSE);
   WinInvalidateRect(hwnd, &a.rWindow, FALSE);
   if (a.hwndScroll != NULLHANDLE) WinInvalidateRect(a.hwndScroll, nullptr, FALSE);
   a.bAccountSelected = FALSE;
-  for (ULONG i = 0; i < a.ulNumAcct; ++i) a.pAccount[i].bSelected = 0;
-  FilterAccounts(&a, t);
+  for (ULONG i = 0; i < session.ulNumAcct; ++i) session.pAccount[i].bSelected = 0;
+  FilterAccounts(&session, &a, t);
   SetScrollRange(a);
 }
 
-void ClickRow(HWND hwnd, AccountsListState& a, POINTL pt) {
+void ClickRow(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
   const LONG i = AccountsRowAt(a, pt);
   if (i < 0) return;
   const LONG s = ScrollPos(a);
@@ -633,21 +617,21 @@ void ClickRow(HWND hwnd, AccountsListState& a, POINTL pt) {
   }
   a.bButton1Click = TRUE;
   a.usAccountSelected = USHORT(i + 1);
-  for (ULONG n = 0; n < a.ulNumAcct; ++n) a.pAccount[n].bSelected = 0;
+  for (ULONG n = 0; n < session.ulNumAcct; ++n) session.pAccount[n].bSelected = 0;
   a.pAccountDisp[index]->bSelected = 1;
   a.ulListNum = index;
-  a.ulRecord_Num = a.pAccountDisp[index]->Record_Number;
+  session.ulRecord_Num = a.pAccountDisp[index]->Record_Number;
   a.bAccountSelected = TRUE;
   RECTL row = AccountsRowRect(a, i);
   WinInvalidateRect(hwnd, &row, FALSE);
 }
 
-void Click(HWND hwnd, AccountsListState& a, POINTL pt) {
+void Click(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
   if (a.bOnTheMove) return;
   a.usNeedsUpdate = 1;
   const RECTL& P = a.rWindow;
-  ClickTab(hwnd, a, pt);
-  ClickRow(hwnd, a, pt);
+  ClickTab(hwnd, a, session, pt);
+  ClickRow(hwnd, a, session, pt);
   if (pt.x >= P.xRight - 20 && pt.x <= P.xRight && pt.y >= P.yTop - 25 && pt.y <= P.yTop)
     WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_ACCOUNTS), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
   const bool bottomStrip = pt.y >= P.yBottom && pt.y <= P.yBottom + 25;
@@ -741,7 +725,7 @@ void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
       if (a.bLineValid) Drag(hwnd, a, pt);
       break;
     case WM_BUTTON1CLICK:
-      Click(hwnd, a, pt);
+      Click(hwnd, a, p->Session, pt);
       break;
     case WM_BUTTON1DBLCLK:
       StartAccountsSlide(hwnd, a, pt);
@@ -772,21 +756,13 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
                       a.rWindow.yTop};
   if (WinPtInRect(hab, &heading, &pt)) return Choose(IDM_POPUP_ACCOUNT_HEADING, IDC_HEADING_FONT, pulDefault);
   RECTL tabs = a.rTab;
-  tabs.xRight = a.rWindow.xLeft + 1 + LONG(a.usTabSize) * LONG(a.ulNumTypes + 1);
+  tabs.xRight = a.rWindow.xLeft + 1 + LONG(a.usTabSize) * LONG(p->Session.ulNumTypes + 1);
   if (WinPtInRect(hab, &tabs, &pt)) return Choose(IDM_POPUP_ACCOUNT_TABS, IDC_TABS_FONT, pulDefault);
   return 0;
 }
 
 // The accounts, their types and the display list go.
-void Release(MAINWINDOWDATA* p) {
-  AccountsListState& a = p->AccountsList;
-  DosFreeMem(a.pAccountDisp);
-  DosFreeMem(a.pAccount);
-  DosFreeMem(a.pAccount_Types);
-  a.pAccountDisp = nullptr;
-  a.pAccount = nullptr;
-  a.pAccount_Types = nullptr;
-}
+void Release(MAINWINDOWDATA* p) { FreeAccounts(&p->Session, &p->AccountsList); }
 
 // Command 407 in SCREEN_ACCOUNTS: the list goes and the background alone is shown.
 void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
@@ -797,7 +773,7 @@ void CloseAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   std::memset(&a, 0, sizeof a);
   ShowView(hwnd, p, SCREEN_NONE);
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
-  p->bAccountOpened = FALSE;
+  p->Session.bAccountOpened = FALSE;
 }
 
 BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
@@ -867,9 +843,9 @@ void Leave(HWND hwnd, MAINWINDOWDATA* p) {
 void ReloadForTab(MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
   LONG rc = 0;
-  const ACCOUNT_LOAD r = LoadAccounts(&a, SelectedTab(&a), &rc);
+  const ACCOUNT_LOAD r = LoadAccounts(&p->Session, &a, SelectedTab(&p->Session), &rc);
   if (r != ACCLOAD_OK) ReportLoadFailure(r, rc);
-  FindSelectionAgain(&a, FALSE);
+  FindSelectionAgain(&p->Session, &a, FALSE);
 }
 
 // The register's entries and its scroll bar go.
@@ -896,7 +872,7 @@ void BackToList(HWND hwnd, MAINWINDOWDATA* p) {
 }  // namespace
 
 void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
-  if (p->bAccountOpened) return;
+  if (p->Session.bAccountOpened) return;
   if (lDBConnected != 0) {
     DatabaseBox("Database failed to open", "Database Error");
     return;
@@ -913,14 +889,14 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   PlaceScrollBar(a);
 
   LONG rc = 0;
-  const ACCOUNT_LOAD r = LoadAccounts(&a, 0, &rc);
+  const ACCOUNT_LOAD r = LoadAccounts(&p->Session, &a, 0, &rc);
   // A connection lost on the way is named once: the types are not asked of a server that is
   // away (the next opening reads both).
-  if (r == ACCLOAD_OK || !StoreConnectionLost()) LoadTypes(a);
+  if (r == ACCLOAD_OK || !StoreConnectionLost()) LoadTypes(p->Session);
   if (r == ACCLOAD_COUNT) {
     // Nothing opens; the command can be tried again.
     ReportLoadFailure(r, rc);
-    DosFreeMem(a.pAccount_Types);
+    FreeAccounts(&p->Session, &a);
     std::memset(&a, 0, sizeof a);
     return;
   }
@@ -934,7 +910,7 @@ void OpenAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   a.usAnimate = 1;
   MeasureFonts(p);
   SetScrollRange(a);
-  p->bAccountOpened = TRUE;
+  p->Session.bAccountOpened = TRUE;
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 

@@ -12,17 +12,13 @@ typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
 typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
 
-// The accounts list's state, MAINWINDOWDATA::AccountsList: the store's accounts and account
-// types (which the register, the wizard, the account form and the importers read and reload
-// too), the display list of the selected tab and its total, the panel's geometry, the slide
-// animation and the growing shadow.
+// The accounts list's state, MAINWINDOWDATA::AccountsList: the display list of the selected
+// tab (pointers into the session's accounts, model/session.h) and its total, the panel's
+// geometry, the slide animation and the growing shadow.
 struct AccountsListState {
-  ACCOUNT* pAccount;               // every account of the store, ulNumAcct slots
   ACCOUNT** pAccountDisp;          // the accounts of the selected tab, ulDisplayCount used
+                                   // (as many slots as the session has accounts)
   double dTotalBalance;            // sum of Account_Balance over the display list
-  ULONG ulNumAcct;
-  ACCOUNT_TYPES* pAccount_Types;   // element 0 "All Accounts", then the store's types
-  ULONG ulNumTypes;
   USHORT MaxLines;
   USHORT MaxLinesOld;
   RECTL rWindow;                   // the panel; moves during the slide
@@ -57,7 +53,6 @@ struct AccountsListState {
   BOOL bAccountSelected;
   USHORT usAccountSelected;
   ULONG ulScrollPos;
-  ULONG ulRecord_Num;
   ULONG ulListNum;                 // index of the selected account in the display list
   BOOL bButton1Click;
   BOOL bOnTheMove;                 // the slide animation runs

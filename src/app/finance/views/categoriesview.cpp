@@ -6,6 +6,7 @@
 #include <string>
 
 #include "categorybudgetdlg.h"
+#include "categorieslayout.h"
 #include "categorydlg.h"
 #include "categorytree.h"
 #include "columnfit.h"
@@ -14,6 +15,7 @@
 #include "dlg_categorybudget.h"
 #include "featuretext.h"
 #include "globals.h"
+#include "mainwindowdata.h"
 #include "paint.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -22,6 +24,7 @@
 #include "searchfont.h"
 #include "store.h"
 #include "storewords.h"
+#include "view.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ const double kRatios[6] = {0.0, 0.35, 0.41, 0.47, 0.56, 1.0};
 const char* const kButtons[5] = {"New...", "Edit...", "Delete...", "Budget...", "Exit"};
 const char* const kTabs[3] = {"All Categories", "Income Categories", "Expense Categories"};
 
-LONG Border(const CATEGORY_STRUCT& c, int delta) {
+LONG Border(const CategoriesState& c, int delta) {
   auto ch = [delta](int v) { return std::clamp(v + delta, 0, 255); };
   return Rgb(ch(c.BorderRed), ch(c.BorderGreen), ch(c.BorderBlue));
 }
@@ -54,9 +57,9 @@ void Bevel(HPS hps, const RECTL& r, int ring, LONG leftTop, LONG rightBottom) {
   Line(hps, rr, b, l, b, rightBottom);
 }
 
-LONG ListHeight(const CATEGORY_STRUCT& c) { return c.rWindowInner.yTop - c.rWindowInner.yBottom; }
-LONG ListWidth(const CATEGORY_STRUCT& c) { return c.rWindowInner.xRight - c.rWindowInner.xLeft; }
-LONG ColumnEdge(const CATEGORY_STRUCT& c, int i) {
+LONG ListHeight(const CategoriesState& c) { return c.rWindowInner.yTop - c.rWindowInner.yBottom; }
+LONG ListWidth(const CategoriesState& c) { return c.rWindowInner.xRight - c.rWindowInner.xLeft; }
+LONG ColumnEdge(const CategoriesState& c, int i) {
   return c.rWindowInner.xLeft + LONG(ListWidth(c) * c.dColumnRatio[i]);
 }
 
@@ -69,53 +72,34 @@ void SelectFont(HPS hps, LONG lcid, PCSZ pszFace) {
   GpiSetCharBox(hps, &box);
 }
 
-// Lines of the list font that fit the list area, with the line height in *pdHeight.
-ULONG LinesThatFit(HPS hps, const CATEGORY_STRUCT& c, double* pdHeight) {
+// The list font's line height, measured on hps (whose font stays as it was).
+LONG ListFontHeight(HPS hps) {
   const LONG oldSet = GpiQueryCharSet(hps);
   SelectFont(hps, kListFont, "Arial");
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
   GpiSetCharSet(hps, oldSet == kListFont ? LCID_DEFAULT : oldSet);
   GpiDeleteSetId(hps, kListFont);
-  const LONG usable = ListHeight(c) - 3;
-  const LONG step = std::max<LONG>(1, fm.lMaxBaselineExt + 2);
-  const ULONG lines = usable > 0 ? ULONG(usable / step) : 0;
-  if (pdHeight != nullptr) *pdHeight = lines > 0 ? double(usable) / lines : 0.0;
-  return lines;
+  return fm.lMaxBaselineExt;
 }
 
 // The scroll bar's range (clamped at 0 when every line fits) and thumb, keeping its position.
-void SetScrollRange(CATEGORY_STRUCT& c) {
+void SetScrollRange(CategoriesState& c, const SessionState& s) {
   HWND bar = c.hwndButtons[0];
   if (bar == NULLHANDLE) return;
-  const LONG last = c.ulTotCount > c.MaxLines ? LONG(c.ulTotCount - c.MaxLines) : 0;
+  const LONG last = s.ulTotCount > c.MaxLines ? LONG(s.ulTotCount - c.MaxLines) : 0;
   LONG pos = LONG(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID)));
   pos = std::clamp<LONG>(pos, 0, last);
   WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMLONG(pos), MPFROM2SHORT(0, last));
-  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, c.ulTotCount), MPVOID);
+  WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(c.MaxLines, s.ulTotCount), MPVOID);
 }
 
-void PlaceScrollBar(CATEGORY_STRUCT& c) {
+void PlaceScrollBar(CategoriesState& c) {
   if (c.hwndButtons[0] == NULLHANDLE) return;
   WinSetWindowPos(c.hwndButtons[0], NULLHANDLE, c.rWindowInner.xRight + 15,
                   c.rWindowInner.yBottom + c.usSlideRings,
                   WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL),
                   ListHeight(c) - 2 * c.usSlideRings, SWP_MOVE | SWP_SIZE);
-}
-
-void PlaceButtons(CATEGORY_STRUCT& c) {
-  const RECTL& o = c.rWindowOuter;
-  const LONG b = o.yBottom + 17, t = o.yBottom + 43;
-  c.rButtons[0] = {o.xLeft + 20, b, o.xLeft + 80, t};
-  c.rButtons[1] = {o.xLeft + 85, b, o.xLeft + 145, t};
-  c.rButtons[2] = {o.xLeft + 150, b, o.xLeft + 210, t};
-  c.rButtons[3] = {o.xRight / 2, b, o.xRight / 2 + 70, t};
-  c.rButtons[4] = {o.xRight - 100, b, o.xRight - 30, t};
-}
-
-RECTL ButtonStrip(const CATEGORY_STRUCT& c) {
-  const RECTL& o = c.rWindowOuter;
-  return RECTL{o.xLeft + 10, o.yBottom + 10, o.xRight - 10, o.yBottom + 50};
 }
 
 // The widest of the names under `nodes` (count of them at depth `level`) with the indentation
@@ -134,8 +118,8 @@ LONG WidestName(HPS hps, const CATEGORY_DATA_STRUCT* nodes, ULONG count, LONG le
 // then room for the longest name with its indentation and the type, tax and budget marks,
 // taken from the description, which ends in "..." where it is cut, then, from what is still
 // spare, for the headings (in the default font). The list font must be selected in hps.
-void ColumnEdges(HPS hps, const CATEGORY_STRUCT& c, LONG edge[6]) {
-  const LONG cells[5] = {WidestName(hps, c.Cat_Data, c.ulCatCount, 0) + 6,
+void ColumnEdges(HPS hps, const CategoriesState& c, const SessionState& s, LONG edge[6]) {
+  const LONG cells[5] = {WidestName(hps, s.Cat_Data, s.ulCatCount, 0) + 6,
                          platform::gpi::TextWidth(hps, "Sub") + 5,
                          platform::gpi::TextWidth(hps, "Tax") + 5,
                          platform::gpi::TextWidth(hps, "Yes") + 5, 0};
@@ -194,7 +178,7 @@ std::string CellText(const CATEGORY& cat, USHORT usLevel, int column) {
   }
 }
 
-LONG ScrollPos(const CATEGORY_STRUCT& c) {
+LONG ScrollPos(const CategoriesState& c) {
   if (c.hwndButtons[0] == NULLHANDLE) return 0;
   return LONG(LONGFROMMR(WinSendMsg(c.hwndButtons[0], SBM_QUERYPOS, MPVOID, MPVOID)));
 }
@@ -202,31 +186,32 @@ LONG ScrollPos(const CATEGORY_STRUCT& c) {
 // ---- loading -----------------------------------------------------------------------------
 
 // The selected category's number, to find it again after a reload.
-BOOL SelectedNumber(CATEGORY_STRUCT& c, ULONG* pulNumber) {
+BOOL SelectedNumber(const CategoriesState& c, const SessionState& s, ULONG* pulNumber) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
   CATEGORY cat;
-  if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &cat, &level))
+  if (!GetCategoryRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, &cat, &level))
     return FALSE;
   *pulNumber = cat.Record_Number;
   return TRUE;
 }
 
 void Reload(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   ULONG number = 0;
-  const BOOL had = SelectedNumber(c, &number);
-  LoadCategoryTree(&c);
+  const BOOL had = SelectedNumber(c, s, &number);
+  LoadCategoryTree(&s);
   if (had) {
     ULONG index = 0;
-    if (FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+    if (FindCategoryIndex(s.Cat_Data, s.ulCatCount, number, &index)) {
       c.ulSelected = index;
     } else {
       c.bSelected = FALSE;
     }
   }
-  SetScrollRange(c);
+  SetScrollRange(c, s);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -251,22 +236,22 @@ bool KeepChange(HWND hwnd, const char* what) {
   return false;
 }
 
-BOOL SelectedCategory(CATEGORY_STRUCT& c, CATEGORY* pCat) {
+BOOL SelectedCategory(const CategoriesState& c, const SessionState& s, CATEGORY* pCat) {
   if (!c.bSelected) return FALSE;
   ULONG counter = 0;
   USHORT level = 0;
-  return GetCategoryRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, pCat, &level);
+  return GetCategoryRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, pCat, &level);
 }
 
 // A category the store did not keep brings the dialog back with what was typed, until it is
 // kept or the dialog is cancelled.
 void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  SessionState& s = p->Session;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
-  d.Cat_Data = c.Cat_Data;
+  d.Cat_Data = s.Cat_Data;
   d.usType = 0;
-  d.ulCount = c.ulCatCount;
+  d.ulCount = s.ulCatCount;
   while (WinDlgBox(HWND_DESKTOP, hwnd, CategoryDlgProc, 0, IDD_CATEGORY, &d) == 1) {
     if (lDBConnected != 0) {
       WinMessageBox(HWND_DESKTOP, hwnd, "The database is not connected. Changes not saved",
@@ -284,13 +269,14 @@ void NewCategory(HWND hwnd, MAINWINDOWDATA* p) {
 }
 
 void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   CATEGORY_DLG_STRUCT d;
   std::memset(&d, 0, sizeof d);
-  if (!SelectedCategory(c, &d.Category)) return;
-  d.Cat_Data = c.Cat_Data;
+  if (!SelectedCategory(c, s, &d.Category)) return;
+  d.Cat_Data = s.Cat_Data;
   d.usType = 1;
-  d.ulCount = c.ulCatCount;
+  d.ulCount = s.ulCatCount;
   const ULONG budgetBefore = d.Category.Budget;
   const PFNWP proc = idDlg == IDD_CATEGORY ? CategoryDlgProc : CategoryBudgetDlgProc;
   for (;;) {
@@ -313,7 +299,8 @@ void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
 }
 
 void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   if (WinMessageBox(HWND_DESKTOP, hwndFrame, "Are you Sure?", "Delete Question", 0,
                     MB_OKCANCEL | MB_QUERY | MB_MOVEABLE) != MBID_OK)
     return;
@@ -321,7 +308,7 @@ void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
   ULONG counter = 0;
   USHORT level = 0;
   CATEGORY_DATA_STRUCT* node = nullptr;
-  if (!GetCategoryDeleteRecord(c.Cat_Data, c.ulCatCount, c.ulSelected, &counter, &node, &level))
+  if (!GetCategoryDeleteRecord(s.Cat_Data, s.ulCatCount, c.ulSelected, &counter, &node, &level))
     return;
   const ULONG rc = DeleteDBCategoryData(node, 1);
   if (rc != 0) {
@@ -353,7 +340,7 @@ void Exit(HWND hwnd, MAINWINDOWDATA* p) {
 
 // The scroll bar goes and the view it was opened over is shown again.
 void Leave(HWND, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (c.hwndButtons[0] != NULLHANDLE) WinDestroyWindow(c.hwndButtons[0]);
   c.hwndButtons[0] = NULLHANDLE;
   // The marks of a partial repaint are cleared by this view's own paint, which will not come:
@@ -366,28 +353,22 @@ void Leave(HWND, MAINWINDOWDATA* p) {
 }
 
 void Size(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  CATEGORY_STRUCT& c = p->Category;
-  RECTL& o = c.rWindowOuter;
-  o.xLeft = 0;
-  o.yBottom = 0;
-  if (cy >= 201) o.yTop = cy - 80;
-  if (cx >= 601) o.xRight = cx;
-  c.rWindowInner = InflatedRect(o, -25, -25);
-  c.rWindowInner.yBottom += 60;
-  c.rWindowInner.xRight -= 20;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
+  c.rWindowOuter = CategoriesFrame(c.rWindowOuter, cx, cy);
+  c.rWindowInner = CategoriesListArea(c.rWindowOuter);
   PlaceScrollBar(c);
-  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
-  SetScrollRange(c);
-  c.rButtons[3] = {o.xRight / 2, o.yBottom + 17, o.xRight / 2 + 70, o.yBottom + 43};
-  c.rButtons[4] = {o.xRight - 100, o.yBottom + 17, o.xRight - 30, o.yBottom + 43};
+  LayOutCategoriesList(c, ListFontHeight(p->hps));
+  SetScrollRange(c, s);
+  PlaceCategoryButtons(c);
 }
 
 VIEW_BACKGROUND Background(const MAINWINDOWDATA* p, RECTL*) {
-  const CATEGORY_STRUCT& c = p->Category;
+  const CategoriesState& c = p->Categories;
   return c.bSliderUpdate || c.bTabClicked || c.bDrawButtons ? BACKGROUND_NONE : BACKGROUND_ALL;
 }
 
-void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
+void PaintButton(HPS hps, const CategoriesState& c, int k) {
   const RECTL& r = c.rButtons[k];
   const SHORT state = c.sButtonState[k];
   Fill(hps, r, state < 0 ? Rgb(62, 70, 40) : state == 0 ? kStrip : Rgb(207, 215, 185));
@@ -408,7 +389,8 @@ void PaintButton(HPS hps, const CATEGORY_STRUCT& c, int k) {
 }
 
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   const RECTL& o = c.rWindowOuter;
   const RECTL& in = c.rWindowInner;
@@ -433,7 +415,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   // 3. Column headings, embossed, standing on the list.
   LONG edge[6];
   SelectFont(hps, kListFont, "Arial");
-  ColumnEdges(hps, c, edge);
+  ColumnEdges(hps, c, s, edge);
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, kListFont);
   for (int i = 0; i < c.usColumns && i < 5; ++i) {
@@ -444,7 +426,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // 4. The button strip and its raised edge.
-  const RECTL strip = ButtonStrip(c);
+  const RECTL strip = CategoryButtonStrip(c);
   if (!c.bDrawButtons) Fill(hps, strip, kStrip);
   Bevel(hps, strip, 0, kEdgeLight, kEdgeDark);
   Bevel(hps, strip, 1, kEdgeLight, kBlack);
@@ -459,7 +441,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // 6. The list font and the lines that fit.
-  c.MaxLines = LinesThatFit(hps, c, &c.dHeight);
+  LayOutCategoriesList(c, ListFontHeight(hps));
   FATTRS bold = FontAttrsByName(hps, "Arial Bold");
   GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   SelectFont(hps, kListFont, "Arial");
@@ -468,8 +450,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   c.ulTabLen = TabLength(hps);
   GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   for (int t = 0; t < c.usMaxTabs && t < 3; ++t) {
-    RECTL r{o.xLeft + t * LONG(c.ulTabLen) + 1, o.yTop, o.xLeft + (t + 1) * LONG(c.ulTabLen),
-            o.yTop + LONG(2 * c.dHeight)};
+    RECTL r = CategoryTabRect(c, t);
     const bool selected = t == c.usTabSelected;
     const LONG label = selected ? Border(c, 50) : border;
     Fill(hps, r, selected ? border : Rgb(167, 152, 122));
@@ -493,14 +474,14 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   c.usSliderPos = USHORT(ScrollPos(c));
   bool selectedDrawn = false;
   for (ULONG y = 0; y < c.MaxLines; ++y) {
-    const LONG sep = in.yTop - LONG((y + 1) * c.dHeight);
-    Line(hps, in.xLeft, sep, in.xRight - 1, sep, kRowRule);
-    const RECTL row{in.xLeft, sep + 1, in.xRight, in.yTop - LONG(y * c.dHeight)};
+    RECTL row = CategoryLineRect(c, y);
+    Line(hps, in.xLeft, row.yBottom, in.xRight - 1, row.yBottom, kRowRule);
+    row.yBottom += 1;  // above its rule
     ULONG counter = 0;
     USHORT level = 0;
     CATEGORY cat;
     const ULONG index = c.usSliderPos + y;
-    if (!GetCategoryRecord(c.Cat_Data, c.ulCatCount, index, &counter, &cat, &level)) {
+    if (!GetCategoryRecord(s.Cat_Data, s.ulCatCount, index, &counter, &cat, &level)) {
       // Past the last category: a scrolled list must not keep the old text there.
       if (c.bSliderUpdate) Fill(hps, row, kListBack);
       continue;
@@ -564,11 +545,11 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 }
 
 void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (WinPtInRect(hab, &c.rWindowInner, &pt)) {
-    if (c.MaxLines == 0 || c.dHeight <= 0) return;
-    ULONG line = ULONG((c.rWindowInner.yTop - 1 - pt.y) / c.dHeight);
-    if (line >= c.MaxLines) line = c.MaxLines - 1;
+    const LONG at = CategoryLineAt(c, pt);
+    if (at < 0) return;
+    const ULONG line = ULONG(at);
     const ULONG index = ULONG(ScrollPos(c)) + line;
     if (c.bSelected && c.ulSelected >= ULONG(ScrollPos(c))) {
       const RECTL old = CategoryLineRect(c, c.ulSelected - ULONG(ScrollPos(c)));
@@ -583,63 +564,61 @@ void Click(HWND hwnd, MAINWINDOWDATA* p, POINTL pt) {
     const RECTL row = CategoryLineRect(c, line);
     WinInvalidateRect(hwnd, &row, FALSE);
     c.bDrawButtons = TRUE;
-    const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+    const RECTL strip = InflatedRect(CategoryButtonStrip(c), 2, 2);
     WinInvalidateRect(hwnd, &strip, FALSE);
     return;
   }
-  const RECTL tabs = CategoryTabStrip(c);
-  if (WinPtInRect(hab, &tabs, &pt)) {
-    c.usTabSelected =
-        USHORT(std::min<LONG>(c.usMaxTabs - 1, (pt.x - c.rWindowOuter.xLeft) / c.ulTabLen));
+  if (const LONG tab = CategoryTabAt(c, pt); tab >= 0) {
+    c.usTabSelected = USHORT(tab);
     c.bTabClicked = TRUE;
-    const RECTL r = InflatedRect(tabs, 2, 4);
+    const RECTL r = InflatedRect(CategoryTabStrip(c), 2, 4);
     WinInvalidateRect(hwnd, &r, FALSE);
     return;
   }
-  for (int k = 0; k < c.usMaxButtons && k < 10; ++k) {
-    if (!WinPtInRect(hab, &c.rButtons[k], &pt)) continue;
-    if (c.sButtonState[k] == 0)
-      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW + k), MPVOID);
-    return;
-  }
+  const LONG k = CategoryButtonAt(c, pt);
+  if (k >= 0 && c.sButtonState[k] == 0)
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDC_CATEGORY_NEW + k), MPVOID);
 }
 
 // Pressed feedback of the drawn buttons (a disabled one sounds the error alarm instead), and
 // the clicks.
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   if (msg == WM_BUTTON1CLICK) {
     Click(hwnd, p, pt);
     return;
   }
-  const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
-  for (int k = 0; k < count; ++k) {
-    if (msg == WM_BUTTON1DOWN) {
-      if (!WinPtInRect(hab, &c.rButtons[k], &pt)) continue;
-      if (c.sButtonState[k] == -1) {
-        WinAlarm(HWND_DESKTOP, WA_ERROR);
-        continue;
-      }
-      c.sButtonState[k] = 1;
-    } else if (msg == WM_BUTTON1UP) {
-      if (c.sButtonState[k] != 1) continue;
-      c.sButtonState[k] = 0;
-    } else {
-      return;
-    }
+  const auto redraw = [&](LONG k) {
     c.bDrawButtons = TRUE;
     const RECTL r = InflatedRect(c.rButtons[k], 2, 2);
     WinInvalidateRect(hwnd, &r, FALSE);
+  };
+  if (msg == WM_BUTTON1DOWN) {
+    const LONG k = CategoryButtonAt(c, pt);
+    if (k < 0) return;
+    if (c.sButtonState[k] == -1) {
+      WinAlarm(HWND_DESKTOP, WA_ERROR);
+      return;
+    }
+    c.sButtonState[k] = 1;
+    redraw(k);
+  } else if (msg == WM_BUTTON1UP) {
+    const int count = c.usMaxButtons < 10 ? c.usMaxButtons : 10;
+    for (LONG k = 0; k < count; ++k) {
+      if (c.sButtonState[k] != 1) continue;
+      c.sButtonState[k] = 0;
+      redraw(k);
+    }
   }
 }
 
-LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Category.MaxLines); }
+LONG ScrollPage(const MAINWINDOWDATA* p) { return LONG(p->Categories.MaxLines); }
 
 // The list and the buttons below it, whose states follow the selected line in and out of view.
 BOOL Scrolled(MAINWINDOWDATA* p, RECTL* prclArea) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
   c.bSliderUpdate = TRUE;
-  const RECTL strip = InflatedRect(ButtonStrip(c), 2, 2);
+  const RECTL strip = InflatedRect(CategoryButtonStrip(c), 2, 2);
   WinUnionRect(hab, prclArea, &c.rWindowInner, &strip);
   return TRUE;
 }
@@ -655,20 +634,9 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MR
 
 }  // namespace
 
-RECTL CategoryLineRect(const CATEGORY_STRUCT& c, ULONG line) {
-  const RECTL& in = c.rWindowInner;
-  return RECTL{in.xLeft, in.yTop - LONG((line + 1) * c.dHeight), in.xRight,
-               in.yTop - LONG(line * c.dHeight)};
-}
-
-RECTL CategoryTabStrip(const CATEGORY_STRUCT& c) {
-  const RECTL& o = c.rWindowOuter;
-  return RECTL{o.xLeft + 1, o.yTop, o.xLeft + LONG(c.usMaxTabs) * c.ulTabLen,
-               o.yTop + LONG(2 * c.dHeight)};
-}
-
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
-  CATEGORY_STRUCT& c = p->Category;
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
   RECTL client{};
   WinQueryWindowRect(hwnd, &client);
 
@@ -683,15 +651,13 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
   c.rWindowOuter = client;
   c.rWindowOuter.yTop -= 80;
   c.usMaxButtons = 5;
-  PlaceButtons(c);
+  PlaceCategoryButtons(c);
   for (int k = 0; k < 5; ++k) {
     std::snprintf(c.szButtonText[k], sizeof c.szButtonText[k], "%s", kButtons[k]);
     c.sButtonState[k] = (k == 0 || k == 4) ? 0 : -1;
   }
-  c.rWindowInner = InflatedRect(c.rWindowOuter, -25, -25);
-  c.rWindowInner.xLeft -= 15;
-  c.rWindowInner.yBottom += 60;
-  c.rWindowInner.xRight -= 20;
+  c.rWindowInner = CategoriesListArea(c.rWindowOuter);
+  c.rWindowInner.xLeft -= 15;  // until the next resize, 15 pels further left
   c.usMaxTabs = 3;
   c.ulTabLen = TabLength(p->hps);
   c.BorderRed = 203;
@@ -717,27 +683,27 @@ void OpenCategories(HWND hwnd, MAINWINDOWDATA* p) {
 
   if (lDBConnected == 0) {
     ULONG number = 0;
-    const BOOL had = SelectedNumber(c, &number);
-    LoadCategoryTree(&c);
+    const BOOL had = SelectedNumber(c, s, &number);
+    LoadCategoryTree(&s);
     ULONG index = 0;
-    if (had && FindCategoryIndex(c.Cat_Data, c.ulCatCount, number, &index)) {
+    if (had && FindCategoryIndex(s.Cat_Data, s.ulCatCount, number, &index)) {
       c.ulSelected = index;
     } else {
       c.bSelected = FALSE;
     }
   }
-  c.MaxLines = LinesThatFit(p->hps, c, &c.dHeight);
+  LayOutCategoriesList(c, ListFontHeight(p->hps));
   WinSendMsg(c.hwndButtons[0], SBM_SETSCROLLBAR, MPFROMLONG(0), MPFROM2SHORT(0, 0));
-  SetScrollRange(c);
+  SetScrollRange(c, s);
 }
 
 const VIEW CategoriesView = {
     .pszName = "SCREEN_CATEGORIES",
     .Leave = Leave,
-    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Category.usScreenSave); },
+    .Below = [](const MAINWINDOWDATA* p) { return SCREEN(p->Categories.usScreenSave); },
     .Release =
         [](MAINWINDOWDATA* p) {
-          FreeCategoryData(p->Category.Cat_Data, p->Category.ulCatCount);
+          FreeCategoryData(p->Session.Cat_Data, p->Session.ulCatCount);
         },
     .Size = Size,
     .Background = Background,

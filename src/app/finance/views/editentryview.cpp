@@ -29,8 +29,8 @@ void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   if (list == NULLHANDLE) return;
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("None"));
   LONG shown = LIT_NONE;
-  for (ULONG k = 0; p->AccountsList.pAccount != nullptr && k < p->AccountsList.ulNumAcct; ++k) {
-    const ACCOUNT& a = p->AccountsList.pAccount[k];
+  for (ULONG k = 0; p->Session.pAccount != nullptr && k < p->Session.ulNumAcct; ++k) {
+    const ACCOUNT& a = p->Session.pAccount[k];
     const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + kSeparator +
                              std::string(exchange::TrimRight(a.Account_Name));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));

@@ -29,9 +29,9 @@ constexpr ULONG kLeft = 0x0040, kCentre = 0x0140, kRight = 0x0240;
 
 void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   HWND list = FormControl(f, ID_FORM_TRANSFER);
-  if (list == NULLHANDLE || p->AccountsList.pAccount == nullptr) return;
-  for (ULONG k = 0; k < p->AccountsList.ulNumAcct; ++k) {
-    const ACCOUNT& a = p->AccountsList.pAccount[k];
+  if (list == NULLHANDLE || p->Session.pAccount == nullptr) return;
+  for (ULONG k = 0; k < p->Session.ulNumAcct; ++k) {
+    const ACCOUNT& a = p->Session.pAccount[k];
     const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + " " +
                              std::string(exchange::TrimRight(a.Account_Name));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
@@ -102,9 +102,9 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
                      ? -1
                      : LONG(SHORT(SHORT1FROMMR(WinSendMsg(transfer, LM_QUERYSELECTION,
                                                           MPFROMSHORT(LIT_FIRST), MPVOID))));
-  const bool isTransfer = k >= 0 && ULONG(k) < p->AccountsList.ulNumAcct && p->AccountsList.pAccount;
+  const bool isTransfer = k >= 0 && ULONG(k) < p->Session.ulNumAcct && p->Session.pAccount;
   if (isTransfer) {
-    e.CrossAcc = p->AccountsList.pAccount[k].Record_Number;
+    e.CrossAcc = p->Session.pAccount[k].Record_Number;
   } else {
     e.Category = f->ulCatSel;
   }
@@ -127,7 +127,7 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   ACC_INFO mirror = e;
   mirror.CrossAcc = e.Account_Ref;
   mirror.CrossNum = e.Record_Number;
-  mirror.Account_Ref = p->AccountsList.pAccount[k].Record_Number;
+  mirror.Account_Ref = p->Session.pAccount[k].Record_Number;
   mirror.Amount = -e.Amount;
   if (mirror.Amount == 0) mirror.Amount = 0;
   mirror.CrossRec = 1;

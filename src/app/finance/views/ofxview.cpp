@@ -491,7 +491,7 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
 
 void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   const BOOL bQFX = idCommand == IDC_IMPORT_QFX;
-  if (p->bAccountOpened) {
+  if (p->Session.bAccountOpened) {
     Box(bQFX ? "It is not possible to import an .QFX while the Accounts Window is open"
              : "It is not possible to import an .OFX while the Accounts Window is open",
         "Import Error", MB_CANCEL);
