@@ -10,7 +10,11 @@
 //      needs neither view.h nor mainwindowdata.h (it forward-declares VIEW and MAINWINDOWDATA),
 //      so that mainwindowdata.h can include it; MAINWINDOWDATA holds it as one member named
 //      after the view (AccountsListState AccountsList). The Release hook frees what the state
-//      holds when the main window goes.
+//      holds when the main window goes. What several views read (the store's accounts, the
+//      category tree) is not a view's: it lives in SessionState (model/session.h).
+//      A view that draws a list lays it out with windowless functions in a <name>layout pair
+//      beside it (rectangles, lines that fit, the line under a point), which its Paint and its
+//      clicks both use and a test checks alone.
 //   2. A SCREEN_* number in mainwindowdata.h and one row in the table of views.cpp.
 //   3. Its opening prepares the view's state and calls ShowView; closing calls ShowView with
 //      the view that follows (LeaveView for a view that lies over another).
