@@ -52,16 +52,14 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
         EXPECT_STREQ(item, "Ann-Checking");
         EXPECT_EQ(CellPel(0, 0), 0x2B6B99u) << "rows in range are highlighted";
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_SCROLL_OFX), o.hwndScroll);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(o.hwndButton[0]);
+        PressImport({MBID_OK});
         return true;
       },
       [&] {
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n1 Deposits\r\n2 Withdrawals\r\n1 Check image(s)");
-        EXPECT_EQ(results[0].style, ULONG(MB_OK | MB_INFORMATION));
+        const auto results =
+            Results("1 File Imported\r\n1 Deposits\r\n2 Withdrawals\r\n1 Check image(s)");
+        if (!results) return false;
+        EXPECT_EQ(results->style, ULONG(MB_OK | MB_INFORMATION));
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE);
         EXPECT_TRUE(Released());
         EXPECT_EQ(O().hwndAccountList, NULLHANDLE);
@@ -152,21 +150,16 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
   WriteFile(file, BankOfx("1", trns));
   USHORT account = 0;
   RunSteps({
-      [&] {
-        account = OpenForMain("Fa", "1", file);
-        return true;
-      },
+      OpenForMainStep("Fa", "1", file, &account),
       [&] {
         for (size_t i = 0; i < refusals; ++i) pmt::ScriptMessageBox(MBID_CANCEL);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_OK});
         return true;
       },
       [&] {
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n3 Check image(s)");
+        const auto results =
+            Results("1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n3 Check image(s)");
+        if (!results) return false;
         std::vector<std::string> shown;
         for (const auto& b : Boxes("Import File Error")) shown.push_back(b.text);
         const auto entries = Register(account);
@@ -224,8 +217,7 @@ TEST_F(OfxView, RealStatementFilesArePosted) {
         if (MainWindowData->usScreen != SCREEN_OFX) return false;  // no statement in it
         before = Register(account).size();
         WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
-        for (int i = 0; i < 4; ++i) pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_OK, MBID_OK, MBID_OK, MBID_OK});
         return true;
       });
       steps.push_back([&, f] {
@@ -284,16 +276,11 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
   const fs::path file = BankStatement("hostile.ofx", "77", trns);
   USHORT account = 0;
   RunSteps({
-      [&] {
-        account = OpenForMain("Hu", "77", file);
-        return true;
-      },
+      OpenForMainStep("Hu", "77", file, &account),
       [&] {
         TypeInto(O().hwndEdit[0], "3/1/2024");
         TypeInto(O().hwndEdit[1], "3/31/2024");
-        pmt::ScriptMessageBox(MBID_CANCEL);  // the report
-        pmt::ScriptMessageBox(MBID_OK);      // the results
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_CANCEL /* the report */, MBID_OK /* the results */});
         return true;
       },
       [&] {
@@ -309,11 +296,10 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
           const std::string line = "row " + std::to_string(i + 1) + ": " + cases[i].reason;
           EXPECT_NE(report.find(line), std::string::npos) << line;
         }
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n1 Deposits\r\n1 Withdrawals\r\n0 Check image(s)\r\n"
-                  "1 Rows outside the dates\r\n13 Rows refused");
+        const auto results =
+            Results("1 File Imported\r\n1 Deposits\r\n1 Withdrawals\r\n0 Check image(s)\r\n"
+                    "1 Rows outside the dates\r\n13 Rows refused");
+        if (!results) return false;
         const auto reg = Register(account);
         STEP_REQUIRE(EQ, reg.size(), 3u);
         for (const ACC_INFO& e : reg) {

@@ -186,24 +186,19 @@ TEST_F(OfxView, OutOfRangeRowsAreNeitherHighlightedNorPostedAndATypedDateCountsA
                                         {"DEBIT", "20240220", "-4"}});
   USHORT account = 0;
   RunSteps({
-      [&] {
-        account = OpenForMain("Bo", "9", file);
-        return true;
-      },
+      OpenForMainStep("Bo", "9", file, &account),
       [&] {
         // An end date typed and Import clicked straight away: the focus leaves the field as
         // the button is pressed, and the new range is the one posted.
         TypeInto(O().hwndEdit[1], "2/9/2024");
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_OK});
         return true;
       },
       [&] {
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n2 Withdrawals\r\n0 Check image(s)\r\n"
-                  "2 Rows outside the dates");
+        const auto results =
+            Results("1 File Imported\r\n0 Deposits\r\n2 Withdrawals\r\n0 Check image(s)\r\n"
+                    "2 Rows outside the dates");
+        if (!results) return false;
         const auto reg = Register(account);
         STEP_REQUIRE(EQ, reg.size(), 2u);
         for (const ACC_INFO& e : reg) EXPECT_LT(double(e.Amount), 0);
@@ -231,10 +226,7 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
   };
   USHORT account = 0;
   std::vector<std::function<bool()>> steps = {
-      [&] {
-        account = OpenForMain("Bo", "9", file);
-        return true;
-      },
+      OpenForMainStep("Bo", "9", file, &account),
       [&] {
         EXPECT_EQ(CellPel(2, 0), 0x2B6B99u);
         TypeInto(O().hwndEdit[1], "3/10/2024");
@@ -262,8 +254,7 @@ TEST_F(OfxView, DateFieldsNormaliseOrAreRefusedAndTheHighlightingFollows) {
       EXPECT_STREQ(O().Statement.szDates[OFX_DATE_BEGIN], "03-01-2024");
       EXPECT_EQ(CellPel(1, 0), 0x2B6B99u);
       pmt::ClearDialogRecords();
-      pmt::ScriptMessageBox(MBID_CANCEL);
-      ClickOn(O().hwndButton[0]);
+      PressImport({MBID_CANCEL});
       return true;
     });
     steps.push_back([&] {
@@ -420,8 +411,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
       [&] {
         // No account chosen: the box, and the preview stays.
         WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(LIT_NONE), MPFROMLONG(FALSE));
-        pmt::ScriptMessageBox(MBID_CANCEL);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_CANCEL});
         return true;
       },
       [&] {
@@ -433,8 +423,7 @@ TEST_F(OfxView, RefusalsAndFailuresSayWhyAndChangeNothing) {
         // The chosen account vanished since the list was filled.
         WinSendMsg(O().hwndAccountList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
         WinSendMsg(O().hwndAccountList, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMLONG(999));
-        pmt::ScriptMessageBox(MBID_CANCEL);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_CANCEL});
         return true;
       },
       [&] {
@@ -574,8 +563,7 @@ TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {
       },
       [&] {
         EXPECT_GE(Selected(), 0);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_OK});
         return true;
       },
       [&] {
@@ -595,25 +583,17 @@ TEST_F(OfxView, RowsWithoutADateAreNamedInTheResults) {
   const fs::path file = BankStatement(
       "nodate.ofx", "5", {{"DEBIT", "", "-1"}, {"DEBIT", "", "-2"}, {"DEBIT", "", "-3"}});
   RunSteps({
+      OpenForMainStep("Ny", "5", file),
       [&] {
-        OpenForMain("Ny", "5", file);
-        return true;
-      },
-      [&] {
-        pmt::ScriptMessageBox(MBID_CANCEL);
-        pmt::ScriptMessageBox(MBID_OK);
-        ClickOn(O().hwndButton[0]);
+        PressImport({MBID_CANCEL, MBID_OK});
         return true;
       },
       [&] {
         const auto reports = Boxes("Import Error");
         STEP_REQUIRE(EQ, reports.size(), 1u);
         EXPECT_NE(reports[0].text.find("row 3: no date"), std::string::npos);
-        const auto results = Boxes("OFX Import Results");
-        STEP_REQUIRE(EQ, results.size(), 1u);
-        EXPECT_EQ(results[0].text,
-                  "1 File Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check image(s)\r\n"
-                  "3 Rows refused");
+        Results("1 File Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check image(s)\r\n"
+                "3 Rows refused");
         return false;
       },
   });
@@ -645,8 +625,7 @@ TEST_F(OfxView, TextIsStoredInUtf8FromTheDeclaredCharacters) {
     steps.push_back([&, k] {
       STEP_REQUIRE(EQ, O().Statement.usStmtCount, 1u);
       EXPECT_STREQ(O().Statement.StmtTrn[0]->NAME, expected[k]) << "shown";
-      pmt::ScriptMessageBox(MBID_OK);
-      ClickOn(O().hwndButton[0]);
+      PressImport({MBID_OK});
       return true;
     });
   }

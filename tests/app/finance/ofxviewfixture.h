@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,17 @@ class OfxView : public ProgramTest {
     return account;
   }
 
+  // The step that opens `file` for the account "Main" (see OpenForMain), keeping the account
+  // in `*account` where one is given.
+  static std::function<bool()> OpenForMainStep(const char* holder, const char* number,
+                                               fs::path file, USHORT* account = nullptr) {
+    return [=] {
+      const USHORT a = OpenForMain(holder, number, file);
+      if (account != nullptr) *account = a;
+      return true;
+    };
+  }
+
   static POINTL Centre(HWND hwnd) {
     SWP swp{};
     WinQueryWindowPos(hwnd, &swp);
@@ -206,6 +220,20 @@ class OfxView : public ProgramTest {
     for (const auto& b : pmt::MessageBoxes())
       if (b.title == title) out.push_back(b);
     return out;
+  }
+  // Clicks Import with the boxes it shows answered by `answers`, in turn.
+  static void PressImport(std::initializer_list<ULONG> answers) {
+    for (ULONG answer : answers) pmt::ScriptMessageBox(answer);
+    ClickOn(O().hwndButton[0]);
+  }
+  // The one "OFX Import Results" box, which reads `text`; none (a failure) where there is not
+  // exactly one.
+  static std::optional<pmt::MessageBoxRecord> Results(const std::string& text) {
+    const auto results = Boxes("OFX Import Results");
+    EXPECT_EQ(results.size(), 1u);
+    if (results.size() != 1) return std::nullopt;
+    EXPECT_EQ(results[0].text, text);
+    return results[0];
   }
   static bool Released() {
     const OfxPreviewState& o = O();
