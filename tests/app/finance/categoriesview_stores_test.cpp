@@ -175,45 +175,40 @@ TEST_F(CategoriesView, ExitByItsButtonGivesTheClientItsPaintingBack) {
 // ---- the category dialog ------------------------------------------------------------------
 
 TEST_F(CategoryDialog, NewExpenseCategoryIsStoredAtTheTopLevel) {
-  RunSteps({
+  RunFromDialog(
       [&] {
         AddCategory(0, "Home", 1);
-        PostCommand(IDC_CATEGORIES);
-        return true;
       },
-      [&] {
-        ClickButton(0);
-        return true;
-      },
-      [&] {
-        HWND dlg = Dialog();
-        EXPECT_NE(dlg, NULLHANDLE);
-        EXPECT_FALSE(IsChecked(dlg, IDR_CATEGORY_INCOME));
-        EXPECT_FALSE(IsChecked(dlg, IDR_CATEGORY_EXPENSE));
-        EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
-        EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDK_CATEGORY_TAX_RELATED)));
-        WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Groceries");
-        WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food and drink");
-        WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
-        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(Dialog(), NULLHANDLE);
-        EXPECT_EQ(Tree(), (std::vector<std::string>{"Groceries/0", "Home/0"}));
-        CATEGORY c;
-        std::memset(&c, 0, sizeof c);
-        std::strcpy(c.Name, "Groceries");
-        EXPECT_EQ(DBSelectCategoryName(&c), 0);
-        EXPECT_EQ(c.Parent, 0u);
-        EXPECT_EQ(c.Cat_Type, 1u);
-        std::string descrip = c.Descrip;
-        descrip.erase(descrip.find_last_not_of(' ') + 1);  // a store may pad it with blanks
-        EXPECT_EQ(descrip, "Food and drink");
-        EXPECT_TRUE(MessageBoxes().empty());
-        return false;
-      },
-  });
+      kNoLine, 0,
+      {
+          [&] {
+            HWND dlg = OpenDialog();
+            EXPECT_FALSE(IsChecked(dlg, IDR_CATEGORY_INCOME));
+            EXPECT_FALSE(IsChecked(dlg, IDR_CATEGORY_EXPENSE));
+            EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
+            EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDK_CATEGORY_TAX_RELATED)));
+            WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Groceries");
+            WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food and drink");
+            WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+            return true;
+          },
+          [&] {
+            EXPECT_EQ(Dialog(), NULLHANDLE);
+            EXPECT_EQ(Tree(), (std::vector<std::string>{"Groceries/0", "Home/0"}));
+            CATEGORY c;
+            std::memset(&c, 0, sizeof c);
+            std::strcpy(c.Name, "Groceries");
+            EXPECT_EQ(DBSelectCategoryName(&c), 0);
+            EXPECT_EQ(c.Parent, 0u);
+            EXPECT_EQ(c.Cat_Type, 1u);
+            std::string descrip = c.Descrip;
+            descrip.erase(descrip.find_last_not_of(' ') + 1);  // a store may pad it with blanks
+            EXPECT_EQ(descrip, "Food and drink");
+            EXPECT_TRUE(MessageBoxes().empty());
+            return false;
+          },
+      });
 }
 
 // A name that another category under the same parent has is refused in every edition, so

@@ -211,144 +211,122 @@ TEST_F(CategoriesView, ResizingLaysOutOnlyThisView) {
 
 TEST_F(CategoryDialog, EditingASubcategoryAndMakingItTopLevelIncome) {
   ULONG rent = 0;
-  RunSteps({
+  RunFromDialog(
       [&] {
         ULONG home = AddCategory(0, "Home", 1);
         rent = AddCategory(home, "Rent", 1, "monthly");
-        PostCommand(IDC_CATEGORIES);
-        return true;
       },
-      [&] {
-        ClickLine(1);
-        return true;
-      },
-      [&] {
-        ClickButton(1);
-        return true;
-      },
-      [&] {
-        HWND dlg = Dialog();
-        EXPECT_NE(dlg, NULLHANDLE);
-        EXPECT_EQ(Text(dlg, IDE_CATEGORY_NAME), "Rent");
-        EXPECT_EQ(Text(dlg, IDE_CATEGORY_DESCRIP), "monthly");
-        EXPECT_TRUE(IsChecked(dlg, IDR_CATEGORY_SUB));
-        EXPECT_EQ(Selection(dlg), 0) << "Home";
-        EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
-        EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_QUERYITEMCOUNT,
-                                                 MPVOID, MPVOID)),
-                  2);
-        char item[20] = "";
-        WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_QUERYITEMTEXT, MPFROM2SHORT(1, 20),
-                          MPFROMP(item));
-        EXPECT_STREQ(item, "  Rent") << "two blanks per level";
-        WinSendDlgItemMsg(dlg, IDR_CATEGORY_INCOME, BM_CLICK, MPVOID, MPVOID);
-        EXPECT_EQ(Text(dlg, IDL_CATEGORY_PARENT), "");
-        EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
-        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-        return true;
-      },
-      [&] {
-        CATEGORY c;
-        EXPECT_TRUE(ReadCategory(rent, &c));
-        EXPECT_EQ(c.Parent, 0u);
-        EXPECT_EQ(c.Cat_Type, 0u);
-        EXPECT_EQ(Tree(), (std::vector<std::string>{"Rent/0", "Home/0"}));
-        EXPECT_EQ(C().ulSelected, 0u) << "the selection follows the category";
-        return false;
-      },
-  });
+      1, 1,
+      {
+          [&] {
+            HWND dlg = OpenDialog();
+            EXPECT_EQ(Text(dlg, IDE_CATEGORY_NAME), "Rent");
+            EXPECT_EQ(Text(dlg, IDE_CATEGORY_DESCRIP), "monthly");
+            EXPECT_TRUE(IsChecked(dlg, IDR_CATEGORY_SUB));
+            EXPECT_EQ(Selection(dlg), 0) << "Home";
+            EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
+            EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_QUERYITEMCOUNT,
+                                                     MPVOID, MPVOID)),
+                      2);
+            char item[20] = "";
+            WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_QUERYITEMTEXT, MPFROM2SHORT(1, 20),
+                              MPFROMP(item));
+            EXPECT_STREQ(item, "  Rent") << "two blanks per level";
+            WinSendDlgItemMsg(dlg, IDR_CATEGORY_INCOME, BM_CLICK, MPVOID, MPVOID);
+            EXPECT_EQ(Text(dlg, IDL_CATEGORY_PARENT), "");
+            EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+            return true;
+          },
+          [&] {
+            CATEGORY c;
+            EXPECT_TRUE(ReadCategory(rent, &c));
+            EXPECT_EQ(c.Parent, 0u);
+            EXPECT_EQ(c.Cat_Type, 0u);
+            EXPECT_EQ(Tree(), (std::vector<std::string>{"Rent/0", "Home/0"}));
+            EXPECT_EQ(C().ulSelected, 0u) << "the selection follows the category";
+            return false;
+          },
+      });
 }
 
 TEST_F(CategoryDialog, ANewSubcategoryKeepsItsTypeAndTakesTheParentChosen) {
   ULONG home = 0;
-  RunSteps({
+  RunFromDialog(
       [&] {
         home = AddCategory(0, "Home", 1);
-        PostCommand(IDC_CATEGORIES);
-        return true;
       },
-      [&] {
-        ClickButton(0);
-        return true;
-      },
-      [&] {
-        HWND dlg = Dialog();
-        WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Water");
-        WinSendDlgItemMsg(dlg, IDR_CATEGORY_SUB, BM_CLICK, MPVOID, MPVOID);
-        EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
-        WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_SELECTITEM, MPFROMSHORT(0),
-                          MPFROMSHORT(TRUE));
-        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-        return true;
-      },
-      [&] {
-        CATEGORY c;
-        std::memset(&c, 0, sizeof c);
-        c.Parent = home;
-        std::strcpy(c.Name, "Water");
-        EXPECT_EQ(DBSelectCategoryName(&c), 0);
-        EXPECT_EQ(c.Cat_Type, 0u);
-        EXPECT_EQ(Tree(), (std::vector<std::string>{"Home/0", "Water/1"}));
-        return false;
-      },
-  });
+      kNoLine, 0,
+      {
+          [&] {
+            HWND dlg = OpenDialog();
+            WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Water");
+            WinSendDlgItemMsg(dlg, IDR_CATEGORY_SUB, BM_CLICK, MPVOID, MPVOID);
+            EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(dlg, IDL_CATEGORY_PARENT)));
+            WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_SELECTITEM, MPFROMSHORT(0),
+                              MPFROMSHORT(TRUE));
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+            return true;
+          },
+          [&] {
+            CATEGORY c;
+            std::memset(&c, 0, sizeof c);
+            c.Parent = home;
+            std::strcpy(c.Name, "Water");
+            EXPECT_EQ(DBSelectCategoryName(&c), 0);
+            EXPECT_EQ(c.Cat_Type, 0u);
+            EXPECT_EQ(Tree(), (std::vector<std::string>{"Home/0", "Water/1"}));
+            return false;
+          },
+      });
 }
 
 TEST_F(CategoryDialog, AParentThatWouldMakeALoopOrAnEmptyNameIsRefused) {
   ULONG home = 0;
   // Home > Rent > Deposit; Home's own line (0) and its grandchild's (2) are refused.
   const SHORT refused[] = {0, 2};
-  RunSteps({
+  RunFromDialog(
       [&] {
         home = AddCategory(0, "Home", 1);
         ULONG rent = AddCategory(home, "Rent", 1);
         AddCategory(rent, "Deposit", 1);
-        PostCommand(IDC_CATEGORIES);
-        return true;
       },
-      [&] {
-        ClickLine(0);
-        return true;
-      },
-      [&] {
-        ClickButton(1);
-        return true;
-      },
-      [&] {
-        HWND dlg = Dialog();
-        EXPECT_NE(dlg, NULLHANDLE);
-        WinSendDlgItemMsg(dlg, IDR_CATEGORY_SUB, BM_CLICK, MPVOID, MPVOID);
-        for (SHORT index : refused) {
-          platform::pm::test::ScriptMessageBox(MBID_CANCEL);
-          WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_SELECTITEM, MPFROMSHORT(index),
-                            MPFROMSHORT(TRUE));
-          WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-          EXPECT_EQ(Dialog(), dlg) << "the dialog stays open, line " << index;
-        }
-        platform::pm::test::ScriptMessageBox(MBID_CANCEL);
-        WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "");
-        WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
-        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-        EXPECT_EQ(Dialog(), dlg) << "no name";
-        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
-        return true;
-      },
-      [&] {
-        const auto boxes = MessageBoxes();
-        if (boxes.size() != 3u) {
-          ADD_FAILURE() << boxes.size() << " boxes";
-          return false;
-        }
-        for (const auto& b : boxes) EXPECT_EQ(b.title, "Entry Error");
-        EXPECT_NE(boxes[0].text.find("under itself"), std::string::npos) << boxes[0].text;
-        CATEGORY c;
-        EXPECT_TRUE(ReadCategory(home, &c));
-        EXPECT_EQ(c.Parent, 0u);
-        EXPECT_STREQ(c.Name, "Home");
-        EXPECT_EQ(Tree(), (std::vector<std::string>{"Home/0", "Rent/1", "Deposit/2"}));
-        return false;
-      },
-  });
+      0, 1,
+      {
+          [&] {
+            HWND dlg = OpenDialog();
+            WinSendDlgItemMsg(dlg, IDR_CATEGORY_SUB, BM_CLICK, MPVOID, MPVOID);
+            for (SHORT index : refused) {
+              platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+              WinSendDlgItemMsg(dlg, IDL_CATEGORY_PARENT, LM_SELECTITEM, MPFROMSHORT(index),
+                                MPFROMSHORT(TRUE));
+              WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+              EXPECT_EQ(Dialog(), dlg) << "the dialog stays open, line " << index;
+            }
+            platform::pm::test::ScriptMessageBox(MBID_CANCEL);
+            WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "");
+            WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
+            WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
+            EXPECT_EQ(Dialog(), dlg) << "no name";
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+            return true;
+          },
+          [&] {
+            const auto boxes = MessageBoxes();
+            if (boxes.size() != 3u) {
+              ADD_FAILURE() << boxes.size() << " boxes";
+              return false;
+            }
+            for (const auto& b : boxes) EXPECT_EQ(b.title, "Entry Error");
+            EXPECT_NE(boxes[0].text.find("under itself"), std::string::npos) << boxes[0].text;
+            CATEGORY c;
+            EXPECT_TRUE(ReadCategory(home, &c));
+            EXPECT_EQ(c.Parent, 0u);
+            EXPECT_STREQ(c.Name, "Home");
+            EXPECT_EQ(Tree(), (std::vector<std::string>{"Home/0", "Rent/1", "Deposit/2"}));
+            return false;
+          },
+      });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,35 @@ class CategoriesView : public CategoryProgramTest {
 class CategoryDialog : public CategoriesView {
  protected:
   static HWND Dialog() { return ActiveWindowTitled("Categories"); }
+  // The category dialog, which must be open.
+  static HWND OpenDialog() {
+    const HWND dlg = Dialog();
+    EXPECT_NE(dlg, NULLHANDLE);
+    return dlg;
+  }
+  static constexpr LONG kNoLine = -1;
+  // Adds the categories of `fill`, shows the view, clicks `line` (unless kNoLine) and button
+  // `button` (0 New, 1 Edit), then runs `rest`, whose first step finds the dialog open.
+  void RunFromDialog(const std::function<void()>& fill, LONG line, int button,
+                     std::vector<std::function<bool()>> rest) {
+    std::vector<std::function<bool()>> steps{[&] {
+      fill();
+      PostCommand(IDC_CATEGORIES);
+      return true;
+    }};
+    if (line != kNoLine) {
+      steps.push_back([line] {
+        ClickLine(ULONG(line));
+        return true;
+      });
+    }
+    steps.push_back([button] {
+      ClickButton(button);
+      return true;
+    });
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    RunSteps(std::move(steps));
+  }
   static bool IsChecked(HWND dlg, ULONG id) {
     return SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
   }
