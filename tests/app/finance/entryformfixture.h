@@ -71,6 +71,8 @@ class EntryForm : public RegisterFixture {
       if (s.pAccount[i].Record_Number == number) return LONG(i);
     return -1;
   }
+  // Chooses the line of account `account` in the transfer list.
+  static void ChooseTransferTo(USHORT account) { ChooseTransfer(AccountIndex(account)); }
   // The category list's lines.
   static std::vector<std::string> CategoryLines() {
     std::vector<std::string> lines;

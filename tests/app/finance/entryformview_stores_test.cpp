@@ -71,7 +71,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
         EXPECT_TRUE(Focused(ID_FORM_PAYEE));
         EXPECT_EQ(MainWindowData->Register.usNumRec, 0u) << "the register waits for the close";
         // A transfer of 50.00 to the savings account, saved with Ctrl+Enter.
-        ChooseTransfer(AccountIndex(b));
+        ChooseTransferTo(b);
         Type("Move");
         SetText(ID_FORM_MONEY_OUT, "50.00");
         CtrlEnter();

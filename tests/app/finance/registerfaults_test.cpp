@@ -64,13 +64,6 @@ class StoreFaults : public EntryForm {
     EntryForm::SetUp();
     insertFault = updateFault = crossFault = Fault{};
   }
-  static void ChooseTransferTo(USHORT account) {
-    const SessionState& s = MainWindowData->Session;
-    for (ULONG i = 0; i < s.ulNumAcct; ++i)
-      if (s.pAccount[i].Record_Number == account)
-        WinSendMsg(FormControl(Form(), ID_FORM_TRANSFER), LM_SELECTITEM, MPFROMSHORT(SHORT(i)),
-                   MPFROMSHORT(TRUE));
-  }
 };
 
 TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
