@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ class AccountForms : public ProgramTest {
   static AccountFormState& F() { return *MainWindowData->pAccountForm; }
   static USHORT Screen() { return MainWindowData->usScreen; }
   static HWND Field(int i) { return WinWindowFromID(hwndClient, ID_WIZARD_FIELD0 + i); }
+  // Presses Save (Next on the wizard's second page) of the form shown.
+  static void ClickSave() { ClickButton(SaveButtonRect(F().rWindow)); }
+  static std::function<bool()> SaveStep() {
+    return [] {
+      ClickSave();
+      return true;
+    };
+  }
+  // Exactly one message box was shown, titled `title` and reading `text`.
+  static void ExpectOneBox(const std::string& title, const std::string& text) {
+    const auto boxes = platform::pm::test::MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (boxes.empty()) return;
+    EXPECT_EQ(boxes[0].title, title);
+    EXPECT_EQ(boxes[0].text, text);
+  }
 
   // Steps that open the wizard, choose the type at position typeIndex (or none) and press
   // Next, type the fields (Tab between them) and press Next on page 2.
@@ -95,6 +112,13 @@ class AccountForms : public ProgramTest {
     }
     DBCloseAllAccountCursor();
     return out;
+  }
+  // The store's one account; none (a failure) where the store holds none.
+  static std::optional<ACCOUNT> OnlyAccount() {
+    const std::vector<ACCOUNT> all = Accounts();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.empty()) return std::nullopt;
+    return all[0];
   }
   static std::vector<ACC_INFO> Register(USHORT account) {
     std::vector<ACC_INFO> out;

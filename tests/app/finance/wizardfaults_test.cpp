@@ -69,7 +69,7 @@ class WizardFaults : public AccountForms {
     EXPECT_EQ(Screen(), SCREEN_WIZARD3);
     fault = f;
     ScriptMessageBox(MBID_CANCEL);
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
   }
   static std::string OnlyBoxText() {
     const auto boxes = MessageBoxes();
@@ -97,7 +97,7 @@ TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
     WinQueryWindowText(Field(7), sizeof text, text);
     EXPECT_STREQ(text, "40");
     EXPECT_TRUE(Accounts().empty());
-    ClickButton(SaveButtonRect(F().rWindow));  // Next
+    ClickSave();  // Next
     return true;
   });
   steps.push_back([] {
@@ -107,11 +107,10 @@ TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
     EXPECT_EQ(MessageBoxes().size(), 1u) << "no box for the save that went through";
-    const auto all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    EXPECT_EQ(Trimmed(all[0].Account_Holder), "Gus");
-    const auto reg = Register(all[0].Record_Number);
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    EXPECT_EQ(Trimmed(all->Account_Holder), "Gus");
+    const auto reg = Register(all->Record_Number);
     EXPECT_EQ(reg.size(), 1u);
     if (!reg.empty()) {
       EXPECT_DOUBLE_EQ(reg[0].Amount, 40.0);
@@ -145,13 +144,12 @@ TEST_P(WizardLaterFaults, KeepTheAccountAndSayWhatIsMissing) {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
     EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
     EXPECT_EQ(MainWindowData->AccountsList.ulDisplayCount, 1u) << "the new account is listed";
-    const auto all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    EXPECT_EQ(Trimmed(all[0].Account_Name), "Savings");
-    EXPECT_EQ(Register(all[0].Record_Number).size(), c.entries);
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    EXPECT_EQ(Trimmed(all->Account_Name), "Savings");
+    EXPECT_EQ(Register(all->Record_Number).size(), c.entries);
     for (USHORT other = 0; other <= 2; ++other) {
-      if (other != all[0].Record_Number) {
+      if (other != all->Record_Number) {
         EXPECT_TRUE(Register(other).empty()) << other;
       }
     }

@@ -25,17 +25,16 @@ TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
                     "125.50", "1.5"});
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD3);
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
     return true;
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
     EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
     EXPECT_EQ(MainWindowData->AccountsList.ulDisplayCount, 1u);
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    const ACCOUNT& a = all[0];
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    const ACCOUNT& a = *all;
     EXPECT_EQ(a.Account_Type, 5) << "the fifth type";
     EXPECT_EQ(Trimmed(a.Account_Holder), "Ann");
     EXPECT_EQ(Trimmed(a.Account_Name), "Checking");
@@ -62,10 +61,7 @@ TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
 TEST_F(AccountForms, ASecondAccountOfTheSameHolderAndNameIsRefused) {
   std::vector<std::function<bool()>> steps =
       WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "1000.00"});
-  steps.push_back([] {
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
+  steps.push_back(SaveStep());
   for (auto& s : WizardTo3(1, {"Bob", "Savings", "", "", "", "", "", "7.00"})) {
     steps.push_back(s);
     if (steps.size() == 7) steps.push_back([] {  // before page 2's Next
@@ -76,23 +72,17 @@ TEST_F(AccountForms, ASecondAccountOfTheSameHolderAndNameIsRefused) {
   }
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    const auto boxes = t::MessageBoxes();
-    EXPECT_EQ(boxes.size(), 1u);
-    if (!boxes.empty()) {
-      EXPECT_EQ(boxes[0].title, "Entry Error");
-      EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
-    }
+    ExpectOneBox("Entry Error", "Account Holder Bob already has an account named Savings.");
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(0));
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.size() != 1u) return false;
-    const std::vector<ACC_INFO> reg = Register(all[0].Record_Number);
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    const std::vector<ACC_INFO> reg = Register(all->Record_Number);
     EXPECT_EQ(reg.size(), 1u) << "the first account keeps its own entry only";
     if (!reg.empty()) EXPECT_DOUBLE_EQ(reg[0].Amount, 1000.0);
     // Another name for the same holder goes through to page 3; an account of that holder and
     // name made meanwhile is refused at Save, back on page 2 with what was typed.
     WinSetWindowText(Field(1), "Trip");
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
     return true;
   });
   steps.push_back([] {
@@ -106,7 +96,7 @@ TEST_F(AccountForms, ASecondAccountOfTheSameHolderAndNameIsRefused) {
     DBCommit();
     t::ClearDialogRecords();
     t::ScriptMessageBox(MBID_CANCEL);
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
     return true;
   });
   steps.push_back([] {
@@ -172,17 +162,16 @@ TEST_F(AccountForms, EditingOnlyTheNameKeepsEverythingElse) {
         EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(types, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 2)
             << "the account's type is selected";
         WinSetWindowText(name, "New name");
-        ClickButton(SaveButtonRect(F().rWindow));
+        ClickSave();
         return true;
       },
       [&] {
         EXPECT_EQ(Screen(), SCREEN_ACCOUNTS);
         EXPECT_EQ(MainWindowData->pAccountForm, nullptr);
         EXPECT_EQ(WinWindowFromID(hwndClient, ID_EDIT_NAME), NULLHANDLE);
-        const std::vector<ACCOUNT> all = Accounts();
-        EXPECT_EQ(all.size(), 1u);
-        if (all.empty()) return false;
-        const ACCOUNT& a = all[0];
+        const auto all = OnlyAccount();
+        if (!all) return false;
+        const ACCOUNT& a = *all;
         EXPECT_EQ(Trimmed(a.Account_Name), "New name");
         EXPECT_STREQ(a.Account_Holder, before.Account_Holder);
         EXPECT_STREQ(a.Comments, before.Comments) << "a long comment is kept whole";
@@ -224,24 +213,19 @@ TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Savings");
          t::ClearDialogRecords();
          t::ScriptMessageBox(MBID_CANCEL);
-         ClickButton(SaveButtonRect(F().rWindow));
+         ClickSave();
          return true;
        },
        [names] {
          EXPECT_EQ(Screen(), SCREEN_EDITACCOUNT);
-         const auto boxes = t::MessageBoxes();
-         EXPECT_EQ(boxes.size(), 1u);
-         if (!boxes.empty()) {
-           EXPECT_EQ(boxes[0].title, "Entry Error");
-           EXPECT_EQ(boxes[0].text, "Account Holder Bob already has an account named Savings.");
-         }
+         ExpectOneBox("Entry Error", "Account Holder Bob already has an account named Savings.");
          char text[60] = "";
          WinQueryWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), sizeof text, text);
          EXPECT_STREQ(text, "Savings") << "what was typed stays";
          EXPECT_EQ(names(), (std::vector<std::string>{"Ann/Cash", "Bob/Savings"}));
          WinSetWindowText(WinWindowFromID(hwndClient, ID_EDIT_NAME), "Trip");
          t::ClearDialogRecords();
-         ClickButton(SaveButtonRect(F().rWindow));
+         ClickSave();
          return true;
        },
        [names] {

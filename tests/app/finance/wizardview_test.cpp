@@ -20,16 +20,12 @@ namespace d = platform::display;
 
 TEST_F(AccountForms, EmptyDateTakesTodayAndEmptyBalanceStillAddsTheEntry) {
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Bea", "Cash", "", "", "", "", "", "", ""});
+  steps.push_back(SaveStep());
   steps.push_back([] {
-    ClickButton(SaveButtonRect(F().rWindow));
-    return true;
-  });
-  steps.push_back([] {
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    EXPECT_STREQ(all[0].Active_From, "03-14-2026") << "the fixed clock's day";
-    const std::vector<ACC_INFO> reg = Register(all[0].Record_Number);
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    EXPECT_STREQ(all->Active_From, "03-14-2026") << "the fixed clock's day";
+    const std::vector<ACC_INFO> reg = Register(all->Record_Number);
     EXPECT_EQ(reg.size(), 1u);
     if (!reg.empty()) {
       EXPECT_DOUBLE_EQ(reg[0].Amount, 0.0);
@@ -52,17 +48,12 @@ TEST_F(AccountForms, NoTypeChosenBeepsAndAsks) {
       [] {
         platform::dos::test::ClearRecords();
         t::ScriptMessageBox(MBID_CANCEL);
-        ClickButton(SaveButtonRect(F().rWindow));
+        ClickSave();
         return true;
       },
       [] {
         EXPECT_EQ(Screen(), SCREEN_WIZARD1);
-        const auto boxes = t::MessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-          EXPECT_EQ(boxes[0].text, "Please Select an Account Type");
-          EXPECT_EQ(boxes[0].title, "User Error");
-        }
+        ExpectOneBox("User Error", "Please Select an Account Type");
         const auto beeps = platform::dos::test::Beeps();
         EXPECT_EQ(beeps.size(), 1u);
         if (!beeps.empty()) {
@@ -90,12 +81,7 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    const auto boxes = t::MessageBoxes();
-    EXPECT_EQ(boxes.size(), 1u);
-    if (!boxes.empty()) {
-      EXPECT_EQ(boxes[0].title, "Entry Error");
-      EXPECT_EQ(boxes[0].text, "Invalid Date - 13/45/2024");
-    }
+    ExpectOneBox("Entry Error", "Invalid Date - 13/45/2024");
     char text[60] = "";
     WinQueryWindowText(Field(0), sizeof text, text);
     EXPECT_STREQ(text, "Cy");
@@ -139,18 +125,13 @@ TEST_F(AccountForms, NumberFieldsAreTakenAsMeantOrRefusedNamingTheField) {
       WinSetWindowText(Field(7), c.field == 7 ? c.typed : "");
       WinSetWindowText(Field(8), c.field == 8 ? c.typed : "");
       t::ScriptMessageBox(MBID_CANCEL);
-      ClickButton(SaveButtonRect(F().rWindow));
+      ClickSave();
       return true;
     });
     steps.push_back([&] {
       SCOPED_TRACE(c.typed);
       EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-      const auto boxes = t::MessageBoxes();
-      EXPECT_EQ(boxes.size(), 1u);
-      if (!boxes.empty()) {
-        EXPECT_EQ(boxes[0].title, "Entry Error");
-        EXPECT_EQ(boxes[0].text, c.box);
-      }
+      ExpectOneBox("Entry Error", c.box);
       char text[60] = "";
       WinQueryWindowText(Field(c.field), sizeof text, text);
       EXPECT_STREQ(text, c.typed);
@@ -164,20 +145,19 @@ TEST_F(AccountForms, NumberFieldsAreTakenAsMeantOrRefusedNamingTheField) {
   steps.push_back([] {
     WinSetWindowText(Field(7), " -9999999.99 ");
     WinSetWindowText(Field(8), "2.25");
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
     return true;
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD3);
-    ClickButton(SaveButtonRect(F().rWindow));
+    ClickSave();
     return true;
   });
   steps.push_back([] {
-    const std::vector<ACCOUNT> all = Accounts();
-    EXPECT_EQ(all.size(), 1u);
-    if (all.empty()) return false;
-    EXPECT_DOUBLE_EQ(all[0].Interest_Rate, 2.25);
-    EXPECT_DOUBLE_EQ(all[0].Account_Balance, -9999999.99);
+    const auto all = OnlyAccount();
+    if (!all) return false;
+    EXPECT_DOUBLE_EQ(all->Interest_Rate, 2.25);
+    EXPECT_DOUBLE_EQ(all->Account_Balance, -9999999.99);
     return false;
   });
   RunSteps(std::move(steps));
@@ -303,11 +283,10 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
                           ID_EDIT_CONTACT, ID_EDIT_PHONE, ID_EDIT_NUMBER})
           EXPECT_EQ(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;
         EXPECT_TRUE(WinIsWindowVisible(MainWindowData->AccountsList.hwndScroll));
-        const std::vector<ACCOUNT> all = Accounts();
-        EXPECT_EQ(all.size(), 1u);
-        if (all.empty()) return false;
-        EXPECT_STREQ(all[0].Account_Name, before.Account_Name);
-        EXPECT_EQ(all[0].Account_Type, before.Account_Type);
+        const auto all = OnlyAccount();
+        if (!all) return false;
+        EXPECT_STREQ(all->Account_Name, before.Account_Name);
+        EXPECT_EQ(all->Account_Type, before.Account_Type);
         EXPECT_STREQ(MainWindowData->AccountsList.pAccountDisp[0]->Account_Name, "Kept");
         // The selection still names the account: the form opens again on it.
         Command(IDC_EDIT_ACCOUNT);
