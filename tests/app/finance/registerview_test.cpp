@@ -444,10 +444,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         before = r.usPositions[3];
         const LONG x3 = o + r.usPositions[3];
         const LONG y = EntryY(2);
-        POINTL d = ToDesktop(x3 + 1, y), m = ToDesktop(x3 - 60, y);
-        platform::pm::test::MouseDown(1, d.x, d.y);
-        platform::pm::test::MouseMove(m.x, m.y);
-        platform::pm::test::MouseUp(1, m.x, m.y);
+        Drag({x3 + 1, y}, {x3 - 60, y});
         return true;
       },
       [&] {
@@ -461,10 +458,7 @@ TEST_F(RegisterView_, DraggedDividersStayAwayFromNeighboursAndKeepTheirProportio
         // Towards the next divider: stops short of it by more than 10 pels.
         const LONG x4 = o + r.usPositions[4];
         const LONG x3 = o + r.usPositions[3];
-        POINTL d = ToDesktop(x3, EntryY(2)), m = ToDesktop(x4 - 5, EntryY(2));
-        platform::pm::test::MouseDown(1, d.x, d.y);
-        platform::pm::test::MouseMove(m.x, m.y);
-        platform::pm::test::MouseUp(1, m.x, m.y);
+        Drag({x3, EntryY(2)}, {x4 - 5, EntryY(2)});
         return true;
       },
       [&] {
@@ -516,11 +510,9 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
         // The thumb dragged from the top to the bottom of its track.
         const LONG x = r.rScroll.xLeft + r.rScroll.xRight / 2;
         const LONG top = r.rScroll.yBottom + r.rScroll.yTop - r.lcxBorder - 4;
-        const POINTL from = ToDesktop(x, top), to = ToDesktop(x, top - 1000);
+        const POINTL from = ToDesktop(x, top);
         platform::pm::test::MouseMove(from.x, from.y);
-        platform::pm::test::MouseDown(1, from.x, from.y);
-        platform::pm::test::MouseMove(to.x, to.y);
-        platform::pm::test::MouseUp(1, to.x, to.y);
+        Drag({x, top}, {x, top - 1000});
         return true;
       },
       [&] {
