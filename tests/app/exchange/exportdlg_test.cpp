@@ -6,6 +6,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "csvfile.h"
 #include "ctltest.h"
@@ -102,6 +104,27 @@ class DialogTest : public ExchangeTest {
     WinQueryDlgItemText(dlg_, id, sizeof text, text);
     return text;
   }
+  // Types `start` and `end` into the date fields `startId` and `endId`, clicks `away` so the
+  // end date loses the focus, keeps what the two fields then read in `read` and cancels.
+  std::vector<std::function<void()>> DatesOnLeaving(ULONG startId, std::string start,
+                                                    ULONG endId, std::string end, ULONG away,
+                                                    std::pair<std::string, std::string>& read) {
+    std::vector<std::function<void()>> out = Fill(startId, std::move(start));
+    for (auto& step : Fill(endId, std::move(end))) out.push_back(std::move(step));
+    out.push_back([this, away] { Click(away); });
+    out.push_back([this, startId, endId, &read] {
+      read = {Item(startId), Item(endId)};
+      Click(DID_CANCEL);
+    });
+    return out;
+  }
+  // The step that keeps whether the dialog is still shown in `visible` and cancels it.
+  std::function<void()> CancelNotingVisible(bool& visible) {
+    return [this, &visible] {
+      visible = WinIsWindowVisible(dlg_);
+      Click(DID_CANCEL);
+    };
+  }
 
   HAB hab_ = NULLHANDLE;
   HMQ hmq_ = NULLHANDLE;
@@ -172,17 +195,12 @@ TEST_F(ExportDialogTest, BothFormsShowTheAccountAndTheirOwnTitles) {
 }
 
 TEST_F(ExportDialogTest, DatesAreNormalisedOrEmptiedOnLeavingTheField) {
-  std::string start, end;
-  Script(Steps(Fill(IDE_EXPORT_START, "jan 5 2003"), Fill(IDE_EXPORT_END, "hello"),
-               [this] { Click(IDE_EXPORT_FILE); },
-               [&] {
-                 start = Item(IDE_EXPORT_START);
-                 end = Item(IDE_EXPORT_END);
-                 Click(DID_CANCEL);
-               }));
+  std::pair<std::string, std::string> read;
+  Script(DatesOnLeaving(IDE_EXPORT_START, "jan 5 2003", IDE_EXPORT_END, "hello", IDE_EXPORT_FILE,
+                        read));
   EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
-  EXPECT_EQ(start, "01-05-2003");
-  EXPECT_EQ(end, "");
+  EXPECT_EQ(read.first, "01-05-2003");
+  EXPECT_EQ(read.second, "");
 }
 
 TEST_F(ExportDialogTest, MissingNameOrDatesAreReportedAndTheDialogStays) {
@@ -191,10 +209,7 @@ TEST_F(ExportDialogTest, MissingNameOrDatesAreReportedAndTheDialogStays) {
   Script(Steps([this] { Click(IDB_EXPORT_RUN); },
                Fill(IDE_EXPORT_FILE, "out"), [this] { Click(IDB_EXPORT_RUN); },
                Fill(IDE_EXPORT_START, "1/1/2000"), [this] { Click(IDB_EXPORT_RUN); },
-               [&] {
-                 visibleAfter = WinIsWindowVisible(dlg_);
-                 Click(DID_CANCEL);
-               }));
+               CancelNotingVisible(visibleAfter)));
   EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
   EXPECT_TRUE(visibleAfter);
   auto boxes = pmt::MessageBoxes();
@@ -249,10 +264,7 @@ TEST_F(ExportDialogTest, AFileThatCannotBeWrittenIsReportedWithItsReason) {
   bool visibleAfter = false;
   Script(Steps([this] { Click(IDC_EXPORT_ALL); }, Fill(IDE_EXPORT_FILE, "nodir/out"),
                [this] { Click(IDB_EXPORT_RUN); },
-               [&] {
-                 visibleAfter = WinIsWindowVisible(dlg_);
-                 Click(DID_CANCEL);
-               }));
+               CancelNotingVisible(visibleAfter)));
   EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
   EXPECT_TRUE(visibleAfter);
   auto boxes = pmt::MessageBoxes();
@@ -474,17 +486,11 @@ TEST_F(GenerateDialogTest, APipeOrAFullDiskIsReportedAndTheOldFileKept) {
 }
 
 TEST_F(GenerateDialogTest, DatesAreNormalisedWhenReadableAndKeptOtherwise) {
-  std::string start, end;
-  Script(Steps(Fill(IDE_GEN_START, "jan 1 1995"), Fill(IDE_GEN_END, "junk"),
-               [this] { Click(IDE_GEN_ENTRIES); },
-               [&] {
-                 start = Item(IDE_GEN_START);
-                 end = Item(IDE_GEN_END);
-                 Click(DID_CANCEL);
-               }));
+  std::pair<std::string, std::string> read;
+  Script(DatesOnLeaving(IDE_GEN_START, "jan 1 1995", IDE_GEN_END, "junk", IDE_GEN_ENTRIES, read));
   EXPECT_EQ(Run(), 0u);
-  EXPECT_EQ(start, "01-01-1995");
-  EXPECT_EQ(end, "junk");
+  EXPECT_EQ(read.first, "01-01-1995");
+  EXPECT_EQ(read.second, "junk");
 }
 
 // "~Generate" checks every number and date first: a refused field gets an "Entry Error" box
