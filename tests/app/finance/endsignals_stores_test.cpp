@@ -92,8 +92,7 @@ TEST_P(EndSignals, EndTheProgramAsClosingItsWindowDoes) {
         }
         case 1:
           if (std::strcmp(c.open, "box") == 0) {
-            RightClick(ColumnX(2), EntryY(0));
-            Command(IDC_DELETE_ENTRY);  // "Delete Kept for ...?" stays open
+            EntryCommand(0, IDC_DELETE_ENTRY);  // "Delete Kept for ...?" stays open
           } else if (std::strcmp(c.open, "dialog") == 0) {
             Command(IDC_CATEGORIES);
             Command(IDC_CATEGORY_NEW);

@@ -57,10 +57,7 @@ TEST_F(EntryForm, AddFormSavesEntriesAndATransferPairThatTheRegisterShowsWhenClo
       },
       [&] {
         const auto rows = Stored(a);
-        if (rows.size() != 1u) {
-          ADD_FAILURE() << "entries stored: " << rows.size();
-          return false;
-        }
+        if (!StoredCount(rows, 1)) return false;
         EXPECT_EQ(Dashed(rows[0].Acc_Date), "03-14-2026");
         EXPECT_EQ(Trimmed(rows[0].Payee), "Grocer");
         EXPECT_DOUBLE_EQ(rows[0].Amount, -12.34);
@@ -214,8 +211,7 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
                   "This record was posted from another account and can not be edited");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         OpenRegister(a);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_EDIT_ENTRY);
+        EntryCommand(0, IDC_EDIT_ENTRY);
         return true;
       },
       [&] {
@@ -253,16 +249,12 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         const auto rows = Stored(a);
-        if (rows.size() != 2u) {
-          ADD_FAILURE() << "entries: " << rows.size();
-          return false;
-        }
+        if (!StoredCount(rows, 2)) return false;
         EXPECT_DOUBLE_EQ(rows[0].Amount, 6.0);
         EXPECT_EQ(Trimmed(rows[0].Memo), "edited");
         EXPECT_EQ(Trimmed(rows[0].Cleared), "X");
         // The transfer: its category list is disabled and it names the other account.
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_EDIT_ENTRY);
+        EntryCommand(1, IDC_EDIT_ENTRY);
         return true;
       },
       [&] {
@@ -285,8 +277,7 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
         if (rows.size() == 2u) {
           EXPECT_EQ(rows[1].CrossAcc, c);
         }
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_EDIT_ENTRY);
+        EntryCommand(1, IDC_EDIT_ENTRY);
         return true;
       },
       [&] {

@@ -96,10 +96,7 @@ TEST_F(EntryForm, CategoryChooserDrillsDownAndBackAndEachSaveTakesTheChoice) {
       },
       [&] {
         const auto rows = Stored(a);
-        if (rows.size() != 3u) {
-          ADD_FAILURE() << "entries stored: " << rows.size();
-          return false;
-        }
+        if (!StoredCount(rows, 3)) return false;
         EXPECT_EQ(rows[0].Category, food);
         EXPECT_EQ(rows[1].Category, food);
         EXPECT_EQ(rows[2].Category, 0u);
@@ -191,8 +188,7 @@ TEST_F(EntryForm, PasteFillsFromTheCopyBufferAndBeepsTwice) {
         return true;
       },
       [&] {
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_COPY_ENTRY);
+        EntryCommand(0, IDC_COPY_ENTRY);
         Command(IDC_ADD_ENTRY);
         return true;
       },
@@ -476,8 +472,7 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
         AddEntry(a, "02-02-2026", "First", -1.0);
         AddEntry(a, "02-03-2026", "Second", -2.0);
         OpenRegister(a);
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_EDIT_ENTRY);
+        EntryCommand(1, IDC_EDIT_ENTRY);
         return true;
       },
       [&] {
@@ -497,10 +492,7 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
       },
       [&] {
         const auto rows = Stored(a);
-        if (rows.size() != 2u) {
-          ADD_FAILURE() << "entries: " << rows.size();
-          return false;
-        }
+        if (!StoredCount(rows, 2)) return false;
         EXPECT_STREQ(rows[0].Payee, "Second");
         EXPECT_DOUBLE_EQ(rows[0].Balance, -2.0);
         EXPECT_DOUBLE_EQ(rows[1].Balance, -3.0);

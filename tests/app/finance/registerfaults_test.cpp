@@ -85,10 +85,7 @@ TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
       [&] {
         const auto rows = Stored(a);
         EXPECT_TRUE(Stored(b).empty());
-        if (rows.size() != 1u) {
-          ADD_FAILURE() << "entries: " << rows.size();
-          return false;
-        }
+        if (!StoredCount(rows, 1)) return false;
         EXPECT_EQ(rows[0].CrossAcc, 0) << "no transfer that points nowhere";
         EXPECT_EQ(rows[0].CrossNum, 0u);
         const std::string text = OneBox("Database Error");
@@ -162,8 +159,7 @@ TEST_F(StoreFaults, ARefusedEditIsShownAndTheFormStaysWithItsValues) {
         a = AddAccount("Xia", "Checking", 1);
         AddEntry(a, "06-01-2026", "Before", -5.0);
         OpenRegister(a);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_EDIT_ENTRY);
+        EntryCommand(0, IDC_EDIT_ENTRY);
         return true;
       },
       [&] {

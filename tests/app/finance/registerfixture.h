@@ -173,6 +173,13 @@ class RegisterFixture : public ProgramTest {
     return rows;
   }
 
+  // Whether `rows` holds `count` entries; a failure where it does not.
+  static bool StoredCount(const std::vector<ACC_INFO>& rows, size_t count) {
+    if (rows.size() == count) return true;
+    ADD_FAILURE() << "entries stored: " << rows.size() << ", not " << count;
+    return false;
+  }
+
   // A stored text without the blanks some stores pad it with.
   static std::string Trimmed(const char* text) {
     std::string t = text;
@@ -211,6 +218,11 @@ class RegisterFixture : public ProgramTest {
     const ULONG menu = ChoosePopupMenu(MainWindowData, POINTL{x, y}, &item);
     if (pulDefault) *pulDefault = item;
     return menu;
+  }
+  // Chooses the j-th drawn entry by a right click and gives the command `id` on it.
+  static void EntryCommand(ULONG j, USHORT id) {
+    RightClick(ColumnX(2), EntryY(j));
+    Command(id);
   }
   // Whether any pel of the client rectangle r has the colour.
   static bool AnyPel(const RECTL& r, uint32_t color) {

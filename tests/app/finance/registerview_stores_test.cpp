@@ -160,8 +160,7 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
       [&] {
         // The mirror cannot be deleted from its own register.
         ScriptMessageBox(MBID_CANCEL);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_DELETE_ENTRY);
+        EntryCommand(0, IDC_DELETE_ENTRY);
         return true;
       },
       [&] {
@@ -171,15 +170,13 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
         OpenRegister(a);
         // Cancel keeps the entry.
         ScriptMessageBox(MBID_CANCEL);
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_DELETE_ENTRY);
+        EntryCommand(1, IDC_DELETE_ENTRY);
         return true;
       },
       [&] {
         EXPECT_EQ(Stored(a).size(), 2u);
         ScriptMessageBox(MBID_OK);
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_DELETE_ENTRY);
+        EntryCommand(1, IDC_DELETE_ENTRY);
         return true;
       },
       [&] {
@@ -193,8 +190,7 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
         EXPECT_EQ(MainWindowData->Register.usNumRec, 1u) << "the register was reloaded";
         // Deleting the only entry leaves an empty register.
         ScriptMessageBox(MBID_OK);
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_DELETE_ENTRY);
+        EntryCommand(0, IDC_DELETE_ENTRY);
         return true;
       },
       [&] {

@@ -203,8 +203,7 @@ TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
       [&] {
         // Reload keeps the blanks the store gives; the copy removes them.
         MainWindowData->Register.pEntries[0].Payee[5] = ' ';
-        RightClick(ColumnX(2), EntryY(0));
-        Command(IDC_COPY_ENTRY);
+        EntryCommand(0, IDC_COPY_ENTRY);
         return true;
       },
       [&] {
@@ -215,8 +214,7 @@ TEST_F(RegisterView_, CopyTakesTheWholeEntryWithoutTrailingBlanksAndBeepsOnce) {
         EXPECT_EQ(platform::dos::test::Beeps(),
                   (std::vector<platform::dos::test::Beep>{{1200, 100}}));
         // A mirror may be copied.
-        RightClick(ColumnX(2), EntryY(1));
-        Command(IDC_COPY_ENTRY);
+        EntryCommand(1, IDC_COPY_ENTRY);
         return true;
       },
       [&] {
