@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "accounteditview.h"
+#include "actionsteps.h"
 #include "commandids.h"
 #include "ctltest.h"
 #include "globals.h"
@@ -120,14 +121,5 @@ class AccountForms : public ProgramTest {
     if (all.empty()) return std::nullopt;
     return all[0];
   }
-  static std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> out;
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&e) != 0) return out;
-    while (DBFetchAccount_InfoCursor(&e) == 0) out.push_back(e);
-    DBCloseAccount_InfoCursor();
-    return out;
-  }
+  static std::vector<ACC_INFO> Register(USHORT account) { return actions::EntriesOf(account); }
 };

@@ -63,13 +63,11 @@ bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
   return DBSelectAccount(out) == 0;
 }
 
-std::vector<ACC_INFO> RegisterOf(const char* holder, const char* name) {
+std::vector<ACC_INFO> EntriesOf(USHORT account) {
   std::vector<ACC_INFO> rows;
-  ACCOUNT a;
-  if (!FindAccount(holder, name, &a)) return rows;
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);
-  e.Account_Ref = a.Record_Number;
+  e.Account_Ref = account;
   if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
   for (;;) {
     std::memset(&e, 0, sizeof e);
@@ -78,6 +76,12 @@ std::vector<ACC_INFO> RegisterOf(const char* holder, const char* name) {
   }
   DBCloseAccount_InfoCursor();
   return rows;
+}
+
+std::vector<ACC_INFO> RegisterOf(const char* holder, const char* name) {
+  ACCOUNT a;
+  if (!FindAccount(holder, name, &a)) return {};
+  return EntriesOf(a.Record_Number);
 }
 
 bool FindCategory(ULONG parent, const char* name, CATEGORY* out) {

@@ -28,6 +28,8 @@ void ClickAtClient(LONG x, LONG y);
 void ClickInClient(const RECTL& r);
 
 bool FindAccount(const char* holder, const char* name, ACCOUNT* out);
+// The register of account `account` as the store holds it, in register order.
+std::vector<ACC_INFO> EntriesOf(USHORT account);
 // The register of the account of that holder and name, in register order (none when missing).
 std::vector<ACC_INFO> RegisterOf(const char* holder, const char* name);
 bool FindCategory(ULONG parent, const char* name, CATEGORY* out);

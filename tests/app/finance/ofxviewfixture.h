@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "actionsteps.h"
 #include "commandids.h"
 #include "ctltest.h"
 #include "globals.h"
@@ -132,20 +133,7 @@ class OfxView : public ProgramTest {
     return a.Record_Number;
   }
 
-  static std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> out;
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&e) != 0) return out;
-    for (;;) {
-      std::memset(&e, 0, sizeof e);
-      if (DBFetchAccount_InfoCursor(&e) != 0) break;
-      out.push_back(e);
-    }
-    DBCloseAccount_InfoCursor();
-    return out;
-  }
+  static std::vector<ACC_INFO> Register(USHORT account) { return actions::EntriesOf(account); }
 
   // Files > Import > OFX (or QFX) with the file dialog answering `file`.
   static void Open(const fs::path& file, USHORT id = IDC_IMPORT_OFX) {

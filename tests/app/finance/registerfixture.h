@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "actionsteps.h"
 #include "commandids.h"
 #include "ctltest.h"
 #include "dosmemory.h"
@@ -157,21 +158,7 @@ class RegisterFixture : public ProgramTest {
   }
 
   // The register of an account as the store holds it, in register order.
-  static std::vector<ACC_INFO> Stored(USHORT account) {
-    std::vector<ACC_INFO> rows;
-    ACC_INFO key;
-    std::memset(&key, 0, sizeof key);
-    key.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&key) != 0) return rows;
-    ACC_INFO row;
-    std::memset(&row, 0, sizeof row);
-    while (DBFetchAccount_InfoCursor(&row) == 0) {
-      rows.push_back(row);
-      std::memset(&row, 0, sizeof row);
-    }
-    DBCloseAccount_InfoCursor();
-    return rows;
-  }
+  static std::vector<ACC_INFO> Stored(USHORT account) { return actions::EntriesOf(account); }
 
   // Whether `rows` holds `count` entries; a failure where it does not.
   static bool StoredCount(const std::vector<ACC_INFO>& rows, size_t count) {
