@@ -11,6 +11,7 @@
 
 #include "csvfile.h"
 #include "ctltest.h"
+#include "dialogsteps.h"
 #include "display.h"
 #include "dlg_export.h"
 #include "dlg_generate.h"
@@ -31,8 +32,6 @@ namespace {
 
 namespace pmt = platform::pm::test;
 namespace display = platform::display;
-
-std::deque<std::function<void()>> g_steps;
 
 MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -55,18 +54,12 @@ class DialogTest : public ExchangeTest {
     RegisterExportDialog();
     RegisterGenerateDialog();
     pmt::ClearDialogRecords();
-    g_steps.clear();
-    pmt::SetIdleHook([] {
-      if (g_steps.empty()) return false;
-      auto step = std::move(g_steps.front());
-      g_steps.pop_front();
-      step();
-      return true;
-    });
+    IdleSteps().clear();
+    FeedIdleSteps();
   }
   void TearDown() override {
     pmt::SetIdleHook(nullptr);
-    g_steps.clear();
+    IdleSteps().clear();
     WinDestroyWindow(owner_);
     WinDestroyMsgQueue(hmq_);
     WinTerminate(hab_);
@@ -78,9 +71,9 @@ class DialogTest : public ExchangeTest {
 
   // Steps fed one per idle queue while the dialog runs; the first one finds the dialog.
   void Script(std::vector<std::function<void()>> steps) {
-    g_steps.clear();
-    g_steps.push_back([this] { dlg_ = WinQueryActiveWindow(HWND_DESKTOP); });
-    for (auto& s : steps) g_steps.push_back(std::move(s));
+    IdleSteps().clear();
+    IdleSteps().push_back([this] { dlg_ = WinQueryActiveWindow(HWND_DESKTOP); });
+    for (auto& s : steps) IdleSteps().push_back(std::move(s));
   }
   // A mouse click in the middle of item id.
   void Click(ULONG id) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ctltest.h"
+#include "dialogsteps.h"
 #include "display.h"
 #include "dosclock.h"
 #include "dosmemory.h"
@@ -30,18 +31,10 @@ namespace pmt = platform::pm::test;
 namespace display = platform::display;
 using ::testing::ElementsAre;
 
-std::deque<std::function<void()>> g_steps;
-
 // Steps fed one by one whenever the queue runs dry (also inside nested modal loops).
 void Script(std::vector<std::function<void()>> steps) {
-  g_steps.assign(steps.begin(), steps.end());
-  pmt::SetIdleHook([] {
-    if (g_steps.empty()) return false;
-    auto step = std::move(g_steps.front());
-    g_steps.pop_front();
-    step();
-    return true;
-  });
+  IdleSteps().assign(steps.begin(), steps.end());
+  FeedIdleSteps();
 }
 
 MRESULT MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -81,7 +74,7 @@ class ImportDialogTest : public ExchangeTest {
   }
   void TearDown() override {
     pmt::SetIdleHook(nullptr);
-    g_steps.clear();
+    IdleSteps().clear();
     if (dlg_ != NULLHANDLE) WinDestroyWindow(dlg_);
     DosFreeMem(mwd_.Session.pAccount);
     DosFreeMem(mwd_.AccountsList.pAccountDisp);
