@@ -162,13 +162,7 @@ bool Canvas::Visible(LONG x, LONG y) const {
 
 RECTL Canvas::VisibleBounds() const {
   if (clip_.empty()) return RECTL{0, 0, 0, 0};
-  RECTL b = clip_.front();
-  for (const RECTL& r : clip_) {
-    b.xLeft = std::min(b.xLeft, r.xLeft);
-    b.yBottom = std::min(b.yBottom, r.yBottom);
-    b.xRight = std::max(b.xRight, r.xRight);
-    b.yTop = std::max(b.yTop, r.yTop);
-  }
+  const RECTL b = RectBounds(clip_);
   return RECTL{b.xLeft - origin_.x, b.yBottom - origin_.y, b.xRight - origin_.x, b.yTop - origin_.y};
 }
 

@@ -32,10 +32,10 @@ Region::Region(const RECTL& rect) {
   if (!RectEmpty(rect)) rects_.push_back(rect);
 }
 
-RECTL Region::BoundingBox() const {
-  if (rects_.empty()) return RECTL{0, 0, 0, 0};
-  RECTL b = rects_.front();
-  for (const RECTL& r : rects_) {
+RECTL RectBounds(const std::vector<RECTL>& rects) {
+  if (rects.empty()) return RECTL{0, 0, 0, 0};
+  RECTL b = rects.front();
+  for (const RECTL& r : rects) {
     b.xLeft = std::min(b.xLeft, r.xLeft);
     b.yBottom = std::min(b.yBottom, r.yBottom);
     b.xRight = std::max(b.xRight, r.xRight);
@@ -43,6 +43,8 @@ RECTL Region::BoundingBox() const {
   }
   return b;
 }
+
+RECTL Region::BoundingBox() const { return RectBounds(rects_); }
 
 bool Region::Contains(LONG x, LONG y) const {
   for (const RECTL& r : rects_)

@@ -45,5 +45,6 @@ class Region {
 // Rectangle helpers used by the region and the rasteriser.
 inline bool RectEmpty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
 RECTL RectIntersection(const RECTL& a, const RECTL& b);  // empty result is (0, 0, 0, 0)
+RECTL RectBounds(const std::vector<RECTL>& rects);  // smallest holding all; none: (0, 0, 0, 0)
 
 }  // namespace platform::gpi

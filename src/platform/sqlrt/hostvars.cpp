@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,22 @@ int32_t ColumnInteger(sqlite3_value* v, int64_t lo, int64_t hi, int64_t* out) {
   return (*out < lo || *out > hi) ? SQL_RC_OVERFLOW : SQL_RC_OK;
 }
 
+// A column value into a whole-number host variable of type T; a value that is no number or
+// lies outside T's range is refused with a message naming the column.
+template <typename T>
+int32_t StoreInteger(sqlite3_value* v, int col, void* data, sqlca& ca) {
+  int64_t n = 0;
+  int32_t code =
+      ColumnInteger(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &n);
+  if (code != SQL_RC_OK) {
+    SetMessage(ca, "column " + std::to_string(col + 1) + " does not fit a " +
+                       std::to_string(sizeof(T) * 8) + "-bit variable");
+    return code;
+  }
+  Store(data, static_cast<T>(n));
+  return SQL_RC_OK;
+}
+
 }  // namespace
 
 int32_t BindInput(sqlite3_stmt* stmt, int index, const sqla_setd_list& hv, sqlca& ca) {
@@ -209,26 +226,10 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
       *static_cast<char*>(hv.sqldata) = (t && *t) ? *t : ' ';
       return SQL_RC_OK;
     }
-    case SQL_TYP_SMALL: {
-      int64_t n = 0;
-      int32_t code = ColumnInteger(v, INT16_MIN, INT16_MAX, &n);
-      if (code != SQL_RC_OK) {
-        SetMessage(ca, "column " + std::to_string(col + 1) + " does not fit a 16-bit variable");
-        return code;
-      }
-      Store(hv.sqldata, static_cast<int16_t>(n));
-      return SQL_RC_OK;
-    }
-    case SQL_TYP_INTEGER: {
-      int64_t n = 0;
-      int32_t code = ColumnInteger(v, INT32_MIN, INT32_MAX, &n);
-      if (code != SQL_RC_OK) {
-        SetMessage(ca, "column " + std::to_string(col + 1) + " does not fit a 32-bit variable");
-        return code;
-      }
-      Store(hv.sqldata, static_cast<int32_t>(n));
-      return SQL_RC_OK;
-    }
+    case SQL_TYP_SMALL:
+      return StoreInteger<int16_t>(v, col, hv.sqldata, ca);
+    case SQL_TYP_INTEGER:
+      return StoreInteger<int32_t>(v, col, hv.sqldata, ca);
     case SQL_TYP_FLOAT: {
       double d = 0;
       switch (sqlite3_value_type(v)) {

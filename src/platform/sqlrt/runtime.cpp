@@ -375,23 +375,41 @@ int32_t StoreRow(sqlite3_value* const* values, int columns,
   return SQL_RC_OK;
 }
 
-struct ResetOnExit {
-  sqlite3_stmt* stmt;
-  ~ResetOnExit() {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+// A section's statement with its inputs bound, inside the unit of work (code says whether it
+// got that far); reset and unbound again when it goes out of scope.
+class BoundStatement {
+ public:
+  BoundStatement(Runtime& rt, const sqla_section& section,
+                 const std::vector<sqla_setd_list>& in, sqlca& ca) {
+    sqlite3_stmt* stmt = nullptr;
+    if ((code_ = Statement(rt, section, &stmt, ca)) != SQL_RC_OK) return;
+    stmt_ = stmt;
+    if ((code_ = BindAll(stmt_, in, ca)) != SQL_RC_OK) return;
+    code_ = BeginUnitOfWork(rt, ca);
   }
+  ~BoundStatement() {
+    if (stmt_ == nullptr) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  BoundStatement(const BoundStatement&) = delete;
+  BoundStatement& operator=(const BoundStatement&) = delete;
+
+  int32_t code() const { return code_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int32_t code_ = SQL_RC_OK;
 };
 
 int32_t ExecuteStatic(Runtime& rt, const sqla_section& section,
                       const std::vector<sqla_setd_list>& in,
                       const std::vector<sqla_setd_list>& out, sqlca& ca) {
-  sqlite3_stmt* stmt = nullptr;
-  int32_t code = Statement(rt, section, &stmt, ca);
+  BoundStatement bound(rt, section, in, ca);
+  int32_t code = bound.code();
   if (code != SQL_RC_OK) return code;
-  ResetOnExit reset{stmt};
-  if ((code = BindAll(stmt, in, ca)) != SQL_RC_OK) return code;
-  if ((code = BeginUnitOfWork(rt, ca)) != SQL_RC_OK) return code;
+  sqlite3_stmt* stmt = bound.get();
   const int columns = sqlite3_column_count(stmt);
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
@@ -420,12 +438,10 @@ int32_t OpenCursor(Runtime& rt, const sqla_section& section,
                    const std::vector<sqla_setd_list>& in, sqlca& ca) {
   Cursor& cursor = rt.cursors[{rt.package, section.number}];
   if (cursor.open) return SQL_RC_CURSOR_OPEN;
-  sqlite3_stmt* stmt = nullptr;
-  int32_t code = Statement(rt, section, &stmt, ca);
+  BoundStatement bound(rt, section, in, ca);
+  int32_t code = bound.code();
   if (code != SQL_RC_OK) return code;
-  ResetOnExit reset{stmt};
-  if ((code = BindAll(stmt, in, ca)) != SQL_RC_OK) return code;
-  if ((code = BeginUnitOfWork(rt, ca)) != SQL_RC_OK) return code;
+  sqlite3_stmt* stmt = bound.get();
   const int columns = sqlite3_column_count(stmt);
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -2,6 +2,8 @@
 #include "finsql_frame.h"
 #include "store.h"
 
+#include <vector>
+
 using namespace finsql;
 
 namespace {
@@ -15,6 +17,22 @@ void EmptyNulls(ACCOUNT* a, bool contact_phone_comments) {
     if (szNull4 < 0) a->Phone[0] = '\0';
     if (szNull5 < 0) a->Comments[0] = '\0';
   }
+}
+
+// Runs one of the statements that read a single account without its contact, phone and
+// comments: lead are the columns the statement reads first; every one of them then reads the
+// balance, the limit, the type, the two nullable dates and the expiry flag.
+LONG SelectOneAccount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
+                      std::initializer_list<sqla_setd_list> lead, ACCOUNT* a) {
+  szNull1 = szNull2 = 0;
+  std::vector<sqla_setd_list> out(lead);
+  out.insert(out.end(), {Dbl(&a->Account_Balance), Dbl(&a->Account_Limit),
+                         Small(&a->Account_Type), NText(a->Active_From, &szNull1),
+                         NText(a->Active_To, &szNull2), Text(a->Expired)});
+  LONG rc = Exec(SQLA_EXECUTE, section, stmt,
+                 std::span<const sqla_setd_list>(in.begin(), in.size()), out);
+  if (rc == 0) EmptyNulls(a, false);
+  return rc;
 }
 
 }  // namespace
@@ -71,36 +89,19 @@ LONG DBInsertAccount(ACCOUNT* a) {
 }
 
 LONG DBSelectAccount(ACCOUNT* a) {
-  szNull1 = szNull2 = 0;
-  LONG rc = Exec(SQLA_EXECUTE, 7, 17, {Text(a->Account_Holder), Text(a->Account_Name)},
-                 {Small(&a->Record_Number), Text(a->Account_Number), Dbl(&a->Account_Balance),
-                  Dbl(&a->Account_Limit), Small(&a->Account_Type),
-                  NText(a->Active_From, &szNull1), NText(a->Active_To, &szNull2),
-                  Text(a->Expired)});
-  if (rc == 0) EmptyNulls(a, false);
-  return rc;
+  return SelectOneAccount(7, 17, {Text(a->Account_Holder), Text(a->Account_Name)},
+                          {Small(&a->Record_Number), Text(a->Account_Number)}, a);
 }
 
 LONG DBSelectAccountNumber(ACCOUNT* a) {
-  szNull1 = szNull2 = 0;
-  LONG rc = Exec(SQLA_EXECUTE, 8, 19, {Text(a->Account_Number)},
-                 {Small(&a->Record_Number), Text(a->Account_Holder), Text(a->Account_Name),
-                  Dbl(&a->Account_Balance), Dbl(&a->Account_Limit), Small(&a->Account_Type),
-                  NText(a->Active_From, &szNull1), NText(a->Active_To, &szNull2),
-                  Text(a->Expired)});
-  if (rc == 0) EmptyNulls(a, false);
-  return rc;
+  return SelectOneAccount(
+      8, 19, {Text(a->Account_Number)},
+      {Small(&a->Record_Number), Text(a->Account_Holder), Text(a->Account_Name)}, a);
 }
 
 LONG DBSelectAccountHolder(ACCOUNT* a) {
-  szNull1 = szNull2 = 0;
-  LONG rc = Exec(SQLA_EXECUTE, 9, 21, {Text(a->Account_Holder)},
-                 {Small(&a->Record_Number), Text(a->Account_Number), Dbl(&a->Account_Balance),
-                  Dbl(&a->Account_Limit), Small(&a->Account_Type),
-                  NText(a->Active_From, &szNull1), NText(a->Active_To, &szNull2),
-                  Text(a->Expired)});
-  if (rc == 0) EmptyNulls(a, false);
-  return rc;
+  return SelectOneAccount(9, 21, {Text(a->Account_Holder)},
+                          {Small(&a->Record_Number), Text(a->Account_Number)}, a);
 }
 
 LONG DBUpdateAccount(ACCOUNT* a) {
@@ -112,14 +113,9 @@ LONG DBUpdateAccount(ACCOUNT* a) {
 }
 
 LONG DBSelectAccountFromNumber(ACCOUNT* a) {
-  szNull1 = szNull2 = 0;
-  LONG rc = Exec(SQLA_EXECUTE, 11, 24, {Small(&a->Record_Number)},
-                 {Text(a->Account_Holder), Text(a->Account_Name), Text(a->Account_Number),
-                  Dbl(&a->Account_Balance), Dbl(&a->Account_Limit), Small(&a->Account_Type),
-                  NText(a->Active_From, &szNull1), NText(a->Active_To, &szNull2),
-                  Text(a->Expired)});
-  if (rc == 0) EmptyNulls(a, false);
-  return rc;
+  return SelectOneAccount(
+      11, 24, {Small(&a->Record_Number)},
+      {Text(a->Account_Holder), Text(a->Account_Name), Text(a->Account_Number)}, a);
 }
 
 LONG DBSelectAccountRecNum(ACCOUNT* a) {

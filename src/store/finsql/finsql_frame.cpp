@@ -15,16 +15,16 @@ sqla_blob_file BlobChkImg;
 LONG BlobAccountRef;
 SHORT lobind;
 
-LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
-          std::initializer_list<sqla_setd_list> out) {
+LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::span<const sqla_setd_list> in,
+          std::span<const sqla_setd_list> out) {
   sqlastrt(&kFinsqlProgramId, &kFinsqlRuntimeInfo, &sqlca);
   if (in.size() > 0) {
     sqlaaloc(SQLA_INPUT_DA, static_cast<uint16_t>(in.size()), stmt, nullptr);
-    sqlasetda(SQLA_INPUT_DA, 0, static_cast<uint16_t>(in.size()), in.begin(), nullptr);
+    sqlasetda(SQLA_INPUT_DA, 0, static_cast<uint16_t>(in.size()), in.data(), nullptr);
   }
   if (out.size() > 0) {
     sqlaaloc(SQLA_OUTPUT_DA, static_cast<uint16_t>(out.size()), stmt, nullptr);
-    sqlasetda(SQLA_OUTPUT_DA, 0, static_cast<uint16_t>(out.size()), out.begin(), nullptr);
+    sqlasetda(SQLA_OUTPUT_DA, 0, static_cast<uint16_t>(out.size()), out.data(), nullptr);
   }
   sqlacall(kind, section, in.size() > 0 ? SQLA_INPUT_DA : 0, out.size() > 0 ? SQLA_OUTPUT_DA : 0,
            nullptr);

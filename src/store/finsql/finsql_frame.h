@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 
 #include "os2types.h"
 #include "sqlrt.h"
@@ -26,8 +27,14 @@ extern sqla_blob_file BlobChkImg;
 extern LONG BlobAccountRef;
 extern SHORT lobind;
 
-LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
-          std::initializer_list<sqla_setd_list> out);
+LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::span<const sqla_setd_list> in,
+          std::span<const sqla_setd_list> out);
+inline LONG Exec(USHORT kind, USHORT section, USHORT stmt,
+                 std::initializer_list<sqla_setd_list> in,
+                 std::initializer_list<sqla_setd_list> out) {
+  return Exec(kind, section, stmt, std::span<const sqla_setd_list>(in.begin(), in.size()),
+              std::span<const sqla_setd_list>(out.begin(), out.size()));
+}
 // Executes a COUNT statement into sCount and, on success, writes it to *count; answers the
 // statement's code (a failure leaves *count as it was).
 LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,

@@ -144,8 +144,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Buttons().Create(hwnd);
       return nullptr;
     case WM_DESTROY:
-      Buttons().Drop(hwnd);
-      DropPresParams(hwnd);
+      ForgetControl(Buttons(), hwnd);
       return nullptr;
     case WM_PAINT: {
       Paint p(hwnd);

@@ -217,8 +217,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_DESTROY:
       platform::pm::EndDropDown(hwnd);
-      Combos().Drop(hwnd);
-      DropPresParams(hwnd);
+      ForgetControl(Combos(), hwnd);
       return nullptr;
     case WM_SIZE:
       if (!c->adjusting) {

@@ -88,6 +88,12 @@ LONG LineHeight();
 void ApplyFont(HPS hps, HWND hwnd);
 LONG LineHeightOf(HWND hwnd);
 void DropPresParams(HWND hwnd);
+// What a control does at WM_DESTROY: forgets its state and its presentation parameters.
+template <class T>
+void ForgetControl(StateTable<T>& states, HWND hwnd) {
+  states.Drop(hwnd);
+  DropPresParams(hwnd);
+}
 // A space on the window for measuring text, in the window's font.
 class MeasureSpace {
  public:

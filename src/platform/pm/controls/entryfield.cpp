@@ -245,8 +245,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (f == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_DESTROY:
-      Fields().Drop(hwnd);
-      DropPresParams(hwnd);
+      ForgetControl(Fields(), hwnd);
       return nullptr;
     case WM_PAINT:
       DrawField(hwnd, *f);

@@ -308,8 +308,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (l == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_DESTROY:
-      Lists().Drop(hwnd);
-      DropPresParams(hwnd);
+      ForgetControl(Lists(), hwnd);
       return nullptr;
     case WM_SIZE:
       l->fontHeight = LineHeightOf(hwnd);

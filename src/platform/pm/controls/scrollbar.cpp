@@ -195,8 +195,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (b == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_DESTROY:
-      Bars().Drop(hwnd);
-      DropPresParams(hwnd);
+      ForgetControl(Bars(), hwnd);
       return nullptr;
     case WM_PAINT:
       Draw(hwnd, *b);
