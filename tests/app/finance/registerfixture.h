@@ -206,9 +206,10 @@ class RegisterFixture : public ProgramTest {
     if (pulDefault) *pulDefault = item;
     return menu;
   }
-  // Chooses the j-th drawn entry by a right click and gives the command `id` on it.
-  static void EntryCommand(ULONG j, USHORT id) {
-    RightClick(ColumnX(2), EntryY(j));
+  // Chooses the j-th drawn entry by a right click in `column` (the payee unless told) and
+  // gives the command `id` on it.
+  static void EntryCommand(ULONG j, USHORT id, int column = 2) {
+    RightClick(ColumnX(column), EntryY(j));
     Command(id);
   }
   // Whether any pel of the client rectangle r has the colour.

@@ -107,19 +107,16 @@ TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
         return true;
       },
       [&] {
-        RightClick(ColumnX(1), EntryY(0));
-        Command(IDC_VIEW_IMAGE);
+        EntryCommand(0, IDC_VIEW_IMAGE, 1);
         return true;
       },
       [&] {
-        RightClick(ColumnX(1), EntryY(1));
         ScriptMessageBox(MBID_CANCEL);
-        Command(IDC_VIEW_IMAGE);
+        EntryCommand(1, IDC_VIEW_IMAGE, 1);
         return true;
       },
       [&] {
-        RightClick(ColumnX(1), EntryY(2));
-        Command(IDC_VIEW_IMAGE);
+        EntryCommand(2, IDC_VIEW_IMAGE, 1);
         return true;
       },
       [&] {

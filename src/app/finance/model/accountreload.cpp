@@ -36,6 +36,19 @@ void FreeArrays(SessionState* s, AccountsListState* a) {
   a->dTotalBalance = 0;
 }
 
+// Fetches the store's accounts through the all-accounts cursor (already open) into the
+// account array, at most `room` of them, refreshing each one's entry count; closes the cursor.
+// ulNumAcct becomes the number read: fewer than counted when an account went meanwhile.
+void FetchAccounts(SessionState* s, ULONG room) {
+  ULONG fetched = 0;
+  while (fetched < room && DBFetchAllAccountsCursor(&s->pAccount[fetched]) == 0) {
+    Loaded(&s->pAccount[fetched]);
+    ++fetched;
+  }
+  DBCloseAllAccountCursor();
+  s->ulNumAcct = fetched;
+}
+
 }  // namespace
 
 ULONG SelectedTab(const SessionState* s) {
@@ -108,14 +121,8 @@ ACCOUNT_LOAD LoadAccounts(SessionState* s, AccountsListState* a, ULONG ulTab, LO
     *plRc = rc;
     return ACCLOAD_CURSOR;
   }
-  ULONG fetched = 0;
-  while (fetched < count && DBFetchAllAccountsCursor(&s->pAccount[fetched]) == 0) {
-    Loaded(&s->pAccount[fetched]);
-    ++fetched;
-  }
-  DBCloseAllAccountCursor();
   // Fewer rows than counted (an account went meanwhile): only the ones read are listed.
-  s->ulNumAcct = fetched;
+  FetchAccounts(s, count);
   FilterAccounts(s, a, ulTab);
   return ACCLOAD_OK;
 }
@@ -174,13 +181,7 @@ void ReloadAccountList(MAINWINDOWDATA* p) {
   if (DBOpenAllAccountCursor() != 0) return;
 
   const ULONG selected = SelectedTab(&s);
-  ULONG fetched = 0;
-  while (fetched < s.ulNumAcct && DBFetchAllAccountsCursor(&s.pAccount[fetched]) == 0) {
-    Loaded(&s.pAccount[fetched]);
-    ++fetched;
-  }
-  DBCloseAllAccountCursor();
-  s.ulNumAcct = fetched;
+  FetchAccounts(&s, s.ulNumAcct);
   FilterAccounts(&s, &a, selected);
 
   // The fetch rewrote the records: find the selected account again by its number.
