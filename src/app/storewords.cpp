@@ -2,6 +2,7 @@
 
 #include "doserror.h"
 #include "globals.h"
+#include "sqlcodewords.h"
 #include "store.h"
 #include "texthelpers.h"
 
@@ -9,16 +10,10 @@ namespace {
 
 constexpr char kLostWords[] = "the connection to the database server was lost";
 
-// The SQL codes a commit of the embedded-SQL store can end with.
-const char* SqlCodeWords(LONG code) {
-  switch (code) {
-    case -902: return "the database file could not be read or written";
-    case -911: return "the database undid the changes after an error";
-    case -952: return "the program was interrupted";
-    case -968: return "the disk is full";
-    case -1024: return "the database is not connected";
-    default: return "the database refused the changes";
-  }
+// An SQL code of the embedded-SQL store in words (the table all its texts share).
+const char* SqlWords(LONG code) {
+  const char* words = SqlCodeWords(code);
+  return words != nullptr ? words : "the database refused the changes";
 }
 
 }  // namespace
@@ -37,7 +32,7 @@ std::string StoreFailureText(std::string_view text) {
 std::string StoreCodeText(LONG rc) {
   const std::string code = "store code " + std::to_string(rc);
   if (StoreConnectionLost()) return std::string(kLostWords) + " (" + code + ")";
-  if (rc < 0) return std::string(SqlCodeWords(rc)) + " (" + code + ")";
+  if (rc < 0) return std::string(SqlWords(rc)) + " (" + code + ")";
   char name[64] = "";
   if (rc > 0 && rc != DB_NOT_FOUND) GetDosError(rc, name);
   if (name[0] == '\0') return code;

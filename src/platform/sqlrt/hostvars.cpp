@@ -17,13 +17,6 @@
 namespace sqlrt {
 namespace {
 
-void SetMessage(sqlca& ca, const std::string& text) {
-  size_t n = std::min(text.size(), sizeof ca.sqlerrmc - 1);
-  std::memcpy(ca.sqlerrmc, text.data(), n);
-  ca.sqlerrmc[n] = '\0';
-  ca.sqlerrml = static_cast<int16_t>(n);
-}
-
 std::string FileName(const sqla_blob_file& ref) {
   size_t n = std::min<size_t>(ref.name_length, sizeof ref.name);
   return std::string(ref.name, strnlen(ref.name, n));
@@ -162,6 +155,9 @@ int32_t BindInput(sqlite3_stmt* stmt, int index, const sqla_setd_list& hv, sqlca
     case SQL_TYP_SMALL:
       rc = sqlite3_bind_int(stmt, index, Load<int16_t>(hv.sqldata));
       break;
+    case SQL_TYP_USMALL:
+      rc = sqlite3_bind_int(stmt, index, Load<uint16_t>(hv.sqldata));
+      break;
     case SQL_TYP_INTEGER:
       rc = sqlite3_bind_int(stmt, index, Load<int32_t>(hv.sqldata));
       break;
@@ -184,6 +180,10 @@ int32_t BindInput(sqlite3_stmt* stmt, int index, const sqla_setd_list& hv, sqlca
     default:
       SetMessage(ca, "unknown host-variable type " + std::to_string(hv.sqltype));
       return SQL_RC_DESCRIPTOR;
+  }
+  if (rc == SQLITE_NOMEM) {
+    SetMessage(ca, "not enough memory");
+    return SQL_RC_NO_MEMORY;
   }
   return rc == SQLITE_OK ? SQL_RC_OK : SQL_RC_SYSTEM;
 }
@@ -228,6 +228,8 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
     }
     case SQL_TYP_SMALL:
       return StoreInteger<int16_t>(v, col, hv.sqldata, ca);
+    case SQL_TYP_USMALL:
+      return StoreInteger<uint16_t>(v, col, hv.sqldata, ca);
     case SQL_TYP_INTEGER:
       return StoreInteger<int32_t>(v, col, hv.sqldata, ca);
     case SQL_TYP_FLOAT: {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sqlrt.h"
 
@@ -9,6 +10,10 @@ struct sqlite3_stmt;
 struct sqlite3_value;
 
 namespace sqlrt {
+
+// Sets the cause of the statement's failure: its first 69 characters in ca.sqlerrmc, the whole
+// text for sqlaintp (runtime.cpp).
+void SetMessage(sqlca& ca, const std::string& text);
 
 // Binds host variable hv as parameter index (from 1) of stmt. Returns an SQL code: 0, or
 // -804 for an unknown type or missing data, -452 for a file reference whose file cannot be

@@ -1,13 +1,16 @@
 // The runtime calls: statement frame, connection, units of work, static and dynamic
 // statements, cursors held per section.
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -53,12 +56,39 @@ struct Runtime {
   std::vector<sqla_setd_list> da[2];  // input, output
   std::string dynamic_text;  // from sqlastls
   std::string prepared_dynamic;  // the dynamic section's text after PREPARE
+
+  // The whole cause of the last failure, and the sqlca it was reported in (for sqlaintp).
+  std::string message;
+  const sqlca* message_ca = nullptr;
 };
 
 Runtime& State() {
   static Runtime rt;
   return rt;
 }
+
+}  // namespace
+
+namespace sqlrt {
+
+void SetMessage(sqlca& ca, const std::string& text) {
+  size_t n = std::min(text.size(), sizeof ca.sqlerrmc - 1);
+  std::memcpy(ca.sqlerrmc, text.data(), n);
+  ca.sqlerrmc[n] = '\0';
+  ca.sqlerrml = static_cast<int16_t>(n);
+  Runtime& rt = State();
+  try {
+    rt.message = text;
+    rt.message_ca = &ca;
+  } catch (...) {  // short of memory: sqlerrmc holds what fits
+    rt.message.clear();
+    rt.message_ca = nullptr;
+  }
+}
+
+}  // namespace sqlrt
+
+namespace {
 
 // Interrupts (SIGINT, Ctrl-C). The handler only reads and writes these flags and calls
 // sqlite3_interrupt, which may be called from a signal handler.
@@ -83,14 +113,11 @@ void OnInterrupt(int sig) {
   std::raise(sig);
 }
 
-void SetMessage(sqlca& ca, const std::string& text) {
-  size_t n = std::min(text.size(), sizeof ca.sqlerrmc - 1);
-  std::memcpy(ca.sqlerrmc, text.data(), n);
-  ca.sqlerrmc[n] = '\0';
-  ca.sqlerrml = static_cast<int16_t>(n);
-}
+using sqlrt::SetMessage;
 
 void ResetCa(sqlca& ca) {
+  State().message.clear();
+  State().message_ca = nullptr;
   std::memset(&ca, 0, sizeof ca);
   std::memcpy(ca.sqlcaid, "SQLCA   ", 8);
   ca.sqlcabc = sizeof ca;
@@ -99,9 +126,46 @@ void ResetCa(sqlca& ca) {
   std::memcpy(ca.sqlstate, "00000", 5);
 }
 
+// True when a file of the database has grown to the process's file-size limit: a write that
+// crosses the limit is cut short without an error of its own, which SQLite reports as a full
+// disk.
+bool AtFileSizeLimit(sqlite3* db) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  const char* name = sqlite3_db_filename(db, "main");
+  if (name == nullptr || *name == '\0') return false;
+  for (const char* suffix : {"", "-wal", "-journal"}) {
+    struct stat st {};
+    const std::string path = std::string(name) + suffix;
+    if (stat(path.c_str(), &st) == 0 && static_cast<rlim_t>(st.st_size) >= limit.rlim_cur) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The SQL code of a failed write of the file system, told apart by the system's error:
+// the file-size limit (EFBIG), a full disk (ENOSPC), or another error of the device.
+int32_t FileSystemError(sqlite3* db, int rc, sqlca& ca) {
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  if (err == EFBIG || (db != nullptr && AtFileSizeLimit(db))) {
+    SetMessage(ca, "the file has reached the largest size allowed");
+    return SQL_RC_FILE_LIMIT;
+  }
+  if (err == ENOSPC || (rc & 0xff) == SQLITE_FULL) {
+    SetMessage(ca, "the disk is full");
+    return SQL_RC_FULL;
+  }
+  return SQL_RC_IO;
+}
+
 // The SQL code of an SQLite failure. A message that starts with "SQLnnnn" (raised by the
 // schema's rules or the runtime's functions) carries its own code.
 int32_t MapError(sqlite3* db, int rc, sqlca& ca) {
+  if ((rc & 0xff) == SQLITE_NOMEM) {
+    SetMessage(ca, "not enough memory");
+    return SQL_RC_NO_MEMORY;
+  }
   const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   SetMessage(ca, msg ? msg : "");
   if (msg && std::strncmp(msg, "SQL", 3) == 0 && std::isdigit((unsigned char)msg[3]) &&
@@ -128,8 +192,8 @@ int32_t MapError(sqlite3* db, int rc, sqlca& ca) {
     case SQLITE_LOCKED:
       return SQL_RC_LOCKED;
     case SQLITE_FULL:
-      return SQL_RC_FULL;
     case SQLITE_IOERR:
+      return FileSystemError(db, rc, ca);
     case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
@@ -191,6 +255,48 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// Whether the database holds each data table of the bound packages. A database that holds
+// all of them, or none (a new one), takes the schemas; one that holds some and not others has
+// lost tables (dropped, renamed) and is refused as damaged: making them anew empty would put
+// the registers and the balances kept with the accounts out of step.
+int32_t CheckTables(const Runtime& rt, sqlite3* db, sqlca& ca) {
+  sqlite3_stmt* find = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
+      &find, nullptr);
+  if (rc != SQLITE_OK) return MapError(db, rc, ca);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(find, sqlite3_finalize);
+  std::vector<std::string> missing;
+  size_t wanted = 0;
+  int32_t code = SQL_RC_OK;
+  for (const auto& [name, package] : rt.packages) {
+    for (size_t i = 0; i < package->table_count && code == SQL_RC_OK; ++i) {
+      ++wanted;
+      sqlite3_bind_text(find, 1, package->tables[i], -1, SQLITE_STATIC);
+      rc = sqlite3_step(find);
+      if (rc == SQLITE_DONE) missing.emplace_back(package->tables[i]);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) code = MapError(db, rc, ca);
+      sqlite3_reset(find);
+    }
+  }
+  if (code != SQL_RC_OK) return code;
+  if (missing.empty() || missing.size() == wanted) return SQL_RC_OK;
+  SetMessage(ca, std::string("the database is damaged: ") +
+                     (missing.size() == 1 ? "the table " : "the tables ") + NameList(missing) +
+                     (missing.size() == 1 ? " is missing" : " are missing"));
+  return SQL_RC_UNDEFINED_NAME;
+}
+
 // Opens (creating when asked) the database file, sets its durability and brings the tables
 // of every bound package up to date. On success the connection is the runtime's.
 int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& ca) {
@@ -214,6 +320,17 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
+    int32_t code = SQL_RC_NO_MEMORY;
+    try {
+      code = CheckTables(rt, db, ca);
+    } catch (...) {  // short of memory: the connection is not left open
+      SetMessage(ca, "not enough memory");
+    }
+    if (code != SQL_RC_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close_v2(db);
+      return code;
+    }
     for (auto& [name, package] : rt.packages) {
       if (package->schema == nullptr) continue;
       rc = sqlite3_exec(db, package->schema, nullptr, nullptr, nullptr);
@@ -293,6 +410,14 @@ int32_t StatementError(Runtime& rt, int rc, sqlca& ca) {
   int32_t code = MapError(rt.db, rc, ca);
   if (sqlite3_get_autocommit(rt.db)) rt.work_lost = true;
   return code;
+}
+
+// A statement whose own working memory could not be had. The runtime allocates before it
+// steps a statement that changes data, so such a statement has changed nothing; the unit of
+// work stays as it was.
+int32_t ShortOfMemory(sqlca& ca) {
+  SetMessage(ca, "not enough memory");
+  return SQL_RC_NO_MEMORY;
 }
 
 int32_t EndUnitOfWork(Runtime& rt, bool commit, sqlca& ca) {
@@ -444,10 +569,18 @@ int32_t OpenCursor(Runtime& rt, const sqla_section& section,
   sqlite3_stmt* stmt = bound.get();
   const int columns = sqlite3_column_count(stmt);
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    std::vector<sqlite3_value*> row(columns);
-    for (int c = 0; c < columns; ++c) row[c] = sqlite3_value_dup(sqlite3_column_value(stmt, c));
-    cursor.rows.push_back(std::move(row));
+  try {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      cursor.rows.emplace_back(columns, nullptr);
+      for (int c = 0; c < columns; ++c) {
+        sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(stmt, c));
+        if (v == nullptr) throw std::bad_alloc();
+        cursor.rows.back()[c] = v;
+      }
+    }
+  } catch (...) {  // short of memory: the rows read so far go, the cursor stays closed
+    cursor.Clear();
+    throw;
   }
   if (rc != SQLITE_DONE) {
     cursor.Clear();
@@ -669,7 +802,9 @@ int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t ou
       g_running = 1;
       try {
         code = Dispatch(rt, kind, section, in, out, ca);
-      } catch (...) {  // no exception leaves the runtime: out of memory and the like
+      } catch (const std::bad_alloc&) {
+        code = ShortOfMemory(ca);
+      } catch (...) {  // no exception leaves the runtime
         SetMessage(ca, "internal error of the runtime");
         code = SQL_RC_SYSTEM;
       }
@@ -691,6 +826,22 @@ int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t ou
     std::raise(SIGINT);
   }
   return 0;
+}
+
+int32_t sqlaintp(char* buffer, int16_t size, int16_t, const struct sqlca* ca) {
+  if (buffer == nullptr || size <= 0 || ca == nullptr) return -4;
+  if (ca->sqlcode == 0) {
+    buffer[0] = '\0';
+    return -2;
+  }
+  const Runtime& rt = State();
+  const bool own = rt.message_ca == ca && !rt.message.empty();
+  const char* text = own ? rt.message.c_str() : ca->sqlerrmc;
+  size_t n = own ? rt.message.size() : strnlen(ca->sqlerrmc, sizeof ca->sqlerrmc);
+  n = std::min(n, static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return static_cast<int32_t>(n);
 }
 
 int32_t sqlastop(void*) {

@@ -26,6 +26,7 @@ enum : int32_t {
   SQL_RC_OK = 0,
   SQL_RC_NOT_FOUND = 100,  // no row, end of cursor, UPDATE/DELETE touched nothing
   SQL_RC_SYNTAX = -104,  // statement text the database cannot run
+  SQL_RC_UNDEFINED_NAME = -204,  // a table the database should hold is missing (damaged)
   SQL_RC_DATETIME = -181,  // a date text that is not a valid date
   SQL_RC_INCOMPATIBLE = -303,  // value cannot be assigned to the host variable's type
   SQL_RC_OVERFLOW = -304,  // value out of range of the host variable
@@ -49,7 +50,9 @@ enum : int32_t {
   SQL_RC_LOCKED = -911,  // the database is locked by another process
   SQL_RC_INTERRUPTED = -952,  // the program was interrupted (Ctrl-C): the unit of work is undone
   SQL_RC_ROLLED_BACK = -911,  // the unit of work was rolled back after an error
+  SQL_RC_NO_MEMORY = -930,  // not enough memory to run the statement
   SQL_RC_FULL = -968,  // the file system is full
+  SQL_RC_FILE_LIMIT = -969,  // a file reached the largest size allowed (the file-size limit)
   SQL_RC_DB_EXISTS = -1005,  // CREATE DATABASE of a database that exists
   SQL_RC_NOT_CONNECTED = -1024,
   SQL_RC_NO_DIRECTORY = -1031,  // the database directory does not exist

@@ -54,6 +54,8 @@ enum : uint16_t {
   SQL_TYP_NCSTR = 461,
   SQL_TYP_CHAR = 452,  // one fixed character; length 1
   SQL_TYP_SMALL = 500,  // 16-bit integer
+  SQL_TYP_USMALL = 502,  // this runtime's own: a 16-bit unsigned integer (0..65535), for the
+                         // record fields that hold numbers up to 65535
   SQL_TYP_INTEGER = 496,  // 32-bit integer
   SQL_TYP_FLOAT = 480,  // double
   SQL_TYP_BLOB_FILE = 916,  // BLOB through a file reference; length 267
@@ -132,7 +134,11 @@ struct sqla_section {
 };
 
 // A package: its identity, its sections, and the schema (SQL run at every connect; it must
-// be idempotent) that creates the tables its statements use.
+// be idempotent) that creates the tables its statements use. tables names the tables that
+// hold the package's data: the schema runs only on a database that holds all of them or none
+// (a new database); one that holds some and not others is damaged and CONNECT TO refuses it
+// with SQL_RC_UNDEFINED_NAME, naming the missing tables. Tables the schema makes that are not
+// named (work tables added by a later schema) are made wherever they are missing.
 struct sqla_package {
   const char* creator;
   const char* name;
@@ -140,6 +146,8 @@ struct sqla_package {
   const char* schema;
   const sqla_section* sections;
   size_t section_count;
+  const char* const* tables = nullptr;
+  size_t table_count = 0;
 };
 
 extern "C" {
@@ -168,5 +176,11 @@ int32_t sqlacall(uint16_t kind, uint16_t section, uint16_t input_da, uint16_t ou
                  void* reserved);
 // Ends the statement.
 int32_t sqlastop(void* reserved);
+
+// The message of the failed statement whose sqlca is ca, in words, into buffer (size bytes,
+// NUL included; cut to fit). It is the whole text of which sqlerrmc holds the first 69
+// characters (a damaged database names every missing table). linewidth is not used (0).
+// Returns the length written, -2 when ca reports no error, -4 for a missing buffer or sqlca.
+int32_t sqlaintp(char* buffer, int16_t size, int16_t linewidth, const struct sqlca* ca);
 
 }  // extern "C"

@@ -2,7 +2,7 @@
 #include "finsql_frame.h"
 #include "store.h"
 
-#include <vector>
+#include <iterator>
 
 using namespace finsql;
 
@@ -25,12 +25,16 @@ void EmptyNulls(ACCOUNT* a, bool contact_phone_comments) {
 LONG SelectOneAccount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
                       std::initializer_list<sqla_setd_list> lead, ACCOUNT* a) {
   szNull1 = szNull2 = 0;
-  std::vector<sqla_setd_list> out(lead);
-  out.insert(out.end(), {Dbl(&a->Account_Balance), Dbl(&a->Account_Limit),
-                         Small(&a->Account_Type), NText(a->Active_From, &szNull1),
-                         NText(a->Active_To, &szNull2), Text(a->Expired)});
+  const sqla_setd_list tail[] = {Dbl(&a->Account_Balance), Dbl(&a->Account_Limit),
+                                 Small(&a->Account_Type),  NText(a->Active_From, &szNull1),
+                                 NText(a->Active_To, &szNull2), Text(a->Expired)};
+  sqla_setd_list out[3 + std::size(tail)];  // the lead is at most three columns
+  size_t n = 0;
+  for (const sqla_setd_list& hv : lead) out[n++] = hv;
+  for (const sqla_setd_list& hv : tail) out[n++] = hv;
   LONG rc = Exec(SQLA_EXECUTE, section, stmt,
-                 std::span<const sqla_setd_list>(in.begin(), in.size()), out);
+                 std::span<const sqla_setd_list>(in.begin(), in.size()),
+                 std::span<const sqla_setd_list>(out, n));
   if (rc == 0) EmptyNulls(a, false);
   return rc;
 }

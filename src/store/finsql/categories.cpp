@@ -2,7 +2,7 @@
 // change and delete (sections 59-68, 82, 84).
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <algorithm>
 
 #include "finsql_frame.h"
 #include "store.h"
@@ -25,10 +25,11 @@ LONG ReadCategory(USHORT section, USHORT stmt, ULONG* pulKey, CATEGORY* c) {
                Int(&c->Cat_Type), Int(&c->Budget), Int(&c->Tax_Schedule)});
 }
 
-// "<name>:<text>" into a buffer of size bytes, cut to size - 1 characters.
+// "<name>:<text>" into a buffer of size bytes (at most 256), cut to size - 1 characters.
 void PrefixName(PSZ pszText, size_t size, const CHAR* pszName) {
-  std::string joined = std::string(pszName) + ":" + pszText;
-  CopyText(pszText, size, joined.c_str());
+  CHAR szJoined[512];
+  std::snprintf(szJoined, sizeof szJoined, "%s:%s", pszName, pszText);
+  CopyText(pszText, size, szJoined);
 }
 
 }  // namespace
@@ -44,8 +45,9 @@ LONG DBSelectCategoryName(CATEGORY* c) {
 LONG DBSelectCategory(CATEGORY* c) { return ReadCategory(60, 87, &c->Record_Number, c); }
 
 LONG DBSelectCategoryCount(short* sRecordNum) {
-  LONG rc = Exec(SQLA_EXECUTE, 61, 88, {}, {Small(&sCount)});
-  *sRecordNum = rc == 0 ? sCount : 0;
+  LONG rc = Exec(SQLA_EXECUTE, 61, 88, {}, {Int(&sCount)});
+  // Category numbers stop at 32,767, so the count fits the interface's 16 bits.
+  *sRecordNum = rc == 0 ? static_cast<short>(std::min<LONG>(sCount, 0x7FFF)) : 0;
   return rc;
 }
 

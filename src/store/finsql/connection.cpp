@@ -1,7 +1,6 @@
 // Connection functions: start, connect to FINANCE, create it, disconnect, commit, rollback.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "finsql_frame.h"
 #include "finsql_package.h"
@@ -14,6 +13,22 @@ namespace {
 CHAR DBStatement[128];
 CHAR DBName[9];
 CHAR DBDrive[255];
+
+// "The database FINANCE cannot be opened: <cause> (SQL code n)" into the 256-byte buffer. A
+// damaged database's cause names the missing tables; a lock names the other program.
+void ConnectFailureText(LONG rc, PSZ pszErrorMsg) {
+  CHAR szCause[256];
+  if (rc == SQL_RC_UNDEFINED_NAME &&
+      sqlaintp(szCause, sizeof szCause, 0, &finsql::sqlca) > 0) {
+    std::snprintf(szCause + std::strlen(szCause), sizeof szCause - std::strlen(szCause),
+                  " (SQL code %d)", int(rc));
+  } else if (rc == SQL_RC_LOCKED) {
+    std::snprintf(szCause, sizeof szCause, "another program is using it (SQL code %d)", int(rc));
+  } else {
+    CauseInWords(rc, szCause, sizeof szCause);
+  }
+  std::snprintf(pszErrorMsg, 256, "The database FINANCE cannot be opened: %s", szCause);
+}
 
 }  // namespace
 
@@ -30,12 +45,8 @@ LONG DBConnectFinance(PSZ, PSZ pszErrorMsg) {
   CHAR szDatabase[8] = "FINANCE";
   LONG rc = Exec(SQLA_CONNECT, SQLA_CONNECT_TO, 1, {Text(szDatabase)}, {});
   if (rc != 0) {
-    // The cause in words for the "Database Error" box: the runtime's text, with the code.
-    if (pszErrorMsg != nullptr) {
-      const char* cause = finsql::sqlca.sqlerrmc[0] ? finsql::sqlca.sqlerrmc : "unknown cause";
-      std::snprintf(pszErrorMsg, 256, "The database FINANCE cannot be opened: %s (SQL code %d)",
-                    cause, int(rc));
-    }
+    // The cause in words for the "Database Error" box, with the code.
+    if (pszErrorMsg != nullptr) ConnectFailureText(rc, pszErrorMsg);
   } else {
     sDBConnected = 1;
     // Balances a program left stale when it ended without disconnecting are made exact now;
@@ -50,8 +61,7 @@ LONG DBMakeFinance(PSZ pszDrive) {
   CopyText(DBDrive, pszDrive);
   CopyText(DBName, "FINANCE");
   // The drive is cut so that the statement fits its 127 characters.
-  std::string statement = std::string("CREATE DATABASE ") + DBName + " ON " + DBDrive;
-  CopyText(DBStatement, statement.c_str());
+  std::snprintf(DBStatement, sizeof DBStatement, "CREATE DATABASE %s ON %s", DBName, DBDrive);
   // The database left for the new one is left with exact balances (its unit of work is
   // committed when the connection moves).
   if (sDBConnected) SettleBalances();

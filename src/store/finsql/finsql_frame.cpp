@@ -1,16 +1,18 @@
 #include "finsql_frame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "finsql_package.h"
+#include "sqlcodewords.h"
 
 namespace finsql {
 
 struct sqlca sqlca;
 SHORT sDBConnected = 0;
 SHORT szNull1, szNull2, szNull3, szNull4, szNull5;
-SHORT sCount;
+LONG sCount;
 sqla_blob_file BlobChkImg;
 LONG BlobAccountRef;
 SHORT lobind;
@@ -34,9 +36,23 @@ LONG Exec(USHORT kind, USHORT section, USHORT stmt, std::span<const sqla_setd_li
 
 LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
                ULONG* count) {
-  LONG rc = Exec(SQLA_EXECUTE, section, stmt, in, {Small(&sCount)});
+  LONG rc = Exec(SQLA_EXECUTE, section, stmt, in, {Int(&sCount)});
   if (rc == 0) *count = static_cast<ULONG>(sCount);
   return rc;
+}
+
+}  // namespace finsql
+
+namespace finsql {
+
+void CauseInWords(LONG code, PSZ text, size_t size) {
+  const char* words = SqlCodeWords(code);
+  CHAR detail[256] = "";
+  if (words == nullptr) {  // a code of the database's own: its message says what
+    if (sqlaintp(detail, sizeof detail, 0, &sqlca) <= 0) CopyText(detail, "no cause given");
+    words = detail;
+  }
+  std::snprintf(text, size, "%s (SQL code %d)", words, int(code));
 }
 
 }  // namespace finsql

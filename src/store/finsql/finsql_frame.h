@@ -22,7 +22,7 @@ extern struct sqlca sqlca;
 extern SHORT sDBConnected;
 extern SHORT szNull1, szNull2, szNull3, szNull4, szNull5;  // Active_From, Active_To, Contact,
                                                            // Phone, Comments
-extern SHORT sCount;
+extern LONG sCount;  // every count the store selects, read in full
 extern sqla_blob_file BlobChkImg;
 extern LONG BlobAccountRef;
 extern SHORT lobind;
@@ -36,7 +36,8 @@ inline LONG Exec(USHORT kind, USHORT section, USHORT stmt,
               std::span<const sqla_setd_list>(out.begin(), out.size()));
 }
 // Executes a COUNT statement into sCount and, on success, writes it to *count; answers the
-// statement's code (a failure leaves *count as it was).
+// statement's code (a failure leaves *count as it was). Counts travel in 32 bits: a count past
+// 32,767 is never cut.
 LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list> in,
                ULONG* count);
 
@@ -45,6 +46,10 @@ LONG ExecCount(USHORT section, USHORT stmt, std::initializer_list<sqla_setd_list
 // of a balance, at connect and before disconnect. Answers 0 or the failing statement's code;
 // after a failure the marks stay, so the next call does the work again.
 LONG SettleBalances();
+
+// The cause of the last failed statement in words, with its code: "a rule of the database
+// refused the row (SQL code -438)"; into text (size bytes).
+void CauseInWords(LONG code, PSZ text, size_t size);
 
 // A text field (the whole array, NUL included).
 template <size_t N>
@@ -57,7 +62,9 @@ sqla_setd_list NText(CHAR (&field)[N], SHORT* ind) {
   return {SQL_TYP_NCSTR, static_cast<uint32_t>(N), field, ind};
 }
 inline sqla_setd_list Small(SHORT* v) { return {SQL_TYP_SMALL, 2, v, nullptr}; }
-inline sqla_setd_list Small(USHORT* v) { return {SQL_TYP_SMALL, 2, v, nullptr}; }
+// An unsigned 16-bit record field (account numbers, Trans_Num) travels as such, so numbers
+// from 32,768 to 65,535 are neither sent negative nor refused when read.
+inline sqla_setd_list Small(USHORT* v) { return {SQL_TYP_USMALL, 2, v, nullptr}; }
 inline sqla_setd_list Int(LONG* v) { return {SQL_TYP_INTEGER, 4, v, nullptr}; }
 inline sqla_setd_list Int(ULONG* v) { return {SQL_TYP_INTEGER, 4, v, nullptr}; }
 inline sqla_setd_list Dbl(double* v) { return {SQL_TYP_FLOAT, 8, v, nullptr}; }

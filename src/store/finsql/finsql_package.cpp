@@ -21,6 +21,10 @@
 //  - the highest register-entry and memorized-transaction numbers ever deleted are kept, so
 //    with the highest number in use (sections 18 and 76) a number is never given twice.
 //  - a category never becomes its own ancestor.
+//  - no row is numbered past what the record fields and the interface carry: the 65,536th
+//    account, the 32,768th category and an entry that would be the 65,536th of its account on
+//    its date are refused (SQL3591, SQL3592, SQL3594) rather than numbered like another
+//    record or cut when read back.
 //  - the register entries and split lines of a deleted category become uncategorised
 //    (category 0) with the delete, so none names a category that no longer exists.
 #include "finsql_package.h"
@@ -54,6 +58,11 @@ CREATE TABLE IF NOT EXISTS ACCOUNTS (
   Expired TEXT NOT NULL DEFAULT ' ');
 CREATE INDEX IF NOT EXISTS ACCOUNTS_BY_NAME ON ACCOUNTS (Account_Holder, Account_Name);
 CREATE INDEX IF NOT EXISTS ACCOUNTS_BY_NUMBER ON ACCOUNTS (Account_Number);
+CREATE TRIGGER IF NOT EXISTS ACCOUNTS_NUMBERED AFTER INSERT ON ACCOUNTS
+  WHEN NEW.Record_Number > 65535
+BEGIN
+  SELECT RAISE(ABORT, 'SQL3591 the database holds the most accounts it can number (65,535)');
+END;
 
 CREATE TABLE IF NOT EXISTS ACC_INFO (
   Record_Number INTEGER PRIMARY KEY,
@@ -72,6 +81,13 @@ CREATE TABLE IF NOT EXISTS ACC_INFO (
   Category INTEGER NOT NULL DEFAULT 0,
   StmtBal REAL NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS ACC_INFO_REGISTER ON ACC_INFO (Account_Ref, Acc_Date, Trans_Num);
+CREATE TRIGGER IF NOT EXISTS ACC_INFO_DATE_FULL BEFORE INSERT ON ACC_INFO
+  WHEN (SELECT MAX(e.Trans_Num) FROM ACC_INFO e
+         WHERE e.Account_Ref = NEW.Account_Ref AND e.Acc_Date = NEW.Acc_Date) >= 65535
+BEGIN
+  SELECT RAISE(ABORT,
+    'SQL3594 the account holds the most entries one date can number (65,535)');
+END;
 
 CREATE TABLE IF NOT EXISTS SEQUENCES (
   Name TEXT PRIMARY KEY,
@@ -215,6 +231,11 @@ CREATE TABLE IF NOT EXISTS CATEGORY (
   Budget INTEGER NOT NULL DEFAULT 0,
   Tax_Schedule INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS CATEGORY_CHILDREN ON CATEGORY (Parent, Name);
+CREATE TRIGGER IF NOT EXISTS CATEGORY_NUMBERED AFTER INSERT ON CATEGORY
+  WHEN NEW.Record_Number > 32767
+BEGIN
+  SELECT RAISE(ABORT, 'SQL3592 the database holds the most categories it can number (32,767)');
+END;
 CREATE VIEW IF NOT EXISTS CATEGORY_ANCESTORS (Record_Number, Ancestor) AS
   WITH RECURSIVE Walk (Record_Number, Ancestor, Depth) AS (
     SELECT Record_Number, Parent, 1 FROM CATEGORY WHERE Parent <> 0
@@ -434,10 +455,19 @@ const sqla_section kSections[] = {
     S(94, "DELETE FROM REGISTER_DIRTY WHERE Account_Ref = ?"),
 };
 
+// The tables that hold the data. REGISTER_DIRTY, a work table added later, is not among them:
+// a database written before it existed gets it at connect.
+const char* const kTables[] = {
+    "ACCOUNT_TYPES", "ACCOUNTS",    "ACC_INFO",    "SEQUENCES", "CHK_IMG",  "SPLIT_INFO",
+    "ACC_ADDRESS",   "IMPORTFILE",  "MEMORIZED",   "CLASS",     "TAXFORMS", "TAXFORMDATA",
+    "ACC_TAXINFO",   "CATEGORY",    "BUDGET",      "GAS_REC",
+};
+
 }  // namespace
 
 const sqla_package kFinsqlPackage = {
-    "USERID", "FINSQL", "CvLfs001", kSchema, kSections, std::size(kSections),
+    "USERID", "FINSQL", "CvLfs001",       kSchema,
+    kSections, std::size(kSections), kTables, std::size(kTables),
 };
 
 const sqla_program_id kFinsqlProgramId = {"USERID", "FINSQL", "CvLfs001"};

@@ -1,5 +1,6 @@
 // Check and receipt images, passed to and from the database through a file reference
 // (sections 49-52).
+#include <algorithm>
 #include <cstring>
 
 #include "finsql_frame.h"
@@ -40,8 +41,9 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
 
 LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
   BlobAccountRef = static_cast<LONG>(Account_Ref);
-  LONG rc = Exec(SQLA_EXECUTE, 51, 64, {Int(&BlobAccountRef)}, {Small(&sCount)});
-  *usCount = rc == 0 ? static_cast<USHORT>(sCount) : 0;
+  LONG rc = Exec(SQLA_EXECUTE, 51, 64, {Int(&BlobAccountRef)}, {Int(&sCount)});
+  // Read in full; the interface's 16 bits hold at most 65,535 images.
+  *usCount = rc == 0 ? static_cast<USHORT>(std::min<LONG>(sCount, 0xFFFF)) : 0;
   return rc;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "finsql_frame.h"
+#include "sqlcodewords.h"
 #include "store.h"
 
 using namespace finsql;
@@ -15,16 +16,16 @@ namespace {
 // Reads a register row (section 42 or the cursor 43) into the record. Trans_Num comes along so
 // that callers see the entry order the database keeps.
 LONG ReadEntry(USHORT kind, USHORT section, USHORT stmt, ACC_INFO* e, bool keyed) {
-  SHORT sCategory = 0;
+  LONG lCategory = 0;
   std::initializer_list<sqla_setd_list> out = {
       Int(&e->Record_Number), Small(&e->Account_Ref), Small(&e->CrossRec),
       Small(&e->CrossAcc),    Int(&e->CrossNum),      Text(e->Acc_Date),
       Dbl(&e->Amount),        Dbl(&e->Balance),       Text(e->Cleared),
       Text(e->Chk_Num),       Text(e->Payee),         Text(e->Memo),
-      Small(&sCategory),      Small(&e->Trans_Num)};
+      Int(&lCategory),        Small(&e->Trans_Num)};
   LONG rc = keyed ? Exec(kind, section, stmt, {Int(&e->Record_Number)}, out)
                   : Exec(kind, section, stmt, {}, out);
-  if (rc == 0) e->Category = static_cast<ULONG>(static_cast<LONG>(sCategory));
+  if (rc == 0) e->Category = static_cast<ULONG>(lCategory);
   return rc;
 }
 
@@ -75,22 +76,30 @@ LONG DBInsertAccountInfo(ACC_INFO* e, BOOL bUpdate, PSZ pszError) {
   if (bUpdate) {
     LONG lHighest = 0;
     rc = Exec(SQLA_EXECUTE, 18, 35, {}, {Int(&lHighest)});
-    if (rc == 0) e->Record_Number = static_cast<ULONG>(lHighest) + 1;
     if (rc == 100) {
-      e->Record_Number = 1;
+      lHighest = 0;
       rc = 0;
     }
+    // Numbers travel as signed 32-bit values: past the highest one the entry is refused, never
+    // sent as a negative number.
+    if (rc == 0 && lHighest >= 0x7FFFFFFF) rc = SQL_RC_ENTRIES_FULL;
+    if (rc == 0) e->Record_Number = static_cast<ULONG>(lHighest) + 1;
   }
   if (rc == 0) {
-    SHORT sCategory = static_cast<SHORT>(e->Category);
+    LONG lCategory = static_cast<LONG>(e->Category);  // sent whole, never cut to 16 bits
     rc = Exec(SQLA_EXECUTE, 19, 36,
               {Int(&e->Record_Number), Small(&e->Account_Ref), Small(&e->CrossRec),
                Small(&e->CrossAcc), Int(&e->CrossNum), Text(e->Acc_Date), Dbl(&e->Amount),
                Text(e->Cleared), Text(e->Chk_Num), Text(e->Payee), Text(e->Memo),
-               Small(&sCategory), Dbl(&e->StmtBal)},
+               Int(&lCategory), Dbl(&e->StmtBal)},
               {});
   }
-  if (rc != 0 && pszError != nullptr) std::snprintf(pszError, 512, "Opppss... DB/2 Error %d", rc);
+  if (rc != 0 && pszError != nullptr) {
+    // The title the program has always shown, then the cause in words.
+    CHAR szCause[384];
+    CauseInWords(rc, szCause, sizeof szCause);
+    std::snprintf(pszError, 512, "Opppss... DB/2 Error %d: %s", int(rc), szCause);
+  }
   return rc;
 }
 

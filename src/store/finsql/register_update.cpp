@@ -132,11 +132,11 @@ LONG ApplyEdit(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg, bool* commit) {
   if (a1->Category != a2->Category) {
     a1->Category = a2->Category;
     from_entry();
-    SHORT sCategory = static_cast<SHORT>(a1->Category);
-    if ((rc = Exec(SQLA_EXECUTE, 38, 49, {Small(&sCategory), Int(&local.Record_Number)}, {})) < 0)
+    LONG lCategory = static_cast<LONG>(a1->Category);
+    if ((rc = Exec(SQLA_EXECUTE, 38, 49, {Int(&lCategory), Int(&local.Record_Number)}, {})) < 0)
       return rc;
     if (local.CrossNum != 0) {
-      rc = Exec(SQLA_EXECUTE, 39, 50, {Small(&sCategory), Int(&local.CrossNum)}, {});
+      rc = Exec(SQLA_EXECUTE, 39, 50, {Int(&lCategory), Int(&local.CrossNum)}, {});
       if (rc < 0) return rc;
     }
   }

@@ -132,7 +132,8 @@ TEST_F(FinsqlStoreTest, DuplicateNumberIsRefusedWithItsText) {
   ACC_INFO again = e;
   char error[512] = "stale";
   EXPECT_EQ(DBInsertAccountInfo(&again, FALSE, error), SQL_RC_DUPLICATE);
-  EXPECT_STREQ(error, "Opppss... DB/2 Error -803");
+  EXPECT_STREQ(error, "Opppss... DB/2 Error -803: a record with that key is stored already "
+                      "(SQL code -803)");
   EXPECT_EQ(LoadRegister(a).size(), 1u);
 }
 
@@ -149,7 +150,7 @@ TEST_F(FinsqlStoreTest, DatesInEveryFormSortAndComeBackAtFixedPositions) {
                                              "03/06/2024"}));
   char error[512];
   EXPECT_EQ(AddEntry(a, "02/30/2024", 1.0, 0, &e, error), SQL_RC_DATETIME);
-  EXPECT_STREQ(error, "Opppss... DB/2 Error -181");
+  EXPECT_STREQ(error, "Opppss... DB/2 Error -181: a date is not a valid date (SQL code -181)");
   EXPECT_EQ(LoadRegister(a).size(), 4u);
 }
 

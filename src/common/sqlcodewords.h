@@ -1,0 +1,20 @@
+// The SQL codes of the embedded-SQL store in words, for the texts that report them: the store's
+// own ("Opppss... DB/2 Error -438: a rule of the database refused the row (SQL code -438)") and
+// the application's boxes. Both read the same table, so a code says the same everywhere.
+#pragma once
+
+#include "os2types.h"
+
+// The codes the store answers beyond those of its runtime: an insert that would need a number
+// the store or the record field cannot hold is refused with one of these, never numbered like
+// another record or cut.
+enum : LONG {
+  SQL_RC_ACCOUNTS_FULL = -3591,  // account numbers (USHORT Record_Number): 65,535
+  SQL_RC_CATEGORIES_FULL = -3592,  // category numbers (16-bit in the interface): 32,767
+  SQL_RC_ENTRIES_FULL = -3593,  // register-entry numbers (32-bit): 2,147,483,647
+  SQL_RC_DATE_FULL = -3594,  // entries of one account on one date (USHORT Trans_Num): 65,535
+};
+
+// The words for an SQL code, lower case and without a full stop; nullptr for a code the store
+// does not answer (0, +100 and unknown codes).
+const char* SqlCodeWords(LONG code);

@@ -1,0 +1,192 @@
+// The store short of file size and of memory: a write refused at the file-size limit (EFBIG,
+// the program ignoring SIGXFSZ) and allocations of the database refused from some point on.
+// Each failure is answered with its code and words, and the database keeps every unit
+// committed before it, consistent.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sqlca.h"
+#include "sqlcodewords.h"
+#include "store.h"
+#include "storerecords.h"
+
+namespace {
+
+// SQLite's allocations through these, so that a test can refuse them from some point on.
+sqlite3_mem_methods g_real_mem;
+long g_allow = -1;  // allocations still granted; -1: all
+long g_refused = 0;
+
+void* Malloc(int n) {
+  if (g_allow == 0) {
+    ++g_refused;
+    return nullptr;
+  }
+  if (g_allow > 0) --g_allow;
+  return g_real_mem.xMalloc(n);
+}
+void* Realloc(void* p, int n) {
+  if (g_allow == 0) {
+    ++g_refused;
+    return nullptr;
+  }
+  if (g_allow > 0) --g_allow;
+  return g_real_mem.xRealloc(p, n);
+}
+
+const bool g_installed = [] {
+  sqlite3_shutdown();
+  sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_real_mem);
+  sqlite3_mem_methods mem = g_real_mem;
+  mem.xMalloc = Malloc;
+  mem.xRealloc = Realloc;
+  sqlite3_config(SQLITE_CONFIG_MALLOC, &mem);
+  return sqlite3_initialize() == SQLITE_OK;
+}();
+
+class FinsqlShortageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(g_installed);
+    std::string tmpl = ::testing::TempDir() + "cvl_finsql_short_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
+    DBStart();
+    Connect();
+  }
+  void TearDown() override {
+    g_allow = -1;
+    DBDisconnect();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Connect() {
+    char error[256] = "";
+    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
+  }
+  // Running balances agree with the amounts and end at the account balance.
+  void ExpectConsistent(USHORT account) {
+    double balance = 0.0;
+    for (const ACC_INFO& r : LoadRegister(account)) {
+      balance += r.Amount;
+      EXPECT_NEAR(r.Balance, balance, 0.001) << "entry " << r.Record_Number;
+    }
+    EXPECT_NEAR(AccountBalance(account), balance, 0.001);
+  }
+  off_t FileSize(const char* name) {
+    struct stat st {};
+    return stat((dir_ + "/" + name).c_str(), &st) == 0 ? st.st_size : 0;
+  }
+
+  std::string dir_;
+};
+
+// Under a file-size limit the write that reaches it fails with EFBIG: the unit is refused as
+// "the file has reached the largest size allowed" and every unit committed before it is kept.
+TEST_F(FinsqlShortageTest, TheFileSizeLimitIsReportedInWordsAndCommittedWorkIsKept) {
+  const USHORT account = AddAccount("Pat", "Checking");
+  ASSERT_EQ(DBCommit(), 0);
+  const off_t limit = std::max(FileSize("FINANCE.db"), FileSize("FINANCE.db-wal")) + 48 * 1024;
+  const std::string report = dir_ + "/report.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(10);
+    int committed = 0;
+    LONG code = 0;
+    char error[512] = "";
+    for (int i = 0; i < 20000 && code == 0; ++i) {
+      ACC_INFO e = MakeEntry(account, "03/04/2024", 1.0, "a payee long enough to fill pages");
+      code = DBInsertAccountInfo(&e, TRUE, error);
+      if (code == 0) code = DBCommit();
+      if (code == 0) ++committed;
+    }
+    DBDisconnect();
+    FILE* out = std::fopen(report.c_str(), "w");
+    if (out == nullptr) _exit(11);
+    std::fprintf(out, "%d\n%d\n%s\n", committed, int(code), error);
+    std::fclose(out);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(report);
+  int committed = 0, code = 0;
+  std::string error;
+  in >> committed >> code;
+  std::getline(in, error);
+  std::getline(in, error);
+  EXPECT_GT(committed, 0);
+  EXPECT_EQ(code, SQL_RC_FILE_LIMIT) << error;
+  EXPECT_STREQ(SqlCodeWords(code), "the file has reached the largest size allowed");
+  if (!error.empty()) {
+    EXPECT_NE(error.find("the file has reached the largest size allowed (SQL code -969)"),
+              std::string::npos) << error;
+  }
+
+  DBDisconnect();
+  Connect();
+  EXPECT_EQ(LoadRegister(account).size(), static_cast<size_t>(committed));
+  ExpectConsistent(account);
+}
+
+// The database's allocations refused from the n-th on, for every n through an insert and its
+// commit: each call answers 0 or "not enough memory" (-930), never another failure, and the
+// store stays consistent, keeping the entry whenever both calls succeeded.
+TEST_F(FinsqlShortageTest, RefusedAllocationsAnswerNotEnoughMemoryAndKeepTheStoreWhole) {
+  const USHORT account = AddAccount("Pat", "Checking");
+  AddEntry(account, "01/02/2024", 5.0, "first");
+  AddEntry(account, "01/09/2024", 6.0, "later");
+  ASSERT_EQ(DBCommit(), 0);
+  size_t expected = 2;
+  for (long n = 0; n < 2000; n += (n < 200 ? 1 : 7)) {
+    SCOPED_TRACE("allocations granted: " + std::to_string(n));
+    g_refused = 0;
+    g_allow = n;
+    ACC_INFO e = MakeEntry(account, "01/05/2024", 1.5, "squeezed");
+    char error[512] = "";
+    const LONG insert = DBInsertAccountInfo(&e, TRUE, error);
+    const LONG commit = insert == 0 ? DBCommit() : DBRollback();
+    const bool refused = g_refused > 0;
+    g_allow = -1;
+    EXPECT_TRUE(insert == 0 || insert == SQL_RC_NO_MEMORY) << insert << " " << error;
+    if (insert == SQL_RC_NO_MEMORY) {
+      EXPECT_NE(std::string(error).find("not enough memory (SQL code -930)"), std::string::npos)
+          << error;
+    }
+    EXPECT_TRUE(commit == 0 || commit == SQL_RC_NO_MEMORY || commit == SQL_RC_ROLLED_BACK)
+        << commit;
+    DBDisconnect();  // may report the unit the refusal undid (-911)
+    Connect();
+    const size_t held = LoadRegister(account).size();
+    if (insert == 0 && commit == 0) {
+      EXPECT_EQ(held, expected + 1);
+    } else {
+      EXPECT_TRUE(held == expected || held == expected + 1) << held;
+    }
+    expected = held;
+    ExpectConsistent(account);
+    if (!refused) break;  // the whole unit ran without meeting a refusal
+  }
+}
+
+}  // namespace
