@@ -101,11 +101,14 @@ class FinsqlShortageTest : public ::testing::Test {
 // "the file has reached the largest size allowed" and every unit committed before it is kept.
 TEST_F(FinsqlShortageTest, TheFileSizeLimitIsReportedInWordsAndCommittedWorkIsKept) {
   const USHORT account = AddAccount("Pat", "Checking");
-  ASSERT_EQ(DBCommit(), 0);
+  // The child connects on its own: a connection is not shared across a fork.
+  ASSERT_EQ(DBDisconnect(), 0);
   const off_t limit = std::max(FileSize("FINANCE.db"), FileSize("FINANCE.db-wal")) + 48 * 1024;
   const std::string report = dir_ + "/report.txt";
   const pid_t pid = fork();
   if (pid == 0) {
+    char connect_error[256] = "";
+    if (DBConnectFinance(const_cast<PSZ>(""), connect_error) != 0) _exit(12);
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(10);
@@ -143,7 +146,6 @@ TEST_F(FinsqlShortageTest, TheFileSizeLimitIsReportedInWordsAndCommittedWorkIsKe
               std::string::npos) << error;
   }
 
-  DBDisconnect();
   Connect();
   EXPECT_EQ(LoadRegister(account).size(), static_cast<size_t>(committed));
   ExpectConsistent(account);
