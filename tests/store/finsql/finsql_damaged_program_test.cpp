@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "ctltest.h"
+#include "pmtest.h"
 #include "programfixture.h"
 #include "store.h"
 #include "storerecords.h"
@@ -25,14 +27,21 @@ TEST_F(FinsqlDamagedProgramTest, ADroppedRegisterTableEndsTheProgramWithOne) {
   sqlite3_close(db);
 
   SetLogoTime("0");
-  bool window = false;
+  int calls = 0;
+  testing::internal::CaptureStderr();
   const int rc = Run({}, [&] {
-    window = true;
-    PressF3();
+    if (++calls > 1) return false;
+    platform::pm::test::Press(platform::display::kKeyEscape);  // answers the box
     return true;
   });
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(rc, 1);
-  EXPECT_FALSE(window);
+  auto boxes = platform::pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << err;
+  EXPECT_EQ(boxes[0].title, "Database Error");
+  EXPECT_EQ(boxes[0].text,
+            "The database FINANCE cannot be opened: the database is damaged: the table ACC_INFO "
+            "is missing (SQL code -204)");
 
   ASSERT_EQ(sqlite3_open((dir_ / "FINANCE.db").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
