@@ -38,217 +38,274 @@ LONG SelectOne(const char* sql, const Params& p, ACCOUNT* a, bool with_number, b
 extern "C" {
 
 LONG DBNumAccounts(ULONG* ulCount) {
-  Result r = Exec("SELECT COUNT(*) FROM ACCOUNTS");
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  *ulCount = static_cast<ULONG>(GetInt(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Result r = Exec("SELECT COUNT(*) FROM ACCOUNTS");
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    *ulCount = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+    return 0;
+  });
 }
 
-// The new account takes the highest number in use plus 1 (account numbers are 16-bit, so
-// the 65,536th account is refused). The number is not written back: callers read it with
-// DBSelectAccountRecNum.
+// The new account takes the highest number in use plus 1. Account numbers are 16-bit in the
+// records (Record_Number, and Account_Ref of every entry), so past 65,535 an account would
+// share its entries with another: it is refused in words (LastRefusal). The number is not
+// written back: callers read it with DBSelectAccountRecNum.
 LONG DBInsertAccount(ACCOUNT* Account) {
-  Params p;
-  p.Text(Account->Account_Holder).Text(Account->Account_Name).Text(Account->Account_Number);
-  if (!p.Amount(Account->Account_Balance) || !p.Amount(Account->Account_Limit)) return DB_NOT_FOUND;
-  p.Int(Account->Account_Type).Text(Account->Comments).Date(Account->Active_From);
-  p.Date(Account->Active_To).Text(Account->Expired);
-  Result r = Exec(
-      "INSERT INTO ACCOUNTS(BOOK_NUMBER, RECORD_NUMBER, ACCOUNT_HOLDER, ACCOUNT_NAME, "
-      "ACCOUNT_NUMBER, ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, COMMENTS, ACTIVE_FROM, "
-      "ACTIVE_TO, EXPIRED) "
-      "SELECT 0, COALESCE(MAX(RECORD_NUMBER), 0) + 1, $1, $2, $3, $4::numeric, $5::numeric, "
-      "$6::integer, $7, $8::date, $9::date, $10 FROM ACCOUNTS "
-      "HAVING COALESCE(MAX(RECORD_NUMBER), 0) < 65535",
-      p);
-  return CommandOk(r.get()) && RowsTouched(r.get()) ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    SetLastRefusal("");
+    Params p;
+    p.Text(Account->Account_Holder).Text(Account->Account_Name).Text(Account->Account_Number);
+    if (!p.Amount(Account->Account_Balance) || !p.Amount(Account->Account_Limit)) {
+      SetLastRefusal("The balance or the limit of the account is not a number.");
+      return DB_NOT_FOUND;
+    }
+    p.Int(Account->Account_Type).Text(Account->Comments).Date(Account->Active_From);
+    p.Date(Account->Active_To).Text(Account->Expired);
+    Result r = Exec(
+        "INSERT INTO ACCOUNTS(BOOK_NUMBER, RECORD_NUMBER, ACCOUNT_HOLDER, ACCOUNT_NAME, "
+        "ACCOUNT_NUMBER, ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, COMMENTS, ACTIVE_FROM, "
+        "ACTIVE_TO, EXPIRED) "
+        "SELECT 0, COALESCE(MAX(RECORD_NUMBER), 0) + 1, $1, $2, $3, $4::numeric, $5::numeric, "
+        "$6::integer, $7, $8::date, $9::date, $10 FROM ACCOUNTS "
+        "HAVING COALESCE(MAX(RECORD_NUMBER), 0) < 65535",
+        p);
+    if (RowsTouched(r.get())) return 0;
+    SetLastRefusal(CommandOk(r.get())
+                       ? "The database holds the most accounts it can number (65,535)."
+                       : ErrorText(r.get()));
+    return DB_NOT_FOUND;
+  });
 }
 
 LONG DBSelectAccount(ACCOUNT* Account) {
-  Params p;
-  p.Key(Account->Account_Holder).Key(Account->Account_Name);
-  return SelectOne(
-      "SELECT RECORD_NUMBER, ACCOUNT_NUMBER, ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, "
-      "ACTIVE_FROM, ACTIVE_TO, EXPIRED FROM ACCOUNTS "
-      "WHERE ACCOUNT_HOLDER = $1 AND ACCOUNT_NAME = $2 ORDER BY RECORD_NUMBER LIMIT 1",
-      p, Account, true, false);
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Key(Account->Account_Holder).Key(Account->Account_Name);
+    return SelectOne(
+        "SELECT RECORD_NUMBER, rtrim(ACCOUNT_NUMBER), ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, "
+        "ACTIVE_FROM, ACTIVE_TO, rtrim(EXPIRED) FROM ACCOUNTS "
+        "WHERE ACCOUNT_HOLDER = $1 AND ACCOUNT_NAME = $2 ORDER BY RECORD_NUMBER LIMIT 1",
+        p, Account, true, false);
+  });
 }
 
 LONG DBSelectAccountNumber(ACCOUNT* Account) {
-  Params p;
-  p.Text(Account->Account_Number);
-  Result r = Exec(
-      "SELECT RECORD_NUMBER, ACCOUNT_HOLDER, ACCOUNT_NAME, ACCOUNT_NUMBER, ACCOUNT_BALANCE, "
-      "ACCOUNT_LIMIT, ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, EXPIRED FROM ACCOUNTS "
-      "WHERE ACCOUNT_NUMBER = $1 ORDER BY RECORD_NUMBER LIMIT 1",
-      p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  // The account number itself is the key and stays as the caller gave it.
-  CHAR number[sizeof Account->Account_Number];
-  std::memcpy(number, Account->Account_Number, sizeof number);
-  ReadAccount(r.get(), 0, Account, true, true);
-  std::memcpy(Account->Account_Number, number, sizeof number);
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Text(Account->Account_Number);
+    Result r = Exec(
+        "SELECT RECORD_NUMBER, rtrim(ACCOUNT_HOLDER), rtrim(ACCOUNT_NAME), rtrim(ACCOUNT_NUMBER), "
+        "ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, rtrim(EXPIRED) "
+        "FROM ACCOUNTS "
+        "WHERE ACCOUNT_NUMBER = $1 ORDER BY RECORD_NUMBER LIMIT 1",
+        p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    // The account number itself is the key and stays as the caller gave it.
+    CHAR number[sizeof Account->Account_Number];
+    std::memcpy(number, Account->Account_Number, sizeof number);
+    ReadAccount(r.get(), 0, Account, true, true);
+    std::memcpy(Account->Account_Number, number, sizeof number);
+    return 0;
+  });
 }
 
 LONG DBSelectAccountHolder(ACCOUNT* Account) {
-  Params p;
-  p.Key(Account->Account_Holder);
-  return SelectOne(
-      "SELECT RECORD_NUMBER, ACCOUNT_NUMBER, ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, "
-      "ACTIVE_FROM, ACTIVE_TO, EXPIRED FROM ACCOUNTS "
-      "WHERE ACCOUNT_HOLDER = $1 ORDER BY RECORD_NUMBER LIMIT 1",
-      p, Account, true, false);
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Key(Account->Account_Holder);
+    return SelectOne(
+        "SELECT RECORD_NUMBER, rtrim(ACCOUNT_NUMBER), ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, "
+        "ACTIVE_FROM, ACTIVE_TO, rtrim(EXPIRED) FROM ACCOUNTS "
+        "WHERE ACCOUNT_HOLDER = $1 ORDER BY RECORD_NUMBER LIMIT 1",
+        p, Account, true, false);
+  });
 }
 
 // Rewrites holder, name, number, type and comments; balance, limit, dates and the expired
 // mark stay. 100 when no account has the number.
 LONG DBUpdateAccount(ACCOUNT* Account) {
-  Params p;
-  p.Text(Account->Account_Holder).Text(Account->Account_Name).Text(Account->Account_Number);
-  p.Int(Account->Account_Type).Text(Account->Comments).Int(Account->Record_Number);
-  Result r = Exec(
-      "UPDATE ACCOUNTS SET ACCOUNT_HOLDER = $1, ACCOUNT_NAME = $2, ACCOUNT_NUMBER = $3, "
-      "ACCOUNT_TYPE = $4::integer, COMMENTS = $5 WHERE RECORD_NUMBER = $6::integer",
-      p);
-  return CommandOk(r.get()) && RowsTouched(r.get()) ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Text(Account->Account_Holder).Text(Account->Account_Name).Text(Account->Account_Number);
+    p.Int(Account->Account_Type).Text(Account->Comments).Int(Account->Record_Number);
+    Result r = Exec(
+        "UPDATE ACCOUNTS SET ACCOUNT_HOLDER = $1, ACCOUNT_NAME = $2, ACCOUNT_NUMBER = $3, "
+        "ACCOUNT_TYPE = $4::integer, COMMENTS = $5 WHERE RECORD_NUMBER = $6::integer",
+        p);
+    return CommandOk(r.get()) && RowsTouched(r.get()) ? 0 : DB_NOT_FOUND;
+  });
 }
 
 LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
-  Params p;
-  p.Int(Account->Record_Number);
-  return SelectOne(
-      "SELECT ACCOUNT_HOLDER, ACCOUNT_NAME, ACCOUNT_NUMBER, ACCOUNT_BALANCE, ACCOUNT_LIMIT, "
-      "ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, EXPIRED FROM ACCOUNTS "
-      "WHERE RECORD_NUMBER = $1::integer LIMIT 1",
-      p, Account, false, true);
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Int(Account->Record_Number);
+    return SelectOne(
+        "SELECT rtrim(ACCOUNT_HOLDER), rtrim(ACCOUNT_NAME), rtrim(ACCOUNT_NUMBER), ACCOUNT_BALANCE, "
+        "ACCOUNT_LIMIT, ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, rtrim(EXPIRED) FROM ACCOUNTS "
+        "WHERE RECORD_NUMBER = $1::integer LIMIT 1",
+        p, Account, false, true);
+  });
 }
 
 // Only an account that is not expired is found.
 LONG DBSelectAccountRecNum(ACCOUNT* Account) {
-  Params p;
-  p.Key(Account->Account_Holder).Key(Account->Account_Name);
-  Result r = Exec(
-      "SELECT RECORD_NUMBER FROM ACCOUNTS WHERE ACCOUNT_HOLDER = $1 AND ACCOUNT_NAME = $2 "
-      "AND EXPIRED <> 'Y' ORDER BY RECORD_NUMBER LIMIT 1",
-      p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  Account->Record_Number = static_cast<USHORT>(GetInt(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Key(Account->Account_Holder).Key(Account->Account_Name);
+    Result r = Exec(
+        "SELECT RECORD_NUMBER FROM ACCOUNTS WHERE ACCOUNT_HOLDER = $1 AND ACCOUNT_NAME = $2 "
+        "AND EXPIRED <> 'Y' ORDER BY RECORD_NUMBER LIMIT 1",
+        p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    Account->Record_Number = static_cast<USHORT>(GetInt(r.get(), 0, 0));
+    return 0;
+  });
 }
 
 LONG DBSelectAccount_Type(ACCOUNT_TYPES* Account_Types) {
-  Params p;
-  p.Int(Account_Types->Record_Number);
-  Result r = Exec(
-      "SELECT DESCRIPTION FROM ACCOUNT_TYPES WHERE RECORD_NUMBER = $1::integer LIMIT 1", p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  CopyText(Account_Types->Description, GetText(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Int(Account_Types->Record_Number);
+    Result r = Exec(
+        "SELECT rtrim(DESCRIPTION) FROM ACCOUNT_TYPES WHERE RECORD_NUMBER = $1::integer LIMIT 1", p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    CopyText(Account_Types->Description, GetText(r.get(), 0, 0));
+    return 0;
+  });
 }
 
 LONG DBNumAccount_Type(ULONG* ulCount) {
-  Result r = Exec("SELECT COUNT(*) FROM ACCOUNT_TYPES");
-  if (!HasRow(r.get())) {
-    *ulCount = 0;
-    return DB_NOT_FOUND;
-  }
-  *ulCount = static_cast<ULONG>(GetInt(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Result r = Exec("SELECT COUNT(*) FROM ACCOUNT_TYPES");
+    if (!HasRow(r.get())) {
+      *ulCount = 0;
+      return DB_NOT_FOUND;
+    }
+    *ulCount = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+    return 0;
+  });
 }
 
 LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
-  Params p;
-  p.Text(Account_Types->Description);
-  Result r = Exec(
-      "SELECT RECORD_NUMBER FROM ACCOUNT_TYPES WHERE DESCRIPTION = $1 "
-      "ORDER BY RECORD_NUMBER LIMIT 1",
-      p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  Account_Types->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Text(Account_Types->Description);
+    Result r = Exec(
+        "SELECT RECORD_NUMBER FROM ACCOUNT_TYPES WHERE DESCRIPTION = $1 "
+        "ORDER BY RECORD_NUMBER LIMIT 1",
+        p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    Account_Types->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+    return 0;
+  });
 }
 
 // Cursor: all accounts by holder, then name. Contact, phone and comments are not fetched.
 LONG DBOpenAllAccountCursor(void) {
-  return OpenCursor(AllAccountsCursor(),
-                    "SELECT RECORD_NUMBER, ACCOUNT_HOLDER, ACCOUNT_NAME, ACCOUNT_NUMBER, "
-                    "ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, ACTIVE_FROM, ACTIVE_TO, "
-                    "EXPIRED FROM ACCOUNTS ORDER BY ACCOUNT_HOLDER, ACCOUNT_NAME, RECORD_NUMBER");
+  return Guarded([&]() -> LONG {
+    return OpenCursor(AllAccountsCursor(),
+                      "SELECT RECORD_NUMBER, rtrim(ACCOUNT_HOLDER), rtrim(ACCOUNT_NAME), "
+                      "rtrim(ACCOUNT_NUMBER), ACCOUNT_BALANCE, ACCOUNT_LIMIT, ACCOUNT_TYPE, "
+                      "ACTIVE_FROM, ACTIVE_TO, rtrim(EXPIRED) FROM ACCOUNTS "
+                      "ORDER BY ACCOUNT_HOLDER, ACCOUNT_NAME, RECORD_NUMBER");
+  });
 }
 
 LONG DBFetchAllAccountsCursor(ACCOUNT* Account) {
-  Cursor& c = AllAccountsCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  ReadAccount(c.rows.get(), row, Account, true, true);
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = AllAccountsCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    ReadAccount(c.rows.get(), row, Account, true, true);
+    return 0;
+  });
 }
 
 LONG DBCloseAllAccountCursor(void) {
-  CloseCursor(AllAccountsCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(AllAccountsCursor());
+    return 0;
+  });
 }
 
 // Cursor: the distinct account holders.
 LONG DBOpenAccountHolderCursor(void) {
-  return OpenCursor(HolderCursor(),
-                    "SELECT DISTINCT ACCOUNT_HOLDER FROM ACCOUNTS ORDER BY ACCOUNT_HOLDER");
+  return Guarded([&]() -> LONG {
+    return OpenCursor(HolderCursor(),
+                      "SELECT DISTINCT rtrim(ACCOUNT_HOLDER) AS h FROM ACCOUNTS ORDER BY h");
+  });
 }
 
 LONG DBFetchAccountHolderCursor(ACCOUNT* Account) {
-  Cursor& c = HolderCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  CopyText(Account->Account_Holder, GetText(c.rows.get(), row, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = HolderCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    CopyText(Account->Account_Holder, GetText(c.rows.get(), row, 0));
+    return 0;
+  });
 }
 
 LONG DBCloseAccountHolderCursor(void) {
-  CloseCursor(HolderCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(HolderCursor());
+    return 0;
+  });
 }
 
 // Cursor: the account names of one holder.
 LONG DBOpenAccountNameByHolderCursor(ACCOUNT* Account) {
-  Params p;
-  p.Key(Account->Account_Holder);
-  return OpenCursor(NameByHolderCursor(),
-                    "SELECT ACCOUNT_NAME FROM ACCOUNTS WHERE ACCOUNT_HOLDER = $1 "
-                    "ORDER BY ACCOUNT_NAME, RECORD_NUMBER",
-                    p);
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Key(Account->Account_Holder);
+    return OpenCursor(NameByHolderCursor(),
+                      "SELECT rtrim(ACCOUNT_NAME) FROM ACCOUNTS WHERE ACCOUNT_HOLDER = $1 "
+                      "ORDER BY ACCOUNT_NAME, RECORD_NUMBER",
+                      p);
+  });
 }
 
 LONG DBFetchAccountNameByHolderCursor(ACCOUNT* Account) {
-  Cursor& c = NameByHolderCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  CopyText(Account->Account_Name, GetText(c.rows.get(), row, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = NameByHolderCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    CopyText(Account->Account_Name, GetText(c.rows.get(), row, 0));
+    return 0;
+  });
 }
 
 LONG DBCloseAccountNameByHolderCursor(void) {
-  CloseCursor(NameByHolderCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(NameByHolderCursor());
+    return 0;
+  });
 }
 
 // Cursor: the account types by number; only Description is filled.
 LONG DBOpenAccount_TypesCursor(void) {
-  return OpenCursor(AccountTypesCursor(),
-                    "SELECT DESCRIPTION FROM ACCOUNT_TYPES ORDER BY RECORD_NUMBER");
+  return Guarded([&]() -> LONG {
+    return OpenCursor(AccountTypesCursor(),
+                      "SELECT rtrim(DESCRIPTION) FROM ACCOUNT_TYPES ORDER BY RECORD_NUMBER");
+  });
 }
 
 LONG DBFetchAccount_TypesCursor(ACCOUNT_TYPES* Account_Types) {
-  Cursor& c = AccountTypesCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  CopyText(Account_Types->Description, GetText(c.rows.get(), row, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = AccountTypesCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    CopyText(Account_Types->Description, GetText(c.rows.get(), row, 0));
+    return 0;
+  });
 }
 
 LONG DBCloseAccount_TypesCursor(void) {
-  CloseCursor(AccountTypesCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(AccountTypesCursor());
+    return 0;
+  });
 }
 
 }  // extern "C"

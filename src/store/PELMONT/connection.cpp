@@ -1,5 +1,10 @@
 // Connection, unit of work and the connected flag of the PostgreSQL store.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,9 @@ namespace {
 // user; the store reports through its results.
 void IgnoreNotice(void*, const char*) {}
 
+// The longest application_name the server keeps (NAMEDATALEN - 1).
+constexpr std::size_t kServerNameLength = 63;
+
 // What DBConnectFinance was asked to connect to, for connecting again after a loss: the
 // connection keywords the store sets itself, and the host and port the first connection
 // reached, so that a new connection goes to the same server.
@@ -28,6 +36,46 @@ void ReleaseConnection() {
   SetConn(nullptr);
   ForgetLoss();
   sDBConnected = 0;
+}
+
+// The name each connection gives the server (application_name): the store, the process and
+// the machine, so that a session holding the store can be told to be an earlier connection
+// of this program whose client is gone.
+std::string SessionName(long pid) {
+  char host[256] = "";
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::string name = "PELMONT " + std::to_string(pid) + "@" + host;
+  if (name.size() > kServerNameLength) name.resize(kServerNameLength);  // as the server cuts it
+  return name;
+}
+
+// True when the session named `name` is a connection of this program on this machine whose
+// process is this one (the store holds no other connection while it connects) or has ended.
+bool EarlierConnectionOfOurs(const std::string& name) {
+  const std::string prefix = "PELMONT ";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+  if (pid <= 0 || SessionName(pid) != name) return false;  // another machine, or no pid
+  if (pid == static_cast<long>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Why the store's lock was not had in time: another program works on the database, or the
+// server still keeps the session of an earlier connection of this program (a network that
+// went away leaves it waiting for a client that is gone, until the server notices).
+std::string HolderText() {
+  Result holders = ExecPlain(
+      "SELECT a.application_name FROM pg_catalog.pg_locks l "
+      "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+      "WHERE l.locktype = 'advisory' AND l.objid = 4421970 AND l.granted");
+  const int rows = TuplesOk(holders.get()) ? PQntuples(holders.get()) : 0;
+  bool ours = rows > 0;
+  for (int row = 0; row < rows; ++row) {
+    ours = ours && EarlierConnectionOfOurs(GetText(holders.get(), row, 0));
+  }
+  return ours ? "The database FINANCE is still held by an earlier connection of this program; "
+                "try again in a minute."
+              : "The database FINANCE is in use by another program.";
 }
 
 // One program at a time works on the database, as with the other stores: two would number
@@ -56,10 +104,10 @@ bool HoldStore(std::string* error) {
   if (held) {
     SetServerSession({PQbackendPID(Conn()), GetText(lock.get(), 0, 1)});
   } else {
-    const std::string why = ErrorText(lock.get());
-    *error = why.find("lock timeout") != std::string::npos
-                 ? "The database FINANCE is in use by another program."
-                 : why;
+    // The lock was not had in time: its own timeout, or the statement's when that is shorter.
+    const char* state = lock ? PQresultErrorField(lock.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const bool waited = state && (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "57014") == 0);
+    *error = waited ? HolderText() : ErrorText(lock.get());
   }
   ExecPlain("SET lock_timeout = 0");
   return held;
@@ -116,6 +164,36 @@ bool OpenSession(std::string* error) {
   return false;
 }
 
+// DBConnectFinance's work (see there), with the reason of a failure in pszErrorMsg.
+LONG Connect(PSZ pszHost, PSZ pszErrorMsg, std::size_t error_size) {
+  ReadWaitBounds();
+  g_target = Target();
+  auto add = [](const char* keyword, std::string value) {
+    g_target.keywords.emplace_back(keyword);
+    g_target.values.push_back(std::move(value));
+  };
+  add("dbname", "FINANCE");
+  const std::string host = pszHost ? pszHost : "";
+  if (!host.empty()) add("host", host);
+  const char* pguser = std::getenv("PGUSER");
+  if (!pguser || !*pguser) add("user", "postgres");
+  add("client_encoding", "LATIN1");
+  add("application_name", SessionName(static_cast<long>(::getpid())));
+
+  std::string error;
+  if (!OpenSession(&error)) {
+    CopyText(pszErrorMsg, error_size, error);
+    return DB_NOT_FOUND;
+  }
+  // A new connection goes to the server this one reached.
+  const char* reached_host = PQhost(Conn());
+  const char* reached_port = PQport(Conn());
+  if (reached_host && *reached_host && host.empty()) add("host", reached_host);
+  if (reached_port && *reached_port) add("port", reached_port);
+  sDBConnected = 1;
+  return 0;
+}
+
 }  // namespace
 
 namespace pelmont {
@@ -127,7 +205,13 @@ bool Reconnect() {
   if (connecting) return false;
   connecting = true;
   std::string error;
-  const bool made = OpenSession(&error);
+  bool made = false;
+  try {
+    made = OpenSession(&error);
+  } catch (...) {
+    connecting = false;
+    throw;
+  }
   connecting = false;
   if (!made) {
     ReconnectFailed(error);
@@ -162,43 +246,22 @@ LONG DBConnectFinance(PSZ pszHost, PSZ pszErrorMsg) {
   const std::size_t kErrorSize = 256;
   if (pszErrorMsg) pszErrorMsg[0] = '\0';
   ReleaseConnection();
-  ReadWaitBounds();
-
-  g_target = Target();
-  auto add = [](const char* keyword, std::string value) {
-    g_target.keywords.emplace_back(keyword);
-    g_target.values.push_back(std::move(value));
-  };
-  add("dbname", "FINANCE");
-  const std::string host = pszHost ? pszHost : "";
-  if (!host.empty()) add("host", host);
-  const char* pguser = std::getenv("PGUSER");
-  if (!pguser || !*pguser) add("user", "postgres");
-  add("client_encoding", "LATIN1");
-
-  std::string error;
-  if (!OpenSession(&error)) {
-    CopyText(pszErrorMsg, kErrorSize, error);
-    ReleaseConnection();
-    return DB_NOT_FOUND;
-  }
-  // A new connection goes to the server this one reached.
-  const char* reached_host = PQhost(Conn());
-  const char* reached_port = PQport(Conn());
-  if (reached_host && *reached_host && host.empty()) add("host", reached_host);
-  if (reached_port && *reached_port) add("port", reached_port);
-  sDBConnected = 1;
-  return 0;
+  const LONG rc = Guarded([&] { return Connect(pszHost, pszErrorMsg, kErrorSize); }, pszErrorMsg,
+                          pszErrorMsg ? kErrorSize : 0);
+  if (rc != 0) ReleaseConnection();
+  return rc;
 }
 
 // Commits the open unit of work (as the embedded-SQL edition's CONNECT RESET does), then
 // ends the connection. 100 when the unit could not be committed; the connection ends all the
 // same.
 LONG DBDisconnect(void) {
-  LONG rc = 0;
-  if (sDBConnected && !CommitUnit()) rc = DB_NOT_FOUND;
-  ReleaseConnection();
-  return rc;
+  return Guarded([&]() -> LONG {
+    LONG rc = 0;
+    if (sDBConnected && !CommitUnit()) rc = DB_NOT_FOUND;
+    ReleaseConnection();
+    return rc;
+  });
 }
 
 // Ends the unit of work: the changes since the last commit become durable together, with
@@ -206,7 +269,9 @@ LONG DBDisconnect(void) {
 // balance the columns cannot hold) the whole unit is undone and the result is 100. No
 // transaction stays open after it: the next unit begins with its first change.
 LONG DBCommit(void) {
-  return CommitUnit() ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    return CommitUnit() ? 0 : DB_NOT_FOUND;
+  });
 }
 
 }  // extern "C"

@@ -118,44 +118,52 @@ extern "C" {
 // Stores the bytes of pszFileName as an image of the entry numbered Account_Ref. The whole
 // file is read; ulLen is not needed.
 LONG DBInsertChkImg(PSZ pszFileName, ULONG, ULONG Account_Ref) {
-  Call unit;
-  if (!unit.Started()) return DB_NOT_FOUND;
-  if (!ImportImage(pszFileName, Account_Ref)) return DB_NOT_FOUND;
-  return unit.Keep() ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    Call unit;
+    if (!unit.Started()) return DB_NOT_FOUND;
+    if (!ImportImage(pszFileName, Account_Ref)) return DB_NOT_FOUND;
+    return unit.Keep() ? 0 : DB_NOT_FOUND;
+  });
 }
 
 // Writes the entry's first image into pszFileName, replacing the file. 100 when the entry
 // has no image, its large object is gone, or the file cannot be written; the file is only
 // touched once the image's bytes are in.
 LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
-  if (!pszFileName || !*pszFileName) return DB_NOT_FOUND;
-  Params p;
-  p.Int(Account_Ref);
-  Result r = Exec(
-      "SELECT lo_get(img.CHKIMG) FROM (SELECT CHKIMG FROM CHECKIMG "
-      "WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1) img",
-      p, Rows::kBinary);
-  if (!HasRow(r.get()) || PQgetisnull(r.get(), 0, 0)) return DB_NOT_FOUND;
-  const int size = PQgetlength(r.get(), 0, 0);
-  return WriteImage(pszFileName, PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(size))
-             ? 0
-             : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    if (!pszFileName || !*pszFileName) return DB_NOT_FOUND;
+    Params p;
+    p.Int(Account_Ref);
+    Result r = Exec(
+        "SELECT lo_get(img.CHKIMG) FROM (SELECT CHKIMG FROM CHECKIMG "
+        "WHERE ACCOUNT_REF = $1::integer ORDER BY CHKIMG LIMIT 1) img",
+        p, Rows::kBinary);
+    if (!HasRow(r.get()) || PQgetisnull(r.get(), 0, 0)) return DB_NOT_FOUND;
+    const int size = PQgetlength(r.get(), 0, 0);
+    return WriteImage(pszFileName, PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(size))
+               ? 0
+               : DB_NOT_FOUND;
+  });
 }
 
 LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
-  Params p;
-  p.Int(Account_Ref);
-  Result r = Exec("SELECT COUNT(*) FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer", p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  long long n = GetInt(r.get(), 0, 0);
-  *usCount = static_cast<USHORT>(n > 65535 ? 65535 : n);
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Int(Account_Ref);
+    Result r = Exec("SELECT COUNT(*) FROM CHECKIMG WHERE ACCOUNT_REF = $1::integer", p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    long long n = GetInt(r.get(), 0, 0);
+    *usCount = static_cast<USHORT>(n > 65535 ? 65535 : n);
+    return 0;
+  });
 }
 
 // Removes every image of the entry together with its large object. 100 when it had none.
 LONG DBDeleteChkImage(ULONG Account_Ref) {
-  long n = DeleteImages(Account_Ref);
-  return n > 0 ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    long n = DeleteImages(Account_Ref);
+    return n > 0 ? 0 : DB_NOT_FOUND;
+  });
 }
 
 }  // extern "C"

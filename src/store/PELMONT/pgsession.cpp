@@ -1,5 +1,7 @@
 #include "pgsession.h"
 
+#include "pgwords.h"
+
 #include <poll.h>
 #include <strings.h>
 
@@ -129,13 +131,15 @@ std::string ConnectionMessage() {
 // is what a frozen server or a network gone would not do; the closed connection, the
 // server's own statement_timeout and the end of the session on connecting again stop what
 // the server may still run.
-void GiveUp(const std::string& why) {
+void GiveUp(std::string_view why) noexcept {
   if (!g_conn) return;
-  g_last_why = why.empty() ? "the connection broke" : why;
-  if (g_lost_why.empty()) {
-    g_lost_why = g_last_why;
-    g_lost_in_commit = g_awaiting_commit;
+  try {
+    g_last_why = why.empty() ? "the connection broke" : why;
+    if (g_lost_why.empty()) g_lost_why = g_last_why;
+  } catch (...) {  // no memory for the reason: the loss is still told, without it
+    g_last_why.clear();
   }
+  if (!g_lost_in_commit) g_lost_in_commit = g_awaiting_commit;
   if (g_session.pid != 0) g_lost_session = g_session;
   g_session = ServerSession();
   PGconn* conn = g_conn;
@@ -296,17 +300,22 @@ Result Run(const char* sql, const Params& params, Rows rows) {
 
 Result RunPrepared(const char* name, const char* sql, const Params& params, Rows rows) {
   if (!g_conn) return nullptr;
-  if (!g_prepared.count(name)) {
+  const std::vector<const char*> values = params.Pointers();
+  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  // Noted before it is sent (the note is what may fail for memory) and taken back when the
+  // server refuses it, so the note and the server never disagree.
+  if (g_prepared.insert(name).second) {
     if (PQsendPrepare(g_conn, name, sql, params.Count(), nullptr) != 1) {
+      g_prepared.erase(name);
       CheckConnection();
       return nullptr;
     }
     Result prepared = Collect();
-    if (!CommandOk(prepared.get())) return prepared;
-    g_prepared.insert(name);
+    if (!CommandOk(prepared.get())) {
+      g_prepared.erase(name);
+      return prepared;
+    }
   }
-  const std::vector<const char*> values = params.Pointers();
-  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
   if (PQsendQueryPrepared(g_conn, name, params.Count(), Data(values), Data(lengths),
                           Data(formats), rows == Rows::kBinary) != 1) {
     CheckConnection();
@@ -376,10 +385,16 @@ Result NextPipelineResult() {
 Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* name,
                     const char* sql, const Params& params, Rows rows) {
   for (int i = 0; i < n; ++i) ok[i] = false;
-  if (!g_conn || PQenterPipelineMode(g_conn) != 1) return nullptr;
-  const bool prepare = name && !g_prepared.count(name);
+  if (!g_conn) return nullptr;
+  // Everything that allocates comes before the pipeline: nothing may fail for memory while
+  // statements are queued in it. A statement to prepare is noted first (see RunPrepared).
   const std::vector<const char*> values = params.Pointers();
   const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  const bool prepare = name && g_prepared.insert(name).second;
+  if (PQenterPipelineMode(g_conn) != 1) {
+    if (prepare) g_prepared.erase(name);
+    return nullptr;
+  }
   const char* const* v = Data(values);
   const int binary = rows == Rows::kBinary;
   int queued = 0;
@@ -391,6 +406,7 @@ Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* nam
   if (sent && prepare) {
     sent = PQsendPrepare(g_conn, name, sql, params.Count(), nullptr) == 1;
     queued += sent;
+    if (!sent) g_prepared.erase(name);
   }
   if (sent) {
     sent = (name ? PQsendQueryPrepared(g_conn, name, params.Count(), v, Data(lengths),
@@ -407,9 +423,8 @@ Result RunPipelined(const char* const ahead[], bool ok[], int n, const char* nam
       if (q < n) {
         ok[q] = CommandOk(r.get());
       } else if (prepare && q == n) {
-        if (CommandOk(r.get())) {
-          g_prepared.insert(name);
-        } else {
+        if (!CommandOk(r.get())) {
+          g_prepared.erase(name);
           statement = std::move(r);  // the statement itself is skipped: say why
         }
       } else if (!statement) {
@@ -494,12 +509,23 @@ bool RowsTouched(const PGresult* r) {
 }
 
 std::string ErrorText(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (state && *state) {
+    // The server's words: the class of failure and its one-line message, never the
+    // statement that its full report quotes.
+    return FailureWords(state, PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+  }
+  // A failure of the client library's own (no state): out of memory, or a connection gone.
   const char* msg = r ? PQresultErrorMessage(r) : nullptr;
   if ((!msg || !*msg) && g_conn) msg = PQerrorMessage(g_conn);
   if ((!msg || !*msg) && !g_conn && !g_last_why.empty()) msg = g_last_why.c_str();
   if (!msg || !*msg) msg = g_conn ? "statement failed" : "not connected to the database";
   std::string s(msg);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  if (s.find("out of memory") != std::string::npos) return kNoMemory;
+  for (char& c : s) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
@@ -624,6 +650,23 @@ void ForgetLoss() {
   g_lost_session = ServerSession();
 }
 
+namespace {
+std::string g_refusal;
+}  // namespace
+
+const std::string& LastRefusal() { return g_refusal; }
+
+void SetLastRefusal(std::string words) { g_refusal = std::move(words); }
+
+void RecoverFromNoMemory() {
+  if (!g_conn) return;
+  // A connection in the middle of a statement, or of a pipeline, cannot take the next one.
+  if (PQpipelineStatus(g_conn) != PQ_PIPELINE_OFF || PQisBusy(g_conn) ||
+      PQtransactionStatus(g_conn) == PQTRANS_ACTIVE) {
+    GiveUp("not enough memory");
+  }
+}
+
 void ReconnectFailed(const std::string& why) {
   g_reconnect_why = why.empty() ? "the server did not take the connection" : why;
   g_retry_at = Clock::now() + Bounds().retry_pause;
@@ -657,20 +700,30 @@ Call::Call(Access access) {
       started_ = true;
       return;
     case PQTRANS_INTRANS:
-      saved_ = std::make_unique<Saved>(Saved{g_pending});
+      SaveState();
       in_unit_ = true;
       if (!g_mark_current) g_ahead = Ahead::kMark;
       started_ = true;
       return;
     case PQTRANS_INERROR:
       // A failed statement that nothing undid: go back to the last mark first.
-      saved_ = std::make_unique<Saved>(Saved{g_pending});
+      SaveState();
       in_unit_ = true;
       started_ = g_mark_exists && CommandOk(ExecPlain(kBackToMark).get());
       if (started_) g_mark_current = true;
       return;
     default:
       return;
+  }
+}
+
+void Call::SaveState() {
+  try {
+    saved_ = std::make_unique<Saved>(Saved{g_pending});
+  } catch (...) {
+    // No memory: the call does not start (the destructor will not run) and changes nothing.
+    --g_depth;
+    throw;
   }
 }
 
@@ -774,7 +827,16 @@ bool CommitOpenUnit() {
 bool CommitUnit() {
   const bool lost = g_unit_lost;
   g_unit_lost = false;
-  const bool ok = CommitOpenUnit();
+  bool ok = false;
+  try {
+    ok = CommitOpenUnit();
+  } catch (...) {
+    // No memory while balances were brought up to date: the unit is undone as a whole, as
+    // for any commit that fails.
+    RecoverFromNoMemory();
+    if (g_conn && PQtransactionStatus(g_conn) != PQTRANS_IDLE) ExecPlain("ROLLBACK");
+    ForgetUnit();
+  }
   // This answer reports the unit, whatever happened to it (also when the connection was lost
   // while the commit brought balances up to date): the calls after it start afresh.
   g_unit_lost = false;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "pgbounds.h"
+#include "pgwords.h"
 #include "store.h"
 #include "texthelpers.h"  // CopyText
 
@@ -177,6 +178,9 @@ class Call {
 
  private:
   void Undo();
+  // Keeps the store's own state of the unit for Undo; throws, with the call not begun, when
+  // there is no memory for it.
+  void SaveState();
 
   bool nested_ = false;
   bool started_ = false;
@@ -265,6 +269,35 @@ Cursor& NameByHolderCursor();
 Cursor& AccountTypesCursor();
 Cursor& RegisterCursor();  // shared by the register and the transfer-accounts cursors
 Cursor& CategoryCursor();
+
+// ---- refusals in words ----
+
+// The reason, in words, why the last insert of an account or a category was refused ("" when
+// it was stored): those functions have no text buffer of their own in the interface, so the
+// words are kept here for whoever reports the refusal.
+const std::string& LastRefusal();
+void SetLastRefusal(std::string words);
+
+// ---- running out of memory ----
+
+// After an allocation failed part-way through a store call (the Calls it opened have undone
+// their work as they unwound): a connection left in the middle of a statement cannot be used
+// again and is given up as lost, so the next call starts on a clean one.
+void RecoverFromNoMemory();
+
+// Runs the body of a store function. An allocation that fails anywhere in it ends the call
+// with 100 and, when the function has a text buffer for its failure, kNoMemory in it; the
+// store stays consistent (see RecoverFromNoMemory). No exception leaves it.
+template <typename Body>
+LONG Guarded(Body&& body, PSZ error = nullptr, std::size_t error_size = 0) noexcept {
+  try {
+    return body();
+  } catch (...) {  // std::bad_alloc, or std::length_error of a text that cannot grow
+    RecoverFromNoMemory();
+    if (error && error_size > 0) CopyText(error, error_size, kNoMemory);
+    return DB_NOT_FOUND;
+  }
+}
 
 // Set by DBConnectFinance, cleared by DBDisconnect. A lost connection leaves it set: the store
 // is still open and connects again when it is next used.

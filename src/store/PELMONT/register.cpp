@@ -19,7 +19,8 @@ namespace {
 // from one pass over CHECKIMG, not one per row.
 #define PELMONT_ENTRY_COLUMNS                                                                  \
   "a.RECORD_NUMBER, a.ACCOUNT_REF, a.CROSSREC, a.CROSSACC, a.CROSSNUM, a.ACC_DATE, a.AMOUNT, " \
-  "a.BALANCE, a.CLEARED, a.CHK_NUM, a.PAYEE, a.MEMO, a.CATEGORY, COALESCE(c.n, 0), "           \
+  "a.BALANCE, rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "  \
+  "COALESCE(c.n, 0), "                                                                         \
   "a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
 #define PELMONT_ENTRY_FROM                                                                     \
   " FROM ACC_INFO a LEFT JOIN (SELECT ACCOUNT_REF AS r, COUNT(*) AS n FROM CHECKIMG"           \
@@ -55,6 +56,8 @@ void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
 // account's stored balances may be stale (NULL: none are), $17 and $18 the entry last
 // inserted into the account with its exact balance (0 and 0: none). When the entry before
 // the new one may be stale the row is not inserted and the first column answers false.
+// Neither is it when its number or its ordinal would pass what the column (INTEGER) or the
+// record's field (the 16-bit Trans_Num) holds: the last two columns tell which.
 const char kInsertEntry[] =
     "WITH num AS MATERIALIZED ("
     "  SELECT CASE WHEN $1::boolean THEN GREATEST("
@@ -62,8 +65,8 @@ const char kInsertEntry[] =
     "    (SELECT COALESCE(MAX(ACCOUNT_REF), 0) FROM CHECKIMG),"
     "    (SELECT COALESCE(MAX(ACCOUNT_REF), 0) FROM SPLITINFO WHERE MEMORIZED = 0),"
     "    (SELECT COALESCE(MAX(INFO_REC_NUM), 0) FROM ACC_ADDRESS),"
-    "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO)) + 1"
-    "  ELSE $2::integer END AS n),"
+    "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO))::bigint + 1"
+    "  ELSE $2::bigint END AS n),"
     " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b"
     "  FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
     "  ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
@@ -71,7 +74,7 @@ const char kInsertEntry[] =
     "  WHERE prev.d >= $16::date AND prev.r <> $17::integer) AS exact,"
     "  COALESCE((SELECT CASE WHEN prev.r = $17::integer THEN $18::numeric ELSE prev.b END"
     "  FROM prev), 0) AS b),"
-    " ord AS (SELECT COALESCE(MAX(TRANS_NUM), 0) + 1 AS t FROM ACC_INFO"
+    " ord AS MATERIALIZED (SELECT COALESCE(MAX(TRANS_NUM), 0)::bigint + 1 AS t FROM ACC_INFO"
     "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE = $7::date),"
     " ins AS (INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM,"
     "  ACC_DATE, TRANS_NUM, AMOUNT, BALANCE, CROSSBALANCE, CLEARED, CHK_NUM, PAYEE, MEMO,"
@@ -79,14 +82,15 @@ const char kInsertEntry[] =
     "  SELECT num.n, $3::integer, $4::integer, $5::integer, $6::integer, $7::date, ord.t,"
     "  $8::numeric, base.b + $8::numeric, $9::numeric,"
     "  $10, $11, $12, $13, $14::integer, $15::numeric FROM num, ord, base"
-    "  WHERE base.exact AND num.n > 0"
+    "  WHERE base.exact AND num.n > 0 AND num.n <= 2147483647 AND ord.t <= 65535"
     "  AND NOT EXISTS (SELECT 1 FROM ACC_INFO x WHERE x.RECORD_NUMBER = num.n)"
     "  RETURNING RECORD_NUMBER, TRANS_NUM, BALANCE),"
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = COALESCE(ACCOUNT_BALANCE, 0) + $8::numeric"
     "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins))"
     " SELECT base.exact, i.RECORD_NUMBER, i.TRANS_NUM, i.BALANCE,"
-    "  EXISTS (SELECT 1 FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date)"
-    " FROM base LEFT JOIN ins i ON true";
+    "  EXISTS (SELECT 1 FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date),"
+    "  num.n <= 2147483647, ord.t <= 65535"
+    " FROM base CROSS JOIN num CROSS JOIN ord LEFT JOIN ins i ON true";
 
 // Deletes an entry and takes its amount off the account's balance; the balances after it are
 // left to the next BringBalancesUpToDate. Answers the deleted row, its date as ISO text and
@@ -119,6 +123,28 @@ const char kShiftBalances[] =
     "  AND (ACC_DATE > $2::date OR (ACC_DATE = $2::date AND TRANS_NUM > $3::integer))";
 
 bool IsTrue(const PGresult* r, int row, int col) { return GetText(r, row, col)[0] == 't'; }
+
+// The most the INTEGER columns of entry, category and account numbers hold.
+constexpr unsigned long long kMaxColumnNumber = 2147483647;
+
+// MM/DD/YYYY of an ISO date text (the text itself when it is no ISO date).
+std::string ShownDate(const std::string& iso) {
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return iso;
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
+}
+
+// Why an entry cannot be stored before it is sent: a number of it that no column holds.
+std::string NumbersRefusal(const ACC_INFO& e, bool number) {
+  if (!number && e.Record_Number > kMaxColumnNumber) {
+    return "The entry number " + std::to_string(e.Record_Number) +
+           " is beyond 2,147,483,647, the most the database can number.";
+  }
+  if (e.CrossNum > kMaxColumnNumber || e.Category > kMaxColumnNumber) {
+    return "The entry names a number beyond 2,147,483,647, the most the database keeps; it was "
+           "not stored.";
+  }
+  return "";
+}
 
 // Why the server refused an entry, in words. Amounts and balances are DECIMAL(9,2): a value
 // past 9,999,999.99 either way is out of the column's range (SQLSTATE 22003), which the
@@ -161,6 +187,8 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
     *error = "The entry has no date.";
     return false;
   }
+  *error = NumbersRefusal(*e, number);
+  if (!error->empty()) return false;
   const std::string iso_date = ToIsoDate(std::string_view(e->Acc_Date, strnlen(e->Acc_Date, sizeof e->Acc_Date)));
   for (int attempt = 0; attempt < 2; ++attempt) {
     Params p;
@@ -197,6 +225,15 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
       // and place the entry again.
       if (attempt == 0 && BringBalancesUpToDate()) continue;
       *error = ErrorText(nullptr);
+      return false;
+    }
+    if (!IsTrue(r.get(), 0, 5)) {
+      *error = "The database holds the most entries it can number (2,147,483,647).";
+      return false;
+    }
+    if (!IsTrue(r.get(), 0, 6)) {
+      *error = "The account holds the most entries it can number on " + ShownDate(iso_date) +
+               " (65,535).";
       return false;
     }
     if (PQgetisnull(r.get(), 0, 1)) {
@@ -296,105 +333,132 @@ extern "C" {
 LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   const std::size_t kErrorSize = 512;
   if (pszError) pszError[0] = '\0';
-  std::string error;
-  {
-    Call call;
-    if (call.Started() && InsertEntry(Acc_Info, bUpdate == 1, &error) && call.Keep()) return 0;
-    if (error.empty()) error = ErrorText(nullptr);
-  }
-  // A lost server takes the whole unit with it: say so rather than the bare client message.
-  const std::string lost = LostConnectionText();
-  CopyText(pszError, kErrorSize, lost.empty() ? error : lost);
-  return DB_NOT_FOUND;
+  return Guarded(
+      [&]() -> LONG {
+        std::string error;
+        {
+          Call call;
+          if (call.Started() && InsertEntry(Acc_Info, bUpdate == 1, &error) && call.Keep()) {
+            return 0;
+          }
+          if (error.empty()) error = ErrorText(nullptr);
+        }
+        // A lost server takes the whole unit with it: say so rather than the bare client
+        // message.
+        const std::string lost = LostConnectionText();
+        CopyText(pszError, kErrorSize, lost.empty() ? error : lost);
+        return DB_NOT_FOUND;
+      },
+      pszError, pszError ? kErrorSize : 0);
 }
 
 LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
-  return SetCross(*Acc_Info) ? 0 : DB_NOT_FOUND;
+  return Guarded([&]() -> LONG {
+    return SetCross(*Acc_Info) ? 0 : DB_NOT_FOUND;
+  });
 }
 
 LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
-  Params p;
-  p.Int(Acc_Info->Account_Ref);
-  Result r = Exec("SELECT COUNT(*) FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer", p);
-  if (!HasRow(r.get())) return DB_NOT_FOUND;
-  Acc_Info->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Int(Acc_Info->Account_Ref);
+    Result r = Exec("SELECT COUNT(*) FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer", p);
+    if (!HasRow(r.get())) return DB_NOT_FOUND;
+    Acc_Info->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 0));
+    return 0;
+  });
 }
 
 // Reads one entry, its running balance brought up to date first.
 LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
-  Call call;
-  if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
-  const LONG rc = ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
-  call.Keep();
-  return rc;
+  return Guarded([&]() -> LONG {
+    Call call;
+    if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
+    const LONG rc = ReadEntry(Acc_Info->Record_Number, Acc_Info, false);
+    call.Keep();
+    return rc;
+  });
 }
 
 LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
-  Call call;
-  if (!call.Started()) return DB_NOT_FOUND;
-  ACC_INFO deleted = *Acc_Info;
-  if (DeleteEntry(Acc_Info->Record_Number, &deleted) != 0 || !call.Keep()) return DB_NOT_FOUND;
-  *Acc_Info = deleted;
-  return 0;
+  return Guarded([&]() -> LONG {
+    Call call;
+    if (!call.Started()) return DB_NOT_FOUND;
+    ACC_INFO deleted = *Acc_Info;
+    if (DeleteEntry(Acc_Info->Record_Number, &deleted) != 0 || !call.Keep()) return DB_NOT_FOUND;
+    *Acc_Info = deleted;
+    return 0;
+  });
 }
 
 // Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
 // CrossBalance and StmtBal of the caller's record are not touched by a fetch.
 LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
-  Call call;
-  if (!call.Started() || !BringBalancesUpToDate()) {
-    CloseCursor(RegisterCursor());
-    return DB_NOT_FOUND;
-  }
-  Params p;
-  p.Int(Acc_Info->Account_Ref);
-  const LONG rc = OpenCursor(RegisterCursor(),
-                    "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
-                    " WHERE a.ACCOUNT_REF = $1::integer"
-                    " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
-                    p);
-  call.Keep();
-  return rc;
+  return Guarded([&]() -> LONG {
+    Call call;
+    if (!call.Started() || !BringBalancesUpToDate()) {
+      CloseCursor(RegisterCursor());
+      return DB_NOT_FOUND;
+    }
+    Params p;
+    p.Int(Acc_Info->Account_Ref);
+    const LONG rc = OpenCursor(RegisterCursor(),
+                      "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
+                      " WHERE a.ACCOUNT_REF = $1::integer"
+                      " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
+                      p);
+    call.Keep();
+    return rc;
+  });
 }
 
 LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
-  Cursor& c = RegisterCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  if (PQnfields(c.rows.get()) < 14) return DB_NOT_FOUND;  // rows of the transfer cursor
-  ReadRow(c.rows.get(), row, Acc_Info, false);
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = RegisterCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    if (PQnfields(c.rows.get()) < 14) return DB_NOT_FOUND;  // rows of the transfer cursor
+    ReadRow(c.rows.get(), row, Acc_Info, false);
+    return 0;
+  });
 }
 
 LONG DBCloseAccount_InfoCursor(void) {
-  CloseCursor(RegisterCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(RegisterCursor());
+    return 0;
+  });
 }
 
 // Cursor: the accounts that the given account (CrossAcc) has transfer entries with; each
 // fetch puts one account number into CrossRec.
 LONG DBOpenCrossAccCursor(ACC_INFO* Acc_Info) {
-  Params p;
-  p.Int(Acc_Info->CrossAcc);
-  return OpenCursor(RegisterCursor(),
-                    "SELECT DISTINCT CROSSACC FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
-                    " AND CROSSACC <> 0 ORDER BY CROSSACC",
-                    p);
+  return Guarded([&]() -> LONG {
+    Params p;
+    p.Int(Acc_Info->CrossAcc);
+    return OpenCursor(RegisterCursor(),
+                      "SELECT DISTINCT CROSSACC FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
+                      " AND CROSSACC <> 0 ORDER BY CROSSACC",
+                      p);
+  });
 }
 
 LONG DBFetchCrossAccCursor(ACC_INFO* Acc_Info) {
-  Cursor& c = RegisterCursor();
-  int row = NextRow(c);
-  if (row < 0) return DB_NOT_FOUND;
-  if (PQnfields(c.rows.get()) != 1) return DB_NOT_FOUND;  // rows of the register cursor
-  Acc_Info->CrossRec = static_cast<USHORT>(GetInt(c.rows.get(), row, 0));
-  return 0;
+  return Guarded([&]() -> LONG {
+    Cursor& c = RegisterCursor();
+    int row = NextRow(c);
+    if (row < 0) return DB_NOT_FOUND;
+    if (PQnfields(c.rows.get()) != 1) return DB_NOT_FOUND;  // rows of the register cursor
+    Acc_Info->CrossRec = static_cast<USHORT>(GetInt(c.rows.get(), row, 0));
+    return 0;
+  });
 }
 
 LONG DBCloseCrossAccCursor(void) {
-  CloseCursor(RegisterCursor());
-  return 0;
+  return Guarded([&]() -> LONG {
+    CloseCursor(RegisterCursor());
+    return 0;
+  });
 }
 
 }  // extern "C"

@@ -173,14 +173,16 @@ extern "C" {
 // All or nothing: on any failure the database and Acc_Info1 stay as they were and the
 // result is 100.
 LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
-  const ACC_INFO before = *Acc_Info1;
-  Call unit;
-  if (!unit.Started()) return DB_NOT_FOUND;
-  if (!ApplyEdit(Acc_Info1, Acc_Info2, pszChkImg) || !unit.Keep()) {
-    *Acc_Info1 = before;
-    return DB_NOT_FOUND;
-  }
-  return 0;
+  return Guarded([&]() -> LONG {
+    const ACC_INFO before = *Acc_Info1;
+    Call unit;
+    if (!unit.Started()) return DB_NOT_FOUND;
+    if (!ApplyEdit(Acc_Info1, Acc_Info2, pszChkImg) || !unit.Keep()) {
+      *Acc_Info1 = before;
+      return DB_NOT_FOUND;
+    }
+    return 0;
+  });
 }
 
 }  // extern "C"

@@ -1,6 +1,9 @@
 #include "schema.h"
 
+#include <cctype>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "pgsession.h"
 
@@ -101,6 +104,32 @@ const char kTypesComplete[] =
 
 }  // namespace
 
+namespace {
+
+bool IsTable(const Object& obj) { return std::string_view(obj.create).rfind("CREATE TABLE", 0) == 0; }
+
+// "the table ACCOUNTS is missing", "the tables ACCOUNTS and ACC_INFO are missing", ...
+std::string MissingText(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    for (char c : names[i]) list += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return names.size() == 1 ? "the table " + list + " is missing"
+                           : "the tables " + list + " are missing";
+}
+
+// The tables of the store that the database lacks, in creation order.
+std::vector<std::string> MissingTables(const std::set<std::string>& have) {
+  std::vector<std::string> missing;
+  for (const Object& obj : kObjects) {
+    if (IsTable(obj) && !have.count(obj.name)) missing.emplace_back(obj.name);
+  }
+  return missing;
+}
+
+}  // namespace
+
 bool EnsureSchema(std::string* error) {
   Call unit(Access::kOwnBlock);
   if (!unit.Started()) {
@@ -115,9 +144,17 @@ bool EnsureSchema(std::string* error) {
   std::set<std::string> have;
   for (int i = 0; i < PQntuples(existing.get()); ++i) have.insert(GetText(existing.get(), i, 0));
 
+  // The tables are made only in a database that holds none of them: one that holds some is
+  // damaged (a table dropped or renamed), and tables made anew beside the others would hide
+  // what was lost behind empty ones.
+  const std::vector<std::string> missing = MissingTables(have);
+  if (!missing.empty() && missing.size() != static_cast<std::size_t>(kTableCount)) {
+    *error = "The database FINANCE is damaged: " + MissingText(missing) + ".";
+    return false;
+  }
   bool created_types_table = false;
   for (const Object& obj : kObjects) {
-    if (have.count(obj.name)) continue;
+    if (have.count(obj.name)) continue;  // indexes alone are made again: they hold no data
     Result r = ExecPlain(obj.create);
     if (!CommandOk(r.get())) {
       *error = ErrorText(r.get());

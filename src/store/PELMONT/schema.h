@@ -5,11 +5,13 @@
 
 namespace pelmont {
 
-// Creates, in one transaction, whatever part of the schema is missing from the current
-// schema of the connected database: the 17 tables, the 13 indexes, and those of the twelve
-// account types whose number has no row yet. A complete schema is left as it is. Returns
-// false with the server's message in *error when the transaction could not be completed
-// (nothing is then changed).
+// Creates, in one transaction, the schema in the current schema of the connected database
+// when it holds none of the 17 tables: the tables, the 13 indexes and the twelve account
+// types. Where all the tables are there, only missing indexes and those of the twelve
+// account types whose number has no row yet are added. A database holding some of the
+// tables and not others is damaged: false, nothing changed, and *error names the missing
+// tables. Returns false with the reason in words in *error when the transaction could not
+// be completed (nothing is then changed).
 bool EnsureSchema(std::string* error);
 
 // The number of tables and indexes the store creates.

@@ -1,4 +1,4 @@
-// Connecting: the schema is created once and completed when partial, the date style and
+// Connecting: the schema is created once, a partial one is refused as damaged, the date style and
 // client encoding are the store's own, and a refused connection reports within 255 bytes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -70,18 +70,65 @@ TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
   EXPECT_EQ(count, 12u);
 }
 
-TEST_F(PelmontTest, PartialSchemaIsCompletedWithoutDoublingTypes) {
+// The tables are made only in a database that holds none of them. One that holds some and
+// not others is damaged (a table dropped, or renamed by hand): the connection is refused with
+// the missing tables named, and nothing is made, so that empty tables never stand in for lost
+// ones. Indexes and account types hold no data of the user's and are made again.
+TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
+  ASSERT_EQ(AddAccount("Holder", "Checking"), 1);
+  ASSERT_EQ(DBCommit(), 0);
   ASSERT_EQ(DBDisconnect(), 0);
-  ASSERT_TRUE(admin().Run(
-      "DROP TABLE ACCOUNTS, ACC_INFO, CATEGORY, BUDGET, CLASS; DROP INDEX IDXSPLINFO; "
-      "DELETE FROM ACCOUNT_TYPES WHERE RECORD_NUMBER > 5"));
-  ASSERT_EQ(admin().Number(kTables), 12);
+  const char kDamaged[] = "The database FINANCE is damaged: ";
+  struct Case {
+    const char* what;
+    const char* damage;
+    const char* undo;
+    const char* words;  // after kDamaged; "" when the database opens
+  } cases[] = {
+      {"the register dropped", "DROP TABLE ACC_INFO", nullptr, "the table ACC_INFO is missing."},
+      {"the accounts renamed", "ALTER TABLE ACCOUNTS RENAME TO ACCOUNTS_OLD",
+       "ALTER TABLE ACCOUNTS_OLD RENAME TO ACCOUNTS", "the table ACCOUNTS is missing."},
+      {"two tables dropped", "DROP TABLE CATEGORY, BUDGET", nullptr,
+       "the tables CATEGORY and BUDGET are missing."},
+      {"three tables dropped", "DROP TABLE CHECKIMG, SPLITINFO, GAS_REC", nullptr,
+       "the tables CHECKIMG, SPLITINFO and GAS_REC are missing."},
+      {"an index dropped and types deleted",
+       "DROP INDEX IDXSPLINFO; DELETE FROM ACCOUNT_TYPES WHERE RECORD_NUMBER > 5", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    ASSERT_TRUE(pgtest::RecreateFinance(&why)) << why;
+    ASSERT_EQ(Connect(), 0);
+    ASSERT_EQ(AddAccount("Holder", "Checking"), 1);
+    ASSERT_EQ(DBCommit(), 0);
+    ASSERT_EQ(DBDisconnect(), 0);
+    pgtest::Admin admin;
+    ASSERT_TRUE(admin.Run(c.damage));
+    const std::string before = admin.Value(kObjects);
 
-  ASSERT_EQ(Connect(), 0);
-  EXPECT_EQ(admin().Number(kTables), 17);
-  EXPECT_EQ(admin().Number(kIndexes), 13);
-  EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
-  EXPECT_EQ(AddAccount("Holder", "Checking"), 1);
+    char error[256] = "stale";
+    const LONG rc = DBConnectFinance(const_cast<PSZ>(""), error);
+    if (*c.words) {
+      EXPECT_EQ(rc, 100);
+      EXPECT_EQ(std::string(error), kDamaged + std::string(c.words));
+      EXPECT_EQ(isDBConnected(), 0);
+      EXPECT_EQ(admin.Value(kObjects), before) << "nothing is made";
+      if (c.undo) {
+        ASSERT_TRUE(admin.Run(c.undo));
+        ASSERT_EQ(Connect(), 0);
+        EXPECT_EQ(AccountBalance(1), 0.0);  // the account is there again
+      }
+    } else {
+      EXPECT_EQ(rc, 0) << error;
+      EXPECT_EQ(admin.Number(kTables), 17);
+      EXPECT_EQ(admin.Number(kIndexes), 13);
+      EXPECT_EQ(admin.Value(kTypes), kTwelveTypes);
+      EXPECT_EQ(admin.Number("SELECT COUNT(*) FROM ACCOUNTS"), 1);
+    }
+    DBDisconnect();
+  }
+  ASSERT_EQ(Connect(), 0);  // the fixture's own connection, for its tear-down
 }
 
 TEST_F(PelmontTest, DatesComeBackMonthFirstAgainstADayFirstServer) {

@@ -287,6 +287,35 @@ TEST_F(LostConnectionTest, ANetworkGoneLeavesASessionThatConnectingAgainEnds) {
   EXPECT_DOUBLE_EQ(AccountBalance(account), 102);
 }
 
+// A restart while the server still keeps the session of the lost connection (the network
+// went away: the server waits for a client that is gone) finds the store held. No other
+// program runs, so the text says it is this program's earlier connection, and to wait for the
+// server to let it go, rather than blaming another program.
+TEST_F(LostConnectionTest, ARestartWhileTheLostSessionHoldsTheStoreSaysSo) {
+  const USHORT account = AddAccount("Holder", "Checking");
+  ASSERT_EQ(DBCommit(), 0);
+  AddEntry(account, "03-02-2024", 7, "Open unit");
+  const std::string lost = LockHolder();
+  ASSERT_FALSE(lost.empty());
+  proxy_.Sever();
+  DBDisconnect();  // the program ends; its next start connects afresh, with the usual bounds
+  pelmont::SetWaitBounds(nullptr);
+
+  char error[256] = "";
+  EXPECT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 100);
+  EXPECT_STREQ(error,
+               "The database FINANCE is still held by an earlier connection of this program; "
+               "try again in a minute.");
+  EXPECT_EQ(isDBConnected(), 0);
+  EXPECT_EQ(LockHolder(), lost);
+
+  // Once the server lets the session go (here ended, and waited for, by the test), the store
+  // opens, without the lost unit.
+  ASSERT_EQ(admin().Value("SELECT pg_terminate_backend(" + lost + ", 10000)"), "t");
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Entries(), 0);
+}
+
 // After an attempt to connect again failed, calls fail at once for the retry pause without
 // trying, so an action of many calls does not wait for the server once per call.
 TEST_F(LostConnectionTest, AfterAFailedAttemptCallsFailAtOnceForThePause) {

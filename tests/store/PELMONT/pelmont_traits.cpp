@@ -53,7 +53,7 @@ const StoreTraits& StoreTraitsOf() {
     t.category_count_answered = false;
     t.deletes_category = true;
     t.split_categories = SplitCategories;
-    t.pads_texts = true;
+    t.pads_texts = false;  // texts come back without the blanks of the CHAR columns
     t.reuses_freed_highest_number = true;
     for (const char* fn :
          {"DBInsertTaxForm", "DBOpenTaxFormsCursor", "DBFetchTaxFormsCursor",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pelmont_fixture.h"
+#include "texthelpers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
     std::memset(&back, 0, sizeof back);
     back.Record_Number = found.Record_Number;
     ASSERT_EQ(DBSelectAccountFromNumber(&back), 0);
-    EXPECT_EQ(Trimmed(back.Account_Holder), Trimmed(text.c_str()));
+    EXPECT_EQ(std::string(back.Account_Holder), Trimmed(text.c_str()));
 
     std::string payee = text + text;  // up to the payee's width of 60
     ACC_INFO e = MakeEntry(found.Record_Number, "01-05-2024", -1.0, payee.c_str());
@@ -60,9 +61,9 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
     char error[512];
     ASSERT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
     ACC_INFO stored = Stored(e.Record_Number);
-    EXPECT_EQ(Trimmed(stored.Payee), Trimmed(e.Payee));
-    EXPECT_EQ(Trimmed(stored.Memo), Trimmed(e.Memo));
-    EXPECT_EQ(Trimmed(stored.Chk_Num), Trimmed(e.Chk_Num));
+    EXPECT_EQ(std::string(stored.Payee), Trimmed(e.Payee));
+    EXPECT_EQ(std::string(stored.Memo), Trimmed(e.Memo));
+    EXPECT_EQ(std::string(stored.Chk_Num), Trimmed(e.Chk_Num));
   }
   ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM ACCOUNTS"), i);
@@ -77,16 +78,50 @@ TEST_F(PelmontTest, HostileAndHighByteTextsRoundTripUnchanged) {
   EXPECT_EQ(holders, i);
 }
 
-TEST_F(PelmontTest, LookupKeysIgnoreTrailingBlanksAndTextsComePaddedToTheirColumn) {
-  USHORT acc = AddAccount("Holder", "Checking");
-  ASSERT_EQ(acc, 1);
+// Keys are compared without trailing blanks, and texts come back without the blanks that the
+// fixed-width columns add (what is stored keeps them: the columns are CHAR).
+TEST_F(PelmontTest, LookupKeysIgnoreTrailingBlanksAndTextsComeBackUnpadded) {
+  ACCOUNT stored = MakeAccount("Holder", "Checking", "12-34");
+  ASSERT_EQ(DBInsertAccount(&stored), 0);
   ACCOUNT a = MakeAccount("Holder   ", "Checking   ");
   std::snprintf(a.Account_Number, sizeof a.Account_Number, "keep");
   ASSERT_EQ(DBSelectAccount(&a), 0);
   EXPECT_EQ(a.Record_Number, 1);
-  EXPECT_EQ(std::strlen(a.Account_Number), 40u);  // CHAR(40) comes back padded
-  EXPECT_EQ(Trimmed(a.Account_Number), "");
+  EXPECT_STREQ(a.Account_Number, "12-34");
   EXPECT_STREQ(a.Account_Holder, "Holder   ");  // the key stays as given
+  ASSERT_EQ(DBCommit(), 0);
+  EXPECT_EQ(admin().Value("SELECT ACCOUNT_NUMBER::bytea::text FROM ACCOUNTS"),
+            admin().Value("SELECT rpad('12-34', 40)::bytea::text"))
+      << "the stored row keeps its width";
+
+  ACCOUNT_TYPES t{};
+  t.Record_Number = 3;
+  ASSERT_EQ(DBSelectAccount_Type(&t), 0);
+  EXPECT_STREQ(t.Description, "CREDIT CARD");
+  ASSERT_EQ(DBOpenAccount_TypesCursor(), 0);
+  ASSERT_EQ(DBFetchAccount_TypesCursor(&t), 0);
+  EXPECT_STREQ(t.Description, "CHECKING");
+  DBCloseAccount_TypesCursor();
+
+  CLASS c{};
+  CopyText(c.Name, "Work");
+  CopyText(c.Descrip, "Paid by the firm");
+  ASSERT_EQ(DBInsertClass(&c), 0);
+  CLASS found{};
+  CopyText(found.Name, "Work");
+  ASSERT_EQ(DBSelectClassName(&found), 0);
+  EXPECT_STREQ(found.Descrip, "Paid by the firm");
+
+  MEMORIZED m{};
+  m.Trans_Type = 2;
+  CopyText(m.Payee, "Grocer");
+  CopyText(m.Memo, "Weekly");
+  ASSERT_EQ(DBInsertMemorized(&m), 0);
+  MEMORIZED back{};
+  back.Trans_Type = 2;
+  CopyText(back.Payee, "Grocer");
+  ASSERT_EQ(DBSelectMemorized(&back), 0);
+  EXPECT_STREQ(back.Memo, "Weekly");
 }
 
 TEST_F(PelmontTest, AmountsReachTheServerRoundedToTheCentAndNonNumbersAreRefused) {
