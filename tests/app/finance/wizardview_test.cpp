@@ -81,7 +81,7 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    ExpectOneBox("Entry Error", "Invalid Date - 13/45/2024");
+    ExpectOneBox("Entry Error", "Creation Date: Invalid Date - 13/45/2024");
     char text[60] = "";
     WinQueryWindowText(Field(0), sizeof text, text);
     EXPECT_STREQ(text, "Cy");
@@ -98,6 +98,51 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
     EXPECT_TRUE(Accounts().empty());
     return false;
   });
+  RunSteps(std::move(steps));
+}
+
+// A holder or an account name of blanks only is refused like Add Account refuses it: the box
+// names the field, the focus goes to it, the page keeps everything typed, nothing is stored.
+TEST_F(AccountForms, EmptyHolderOrNameIsRefusedNamingTheField) {
+  struct Case {
+    const char* holder;
+    const char* name;
+    int field;
+    const char* box;
+  } cases[] = {
+      {"", "Fund", 0, "Account Holder: an account needs the name of its holder."},
+      {"   ", "Fund", 0, "Account Holder: an account needs the name of its holder."},
+      {"Di", "", 1, "Account Name: an account needs a name."},
+      {"", "", 0, "Account Holder: an account needs the name of its holder."},
+  };
+  std::vector<std::function<bool()>> steps = WizardTo3(0, {"Di", "Fund"});
+  steps.pop_back();  // stay on page 2
+  for (const Case& c : cases) {
+    steps.push_back([&] {
+      t::ClearDialogRecords();
+      WinSetWindowText(Field(0), c.holder);
+      WinSetWindowText(Field(1), c.name);
+      WinSetWindowText(Field(2), "12-34");
+      t::ScriptMessageBox(MBID_CANCEL);
+      ClickSave();
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(std::string(c.holder) + "/" + c.name);
+      EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+      ExpectOneBox("Entry Error", c.box);
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(c.field));
+      char text[60] = "";
+      WinQueryWindowText(Field(0), sizeof text, text);
+      EXPECT_STREQ(text, c.holder);
+      WinQueryWindowText(Field(1), sizeof text, text);
+      EXPECT_STREQ(text, c.name);
+      WinQueryWindowText(Field(2), sizeof text, text);
+      EXPECT_STREQ(text, "12-34");
+      EXPECT_TRUE(Accounts().empty());
+      return false;
+    });
+  }
   RunSteps(std::move(steps));
 }
 
