@@ -317,8 +317,14 @@ TEST_F(EntryForm, EditFormKeepsWhatIsTypedIntoEmptyFields) {
         EXPECT_EQ(Text(ID_FORM_PAYEE), "Bakery");
         Focus(ID_FORM_CHKNUM);
         Type("1043");
+        return true;
+      },
+      [&] {
         Focus(ID_FORM_MEMO);
         Type("Rye loaf");
+        return true;
+      },
+      [&] {
         Focus(ID_FORM_PAYEE);
         Press(display::kKeyEnd);
         Type(" Ltd");

@@ -65,6 +65,11 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
   }};
   for (auto& s : ImportSteps(IDC_IMPORT_QIF, {qif})) steps.push_back(s);
   for (auto& s : actions::OpenImportDialog(IDC_IMPORT_CSV, {csv})) steps.push_back(s);
+  steps.push_back([] {
+    WinSendDlgItemMsg(actions::ImportDialog(), 106, LM_SELECTITEM, MPFROMSHORT(0),
+                      MPFROMSHORT(TRUE));
+    return true;
+  });
   steps.push_back([&] {
     // The chosen account's balance after the QIF file, as money.
     char balance[40] = "";
