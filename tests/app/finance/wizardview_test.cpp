@@ -12,6 +12,7 @@
 #include "accountformsfixture.h"
 #include "actionsteps.h"
 #include "dostest.h"
+#include "gpitest.h"
 
 namespace {
 
@@ -237,6 +238,65 @@ TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
 // A shorter window on page 2: the fields that no longer fit above the buttons are hidden and
 // the tax-form list moves down to 65 pels above the form's bottom; a taller one brings them
 // back, with what was typed.
+// The account types' drop-down on the first page, with more types than its list can show:
+// every type drawn lies whole inside the list, the first ones when it drops and the last one
+// once End has chosen it.
+TEST_F(AccountForms, TheTypeListShowsItsTypesWhole) {
+  namespace gt = platform::gpi::test;
+  // What the dropped list draws; each text must lie inside the list's frame.
+  auto drawn = [] {
+    const HWND list = WinQueryWindow(F().hwndDropDown, QW_TOP);
+    SWP swp{};
+    WinQueryWindowPos(list, &swp);
+    RECTL frame{0, 0, swp.cx, swp.cy};
+    WinMapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINTL*>(&frame), 2);
+    std::vector<std::string> shown;
+    for (const gt::DrawnText& d : gt::TakeDrawnTexts()) {
+      if (d.box.xLeft < frame.xLeft || d.box.xRight > frame.xRight) continue;
+      if (d.box.yTop <= frame.yBottom || d.box.yBottom >= frame.yTop) continue;
+      EXPECT_GE(d.bottom, frame.yBottom + 2) << "\"" << d.text << "\" cut at the list's foot";
+      EXPECT_LE(d.top, frame.yTop - 2) << "\"" << d.text << "\"";
+      shown.push_back(d.text);
+    }
+    return shown;
+  };
+  std::string last;
+  RunSteps({
+      [] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        Command(IDC_NEW_ACCOUNT);
+        return true;
+      },
+      [] {
+        WinSetFocus(HWND_DESKTOP, F().hwndDropDown);
+        gt::RecordDrawnTexts(true);
+        WinSendMsg(F().hwndDropDown, CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+        return true;
+      },
+      [&] {
+        const std::vector<std::string> first = drawn();
+        const LONG count = LONGFROMMR(WinSendMsg(F().hwndDropDown, LM_QUERYITEMCOUNT, 0, 0));
+        EXPECT_FALSE(first.empty());
+        EXPECT_LT(LONG(first.size()), count) << "every type fits: the list cannot show the fault";
+        CHAR text[64] = "";
+        WinSendMsg(F().hwndDropDown, LM_QUERYITEMTEXT, MPFROM2SHORT(count - 1, sizeof text), text);
+        last = text;
+        t::Press(d::kKeyEnd);
+        return true;
+      },
+      [&] {
+        const std::vector<std::string> end = drawn();
+        gt::RecordDrawnTexts(false);
+        EXPECT_FALSE(end.empty());
+        if (!end.empty()) EXPECT_EQ(end.back(), last) << "the last type drawn whole at the foot";
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountForms, ResizingOnPageTwoHidesTheLowerFieldsAndMovesTheTaxFormList) {
   static LONG frameCx, frameCy, extraCy;
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Eve", "Resized"});
