@@ -318,6 +318,15 @@ bool MenuMouse(const display::RawEvent& ev) {
   return true;
 }
 
+// Whether h, an open menu, was opened from an item of another pop-up menu (a cascade), rather
+// than from the menu bar or as the pop-up menu itself.
+bool IsCascade(const Track& t, HWND h) {
+  auto pos = std::find(t.open.begin(), t.open.end(), h);
+  if (pos == t.open.end()) return false;
+  const HWND parent = pos != t.open.begin() ? *(pos - 1) : t.root;
+  return parent != NULLHANDLE && parent != t.bar && parent != h;
+}
+
 bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
   Track& t = T();
   if (!t.active) return false;
@@ -357,6 +366,11 @@ bool MenuKey(HWND, ULONG fs, USHORT ch, USHORT vk) {
     case VK_RIGHT:
       if (!deepIsBar && m->selected >= 0 && (m->items[m->selected].style & MIS_SUBMENU)) {
         Choose(deep, m->selected, false);
+        return true;
+      }
+      if (!deepIsBar && m->selected < 0 && IsCascade(t, deep)) {
+        // A cascade the pointer opened, nothing in it chosen yet: Right goes into it.
+        Select(deep, FirstSelectable(*m));
         return true;
       }
       [[fallthrough]];

@@ -187,31 +187,43 @@ TEST_F(ExportDialogTest, BothFormsShowTheAccountAndTheirOwnTitles) {
   }
 }
 
-TEST_F(ExportDialogTest, DatesAreNormalisedOrEmptiedOnLeavingTheField) {
+TEST_F(ExportDialogTest, DatesAreNormalisedOrKeptAsTypedOnLeavingTheField) {
   std::pair<std::string, std::string> read;
   Script(DatesOnLeaving(IDE_EXPORT_START, "jan 5 2003", IDE_EXPORT_END, "hello", IDE_EXPORT_FILE,
                         read));
   EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
   EXPECT_EQ(read.first, "01-05-2003");
-  EXPECT_EQ(read.second, "");
+  EXPECT_EQ(read.second, "hello");
 }
 
 TEST_F(ExportDialogTest, MissingNameOrDatesAreReportedAndTheDialogStays) {
-  for (int k = 0; k < 3; ++k) pmt::ScriptMessageBox(MBID_CANCEL);
+  for (int k = 0; k < 5; ++k) pmt::ScriptMessageBox(MBID_CANCEL);
   bool visibleAfter = false;
+  std::string endAfter;
+  bool endFocused = false;
   Script(Steps([this] { Click(IDB_EXPORT_RUN); },
                Fill(IDE_EXPORT_FILE, "out"), [this] { Click(IDB_EXPORT_RUN); },
                Fill(IDE_EXPORT_START, "1/1/2000"), [this] { Click(IDB_EXPORT_RUN); },
-               CancelNotingVisible(visibleAfter)));
+               Fill(IDE_EXPORT_END, "99/99/2024"), [this] { Click(IDB_EXPORT_RUN); },
+               [&] {
+                 endAfter = Item(IDE_EXPORT_END);
+                 endFocused = WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(dlg_, IDE_EXPORT_END);
+               },
+               Fill(IDE_EXPORT_START, "2/30/2001"), Fill(IDE_EXPORT_END, "1/1/2002"),
+               [this] { Click(IDB_EXPORT_RUN); }, CancelNotingVisible(visibleAfter)));
   EXPECT_EQ(Run(QIFFileExportDlgProc), 0u);
   EXPECT_TRUE(visibleAfter);
+  EXPECT_EQ(endAfter, "99/99/2024") << "the typed date stays";
+  EXPECT_TRUE(endFocused);
   auto boxes = pmt::MessageBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 5u);
   const std::pair<const char*, const char*> expected[] = {
       {"A File name is required.", "File Name Error"},
       {"Starting date can not be blank.", "Date Error"},
-      {"Ending date can not be blank.", "Date Error"}};
-  for (size_t k = 0; k < 3; ++k) {
+      {"Ending date can not be blank.", "Date Error"},
+      {"Ending Date: \"99/99/2024\" is not a date from 1980 to 2079.", "Date Error"},
+      {"Starting Date: \"2/30/2001\" is not a date from 1980 to 2079.", "Date Error"}};
+  for (size_t k = 0; k < 5; ++k) {
     EXPECT_EQ(boxes[k].text, expected[k].first);
     EXPECT_EQ(boxes[k].title, expected[k].second);
     EXPECT_EQ(boxes[k].style, ULONG(MB_CANCEL));
@@ -499,10 +511,11 @@ TEST_F(GenerateDialogTest, RefusedFieldsAreNamedAndNothingIsWritten) {
       {IDE_GEN_START, "02/30/2024", "Beginning Date: \"02/30/2024\" is not a date from 1980 to 2079."},
       {IDE_GEN_END, "12/31/2099", "Ending Date: \"12/31/2099\" is not a date from 1980 to 2079."},
       {IDE_GEN_END, "", "Ending Date: \"\" is not a date from 1980 to 2079."},
-      {IDE_GEN_ENTRIES, "5000abc", "Number of Entries: \"5000abc\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {IDE_GEN_ENTRIES, "5000abc", "Number of Entries: \"5000abc\" is not a whole number of 0 or more."},
+      {IDE_GEN_ENTRIES, "abc", "Number of Entries: \"abc\" is not a whole number of 0 or more."},
       {IDE_GEN_ENTRIES, "-5", "Number of Entries: \"-5\" is not a whole number of 0 or more."},
       {IDE_GEN_CAT_COUNT, "1.5", "Categories # Entries: \"1.5\" is not a whole number of 0 or more."},
-      {IDE_GEN_ACC_MINLEN, "x", "Accounts Minimum Name Length: \"x\" is not an amount. Type a number such as 1234.56 or -12.50."},
+      {IDE_GEN_ACC_MINLEN, "x", "Accounts Minimum Name Length: \"x\" is not a whole number of 0 or more."},
       {IDE_GEN_MINAMT, "1e308", "Min Entry Value: \"1e308\" is not an amount. Type a number such as 1234.56 or -12.50."},
       {IDE_GEN_MAXAMT, "99999999", "Max Entry Value: \"99999999\" is beyond 9,999,999.99."},
   };

@@ -302,7 +302,7 @@ TEST_F(ImportDialogTest, SingleClickOnAHolderEmptiesTheNamesAndOnlyADoubleClickF
   EXPECT_EQ(from, "01/02/2020");
   EXPECT_EQ(to, "12/31/2030");
   EXPECT_EQ(number, "12-34");
-  EXPECT_EQ(balance, "1234.5");
+  EXPECT_EQ(balance, "1234.50");
   EXPECT_EQ(expired, 1);
 }
 

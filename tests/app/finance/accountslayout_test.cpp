@@ -69,4 +69,36 @@ TEST(AccountsLayout, PointsOutsideTheListHitNoRow) {
   EXPECT_EQ(AccountsRowAt(none, {0, 0}), -1);
 }
 
+// The tab scrolling arrows' boxes sit at the ends of the panel's bottom strip, at least 20
+// pels wide and wide enough for the arrow's text and its embossing; a click lands on a box
+// exactly where it is drawn.
+TEST(AccountsLayout, ArrowBoxesHoldTheirTextAndTakeTheClicksOnThem) {
+  const RECTL panel{50, 144, 950, 648};
+  struct Case {
+    LONG arrow;  // the arrow's text width
+    LONG width;  // the box's
+  } cases[] = {{0, 20}, {12, 20}, {16, 20}, {17, 21}, {27, 31}, {60, 64}};
+  for (const Case& c : cases) {
+    for (int side : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "arrow " << c.arrow << " side " << side);
+      const RECTL r = AccountsArrowBox(panel, c.arrow, side);
+      EXPECT_EQ(r.xRight - r.xLeft, c.width);
+      EXPECT_GE(r.xRight - r.xLeft, c.arrow + 4) << "no room for the embossed copies";
+      EXPECT_EQ(side == 0 ? r.xLeft : r.xRight, side == 0 ? panel.xLeft : panel.xRight);
+      EXPECT_EQ(r.yBottom, panel.yBottom + 2);
+      EXPECT_EQ(r.yTop, panel.yBottom + 26);
+      const LONG y = (r.yBottom + r.yTop) / 2;
+      for (LONG x : {r.xLeft, (r.xLeft + r.xRight) / 2, r.xRight})
+        EXPECT_TRUE(AccountsArrowHit(panel, c.arrow, side, {x, y})) << x;
+      EXPECT_TRUE(AccountsArrowHit(panel, c.arrow, side, {r.xLeft, r.yBottom}));
+      EXPECT_TRUE(AccountsArrowHit(panel, c.arrow, side, {r.xRight, r.yTop}));
+      for (POINTL out : {POINTL{r.xLeft - 1, y}, POINTL{r.xRight + 1, y},
+                         POINTL{r.xLeft + 2, r.yBottom - 1}, POINTL{r.xLeft + 2, r.yTop + 1}})
+        EXPECT_FALSE(AccountsArrowHit(panel, c.arrow, side, out)) << out.x << "," << out.y;
+      // Neither arrow takes the other's clicks.
+      EXPECT_FALSE(AccountsArrowHit(panel, c.arrow, 1 - side, {(r.xLeft + r.xRight) / 2, y}));
+    }
+  }
+}
+
 }  // namespace

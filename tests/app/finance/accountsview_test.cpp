@@ -28,6 +28,8 @@
 #include "store.h"
 #include "view.h"
 #include "gpi.h"
+#include "gpitest.h"
+#include "accountslayout.h"
 
 namespace {
 
@@ -309,6 +311,73 @@ TEST_F(AccountsList, AChosenFontKeepsItsProportions) {
               right = std::max(right, x);
             }
         EXPECT_NEAR(right - left + 1, advance, 3) << "ink " << left << ".." << right;
+        return false;
+      },
+  });
+}
+
+// A heading font whose "<<" is wider than the usual 20-pel box (Arial Bold at 16 points):
+// both arrows are drawn whole inside their boxes, and a click on the part of a box beyond the
+// usual 20 pels pages the tabs as the rest of the box does.
+TEST_F(AccountsList, TheTabArrowsAreDrawnWholeAndTakeClicksAtALargeHeadingFont) {
+  namespace gt = platform::gpi::test;
+  auto click = [](LONG x, LONG y) {
+    t::PumpFor(1000);  // never a double click
+    ClickAt(x, y);
+  };
+  RECTL right{}, left{};
+  USHORT start = 0;
+  RunSteps({
+      [&] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [&] {
+        t::ScriptFontDialog({DID_OK, "Arial Bold", 16});
+        Command(IDC_HEADING_FONT);
+        return true;
+      },
+      [&] {
+        gt::RecordDrawnTexts(true);
+        WinInvalidateRect(hwndClient, nullptr, TRUE);
+        return true;
+      },
+      [&] {
+        const std::vector<gt::DrawnText> drawn = gt::TakeDrawnTexts();
+        gt::RecordDrawnTexts(false);
+        const AccountsListState& a = A();
+        EXPECT_GT(a.lArrowWidth, 16) << "the font is too small to show the fault";
+        right = AccountsArrowBox(a.rWindow, a.lArrowWidth, 1);
+        left = AccountsArrowBox(a.rWindow, a.lArrowWidth, 0);
+        for (const auto& [text, box] : {std::pair{">>", right}, std::pair{"<<", left}}) {
+          SCOPED_TRACE(text);
+          RECTL desk = box;
+          WinMapWindowPoints(hwndClient, HWND_DESKTOP, reinterpret_cast<POINTL*>(&desk), 2);
+          // The text itself (the last of the embossed copies) in its box, whole.
+          const auto it = std::find_if(drawn.rbegin(), drawn.rend(), [&](const gt::DrawnText& d) {
+            return d.left >= desk.xLeft - 1 && d.right <= desk.xRight + 1 &&
+                   d.box.yBottom >= desk.yBottom - 20 && d.box.yTop <= desk.yTop + 20;
+          });
+          if (it == drawn.rend()) {
+            ADD_FAILURE() << "nothing drawn in the box";
+            continue;
+          }
+          EXPECT_EQ(it->text, text);
+          EXPECT_GE(it->left, desk.xLeft);
+          EXPECT_LE(it->right, desk.xRight);
+        }
+        EXPECT_GT(right.xRight - right.xLeft, 20);
+        start = a.usTabStart;
+        click(right.xLeft + 1, (right.yBottom + right.yTop) / 2);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().usTabStart, start + 1) << "\">>\" at its left edge";
+        click(left.xRight - 1, (left.yBottom + left.yTop) / 2);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(A().usTabStart, start) << "\"<<\" at its right edge";
         return false;
       },
   });

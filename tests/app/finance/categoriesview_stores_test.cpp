@@ -105,22 +105,22 @@ TEST_F(CategoriesView, DeleteTakesTheWholeSubtreeOrShowsWhyNot) {
           ADD_FAILURE() << "no box";
           return false;
         }
-        EXPECT_EQ(boxes[0].text, "Are you Sure?");
-        EXPECT_EQ(boxes[0].title, "Delete Question");
-        EXPECT_EQ(boxes[0].style & 0x000F, ULONG(MB_OKCANCEL));
         CATEGORY k;
         if (TestStoreIsFlatFiles()) {
-          // The flat-file store keeps every category: the delete is reported, not pretended.
-          if (boxes.size() != 2u) {
-            ADD_FAILURE() << boxes.size() << " boxes";
-            return false;
-          }
-          EXPECT_EQ(boxes[1].title, "Database Error");
-          EXPECT_EQ(boxes[1].text, "Database error 100 in deleting record. Changes not saved");
+          // The flat-file edition keeps every category: it says so in words, asking nothing.
+          EXPECT_EQ(boxes.size(), 1u);
+          EXPECT_EQ(boxes[0].title, "Delete Category");
+          EXPECT_EQ(boxes[0].text,
+                    "Categories cannot be deleted in this edition: every category stays, with "
+                    "its subcategories, entries and budgets.");
+          EXPECT_EQ(boxes[0].style & 0x000F, ULONG(MB_CANCEL));
           for (ULONG n : {a, b, c, d}) EXPECT_TRUE(ReadCategory(n, &k)) << n;
           EXPECT_EQ(S().ulTotCount, 4u);
           EXPECT_TRUE(C().bSelected);
         } else {
+          EXPECT_EQ(boxes[0].text, "Are you Sure?");
+          EXPECT_EQ(boxes[0].title, "Delete Question");
+          EXPECT_EQ(boxes[0].style & 0x000F, ULONG(MB_OKCANCEL));
           EXPECT_EQ(boxes.size(), 1u);
           for (ULONG n : {a, b, c}) EXPECT_FALSE(ReadCategory(n, &k)) << n;
           EXPECT_TRUE(ReadCategory(d, &k));

@@ -298,4 +298,56 @@ TEST_F(EntryForm, EditFormChangesAnEntryRetargetsAndUnlinksItsTransferAndRefuses
   });
 }
 
+// Texts typed into the empty check number and memo fields of the edit form, key by key, are
+// what Save stores, whatever form the store gives the entry's texts back in.
+TEST_F(EntryForm, EditFormKeepsWhatIsTypedIntoEmptyFields) {
+  USHORT a = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Uma", "Checking", 1);
+        AddEntry(a, "01-10-2026", "Bakery", -3.0);
+        OpenRegister(a);
+        EntryCommand(0, IDC_EDIT_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        EXPECT_EQ(Text(ID_FORM_CHKNUM), "");
+        EXPECT_EQ(Text(ID_FORM_MEMO), "");
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "Bakery");
+        Focus(ID_FORM_CHKNUM);
+        Type("1043");
+        return true;
+      },
+      [&] {
+        Focus(ID_FORM_MEMO);
+        Type("Rye loaf");
+        return true;
+      },
+      [&] {
+        Focus(ID_FORM_PAYEE);
+        Press(display::kKeyEnd);
+        Type(" Ltd");
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Text(ID_FORM_CHKNUM), "1043");
+        EXPECT_EQ(Text(ID_FORM_MEMO), "Rye loaf");
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "Bakery Ltd");
+        ClickSave();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        const auto rows = Stored(a);
+        if (!StoredCount(rows, 1)) return false;
+        EXPECT_EQ(Trimmed(rows[0].Chk_Num), "1043");
+        EXPECT_EQ(Trimmed(rows[0].Memo), "Rye loaf");
+        EXPECT_EQ(Trimmed(rows[0].Payee), "Bakery Ltd");
+        EXPECT_DOUBLE_EQ(rows[0].Amount, -3.0);
+        return false;
+      },
+  });
+}
+
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(EntryForm, DatesGoThroughDateFixAndAnInvalidDateStoresNothingAndKeepsTheF
       ADD_FAILURE() << "boxes: " << boxes.size();
       return false;
     }
-    EXPECT_EQ(boxes[0].text, "Invalid Date - 13/45/2020");
+    EXPECT_EQ(boxes[0].text, "Date: Invalid Date - 13/45/2020");
     EXPECT_EQ(boxes[0].title, "Entry Error");
     EXPECT_EQ(Text(ID_FORM_PAYEE), "Kept");
     EXPECT_EQ(Text(ID_FORM_MONEY_IN), "9.99");
@@ -482,7 +482,7 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
         return true;
       },
       [&] {
-        EXPECT_EQ(OneBox(nullptr), "Invalid Date - 02-30-2026");
+        EXPECT_EQ(OneBox(nullptr), "Date: Invalid Date - 02-30-2026");
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
         EXPECT_TRUE(Focused(ID_FORM_DATE));
         // Moving the entry to an earlier date moves it in the register; balances follow.
@@ -496,6 +496,71 @@ TEST_F(EntryForm, EditFormKeepsItselfOpenOnAnInvalidDateAndCutsLongDates) {
         EXPECT_STREQ(rows[0].Payee, "Second");
         EXPECT_DOUBLE_EQ(rows[0].Balance, -2.0);
         EXPECT_DOUBLE_EQ(rows[1].Balance, -3.0);
+        return false;
+      },
+  });
+}
+
+// A transfer whose other account is the entry's own account: refused in the edit form and in
+// the add form, the form staying open with what was typed and nothing stored.
+TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
+  const std::string refusal =
+      "Account Transfer: an entry cannot be a transfer to its own account. Choose another "
+      "account or None.";
+  USHORT a = 0, b = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Kim", "Checking", 1);
+        b = AddAccount("Kim", "Savings", 2);
+        AddEntry(a, "01-10-2026", "Rent", -5.0);
+        OpenRegister(a);
+        EntryCommand(0, IDC_EDIT_ENTRY);
+        return true;
+      },
+      [&] {
+        ChooseTransfer(AccountIndex(a) + 1);
+        SetText(ID_FORM_MEMO, "kept");
+        platform::pm::test::ClearDialogRecords();
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(OneBox("Entry Error"), refusal);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        EXPECT_TRUE(Focused(ID_FORM_TRANSFER));
+        EXPECT_EQ(Text(ID_FORM_MEMO), "kept");
+        const auto rows = Stored(a);
+        if (StoredCount(rows, 1)) {
+          EXPECT_EQ(rows[0].CrossAcc, 0);
+          EXPECT_EQ(Trimmed(rows[0].Memo), "");
+        }
+        EXPECT_TRUE(Stored(b).empty());
+        ClickCancel();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        OpenAddForm(a);
+        return true;
+      },
+      [&] {
+        SetText(ID_FORM_PAYEE, "Self");
+        SetText(ID_FORM_MONEY_OUT, "5");
+        ChooseTransferTo(a);
+        platform::pm::test::ClearDialogRecords();
+        ScriptMessageBox(MBID_CANCEL);
+        ClickSave();
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(OneBox("Entry Error"), refusal);
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
+        EXPECT_TRUE(Focused(ID_FORM_TRANSFER));
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "Self");
+        EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "5");
+        EXPECT_EQ(Stored(a).size(), 1u) << "nothing stored";
+        EXPECT_TRUE(Stored(b).empty());
         return false;
       },
   });

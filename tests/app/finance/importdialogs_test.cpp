@@ -64,7 +64,20 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
     return false;
   }};
   for (auto& s : ImportSteps(IDC_IMPORT_QIF, {qif})) steps.push_back(s);
-  for (auto& s : ImportSteps(IDC_IMPORT_CSV, {csv})) steps.push_back(s);
+  for (auto& s : actions::OpenImportDialog(IDC_IMPORT_CSV, {csv})) steps.push_back(s);
+  steps.push_back([] {
+    WinSendDlgItemMsg(actions::ImportDialog(), 106, LM_SELECTITEM, MPFROMSHORT(0),
+                      MPFROMSHORT(TRUE));
+    return true;
+  });
+  steps.push_back([&] {
+    // The chosen account's balance after the QIF file, as money.
+    char balance[40] = "";
+    WinQueryDlgItemText(Dialog(), 114, sizeof balance, balance);
+    EXPECT_STREQ(balance, "87.50");
+    return false;
+  });
+  for (auto& s : actions::ImportChosenFiles()) steps.push_back(s);
   steps.push_back([&] {
     EXPECT_EQ(Dialog(), NULLHANDLE) << "both dialogs closed after their import";
     auto rows = Register("Home", "Checking");

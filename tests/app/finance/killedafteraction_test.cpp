@@ -290,14 +290,14 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
                       ::AddCategory(::AddCategory(alpha, "Beta", 1), "Gamma", 1);
                       ::AddCategory(0, "Delta", 1);
                     }),
-                    {[] {
-                      pmt::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
+                    {[flat] {
+                      if (!flat) pmt::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
                       Command(IDC_CATEGORY_DELETE);
                       return true;
                     }}});
-    // The flat-file store deletes no category: its refusal is the confirmation there.
+    // The flat-file edition deletes no category: its box saying so is the confirmation there.
     a.confirmed = [flat] {
-      return flat ? ActiveTitled("Database Error") != NULLHANDLE
+      return flat ? ActiveTitled("Delete Category") != NULLHANDLE
                   : CategoryNames() == std::vector<std::string>{"Delta"};
     };
     a.check = [flat] {

@@ -155,4 +155,31 @@ TEST(OfxLayout, ScrollRangeEndsWithTheLastRowAtTheBottom) {
   }
 }
 
+// A cell shows its field's text, ended in "..." where the text fills the field to its last
+// byte (the reader cut a longer value there): a date with its time and zone, a long name.
+TEST(OfxLayout, ACellTextCutToItsFieldEndsInDots) {
+  struct Case {
+    const char* text;
+    size_t size;
+    std::string shown;
+  } cases[] = {
+      {"", 20, ""},
+      {"20240105", 20, "20240105"},
+      {"20240105120000.000", 20, "20240105120000.000"},        // 18 of 19: whole
+      {"20240105120000.000[", 20, "20240105120000.000[..."},   // 19 of 19: cut
+      {"A", 2, "A..."},
+      {"", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string field(c.text);
+    field.resize(c.size, '\0');
+    EXPECT_EQ(OfxCellText(field.data(), c.size), c.shown);
+  }
+  // A field without its NUL is read no further than its size.
+  const char full[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(OfxCellText(full), "abcd...");
+  EXPECT_EQ(OfxCellText(nullptr, 20), "");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "commandids.h"
 #include "ctltest.h"
 #include "datehelpers.h"
+#include "gpitest.h"
 #include "globals.h"
 #include "mainwindowdata.h"
 #include "ofxreader.h"
@@ -550,6 +551,50 @@ TEST_F(OfxView, RealStatementFilesArePreviewedWithoutACrash) {
     return false;
   });
   RunSteps(steps);
+}
+
+// Values longer than the fields they are read into (a date with its time and zone, a long
+// id and name) are shown ending in "...", the rest as they are; the column of dates gives
+// the cut date its room, so the dots are drawn whole.
+TEST_F(OfxView, ValuesCutToTheirFieldsEndInDots) {
+  namespace gt = platform::gpi::test;
+  const fs::path file = BankStatement(
+      "LONG.OFX", "L-1",
+      {{"DEBIT", "20240105120000.000[-5:EST]", "-9.99", "", "A name far longer than the "
+        "fifty-nine characters its field holds, and more", "Memo"},
+       {"CREDIT", "20240106", "12.00", "", "Short"}});
+  RunSteps({
+      OpenForMainStep("Lu", "L-1", file),
+      [] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
+        gt::RecordDrawnTexts(true);
+        WinInvalidateRect(hwndClient, nullptr, TRUE);
+        return true;
+      },
+      [] {
+        const std::vector<gt::DrawnText> drawn = gt::TakeDrawnTexts();
+        gt::RecordDrawnTexts(false);
+        auto shown = [&](const std::string& text) {
+          return std::any_of(drawn.begin(), drawn.end(), [&](const gt::DrawnText& d) {
+            return d.text == text && d.right <= d.box.xRight;
+          });
+        };
+        EXPECT_TRUE(shown("20240105120000.000[...")) << "the cut date ends in dots";
+        EXPECT_FALSE(shown("20240105120000.000[")) << "a cut date without its dots";
+        EXPECT_TRUE(shown("20240106"));
+        EXPECT_TRUE(shown("Short"));
+        EXPECT_TRUE(shown("Memo"));
+        // The long name ends in dots whether its column or its field cut it.
+        bool name = false;
+        for (const gt::DrawnText& d : drawn)
+          if (d.text.rfind("A name", 0) == 0) {
+            name = true;
+            EXPECT_EQ(d.text.substr(d.text.size() - 3), "...") << d.text;
+          }
+        EXPECT_TRUE(name);
+        return false;
+      },
+  });
 }
 
 TEST_F(OfxView, DecimalCommaAmountsAreReadWhole) {

@@ -1,7 +1,7 @@
 // The real CVL program on a virtual X display, driven with real X input (xdotool): two
 // accounts come in through the start-up batch import list; the first account's register is
 // opened from the accounts list with a double click; an entry and a transfer to the second
-// account are added through the add form, an entry is changed in the edit form and one is
+// account are added through the add form, two entries are changed in the edit form and one is
 // deleted, all through the register's pop-up menu, the mouse and the keyboard. Both registers
 // are read from the store afterwards, and the picture of the register stays in the output
 // folder (xvfb_output/register_view.png).
@@ -100,6 +100,16 @@ void DriveProgram(const fs::path& work, const fs::path& keep) {
   Xdotool("mousemove " + At(642, 56) + " click 1");
   ASSERT_TRUE(WaitForPicture(RegisterShown)) << "the edit form did not close";
 
+  // Edit the first entry (Paycheck): its empty check number and memo take what is typed.
+  RegisterMenu(0, "e");
+  ASSERT_TRUE(WaitForPicture(FormShown)) << "the edit form did not open";
+  Xdotool("key Tab");              // check number
+  TypeInto("7");
+  Xdotool("key Tab Tab Tab Tab Tab");  // image name, payee, money out, money in, memo
+  TypeInto("Salary");
+  Xdotool("key ctrl+Return");
+  ASSERT_TRUE(WaitForPicture(RegisterShown)) << "the edit form did not close";
+
   // Delete the third entry (Gas Station), confirmed with OK.
   RegisterMenu(2, "d");
   ASSERT_TRUE(WaitForPicture([](const Surface& s) { return !MainActive(s); }))
@@ -138,6 +148,8 @@ void CheckStore(const fs::path& work) {
             (std::vector<std::string>{"Paycheck", "Supermarket", "Bookshop", "To savings"}));
   EXPECT_EQ(amounts, (std::vector<double>{1000.00, -47.10, -12.34, -50.00}));
   ASSERT_EQ(a.size(), 4u);
+  EXPECT_STREQ(a[0].Chk_Num, "7") << "typed into the empty field";
+  EXPECT_STREQ(a[0].Memo, "Salary") << "typed into the empty field";
   EXPECT_STREQ(a[1].Chk_Num, "1042") << "the edit keeps what it did not change";
   EXPECT_STREQ(a[1].Memo, "Weekly food");
   EXPECT_STREQ(a[2].Memo, "Novel");

@@ -83,24 +83,28 @@ TEST_F(RegisterView_, OpensOnTheAccountsEntriesWithBalancesTransfersAndCategoryN
   });
 }
 
-// The viewer's file is written as every file the program writes: a link at its name is
-// replaced and its target never written, a pipe there is left alone (reported, and the viewer
-// not started), and an old file is replaced whole. Every store writes it the same way.
-TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
+// The viewer's file lies in the program's own folder, whatever the current folder holds under
+// the same name (a link, a pipe), and viewing again replaces it whole. Every store writes it
+// the same way.
+TEST_F(RegisterView_, TheViewersFileIsWrittenInTheProgramsFolderAndReplacedWhole) {
   platform::dos::test::RecordProgramsOnly(true);
   setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
+  const std::string jpeg = "\xFF\xD8\xFF\xE0JPEGDATA";
   USHORT account = 0;
+  auto read = [](const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   RunSteps({
       [&] {
         account = AddAccount("Dan", "Checking", 1);
-        std::ofstream("scan.jpg", std::ios::binary) << "JPEGDATA";
+        std::ofstream("scan.jpg", std::ios::binary) << jpeg;
         std::ofstream("target.txt", std::ios::binary) << "keep";
         std::filesystem::create_symlink("target.txt", "11.jpg");
         EXPECT_EQ(::mkfifo("22.jpg", 0600), 0);
-        std::ofstream("33.jpg", std::ios::binary) << "an older, longer image file";
-        for (const char* check : {"11", "22", "33"}) {
+        for (const char* check : {"11", "22"}) {
           const ULONG n = AddEntry(account, "03-01-2026", "Payee", -1.0, "", check);
-          EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, n), 0);
+          EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), LONG(jpeg.size()), n), 0);
           DBCommit();
         }
         OpenRegister(account);
@@ -111,30 +115,37 @@ TEST_F(RegisterView_, TheViewersFileReplacesWhatLayThereWholeOrIsLeftAlone) {
         return true;
       },
       [&] {
-        ScriptMessageBox(MBID_CANCEL);
         EntryCommand(1, IDC_VIEW_IMAGE, 1);
         return true;
       },
       [&] {
-        EntryCommand(2, IDC_VIEW_IMAGE, 1);
+        const auto started = platform::dos::test::StartedPrograms();
+        if (started.size() != 2u || started[0].size() != 2u) {
+          ADD_FAILURE() << "viewers started: " << started.size();
+          return false;
+        }
+        std::ofstream(started[0][1], std::ios::binary) << "an older, longer image file";
+        EntryCommand(0, IDC_VIEW_IMAGE, 1);
         return true;
       },
       [&] {
         const auto started = platform::dos::test::StartedPrograms();
-        EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"my-viewer", "11.jpg"},
-                                                                   {"my-viewer", "33.jpg"}}));
-        auto read = [](const char* name) {
-          std::ifstream in(name, std::ios::binary);
-          return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        EXPECT_FALSE(std::filesystem::is_symlink("11.jpg"));
-        EXPECT_EQ(read("11.jpg"), "JPEGDATA");
+        if (started.size() != 3u) {
+          ADD_FAILURE() << "viewers started: " << started.size();
+          return false;
+        }
+        const std::filesystem::path first = started[0][1], second = started[1][1];
+        EXPECT_EQ(first.filename(), "11.jpg");
+        EXPECT_EQ(second.filename(), "22.jpg");
+        EXPECT_EQ(first.parent_path(), second.parent_path());
+        EXPECT_NE(first.parent_path(), dir_);
+        EXPECT_EQ(started[2][1], started[0][1]);
+        EXPECT_EQ(read(first), jpeg) << "replaced whole";
+        EXPECT_EQ(read(second), jpeg);
+        EXPECT_TRUE(std::filesystem::is_symlink("11.jpg"));
         EXPECT_EQ(read("target.txt"), "keep");
         EXPECT_TRUE(std::filesystem::is_fifo("22.jpg"));
-        EXPECT_EQ(read("33.jpg"), "JPEGDATA");
-        EXPECT_EQ(OneBox("Image Error"),
-                  "The image could not be written to 22.jpg: it is a pipe (FIFO), not a "
-                  "regular file; it was left as it is.");
+        EXPECT_TRUE(MessageBoxes().empty());
         return false;
       },
   });

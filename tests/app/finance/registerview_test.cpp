@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "commandids.h"
@@ -20,6 +21,7 @@
 #include "imageviewer.h"
 #include "pmctl.h"
 #include "registerfixture.h"
+#include "registerlayout.h"
 #include "registerparts.h"
 #include "registerview.h"
 #include "registerviewfixture.h"
@@ -125,22 +127,45 @@ TEST(ImageFileName, KeepsTheNameInsideTheImageFolder) {
   EXPECT_EQ(ImageFileName(longName.c_str()), std::string(20, '7') + ".jpg");
 }
 
+TEST(ImageFileName, TakesTheExtensionOfTheImagesFirstBytes) {
+  const struct {
+    std::string head;
+    const char* file;
+  } cases[] = {
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "7.png"},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF", "7.jpg"},
+      {"GIF87a\x01\0", "7.gif"},
+      {"GIF89a\x01\0", "7.gif"},
+      {std::string("II*\0\x08\0\0\0", 8), "7.tif"},
+      {std::string("MM\0*\0\0\0\x08", 8), "7.tif"},
+      {"BM\x36\x10\0\0", "7.bmp"},
+      {"\x89PNG", "7.jpg"},  // cut short: no kind known
+      {"GIF88a", "7.jpg"},
+      {"%PDF-1.4", "7.jpg"},
+      {"", "7.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImageFileName("7", c.head), c.file) << c.head;
+}
+
 TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVector) {
   platform::dos::test::RecordProgramsOnly(true);
   setenv("CVL_IMAGE_VIEWER", "my-viewer", 1);
   const char* checks[] = {"1234", "../../x", "a;b", ""};
-  const char* files[] = {"1234.jpg", "x.jpg", "ab.jpg", "$temp.jpg"};
+  // What each image file holds: PNG, GIF, BMP, and bytes of no known kind.
+  const std::string images[] = {std::string("\x89PNG\r\n\x1A\n\0\0", 10), "GIF89a....",
+                                "BM........", "JPEGDATA.."};
+  const char* files[] = {"1234.png", "x.gif", "ab.bmp", "$temp.jpg"};
   USHORT account = 0;
   ULONG next = 0;
+  std::filesystem::path folder;
   std::vector<std::function<bool()>> steps;
   steps.push_back([&] {
     account = AddAccount("Dan", "Checking", 1);
-    std::FILE* f = std::fopen("scan.jpg", "wb");
-    std::fputs("JPEGDATA", f);
-    std::fclose(f);
     for (int i = 0; i < 4; ++i) {
+      const std::string scan = "scan" + std::to_string(i);
+      std::ofstream(scan, std::ios::binary) << images[i];
       const ULONG n = AddEntry(account, "03-01-2026", "Payee", -1.0, "", checks[i]);
-      EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>("scan.jpg"), 8, n), 0);
+      EXPECT_EQ(DBInsertChkImg(const_cast<PSZ>(scan.c_str()), LONG(images[i].size()), n), 0);
       DBCommit();
     }
     OpenRegister(account);
@@ -156,10 +181,22 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
     steps.push_back([&, i] {
       const auto started = platform::dos::test::StartedPrograms();
       EXPECT_EQ(started.size(), size_t(++next));
-      if (!started.empty()) {
-        EXPECT_EQ(started.back(), (std::vector<std::string>{"my-viewer", files[i]}));
+      if (started.empty() || started.back().size() != 2u) {
+        ADD_FAILURE() << "no viewer started";
+        return false;
       }
-      EXPECT_TRUE(std::filesystem::exists(dir_ / files[i])) << files[i];
+      EXPECT_EQ(started.back()[0], "my-viewer");
+      const std::filesystem::path file = started.back()[1];
+      EXPECT_EQ(file.filename(), files[i]) << "named by its content";
+      if (folder.empty()) folder = file.parent_path();
+      EXPECT_EQ(file.parent_path(), folder) << "one folder for the program's images";
+      EXPECT_NE(folder, dir_) << "not the current folder";
+      struct stat st {};
+      EXPECT_EQ(stat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << "private to its owner";
+      std::ifstream in(file, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), images[i]);
+      EXPECT_FALSE(std::filesystem::exists(dir_ / files[i]));
       return false;
     });
   }
@@ -185,7 +222,9 @@ TEST_F(RegisterView_, ViewImageWritesTheFileAndStartsTheViewerWithAnArgumentVect
     return false;
   });
   RunSteps(steps);
-  EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "x.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "x.gif"));
+  EXPECT_FALSE(folder.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the image folder goes with the program";
   unsetenv("CVL_IMAGE_VIEWER");
   platform::dos::test::RecordProgramsOnly(false);
 }
@@ -251,6 +290,87 @@ std::pair<LONG, LONG> SpanOf(LONG x0, LONG x1, LONG y0, LONG y1, uint32_t rgb) {
         hi = std::max(hi, x);
       }
   return {lo, hi};
+}
+
+// The metrics of one of the program's fonts at a character box.
+FONTMETRICS FontMetricsOf(const FATTRS& font, const SIZEF& box) {
+  HPS hps = MainWindowData->hps;
+  constexpr LONG kId = 78;
+  GpiCreateLogFont(hps, nullptr, kId, const_cast<FATTRS*>(&font));
+  GpiSetCharSet(hps, kId);
+  SIZEF b = box;
+  GpiSetCharBox(hps, &b);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  GpiDeleteSetId(hps, kId);
+  return fm;
+}
+
+// Lowest and highest client y of the pels of colour `rgb` in [x0, x1) x [y0, y1); lo > hi
+// when there are none.
+std::pair<LONG, LONG> RowsOf(LONG x0, LONG x1, LONG y0, LONG y1, uint32_t rgb) {
+  LONG lo = y1, hi = y0 - 1;
+  for (LONG y = y0; y < y1; ++y)
+    for (LONG x = x0; x < x1; ++x)
+      if ((RegisterView_::Pel(x, y) & 0xFFFFFF) == rgb) {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+  return {lo, hi};
+}
+
+// The lines grow with the font chosen for the register's text: the payee on the upper line
+// and the memo on the lower one keep apart, each inside its own line with its descenders.
+TEST_F(RegisterView_, LinesTakeTheHeightOfTheRegisterFontChosen) {
+  const LONG points[] = {8, 10, 14, 18};
+  USHORT a = 0;
+  std::vector<std::function<bool()>> steps;
+  steps.push_back([&] {
+    a = AddAccount("Gus", "Checking", 1);
+    AddEntry(a, "01-02-2026", "Jgqpy Shop", -5.0, "Ggjpqy memo");
+    AddEntry(a, "01-03-2026", "Yqgj Store", -6.0, "jpgy note");
+    OpenRegister(a);
+    return true;
+  });
+  for (const LONG pt : points) {
+    steps.push_back([&, pt] {
+      const FIXED em = FIXED((static_cast<long long>(pt) * 96 << 16) / 72);
+      // As the font dialog's OK leaves it: the layout redone, the register repainted.
+      MainWindowData->sfDisplayFontRegister = SIZEF{em, em};
+      WinPostMsg(hwndClient, WM_SIZE, MPVOID, MPVOID);
+      WinInvalidateRect(hwndClient, nullptr, FALSE);
+      return true;
+    });
+    steps.push_back([&, pt] {
+      SCOPED_TRACE(testing::Message() << pt << " pt");
+      const RegisterState& r = MainWindowData->Register;
+      const FONTMETRICS fm = FontMetricsOf(MainWindowData->fatDisplayFontRegister,
+                                           MainWindowData->sfDisplayFontRegister);
+      EXPECT_GE(r.dHeight, double(fm.lMaxBaselineExt + 2)) << "a line lower than its text";
+      const RECTL in = Inner();
+      const LONG x0 = in.xLeft + LONG(r.usPositions[2]) + 2;
+      const LONG x1 = in.xLeft + LONG(r.usPositions[3]) - 5;
+      for (ULONG j = 0; j < 2; ++j) {
+        const RegisterEntryBands bands = RegisterEntryBand(r, j);
+        // Ink of each line within its own band, off the band's edges (cut text ends there).
+        const auto [ulo, uhi] =
+            RowsOf(x0, x1, bands.upper.bottom, bands.upper.top, r.ulTextRegColor);
+        const auto [llo, lhi] =
+            RowsOf(x0, x1, bands.lower.bottom, bands.lower.top, r.ulTextRegColor);
+        EXPECT_LE(ulo, uhi) << "no payee drawn";
+        EXPECT_LE(llo, lhi) << "no memo drawn";
+        EXPECT_GT(ulo, bands.upper.bottom) << "payee cut at the foot of its line";
+        EXPECT_GT(llo, bands.lower.bottom + 1) << "memo cut at the rule";
+        EXPECT_LT(lhi, bands.lower.top - 1) << "memo runs into the payee's line";
+        // The whole glyphs: from the tops of the capitals to the tails of g, j, p, q, y.
+        EXPECT_GE(uhi - ulo + 1, fm.lMaxAscender / 2 + fm.lMaxDescender / 2) << "payee too short";
+        EXPECT_GE(lhi - llo + 1, fm.lMaxAscender / 2 + fm.lMaxDescender / 2) << "memo too short";
+      }
+      return false;
+    });
+  }
+  RunSteps(steps);
 }
 
 TEST_F(RegisterView_, AmountsWiderThanTheirShareGetTheRoomFromThePayeeColumn) {

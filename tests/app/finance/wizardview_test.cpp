@@ -12,6 +12,7 @@
 #include "accountformsfixture.h"
 #include "actionsteps.h"
 #include "dostest.h"
+#include "gpitest.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
   });
   steps.push_back([] {
     EXPECT_EQ(Screen(), SCREEN_WIZARD2);
-    ExpectOneBox("Entry Error", "Invalid Date - 13/45/2024");
+    ExpectOneBox("Entry Error", "Creation Date: Invalid Date - 13/45/2024");
     char text[60] = "";
     WinQueryWindowText(Field(0), sizeof text, text);
     EXPECT_STREQ(text, "Cy");
@@ -98,6 +99,51 @@ TEST_F(AccountForms, InvalidDateIsRefusedOnPageTwoWithTheTypedValuesKept) {
     EXPECT_TRUE(Accounts().empty());
     return false;
   });
+  RunSteps(std::move(steps));
+}
+
+// A holder or an account name of blanks only is refused like Add Account refuses it: the box
+// names the field, the focus goes to it, the page keeps everything typed, nothing is stored.
+TEST_F(AccountForms, EmptyHolderOrNameIsRefusedNamingTheField) {
+  struct Case {
+    const char* holder;
+    const char* name;
+    int field;
+    const char* box;
+  } cases[] = {
+      {"", "Fund", 0, "Account Holder: an account needs the name of its holder."},
+      {"   ", "Fund", 0, "Account Holder: an account needs the name of its holder."},
+      {"Di", "", 1, "Account Name: an account needs a name."},
+      {"", "", 0, "Account Holder: an account needs the name of its holder."},
+  };
+  std::vector<std::function<bool()>> steps = WizardTo3(0, {"Di", "Fund"});
+  steps.pop_back();  // stay on page 2
+  for (const Case& c : cases) {
+    steps.push_back([&] {
+      t::ClearDialogRecords();
+      WinSetWindowText(Field(0), c.holder);
+      WinSetWindowText(Field(1), c.name);
+      WinSetWindowText(Field(2), "12-34");
+      t::ScriptMessageBox(MBID_CANCEL);
+      ClickSave();
+      return true;
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(std::string(c.holder) + "/" + c.name);
+      EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+      ExpectOneBox("Entry Error", c.box);
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(c.field));
+      char text[60] = "";
+      WinQueryWindowText(Field(0), sizeof text, text);
+      EXPECT_STREQ(text, c.holder);
+      WinQueryWindowText(Field(1), sizeof text, text);
+      EXPECT_STREQ(text, c.name);
+      WinQueryWindowText(Field(2), sizeof text, text);
+      EXPECT_STREQ(text, "12-34");
+      EXPECT_TRUE(Accounts().empty());
+      return false;
+    });
+  }
   RunSteps(std::move(steps));
 }
 
@@ -192,6 +238,65 @@ TEST_F(AccountForms, TabStopsAtTheLastFieldAndShiftTabAtTheFirst) {
 // A shorter window on page 2: the fields that no longer fit above the buttons are hidden and
 // the tax-form list moves down to 65 pels above the form's bottom; a taller one brings them
 // back, with what was typed.
+// The account types' drop-down on the first page, with more types than its list can show:
+// every type drawn lies whole inside the list, the first ones when it drops and the last one
+// once End has chosen it.
+TEST_F(AccountForms, TheTypeListShowsItsTypesWhole) {
+  namespace gt = platform::gpi::test;
+  // What the dropped list draws; each text must lie inside the list's frame.
+  auto drawn = [] {
+    const HWND list = WinQueryWindow(F().hwndDropDown, QW_TOP);
+    SWP swp{};
+    WinQueryWindowPos(list, &swp);
+    RECTL frame{0, 0, swp.cx, swp.cy};
+    WinMapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINTL*>(&frame), 2);
+    std::vector<std::string> shown;
+    for (const gt::DrawnText& d : gt::TakeDrawnTexts()) {
+      if (d.box.xLeft < frame.xLeft || d.box.xRight > frame.xRight) continue;
+      if (d.box.yTop <= frame.yBottom || d.box.yBottom >= frame.yTop) continue;
+      EXPECT_GE(d.bottom, frame.yBottom + 2) << "\"" << d.text << "\" cut at the list's foot";
+      EXPECT_LE(d.top, frame.yTop - 2) << "\"" << d.text << "\"";
+      shown.push_back(d.text);
+    }
+    return shown;
+  };
+  std::string last;
+  RunSteps({
+      [] {
+        Command(IDC_ACCOUNTS);
+        return true;
+      },
+      [] {
+        Command(IDC_NEW_ACCOUNT);
+        return true;
+      },
+      [] {
+        WinSetFocus(HWND_DESKTOP, F().hwndDropDown);
+        gt::RecordDrawnTexts(true);
+        WinSendMsg(F().hwndDropDown, CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+        return true;
+      },
+      [&] {
+        const std::vector<std::string> first = drawn();
+        const LONG count = LONGFROMMR(WinSendMsg(F().hwndDropDown, LM_QUERYITEMCOUNT, 0, 0));
+        EXPECT_FALSE(first.empty());
+        EXPECT_LT(LONG(first.size()), count) << "every type fits: the list cannot show the fault";
+        CHAR text[64] = "";
+        WinSendMsg(F().hwndDropDown, LM_QUERYITEMTEXT, MPFROM2SHORT(count - 1, sizeof text), text);
+        last = text;
+        t::Press(d::kKeyEnd);
+        return true;
+      },
+      [&] {
+        const std::vector<std::string> end = drawn();
+        gt::RecordDrawnTexts(false);
+        EXPECT_FALSE(end.empty());
+        if (!end.empty()) EXPECT_EQ(end.back(), last) << "the last type drawn whole at the foot";
+        return false;
+      },
+  });
+}
+
 TEST_F(AccountForms, ResizingOnPageTwoHidesTheLowerFieldsAndMovesTheTaxFormList) {
   static LONG frameCx, frameCy, extraCy;
   std::vector<std::function<bool()>> steps = WizardTo3(0, {"Eve", "Resized"});

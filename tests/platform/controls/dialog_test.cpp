@@ -324,7 +324,7 @@ TEST_F(MessageBoxTest, BoxOwnedByAClientBlocksItsFrameUntilAnswered) {
   EXPECT_EQ(platform::pm::test::MessageBoxes().at(0).owner, client);
 }
 
-TEST_F(MessageBoxTest, TabsBecomeSpacesAndLongLinesWrapInsideTheBox) {
+TEST_F(MessageBoxTest, TabsGoAndLongLinesWrapInsideTheBox) {
   // A server's error text: a tab-indented second line, then one line far wider than the desktop.
   std::string longLine;
   for (int i = 0; i < 60; ++i) longLine += "word" + std::to_string(i) + " ";
@@ -362,7 +362,11 @@ TEST_F(MessageBoxTest, TabsBecomeSpacesAndLongLinesWrapInsideTheBox) {
     EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     words += line + " ";
   }
-  EXPECT_NE(words.find("        Is the server running"), std::string::npos) << words;
+  EXPECT_NE(words.find("refused Is the server running on that host? word0"), std::string::npos)
+      << "the tab that indented the hint is gone: " << words;
+  const auto boxes = platform::pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find('\t'), std::string::npos) << "recorded as shown";
   EXPECT_NE(words.find(longLine), std::string::npos) << "every word, in order, once";
   EXPECT_TRUE(allFit);
   EXPECT_LE(boxWidth, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));

@@ -1,6 +1,9 @@
 // Entry fields: text limits, selection, focus notifications and the keys handed to the owner.
 #include "ctlfixture.h"
 #include "display.h"
+#include "dosclock.h"
+
+#include <utility>
 
 namespace ctltest {
 namespace {
@@ -114,6 +117,46 @@ TEST_F(EntryFieldTest, SelectionIsReplacedByTyping) {
   // a selection end past the text is kept inside it
   WinSendMsg(ef, EM_SETSEL, MPFROM2SHORT(0, 0xFFFF), nullptr);
   EXPECT_EQ(SHORT2FROMMR(WinSendMsg(ef, EM_QUERYSEL, nullptr, nullptr)), 2);
+}
+
+// A text the program set (a file name a dialog fills in) is taken away by Backspace from the
+// end; Ctrl+A and a triple click select all of a text, which typing then replaces.
+TEST_F(EntryFieldTest, BackspaceCtrlAAndTripleClickReachTheWholeText) {
+  platform::clock::SetFixed(2024, 1, 1);
+  HWND ef = Field();
+  const std::string name = "/home/someone/statements/2024/checking-january-2024.qif";
+  WinSetWindowText(ef, name.c_str());
+  WinSetFocus(HWND_DESKTOP, ef);
+  for (size_t i = 0; i < name.size(); ++i) Key(display::kKeyBackspace);
+  EXPECT_EQ(TextOf(ef), "") << "Backspace from the end of the text the program set";
+
+  auto selection = [&] {
+    MRESULT sel = WinSendMsg(ef, EM_QUERYSEL, nullptr, nullptr);
+    return std::pair<int, int>(SHORT1FROMMR(sel), SHORT2FROMMR(sel));
+  };
+  WinSetWindowText(ef, "old text");
+  ClickAt(ef, 30, 11);
+  platform::clock::Advance(2000);
+  EXPECT_EQ(selection().first, selection().second) << "a click leaves the caret alone";
+  Key('a', display::kModCtrl);
+  EXPECT_EQ(selection(), (std::pair<int, int>(0, 8)));
+  Type("new");
+  EXPECT_EQ(TextOf(ef), "new");
+
+  WinSetWindowText(ef, "three words here");
+  ClickAt(ef, 30, 11, true);  // a double click ...
+  ClickAt(ef, 30, 11);        // ... and a third click at once
+  EXPECT_EQ(selection(), (std::pair<int, int>(0, 16)));
+  platform::clock::Advance(2000);
+  ClickAt(ef, 30, 11);  // a click long after: the caret again
+  EXPECT_EQ(selection().first, selection().second);
+  platform::clock::Advance(2000);
+  ClickAt(ef, 30, 11, true);
+  platform::clock::Advance(2000);
+  Key(display::kKeyEnd);
+  Key(display::kKeyBackspace);
+  EXPECT_EQ(TextOf(ef), "three words her");
+  platform::clock::UseSystem();
 }
 
 TEST_F(EntryFieldTest, FocusNotificationsComeAtOnceAlsoWhenTheProgramMovesTheFocus) {

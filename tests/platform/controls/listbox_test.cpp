@@ -1,6 +1,7 @@
 // List boxes and combination boxes: items, handles, selection and what the owner hears.
 #include "ctlfixture.h"
 #include "display.h"
+#include "gpitest.h"
 
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@ namespace ctltest {
 namespace {
 
 namespace display = platform::display;
+namespace gt = platform::gpi::test;
 
 SHORT Short(MRESULT r) { return static_cast<SHORT>(SHORT1FROMMR(r)); }
 
@@ -215,16 +217,18 @@ TEST_F(ComboBoxTest, ShownTextFollowsTheSelectionAndTheBoxTakesTheFocus) {
   EXPECT_EQ(Short(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
   EXPECT_EQ(Notifications(220), std::vector<USHORT>{CBN_LBSELECT});
 
-  // a click drops the list; the box has the focus and is as high as created
+  // a click drops the list; the box has the focus and is as high as created, less what
+  // would show an item only in part
   ClickAt(combo, 100, closed / 2);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
   EXPECT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
   WinQueryWindowPos(combo, &swp);
-  EXPECT_EQ(swp.cy, 102);
-  EXPECT_EQ(swp.y, 300);
-  // choosing an item in the list closes it and shows the item
   LONG h = LineHeightForTest();
-  ClickAt(combo, 50, 102 - closed - 2 - h * 2 - h / 2);
+  EXPECT_EQ(swp.y + swp.cy, 402);
+  EXPECT_LE(swp.cy, 102);
+  EXPECT_GT(swp.cy, 102 - h);
+  // choosing an item in the list closes it and shows the item
+  ClickAt(combo, 50, swp.cy - closed - 2 - h * 2 - h / 2);
   EXPECT_EQ(TextOf(combo), "Visa");
   EXPECT_FALSE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo);
@@ -263,7 +267,9 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheList) {
   const LONG closed = ClosedHeightForTest(combo);
   ClickAt(combo, 100, closed / 2);
   ASSERT_TRUE(WinSendMsg(combo, CBM_ISLISTSHOWING, nullptr, nullptr) != nullptr);
-  ClickAt(combo, 50, 102 - closed - 2 - LineHeightForTest() / 2);
+  SWP swp;
+  WinQueryWindowPos(combo, &swp);
+  ClickAt(combo, 50, swp.cy - closed - 2 - LineHeightForTest() / 2);
   EXPECT_EQ(TextOf(combo), "Checking");
 }
 
@@ -295,6 +301,55 @@ TEST_F(ComboBoxTest, TheKeyThatClosesTheListDoesNotReachTheOwner) {
     Key(key);
     const USHORT vk = key == display::kKeyEscape ? VK_ESC : VK_NEWLINE;
     EXPECT_EQ(ownerKeys(), (std::vector<std::pair<USHORT, bool>>{{vk, false}, {vk, true}}));
+  }
+}
+
+// However high the program makes a box, its dropped list shows whole items only: every
+// item drawn lies inside the list's frame, from the first item down and, once the last item
+// is chosen with the keys, up to the last one. The box stays as high as its list.
+TEST_F(ComboBoxTest, TheDroppedListShowsWholeItemsOnly) {
+  const LONG h = LineHeightForTest();
+  for (LONG extra : {LONG(0), h / 3, h / 2, h - 1}) {
+    SCOPED_TRACE("dropped height " + std::to_string(102 + extra));
+    HWND combo = Make(WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 20, 300, 200,
+                      102 + extra, 220);
+    std::vector<std::string> items;
+    for (int i = 1; i <= 12; ++i) items.push_back("Type " + std::to_string(i));
+    for (const std::string& t : items)
+      WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t.c_str()));
+    WinSetFocus(HWND_DESKTOP, combo);
+    WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), nullptr);
+    Pump();
+    const HWND list = WinWindowFromID(combo, 0x7FF1);
+    SWP box, inner;
+    WinQueryWindowPos(combo, &box);
+    WinQueryWindowPos(list, &inner);
+    EXPECT_EQ(inner.y, 0) << "the list reaches the box's foot";
+    EXPECT_EQ(box.y + box.cy, 402 + extra) << "the top stays";
+    // What the list draws, in the list's own coordinates on the desktop.
+    RECTL frame{0, 0, inner.cx, inner.cy};
+    WinMapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINTL*>(&frame), 2);
+    auto drawn = [&] {
+      gt::RecordDrawnTexts(true);
+      WinInvalidateRect(list, nullptr, FALSE);
+      Pump();
+      std::vector<std::string> shown;
+      for (const gt::DrawnText& d : gt::TakeDrawnTexts()) {
+        EXPECT_GE(d.bottom, frame.yBottom + 2) << "\"" << d.text << "\" cut at the foot";
+        EXPECT_LE(d.top, frame.yTop - 2) << "\"" << d.text << "\"";
+        shown.push_back(d.text);
+      }
+      gt::RecordDrawnTexts(false);
+      return shown;
+    };
+    const std::vector<std::string> top = drawn();
+    const size_t rows = size_t((inner.cy - 4) / h);
+    EXPECT_EQ(inner.cy, LONG(4 + rows * h)) << "whole items and the frame";
+    EXPECT_EQ(top, std::vector<std::string>(items.begin(), items.begin() + rows));
+    Key(display::kKeyEnd);
+    const std::vector<std::string> bottom = drawn();
+    EXPECT_EQ(bottom, std::vector<std::string>(items.end() - rows, items.end()));
+    WinDestroyWindow(combo);
   }
 }
 

@@ -596,6 +596,46 @@ TEST_F(FrameTest, MovingAlongTheBarAcrossACommandItemKeepsMenuMode) {
   EXPECT_TRUE(Commands().empty());
 }
 
+// Right arrow on an item with a cascade goes into the cascade, whether the keyboard or a
+// resting pointer chose the item; Enter then chooses in it. Only in a menu with no cascade
+// there does Right move along the bar.
+TEST_F(FrameTest, RightArrowGoesIntoACascade) {
+  HWND bar = WinWindowFromID(frame_, FID_MENU);
+  RECTL b = ScreenRectOf(bar);
+  // The keyboard: Files, Down to Import, Right.
+  t::Press('f', d::kModAlt, "f");
+  Pump();
+  HWND files = TopPopup();
+  ASSERT_NE(files, NULLHANDLE);
+  t::Press(d::kKeyDown);
+  t::Press(d::kKeyRight);
+  Pump();
+  HWND cascade = TopPopup();
+  ASSERT_NE(cascade, files) << "Right opened no cascade";
+  EXPECT_TRUE(WinIsWindowVisible(files));
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  t::Press(d::kKeyEscape);
+  Pump();
+  // The pointer: it rests on Import until the cascade opens, then Right and Enter.
+  t::Click(1, b.xLeft + 12, b.yTop - 11);
+  Pump();
+  files = TopPopup();
+  ASSERT_NE(files, NULLHANDLE);
+  POINTL import = PopupItem(files, 1);
+  t::MouseMove(import.x, import.y);
+  t::PumpFor(400);
+  cascade = TopPopup();
+  ASSERT_NE(cascade, files);
+  t::Press(d::kKeyRight);
+  Pump();
+  EXPECT_EQ(TopPopup(), cascade) << "Right left the cascade";
+  EXPECT_TRUE(WinIsWindowVisible(files));
+  t::Press(d::kKeyEnter);
+  Pump();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{121, CMDSRC_MENU}}));
+}
+
 // A cascade opens when the pointer rests on its item, or at once under a pressed pointer;
 // near the desktop's right edge it opens to the left of its parent.
 TEST_F(FrameTest, CascadesOpenOnARestAndUnderADraggingPointer) {

@@ -8,6 +8,7 @@
 #include "csvfile.h"
 #include "datehelpers.h"
 #include "dlg_export.h"
+#include "entryvalues.h"
 #include "outputfile.h"
 #include "pmctl.h"
 #include "pmdlg.h"
@@ -37,18 +38,41 @@ void Box(HWND hwndDlg, const std::string& text, PCSZ title, ULONG style) {
   WinMessageBox(HWND_DESKTOP, hwndDlg, text.c_str(), title, 0, style);
 }
 
-// A date field that lost the focus: a date DateFix reads is written back normalised,
-// anything else empties the field.
+// A date field that lost the focus: a date DateFix reads is written back normalised;
+// anything else stays as typed, for the export to name it.
 void NormaliseDate(HWND hwndDlg, ULONG id) {
   char text[50] = "";
   WinQueryDlgItemText(hwndDlg, id, sizeof text, text);
   char sortable[16] = "", named[16] = "";
   char date[64];
   std::snprintf(date, sizeof date, "%s", text);
-  if (DateFix(date, sortable, 0, named) >= DATE_INVALID)
-    WinSetDlgItemText(hwndDlg, id, "");
-  else
-    WinSetDlgItemText(hwndDlg, id, date);
+  if (DateFix(date, sortable, 0, named) < DATE_INVALID) WinSetDlgItemText(hwndDlg, id, date);
+}
+
+// The range's date fields, read and checked: a blank one or one that is not a date gets its
+// box and the focus; false then. The dates come back as MM-DD-YYYY.
+bool ReadRange(HWND hwndDlg, char (&start)[kDateMax + 1], char (&end)[kDateMax + 1]) {
+  const struct {
+    ULONG id;
+    const char* label;
+    const char* blank;
+    char* date;
+  } fields[] = {{IDE_EXPORT_START, "Starting Date", "Starting date can not be blank.", start},
+                {IDE_EXPORT_END, "Ending Date", "Ending date can not be blank.", end}};
+  for (const auto& f : fields) {
+    char text[kDateMax + 1] = "";
+    WinQueryDlgItemText(hwndDlg, f.id, sizeof text, text);
+    std::string why;
+    if (text[0] == '\0')
+      why = f.blank;
+    else if (!ReadDate(text, f.date))
+      why = DateEntryError(f.label, text);
+    if (why.empty()) continue;
+    Box(hwndDlg, why, "Date Error", MB_CANCEL);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, f.id));
+    return false;
+  }
+  return true;
 }
 
 void Export(HWND hwndDlg, Form form) {
@@ -66,18 +90,7 @@ void Export(HWND hwndDlg, Form form) {
   char start[kDateMax + 1] = "", end[kDateMax + 1] = "";
   const bool bAll =
       SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, IDC_EXPORT_ALL, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
-  if (!bAll) {
-    WinQueryDlgItemText(hwndDlg, IDE_EXPORT_START, sizeof start, start);
-    if (start[0] == '\0') {
-      Box(hwndDlg, "Starting date can not be blank.", "Date Error", MB_CANCEL);
-      return;
-    }
-    WinQueryDlgItemText(hwndDlg, IDE_EXPORT_END, sizeof end, end);
-    if (end[0] == '\0') {
-      Box(hwndDlg, "Ending date can not be blank.", "Date Error", MB_CANCEL);
-      return;
-    }
-  }
+  if (!bAll && !ReadRange(hwndDlg, start, end)) return;
   if (account == nullptr) {
     Box(hwndDlg, "No account was chosen for the export.", "User Error",
         MB_CANCEL | MB_INFORMATION);

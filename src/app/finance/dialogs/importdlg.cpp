@@ -160,7 +160,8 @@ void ShowAccount(HWND hwnd) {
   WinSetDlgItemText(hwnd, 111, account.Active_To);
   WinSetDlgItemText(hwnd, 118, account.Account_Number);
   char szBalance[40];
-  std::snprintf(szBalance, sizeof szBalance, "%.9g", account.Account_Balance);
+  // As money everywhere else: 10 shows as 10.00, like 3304.33 beside it.
+  std::snprintf(szBalance, sizeof szBalance, "%.2f", double(account.Account_Balance));
   WinSetDlgItemText(hwnd, 114, szBalance);
   WinSendDlgItemMsg(hwnd, 112, BM_SETCHECK, MPFROMSHORT(account.Expired[0] == 'Y' ? 1 : 0),
                     MPVOID);

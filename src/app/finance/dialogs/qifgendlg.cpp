@@ -80,7 +80,10 @@ bool CheckFields(HWND hwndDlg) {
     WinQueryDlgItemText(hwndDlg, n.id, sizeof text, text);
     double value = 0;
     AmountCheck check = ReadAmount(text, &value);
-    if (n.whole && check == AMOUNT_OK && (value < 0 || value != double(LONG(value)))) {
+    // A count that is no number at all is not a whole number either.
+    const bool notWhole = check == AMOUNT_NOT_A_NUMBER ||
+                          (check == AMOUNT_OK && (value < 0 || value != double(LONG(value))));
+    if (n.whole && notWhole) {
       Refuse(hwndDlg, n.id,
              std::string(n.label) + ": \"" + text + "\" is not a whole number of 0 or more.");
       return false;

@@ -271,8 +271,14 @@ void EntryErrorBox(HWND hwnd, const EntryFormState* f, USHORT id, const char* te
 
 void InvalidDateBox(HWND hwnd, const EntryFormState* f, const std::string& typed) {
   char text[64];
-  std::snprintf(text, sizeof text, "Invalid Date - %.10s", typed.c_str());
+  std::snprintf(text, sizeof text, "Date: Invalid Date - %.10s", typed.c_str());
   EntryErrorBox(hwnd, f, ID_FORM_DATE, text);
+}
+
+void SelfTransferBox(HWND hwnd, const EntryFormState* f) {
+  EntryErrorBox(hwnd, f, ID_FORM_TRANSFER,
+                "Account Transfer: an entry cannot be a transfer to its own account. Choose "
+                "another account or None.");
 }
 
 BOOL FormAmount(HWND hwnd, const EntryFormState* f, USHORT usType, LONG cchMax, double* pdAmount) {

@@ -106,6 +106,9 @@ void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* psz
 bool KeepSaved(HWND hwnd, const char* pszWhat);
 // The invalid-date box; the focus goes back to the date field.
 void InvalidDateBox(HWND hwnd, const EntryFormState* f, const std::string& typed);
+// A transfer whose other account is the entry's own is refused: the "Entry Error" box, the
+// focus on the transfer list.
+void SelfTransferBox(HWND hwnd, const EntryFormState* f);
 // The amount of the two money fields of an account of type usType (each read up to cchMax
 // characters): minus the money-out field, or the money-in field, or 0 when both are empty.
 // Both fields filled, or one holding no amount a store keeps, is refused: an "Entry Error" box

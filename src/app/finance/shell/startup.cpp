@@ -8,6 +8,7 @@
 #include "batchimport.h"
 #include "clientwindow.h"
 #include "globals.h"
+#include "imageviewer.h"
 #include "importui.h"
 #include "pmdlg.h"
 #include "pmsignals.h"
@@ -67,6 +68,7 @@ bool ShowSplash(LONG ulLogoTime) {
 
 int Shutdown(int exitCode) {
   DBDisconnect();
+  RemoveImageFolder();
   if (hwndFrame != NULLHANDLE) WinDestroyWindow(hwndFrame);
   hwndFrame = NULLHANDLE;
   hwndClient = NULLHANDLE;

@@ -34,3 +34,16 @@ LONG AccountsRowAt(const AccountsListState& a, POINTL pt) {
   const LONG i = a.MaxLines - r - 1;
   return i < 0 || i >= a.MaxLines ? -1 : i;
 }
+
+RECTL AccountsArrowBox(const RECTL& panel, LONG arrowWidth, int side) {
+  // The embossing draws copies one pel to each side of the text.
+  const LONG width = std::max<LONG>(20, arrowWidth + 4);
+  const LONG bottom = panel.yBottom + 2, top = panel.yBottom + 26;
+  return side == 0 ? RECTL{panel.xLeft, bottom, panel.xLeft + width, top}
+                   : RECTL{panel.xRight - width, bottom, panel.xRight, top};
+}
+
+bool AccountsArrowHit(const RECTL& panel, LONG arrowWidth, int side, POINTL pt) {
+  const RECTL r = AccountsArrowBox(panel, arrowWidth, side);
+  return pt.x >= r.xLeft && pt.x <= r.xRight && pt.y >= r.yBottom && pt.y <= r.yTop;
+}

@@ -23,3 +23,12 @@ RECTL AccountsRowRect(const AccountsListState& a, LONG i);
 
 // The visible row (0 the top row) under pt in the layout of a; -1 outside the rows.
 LONG AccountsRowAt(const AccountsListState& a, POINTL pt);
+
+// The boxes of the tab scrolling arrows in the panel's bottom strip, "<<" at its left end
+// (side 0) and ">>" at its right end (side 1): 20 pels wide, or as wide as the arrow's text
+// (arrowWidth pels in the heading font) and its embossing need, so the arrow is drawn whole.
+RECTL AccountsArrowBox(const RECTL& panel, LONG arrowWidth, int side);
+
+// Whether pt falls on the arrow box of `side` (its edges included): the clicks take the
+// boxes the paint draws.
+bool AccountsArrowHit(const RECTL& panel, LONG arrowWidth, int side, POINTL pt);

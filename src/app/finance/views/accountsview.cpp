@@ -90,7 +90,13 @@ USHORT TabSize(HPS hps, const SessionState& session) {
   return USHORT(std::clamp<LONG>(widest + 10, 100, 0x7FFF));
 }
 
-// Line heights of the list and tab fonts, measured on the client's own space.
+// The wider of the tab scrolling arrows in the font selected in hps.
+LONG ArrowWidth(HPS hps) {
+  return std::max(platform::gpi::TextWidth(hps, "<<"), platform::gpi::TextWidth(hps, ">>"));
+}
+
+// Line heights of the list and tab fonts and the arrows' width in the heading font, measured
+// on the client's own space.
 void MeasureFonts(MAINWINDOWDATA* p) {
   HPS hps = p->hps != NULLHANDLE ? p->hps : WinGetPS(hwndClient);
   RegisterFonts(hps, p);
@@ -99,6 +105,8 @@ void MeasureFonts(MAINWINDOWDATA* p) {
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   p->AccountsList.lTabFontHeight = FontHeight(hps);
   p->AccountsList.usTabSize = TabSize(hps, p->Session);
+  UseFont(hps, kFontHeading, p->sfHeadingTextAccount);
+  p->AccountsList.lArrowWidth = ArrowWidth(hps);
   ReleaseFonts(hps);
   if (p->hps == NULLHANDLE) WinReleasePS(hps);
   p->AccountsList.MaxLines = AccountsListLines(p->AccountsList.rWindow, p->AccountsList.lListFontHeight);
@@ -403,9 +411,10 @@ void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
 
   // The bottom strip: tab scrolling boxes and the total.
   const LONG bb = P.yBottom + 2, bt = P.yBottom + 26;
-  Embossed(hps, RECTL{P.xRight - 20, bb, P.xRight, bt}, ">>", DT_CENTER | DT_VCENTER,
+  a.lArrowWidth = ArrowWidth(hps);
+  Embossed(hps, AccountsArrowBox(P, a.lArrowWidth, 1), ">>", DT_CENTER | DT_VCENTER,
            FEATURE_RAISED);
-  Embossed(hps, RECTL{P.xLeft, bb, P.xLeft + 20, bt}, "<<", DT_CENTER | DT_VCENTER,
+  Embossed(hps, AccountsArrowBox(P, a.lArrowWidth, 0), "<<", DT_CENTER | DT_VCENTER,
            FEATURE_RAISED);
   Embossed(hps, RECTL{L + s[2], bb, L + s[4] - 2, bt}, "Total Balance", DT_RIGHT | DT_VCENTER,
            FEATURE_RAISED);
@@ -634,12 +643,11 @@ void Click(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
   ClickRow(hwnd, a, session, pt);
   if (pt.x >= P.xRight - 20 && pt.x <= P.xRight && pt.y >= P.yTop - 25 && pt.y <= P.yTop)
     WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_ACCOUNTS), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-  const bool bottomStrip = pt.y >= P.yBottom && pt.y <= P.yBottom + 25;
-  if (bottomStrip && pt.x >= P.xRight - 20 && pt.x <= P.xRight) {
+  if (AccountsArrowHit(P, a.lArrowWidth, 1, pt)) {
     ++a.usTabStart;
     WinInvalidateRect(hwnd, &a.rTab, TRUE);
   }
-  if (bottomStrip && pt.x >= P.xLeft && pt.x <= P.xLeft + 20 && a.usTabStart != 0) {
+  if (AccountsArrowHit(P, a.lArrowWidth, 0, pt) && a.usTabStart != 0) {
     --a.usTabStart;
     WinInvalidateRect(hwnd, &a.rTab, FALSE);
   }

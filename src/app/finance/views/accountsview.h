@@ -69,10 +69,12 @@ struct AccountsListState {
   BOOL bShadowGrowing;
   ULONG ulShadowStart;
   USHORT usShadowRings;
-  // Measured by the last paint: the list font's and the tab font's line heights and the
-  // number of tabs shown (clicks and the shadow use them).
+  // Measured by the last paint or sizing: the list font's and the tab font's line heights,
+  // the tab scrolling arrows' text width and the number of tabs shown (clicks and the shadow
+  // use them).
   LONG lListFontHeight;
   LONG lTabFontHeight;
+  LONG lArrowWidth;                // the wider of "<<" and ">>" in the heading font
   USHORT usVisibleTabs;
   // The width each column's texts need, its heading's included (for holder, name and
   // number, which end in "..." where they are cut, the least they keep): a dragged boundary

@@ -11,6 +11,7 @@
 #include "categorytree.h"
 #include "columnfit.h"
 #include "commandids.h"
+#include "edition.h"
 #include "dlg_category.h"
 #include "dlg_categorybudget.h"
 #include "featuretext.h"
@@ -301,6 +302,14 @@ void EditCategory(HWND hwnd, MAINWINDOWDATA* p, ULONG idDlg) {
 void DeleteCategory(HWND hwnd, MAINWINDOWDATA* p) {
   CategoriesState& c = p->Categories;
   SessionState& s = p->Session;
+  if (!EditionDeletesCategories()) {
+    // Said before anything is asked: the answer could change nothing.
+    WinMessageBox(HWND_DESKTOP, hwndFrame,
+                  "Categories cannot be deleted in this edition: every category stays, with "
+                  "its subcategories, entries and budgets.",
+                  "Delete Category", 0, MB_CANCEL | MB_INFORMATION | MB_MOVEABLE);
+    return;
+  }
   if (WinMessageBox(HWND_DESKTOP, hwndFrame, "Are you Sure?", "Delete Question", 0,
                     MB_OKCANCEL | MB_QUERY | MB_MOVEABLE) != MBID_OK)
     return;

@@ -24,6 +24,12 @@ constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL
 constexpr ULONG kLeft = 0x0040, kCentre = 0x0140, kRight = 0x0240;
 constexpr char kSeparator = '\xFF';  // between holder and name in the transfer list
 
+// An account's line in the transfer list: holder and name without their trailing blanks.
+std::string AccountLine(const char* holder, const char* name) {
+  return std::string(exchange::TrimRight(holder)) + kSeparator +
+         std::string(exchange::TrimRight(name));
+}
+
 void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   HWND list = FormControl(f, ID_FORM_TRANSFER);
   if (list == NULLHANDLE) return;
@@ -31,8 +37,7 @@ void FillTransferList(const MAINWINDOWDATA* p, const EntryFormState* f) {
   LONG shown = LIT_NONE;
   for (ULONG k = 0; p->Session.pAccount != nullptr && k < p->Session.ulNumAcct; ++k) {
     const ACCOUNT& a = p->Session.pAccount[k];
-    const std::string line = std::string(exchange::TrimRight(a.Account_Holder)) + kSeparator +
-                             std::string(exchange::TrimRight(a.Account_Name));
+    const std::string line = AccountLine(a.Account_Holder, a.Account_Name);
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
     if (f->Acc_Info.CrossAcc != 0 && a.Record_Number == f->Acc_Info.CrossAcc) shown = LONG(k + 1);
   }
@@ -75,6 +80,11 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
   const size_t cut = transfer.find(kSeparator);
   CopyText(n.CrossHolder, transfer.substr(0, cut));
   if (cut != std::string::npos) CopyText(n.CrossName, transfer.substr(cut + 1));
+  if (account != nullptr && cut != std::string::npos &&
+      transfer == AccountLine(account->Account_Holder, account->Account_Name)) {
+    SelfTransferBox(hwnd, f);
+    return;
+  }
 
   HWND cleared = FormControl(f, ID_FORM_CLEARED);
   const bool isCleared =
@@ -136,17 +146,21 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   GetDebitHeading(type, in);
   if (e.Amount < 0) std::snprintf(outText, sizeof outText, "%4.2f", -e.Amount);
   if (e.Amount > 0) std::snprintf(inText, sizeof inText, "%4.2f", e.Amount);
+  // A store may give its texts back padded with blanks to the column's width: a field filled
+  // with them would put the caret after the blanks and take nothing more within its limit.
+  const std::string chkNum(exchange::TrimRight(e.Chk_Num)), payee(exchange::TrimRight(e.Payee)),
+      memo(exchange::TrimRight(e.Memo));
   const FORM_CONTROL controls[] = {
       {0, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Date", kLeft, e.Acc_Date, 10, 1, 0, 0, 0},
-      {0, 1, 140, WC_ENTRYFIELD, kEntryStyle, "Chk Num", kCentre, e.Chk_Num, 20, 2, 0, 0, 0},
+      {0, 1, 140, WC_ENTRYFIELD, kEntryStyle, "Chk Num", kCentre, chkNum.c_str(), 20, 2, 0, 0, 0},
       {0, 2, 225, WC_ENTRYFIELD, kEntryStyle,
        type == 3 ? "Receipt Image FileName" : "Check Image FileName", kLeft, "", 255, 0, 1, 1, 0},
       {0, 3, 570, WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, "", 0, "...", 0,
        0, 1, 2, 0},
-      {1, 0, 10, WC_ENTRYFIELD, kEntryStyle, PayeeHeading(type), kLeft, e.Payee, 60, 1, 1, 0, 0},
+      {1, 0, 10, WC_ENTRYFIELD, kEntryStyle, PayeeHeading(type), kLeft, payee.c_str(), 60, 1, 1, 0, 0},
       {1, 1, 400, WC_ENTRYFIELD, kEntryStyle | ES_RIGHT, out, kRight, outText, 99, 2, 1, 0, 1},
       {1, 2, 500, WC_ENTRYFIELD, kEntryStyle | ES_RIGHT, in, kRight, inText, 99, 0, 2, 1, 1},
-      {2, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Memo", kLeft, e.Memo, 60, 0, 5, 2, 1},
+      {2, 0, 10, WC_ENTRYFIELD, kEntryStyle, "Memo", kLeft, memo.c_str(), 60, 0, 5, 2, 1},
       {3, 0, 10, WC_COMBOBOX, WS_VISIBLE | WS_GROUP | CBS_DROPDOWNLIST, "Account Transfer", kLeft,
        "", 0, 0, 5, 0, 2},
       {3, 1, 300, WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_VCENTER, "Categories", 0, "", 0,

@@ -103,6 +103,10 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
                      : LONG(SHORT(SHORT1FROMMR(WinSendMsg(transfer, LM_QUERYSELECTION,
                                                           MPFROMSHORT(LIT_FIRST), MPVOID))));
   const bool isTransfer = k >= 0 && ULONG(k) < p->Session.ulNumAcct && p->Session.pAccount;
+  if (isTransfer && p->Session.pAccount[k].Record_Number == account->Record_Number) {
+    SelfTransferBox(hwnd, f);
+    return false;
+  }
   if (isTransfer) {
     e.CrossAcc = p->Session.pAccount[k].Record_Number;
   } else {

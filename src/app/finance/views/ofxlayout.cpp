@@ -1,6 +1,7 @@
 #include "ofxlayout.h"
 
 #include <algorithm>
+#include <cstring>
 
 const double kOfxColumnRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
 
@@ -70,4 +71,11 @@ RECTL OfxDateLabelRect(const OfxPreviewState& o, int k) {
 LONG OfxLastScrollPos(const OfxPreviewState& o) {
   const LONG count = LONG(o.Statement.usStmtCount);
   return count > o.MaxLines ? count - o.MaxLines : 0;
+}
+
+std::string OfxCellText(const char* field, size_t size) {
+  if (field == nullptr || size == 0) return std::string();
+  std::string text(field, strnlen(field, size));
+  if (size > 1 && text.size() >= size - 1) text += "...";
+  return text;
 }

@@ -3,6 +3,9 @@
 // labels. The paint and the sizing lay the preview out with these.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "columnfit.h"
 #include "ofxview.h"
 #include "pmtypes.h"
@@ -44,3 +47,12 @@ RECTL OfxDateLabelRect(const OfxPreviewState& o, int k);
 
 // The scroll bar's last position: the rows past one pane, 0 when every row fits.
 LONG OfxLastScrollPos(const OfxPreviewState& o);
+
+// The text a cell shows for a transaction's field of `size` bytes: the field's text, with
+// "..." after it where the text fills the field to its last byte, since the reader cuts a
+// longer value from the file there.
+std::string OfxCellText(const char* field, size_t size);
+template <size_t N>
+std::string OfxCellText(const char (&field)[N]) {
+  return OfxCellText(field, N);
+}

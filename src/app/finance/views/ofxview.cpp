@@ -1,6 +1,7 @@
 #include "ofxview.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,11 +63,17 @@ void Text(HPS hps, PCSZ text, LONG x1, LONG y1, LONG x2, LONG y2, LONG fore, LON
 std::string AmountText(const STMTTRN_STRUCT* t) {
   CHAR amount[64];
   double value = 0;
-  if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
-    std::snprintf(amount, sizeof amount, "%6.2f", value);
-  else
-    std::snprintf(amount, sizeof amount, "%s", t->TRNAMT);
+  if (OfxAmount(t->TRNAMT, &value) != AMOUNT_OK) return OfxCellText(t->TRNAMT);
+  std::snprintf(amount, sizeof amount, "%6.2f", value);
   return amount;
+}
+
+// The texts of a transaction's cells, column by column; a value the reader cut to its field
+// ends in "...".
+std::array<std::string, OFX_COLUMNS> CellTexts(const STMTTRN_STRUCT* t) {
+  return {OfxCellText(t->TRNTYPE), OfxCellText(t->DTPOSTED), AmountText(t),
+          OfxCellText(t->FITID),   OfxCellText(t->REFNUM),   OfxCellText(t->CHECKNUM),
+          OfxCellText(t->NAME),    OfxCellText(t->MEMO)};
 }
 
 // The columns of the pane in the font selected in hps: the shares of the
@@ -82,14 +89,14 @@ void PlaceColumns(HPS hps, OfxPreviewState& o) {
   double most[2] = {-1, -1};  // the largest amount out and in, as positive numbers
   for (ULONG i = 0; o.Statement.StmtTrn != nullptr && i < o.Statement.usStmtCount; ++i) {
     const STMTTRN_STRUCT* t = o.Statement.StmtTrn[i];
-    cells[0].Add(t->TRNTYPE);
-    cells[1].Add(t->DTPOSTED);
-    cells[5].Add(t->CHECKNUM);
+    cells[0].Add(OfxCellText(t->TRNTYPE).c_str());
+    cells[1].Add(OfxCellText(t->DTPOSTED).c_str());
+    cells[5].Add(OfxCellText(t->CHECKNUM).c_str());
     double value = 0;
     if (OfxAmount(t->TRNAMT, &value) == AMOUNT_OK)
       most[value < 0 ? 0 : 1] = std::max(most[value < 0 ? 0 : 1], value < 0 ? -value : value);
     else
-      cells[2].Add(t->TRNAMT);
+      cells[2].Add(OfxCellText(t->TRNAMT).c_str());
   }
   CHAR amount[64];
   for (int k = 0; k < 2; ++k)
@@ -432,13 +439,11 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     const STMTTRN_STRUCT* t = o.Statement.StmtTrn[row];
     const bool in = OfxInRange(t, begin, end);
     const LONG back = in ? kSelectionBlue : kWhite, fore = in ? kWhite : kBlack;
-    const std::string amount = AmountText(t);
-    PCSZ cells[OFX_COLUMNS] = {t->TRNTYPE, t->DTPOSTED, amount.c_str(), t->FITID,
-                               t->REFNUM,  t->CHECKNUM, t->NAME,    t->MEMO};
+    const std::array<std::string, OFX_COLUMNS> cells = CellTexts(t);
     for (int c = 0; c < OFX_COLUMNS; ++c) {
       RECTL cell{OfxColumnLeft(o, c) + 1, y1, OfxColumnRight(o, c), y2};
       WinFillRect(hps, &cell, back);
-      Text(hps, cells[c], cell.xLeft + 2, y1, cell.xRight - 2, y2, fore, back,
+      Text(hps, cells[c].c_str(), cell.xLeft + 2, y1, cell.xRight - 2, y2, fore, back,
            (c == 2 ? DT_RIGHT : DT_LEFT) | DT_VCENTER);
     }
   }

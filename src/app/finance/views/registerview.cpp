@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "accountsview.h"
 #include "columnfit.h"
@@ -92,12 +93,18 @@ class ProbeFont {
   SIZEF oldBox_{};
 };
 
-// The metrics of the register heading font, which gives the height of a drawn line.
-FONTMETRICS HeadingMetrics(HPS hps, MAINWINDOWDATA* p) {
-  FONTMETRICS fm{};
-  ProbeFont font(hps, p->fatHeadingTextRegister, p->sfHeadingTextRegister);
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  return fm;
+// The height of a drawn line: that of the taller of the register heading font and the font
+// chosen for the register's text, so a larger text font gets taller lines.
+LONG LineHeight(HPS hps, MAINWINDOWDATA* p) {
+  LONG height = 0;
+  for (const auto& [fat, box] : {std::pair{&p->fatHeadingTextRegister, &p->sfHeadingTextRegister},
+                                 std::pair{&p->fatDisplayFontRegister, &p->sfDisplayFontRegister}}) {
+    FONTMETRICS fm{};
+    ProbeFont font(hps, *fat, *box);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    height = std::max(height, fm.lMaxBaselineExt);
+  }
+  return height;
 }
 
 // Width in pels of `text` in the font selected in `hps`, with the pel the embossing adds on
@@ -222,7 +229,7 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
 
   LoadRegister(p, TRUE);
   MeasureColumns(p);
-  LayOutRegister(r, cx, cy, HeadingMetrics(p->hps, p).lMaxBaselineExt);
+  LayOutRegister(r, cx, cy, LineHeight(p->hps, p));
   SetScrollRange(r, 0);
   WinInvalidateRect(hwnd, &r.rWindow, FALSE);
 }
@@ -683,7 +690,7 @@ void LayoutRegister(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
   RegisterState& r = p->Register;
   MeasureColumns(p);
   const ULONG pos = ScrollPos(r);
-  LayOutRegister(r, cx, cy, HeadingMetrics(p->hps, p).lMaxBaselineExt);
+  LayOutRegister(r, cx, cy, LineHeight(p->hps, p));
   if (r.hwndScroll != NULLHANDLE)
     WinSetWindowPos(r.hwndScroll, HWND_TOP, r.rScroll.xLeft, r.rScroll.yBottom, r.rScroll.xRight,
                     r.rScroll.yTop, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);

@@ -215,6 +215,19 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   Copy(a.Contact, sizeof a.Contact, f.szTyped[F_CONTACT]);
   Copy(a.Phone, sizeof a.Phone, f.szTyped[F_PHONE]);
   Copy(a.Comments, sizeof a.Comments, f.szTyped[F_COMMENTS]);
+  // An account without a holder or a name could never be picked in the import dialogs.
+  const struct {
+    int field;
+    PCSZ refusal;
+  } names[] = {{F_HOLDER, "Account Holder: an account needs the name of its holder."},
+               {F_NAME, "Account Name: an account needs a name."}};
+  for (const auto& n : names) {
+    const char* typed = f.szTyped[n.field];
+    if (std::strspn(typed, " ") != std::strlen(typed)) continue;
+    EntryErrorBox(n.refusal);
+    WinSetFocus(HWND_DESKTOP, f.hwndEntry[n.field]);
+    return;
+  }
 
   char date[64];
   if (f.szTyped[F_DATE][0] == '\0') {
@@ -228,7 +241,8 @@ void SecondPageNext(HWND hwnd, MAINWINDOWDATA* p) {
   if (DateFix(date, btrv, 0, name) >= DATE_INVALID) {
     // Refused, not stored as typed: the page stays with what was typed.
     char text[120];
-    std::snprintf(text, sizeof text, "Invalid Date - %s", f.szTyped[F_DATE]);
+    std::snprintf(text, sizeof text, "%s: Invalid Date - %s", kFields[F_DATE].label,
+                  f.szTyped[F_DATE]);
     WinMessageBox(HWND_DESKTOP, hwndFrame, text, "Entry Error", 0, MB_CANCEL | MB_ERROR);
     WinSetFocus(HWND_DESKTOP, f.hwndEntry[F_DATE]);
     return;

@@ -5,8 +5,8 @@
 // The combination box itself takes the focus (its list never does). Its window text is the
 // text it shows: choosing an item sets it. The height the program gives it includes the
 // dropped list; while the list is closed the box occupies only the top line of that
-// rectangle (so it covers nothing below), and dropping the list gives it the full height
-// again, on top of its siblings. LM_* messages go to the list; the owner gets WM_CONTROL with
+// rectangle (so it covers nothing below), and dropping the list gives it that height again,
+// less what would show an item only in part, on top of its siblings. LM_* messages go to the list; the owner gets WM_CONTROL with
 // CBN_LBSELECT when the list's selection changes, CBN_EFCHANGE when the user types,
 // CBN_SHOWLIST when the list drops and CBN_ENTER when an item is chosen with Enter or a
 // double click.
@@ -48,12 +48,20 @@ void PlaceList(HWND hwnd, ComboState& c) {
   WinSetWindowPos(c.list, NULLHANDLE, 0, 0, r.xRight, h, SWP_MOVE | SWP_SIZE);
 }
 
+// The height with the list shown: the line and, below it, a list of whole items within the
+// height the program gave (no item is left half shown at the list's foot).
+LONG DroppedHeight(const ComboState& c) {
+  const LONG line = ClosedHeight();
+  if (c.fullHeight <= line) return c.fullHeight;
+  return line + WholeItemsHeight(c.list, c.fullHeight - line);
+}
+
 // Gives the box its closed or dropped height, keeping its top edge where it is.
 void Resize(HWND hwnd, ComboState& c, bool dropped) {
   SWP swp;
   WinQueryWindowPos(hwnd, &swp);
   LONG top = swp.y + swp.cy;
-  LONG want = dropped || Simple(hwnd) ? c.fullHeight : std::min(ClosedHeight(), c.fullHeight);
+  LONG want = dropped || Simple(hwnd) ? DroppedHeight(c) : std::min(ClosedHeight(), c.fullHeight);
   c.adjusting = true;
   ULONG fl = SWP_MOVE | SWP_SIZE | (dropped ? SWP_ZORDER : 0);
   WinSetWindowPos(hwnd, dropped ? HWND_TOP : NULLHANDLE, swp.x, top - want, swp.cx, want, fl);

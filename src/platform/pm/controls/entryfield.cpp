@@ -11,6 +11,8 @@
 // lower limit cuts the text the field holds.
 #include <algorithm>
 
+#include "../../dos/dosclock.h"
+
 #include "controls.h"
 
 namespace platform::pm::controls {
@@ -26,6 +28,7 @@ struct FieldState {
   bool readOnly = false;
   bool insert = true;
   bool selecting = false;  // button 1 is down and drags the selection
+  ULONG doubleClickAt = 0; // when the last double click selected the text (0: none pending)
   std::string seen;        // the text as the field last saw it
 };
 
@@ -41,14 +44,15 @@ std::string& Clipboard() {
 
 constexpr LONG kMargin = 3;
 
-// Catches up with a text the program set: the limit grows to hold it, the selection is
-// kept inside.
+// Catches up with a text the program set: the limit grows to hold it, and the caret goes to
+// its end, where Backspace takes it away character by character.
 std::string Sync(HWND hwnd, FieldState& f) {
   std::string text = WindowText(hwnd);
   f.limit = std::max(f.limit, text.size());
   if (text != f.seen) {
     f.seen = text;
     f.changed = true;
+    f.anchor = f.cursor = text.size();
   }
   f.anchor = std::min(f.anchor, text.size());
   f.cursor = std::min(f.cursor, text.size());
@@ -181,6 +185,14 @@ bool Key(HWND hwnd, FieldState& f, USHORT fs, USHORT ch, USHORT vk) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
     return true;
   };
+  if ((fs & KC_CTRL) && !(fs & KC_ALT) && (ch == 'a' || ch == 'A') && !(fs & KC_VIRTUALKEY)) {
+    // Ctrl+A selects the whole text.
+    f.cursor = text.size();
+    f.anchor = 0;
+    ScrollToCursor(hwnd, f, text);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return true;
+  }
   if (fs & KC_VIRTUALKEY) {
     switch (vk) {
       case VK_LEFT:
@@ -265,7 +277,13 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
       if ((f = Fields().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
       std::string text = Sync(hwnd, *f);
-      if (msg == WM_BUTTON1DBLCLK) {
+      // A double click, and a third click soon after it (a triple click), select the text.
+      const ULONG now = platform::clock::MillisecondCounter();
+      const bool triple =
+          msg == WM_BUTTON1DOWN && f->doubleClickAt != 0 &&
+          now - f->doubleClickAt <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+      f->doubleClickAt = msg == WM_BUTTON1DBLCLK ? std::max<ULONG>(now, 1) : 0;
+      if (msg == WM_BUTTON1DBLCLK || triple) {
         f->anchor = 0;
         f->cursor = text.size();
       } else {

@@ -293,6 +293,18 @@ LONG Scrolled(USHORT cmd, LONG now, LONG line, LONG page, HWND bar) {
 
 }  // namespace
 
+LONG WholeItemsHeight(HWND list, LONG room) {
+  const ListState* l = Lists().Get(list);
+  if (l == nullptr) return room;
+  RECTL r;
+  WinQueryWindowRect(list, &r);
+  const RECTL a = ItemArea(list, *l);
+  const LONG frame = (r.yTop - r.yBottom) - (a.yTop - a.yBottom);
+  const LONG h = Height(*l);
+  if (room < frame + h) return room;
+  return frame + (room - frame) / h * h;
+}
+
 MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListState* l = Lists().Get(hwnd);
   if (msg == WM_CREATE) {

@@ -37,8 +37,23 @@ std::vector<ButtonInfo> ButtonsFor(ULONG style) {
   }
 }
 
-// The text's lines (CR, LF or CR LF end a line); a tab becomes spaces up to the next column
-// that is a multiple of 8, since the font has no picture for it.
+// A box's text without tabs, which the font has no picture for (a server's error text indents
+// its hints with them): tabs that begin a line go, any other tab is one blank.
+std::string WithoutTabs(const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (c == '\t') {
+      if (!lineStart) out.push_back(' ');
+      continue;
+    }
+    out.push_back(c);
+    lineStart = c == '\r' || c == '\n';
+  }
+  return out;
+}
+
+// The text's lines (CR, LF or CR LF end a line).
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
@@ -48,8 +63,6 @@ std::vector<std::string> Lines(const std::string& text) {
       out.push_back(line);
       line.clear();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\t') {
-      line.append(8 - line.size() % 8, ' ');
     } else {
       line.push_back(c);
     }
@@ -128,7 +141,7 @@ using namespace platform::pm::controls;
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
                     ULONG idWindow, ULONG flStyle) {
-  std::string text = pszText != nullptr ? pszText : "";
+  std::string text = WithoutTabs(pszText != nullptr ? pszText : "");
   std::string title = pszCaption != nullptr ? pszCaption : "";
   HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
   if (!RegisterControlClasses(hab)) {
