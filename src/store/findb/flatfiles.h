@@ -75,6 +75,7 @@ void Disconnect();
 // One store call. Calls nest (DBUpdateAccountInfo calls the register functions); when the
 // outermost one ends its changes join the unit of work, or, when any level called Fail(),
 // they alone are undone and the unit's earlier calls stay.
+// A call left by an exception (an allocation that failed) counts as failed.
 class Call {
  public:
   Call();
@@ -86,7 +87,20 @@ class Call {
 
  private:
   bool outermost_;
+  int exceptions_;
 };
+
+// Runs a store function's body: an allocation that fails anywhere in it answers
+// ERROR_NOT_ENOUGH_MEMORY (the Call inside has undone its changes), as no exception may
+// leave a store function.
+template <typename F>
+LONG Guarded(F body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return 8;  // ERROR_NOT_ENOUGH_MEMORY
+  }
+}
 
 // The whole content of a small file, loaded on first use and kept while connected. A
 // missing file is created empty, as every open in this store does.
