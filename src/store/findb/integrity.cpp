@@ -8,6 +8,7 @@
 // twice.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -246,14 +247,19 @@ void SplitsAndImages(Findings* f, uint64_t images) {
   if (f->Bad()) return;
   AllInData<SPLITINFO_IDX>(f, kSplInfoIdx, "a split line", sizeof(SPLIT_INFO),
                            [](const SPLITINFO_IDX& e) { return e.ulAccts; });
-  ULONG previous = 0;
-  for (size_t i = 0; i < Count<SPLITINFO_IDX>(kSplInfoIdx) && !f->Bad(); ++i) {
+  ULONG previous = 0, last_slot = 0;
+  const size_t splits = Count<SPLITINFO_IDX>(kSplInfoIdx);
+  for (size_t i = 0; i < splits && !f->Bad(); ++i) {
     const SPLITINFO_IDX e = At<SPLITINFO_IDX>(kSplInfoIdx, i);
     if (e.ulRecNum < previous)
       f->Note("SplInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
     previous = e.ulRecNum;
-    ULONG number;  // the split line's own number, in its record
-    std::memcpy(&number, g.map + e.ulAccts + offsetof(SPLIT_INFO, Record_Number), 4);
+    last_slot = std::max(last_slot, e.ulAccts);
+  }
+  if (splits > 0 && !f->Bad()) {
+    // Split lines are only appended, numbered in turn: the last one holds the highest number.
+    ULONG number;
+    std::memcpy(&number, g.map + last_slot + offsetof(SPLIT_INFO, Record_Number), 4);
     g_highest.See(kSplRecNo, number);
   }
   g_highest.See(kAccInNum, previous);  // a new entry never takes a deleted one's splits

@@ -563,6 +563,7 @@ void MarkLazy() {
 }
 
 void ClearLazy() {
+  if (!g.lazy) return;
   g.lazy = false;
   if (PutHeaderField(16, 0) == NO_ERROR) SyncJournal();
 }
