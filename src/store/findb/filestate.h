@@ -89,6 +89,10 @@ struct State {
   bool size_touched[kFileCount] = {};
   std::vector<FileId> touched_list;
   bool dir_changed = false;
+  // Files whose size at the unit's start is journaled but not yet written (snap_pending), or
+  // written (snap_durable).
+  std::vector<FileId> snap_pending;
+  bool snap_durable[kFileCount] = {};
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;

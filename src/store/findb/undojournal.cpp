@@ -243,6 +243,8 @@ APIRET Flush() {
   if (rc) return rc;
   g.jpos += g.pending.size();
   g.pending.clear();
+  for (FileId id : g.snap_pending) g.snap_durable[id] = true;
+  g.snap_pending.clear();
   CountWrite();
   return NO_ERROR;
 }
@@ -280,7 +282,10 @@ void EnsureSnapshot(FileId id) {
   if (!g.created[id]) g.call_noted.push_back(id);
   g.noted[id] = true;
   g.orig[id] = g.created[id] ? 0 : SizeNow(id);
-  if (!g.created[id]) Journal(kRegion, id, 0, g.orig[id], 0, nullptr, 0);
+  if (!g.created[id]) {
+    Journal(kRegion, id, 0, g.orig[id], 0, nullptr, 0);
+    g.snap_pending.push_back(id);
+  }
 }
 
 // Journals, once per unit, the before-image of the parts of [from, to) no entry of the unit
@@ -289,6 +294,7 @@ void EnsureSnapshot(FileId id) {
 APIRET GuardUnit(FileId id, uint64_t from, uint64_t to) {
   EnsureSnapshot(id);
   const uint64_t limit = std::min(g.orig[id], SizeNow(id));
+  if (from >= limit) return NO_ERROR;  // past the unit's start: the size undoes it
   from = from / kGranule * kGranule;
   to = std::min(limit, (to + kGranule - 1) / kGranule * kGranule);
   if (from >= to) return NO_ERROR;
@@ -399,8 +405,9 @@ void UndoCall() {
   g.call_bytes.clear();
   if (!rc) {
     for (const auto& [id, key] : g.call_covered) g.covered[id].erase(key);
+    g.snap_pending.clear();
     for (FileId id : g.call_noted) {
-      g.noted[id] = g.created[id] = false;
+      g.noted[id] = g.created[id] = g.snap_durable[id] = false;
       g.orig[id] = 0;
     }
     g.jpos = g.call_jpos;
@@ -420,8 +427,9 @@ void UndoCall() {
 }
 
 void ResetUnit() {
+  g.snap_pending.clear();
   for (int i = 0; i < kFileCount; ++i) {
-    g.noted[i] = g.created[i] = false;
+    g.noted[i] = g.created[i] = g.snap_durable[i] = false;
     g.orig[i] = 0;
     g.covered[i].clear();
   }
@@ -482,6 +490,10 @@ APIRET JournalWriteBack(FileId id) {
     if (rc) return rc;
   }
   if (!exists && c.empty()) return NO_ERROR;
+  // Only appended to, and its size at the unit's start already in the journal: cutting it
+  // back to that size undoes the write-back.
+  if (exists && from == disk && c.size() >= disk && g.snap_durable[id] && g.orig[id] == disk)
+    return NO_ERROR;
   if (!exists) Journal(kCreated, id, 0, 0, 0, nullptr, 0);
   Journal(kRegion, id, 0, disk, from, before.data(), uint32_t(before.size()));
   return NO_ERROR;
@@ -649,6 +661,8 @@ Call::~Call() {
   if (std::uncaught_exceptions() > exceptions_) g.failed = true;
   if (!outermost_ || !g.connected) return;
   g.pending.clear();  // entries never written covered no change
+  for (FileId id : g.snap_pending) g.noted[id] = false;  // their sizes were not journaled
+  g.snap_pending.clear();
   if (g.failed) {
     g.commit_requested = false;
     UndoCall();
@@ -678,7 +692,9 @@ APIRET NoteRegion(FileId id, uint64_t offset, size_t len) {
 }
 
 APIRET NoteSize(FileId id) {
-  if (!g.connected || g.depth == 0 || kFiles[id].deferred) return NO_ERROR;
+  if (!g.connected || g.depth == 0) return NO_ERROR;
+  // A deferred file's size is journaled only while its cache is what the disk holds.
+  if (kFiles[id].deferred && (g.dirty[id] || g.noted[id])) return NO_ERROR;
   if (id != kData && kFiles[id].cached) {
     APIRET rc = EnsureLoaded(id);
     if (rc) return rc;
