@@ -391,6 +391,34 @@ extern "C" {
 // Why an insert was refused at a limit of the store, for its error text.
 enum class Limit { kNone, kEntries, kDay };
 
+// The running balance and the day's number of a new entry that goes in front of `at`: after
+// the account's entry before it (brought up to date first), numbered after it on the same
+// date. The day's numbering is 16-bit: one more than 65,535 would take the first entry's
+// place, and is refused.
+static APIRET FollowPrevious(RegMap::iterator at, ACC_INFO* rec, Limit* limit) {
+  rec->Balance = rec->Amount;
+  rec->Trans_Num = 0;
+  if (at == g_reg.begin()) return NO_ERROR;
+  const USHORT account = rec->Account_Ref;
+  auto p = std::prev(at);
+  if (p->first.account != account) return NO_ERROR;
+  if (IsStale(account, p->first)) {
+    APIRET rc = Freshen(account, &p->first);
+    if (rc) return rc;
+  }
+  ACC_INFO prev;
+  APIRET rc = DataRead(p->second.slot, &prev, sizeof prev);
+  if (rc) return rc;
+  rec->Balance = prev.Balance + rec->Amount;
+  if (FieldCompare(prev.Acc_Date, 11, rec->Acc_Date, 11) != 0) return NO_ERROR;
+  if (prev.Trans_Num >= kMaxTransNum) {
+    *limit = Limit::kDay;
+    return ERROR_OUT_OF_STRUCTURES;
+  }
+  rec->Trans_Num = USHORT(prev.Trans_Num + 1);
+  return NO_ERROR;
+}
+
 // DBInsertAccountInfo without its error text; *limit says which limit refused it.
 static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate, Limit* limit) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
@@ -435,30 +463,8 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate, Limit* limit) {
   rc = LoadRegister();
   if (rc) return LONG(call.Fail(rc));
   auto at = g_reg.upper_bound(RegKey{account, day, UINT64_MAX});
-  rec.Balance = rec.Amount;
-  rec.Trans_Num = 0;
-  if (at != g_reg.begin()) {
-    auto p = std::prev(at);
-    if (p->first.account == account) {
-      // The entry before takes part with its balance: bring it up to date first.
-      if (IsStale(account, p->first)) {
-        rc = Freshen(account, &p->first);
-        if (rc) return LONG(call.Fail(rc));
-      }
-      ACC_INFO prev;
-      rc = DataRead(p->second.slot, &prev, sizeof prev);
-      if (rc) return LONG(call.Fail(rc));
-      rec.Balance = prev.Balance + rec.Amount;
-      if (FieldCompare(prev.Acc_Date, 11, rec.Acc_Date, 11) == 0) {
-        // The day's numbering is 16-bit: one more would take the first entry's place.
-        if (prev.Trans_Num >= kMaxTransNum) {
-          *limit = Limit::kDay;
-          return LONG(call.Fail(ERROR_OUT_OF_STRUCTURES));
-        }
-        rec.Trans_Num = USHORT(prev.Trans_Num + 1);
-      }
-    }
-  }
+  rc = FollowPrevious(at, &rec, limit);
+  if (rc) return LONG(call.Fail(rc));
 
   ULONG slot;
   rc = DBGetDelRec(kAcctInfoDel, &slot);

@@ -73,8 +73,9 @@ APIRET WriteHeader(uint64_t committed) {
 
 // The most a sound journal holds. A unit of work journals each byte the files had when it
 // began at most once (in granules of kGranule bytes, each entry with its head; a file
-// written back at the commit once, from its first changed byte), and the journal file grows
-// in steps of a quarter; the files that shrink within a unit are indexes and free-slot
+// written back at the commit once, from its first changed byte), and the journal file holds
+// what was written to it (older versions grew it in steps of a quarter); the files that
+// shrink within a unit are indexes and free-slot
 // stacks, small beside the records that stay in CvLDB.dat. However long a unit runs, the
 // journal stays under twice the files' size and a few MiB; a journal beyond this bound was
 // not written by this store.
@@ -89,6 +90,17 @@ uint64_t LargestJournal() {
 
 // Before-images are journaled in whole granules: a granule's head costs a fraction of it.
 constexpr uint64_t kGranule = 64;
+
+// What an undo put back is on disk (with FLATDB, where it removed a file) before the journal
+// lets the unit go.
+APIRET SyncUndone(const bool* undone) {
+  for (int id = 0; id < kFileCount; ++id) {
+    if (!undone[id] || g.fd[id] < 0) continue;
+    APIRET rc = SyncFd(g.fd[id], true);
+    if (rc) return rc;
+  }
+  return SyncDirIfChanged();
+}
 
 // Undoes the entries of the unit of work found in the journal that was not committed, newest
 // first; at connect, checks that the files agree with each other; then, when the lazy flag is
@@ -180,13 +192,7 @@ APIRET Recover(bool atConnect = false) {
     }
     if (ftruncate(g.fd[id], off_t(h.old_size)) != 0) return Err();
   }
-  // What was put back is on disk before the journal lets the unit go.
-  for (int id = 0; id < kFileCount; ++id) {
-    if (!undone[id] || g.fd[id] < 0) continue;
-    APIRET rc = SyncFd(g.fd[id], true);
-    if (rc) return rc;
-  }
-  if (APIRET rc = SyncDirIfChanged(); rc != NO_ERROR) return rc;
+  if (APIRET rc = SyncUndone(undone); rc != NO_ERROR) return rc;
   const bool wrote = !undo.empty();
   DropCaches();
   APIRET rc = Remap();
