@@ -33,8 +33,9 @@ APIRET DosErrorFromErrno(int err) {
       return ERROR_DEVICE_IN_USE;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return ERROR_DISK_FULL;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
     case ENAMETOOLONG:
       return ERROR_FILENAME_EXCED_RANGE;
     case EPIPE:
@@ -63,7 +64,9 @@ const char* DosErrorWords(APIRET rc) {
     case ERROR_DRIVE_LOCKED: return "the drive is locked";
     case ERROR_OPEN_FAILED: return "a read or write failed";
     case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_OUT_OF_STRUCTURES: return "the database holds the most records it can number";
     case ERROR_FILENAME_EXCED_RANGE: return "a name is too long";
+    case ERROR_FILE_TOO_LARGE: return "the file has reached the largest size allowed";
     case ERROR_PIPE_BUSY: return "the other end of the pipe is closed";
     default: break;
   }

@@ -18,12 +18,16 @@
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_SHARING_BUFFER_EXCEEDED 36
 #define ERROR_CANNOT_MAKE 82
+// A store that has given out every number a record of the kind can hold.
+#define ERROR_OUT_OF_STRUCTURES 84
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_DEVICE_IN_USE 99
 #define ERROR_DRIVE_LOCKED 108
 #define ERROR_OPEN_FAILED 110
 #define ERROR_DISK_FULL 112
 #define ERROR_FILENAME_EXCED_RANGE 206
+// A file at the largest size the system (or a store's 32-bit offsets) allows.
+#define ERROR_FILE_TOO_LARGE 223
 #define ERROR_PIPE_BUSY 231
 
 // The code for a C library errno value; never NO_ERROR and never 100.

@@ -193,7 +193,7 @@ LONG SelectByHolderName(ACCOUNT* Account, size_t len, size_t start_kind) {
 
 extern "C" {
 
-LONG DBNumAccounts(ULONG* ulCount) {
+static LONG DBNumAccountsBody(ULONG* ulCount) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG v = 0;
@@ -216,7 +216,11 @@ LONG DBNumAccounts(ULONG* ulCount) {
   return 0;
 }
 
-LONG DBOpenAllAccountCursor(void) {
+LONG DBNumAccounts(ULONG* ulCount) {
+  return Guarded([&] { return DBNumAccountsBody(ulCount); });
+}
+
+static LONG DBOpenAllAccountCursorBody(void) {
   IndexView<ACCOUNT_IDX> v;
   APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
@@ -229,20 +233,32 @@ LONG DBOpenAllAccountCursor(void) {
   return 0;
 }
 
-LONG DBFetchAllAccountsCursor(ACCOUNT* Account) {
+LONG DBOpenAllAccountCursor(void) {
+  return Guarded([&] { return DBOpenAllAccountCursorBody(); });
+}
+
+static LONG DBFetchAllAccountsCursorBody(ACCOUNT* Account) {
   if (g_pos >= g_rows.size()) return 100;
   *Account = g_rows[g_pos++];
   return 0;
 }
 
-LONG DBCloseAllAccountCursor(void) {
+LONG DBFetchAllAccountsCursor(ACCOUNT* Account) {
+  return Guarded([&] { return DBFetchAllAccountsCursorBody(Account); });
+}
+
+static LONG DBCloseAllAccountCursorBody(void) {
   g_rows.clear();
   g_rows.shrink_to_fit();
   g_pos = 0;
   return 0;
 }
 
-LONG DBOpenAccountHolderCursor(void) {
+LONG DBCloseAllAccountCursor(void) {
+  return Guarded([&] { return DBCloseAllAccountCursorBody(); });
+}
+
+static LONG DBOpenAccountHolderCursorBody(void) {
   IndexView<ACCOUNT_IDX> v;
   APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
@@ -260,10 +276,14 @@ LONG DBOpenAccountHolderCursor(void) {
   return 0;
 }
 
+LONG DBOpenAccountHolderCursor(void) {
+  return Guarded([&] { return DBOpenAccountHolderCursorBody(); });
+}
+
 LONG DBFetchAccountHolderCursor(ACCOUNT* Account) { return DBFetchAllAccountsCursor(Account); }
 LONG DBCloseAccountHolderCursor(void) { return DBCloseAllAccountCursor(); }
 
-LONG DBOpenAccountNameByHolderCursor(ACCOUNT* Account) {
+static LONG DBOpenAccountNameByHolderCursorBody(ACCOUNT* Account) {
   IndexView<ACCOUNT_IDX> v;
   APIRET rc = StartCursor(&v);
   if (rc) return LONG(rc);
@@ -284,16 +304,19 @@ LONG DBOpenAccountNameByHolderCursor(ACCOUNT* Account) {
   return 0;
 }
 
+LONG DBOpenAccountNameByHolderCursor(ACCOUNT* Account) {
+  return Guarded([&] { return DBOpenAccountNameByHolderCursorBody(Account); });
+}
+
 LONG DBFetchAccountNameByHolderCursor(ACCOUNT* Account) { return DBFetchAllAccountsCursor(Account); }
 LONG DBCloseAccountNameByHolderCursor(void) { return DBCloseAllAccountCursor(); }
 
-LONG DBInsertAccount(ACCOUNT* Account) {
+static LONG DBInsertAccountBody(ACCOUNT* Account) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG number;
   APIRET rc = DBNumAccountsNew(&number);
   if (rc) return LONG(call.Fail(rc));
-  if (number > 65535) return LONG(call.Fail(ERROR_DISK_FULL));  // account numbers are 16-bit
   ULONG slot;
   rc = DBGetDelRec(kAccountDel, &slot);
   if (rc) return LONG(call.Fail(rc));
@@ -311,11 +334,19 @@ LONG DBInsertAccount(ACCOUNT* Account) {
   return 0;
 }
 
-LONG DBSelectAccount(ACCOUNT* Account) { return SelectByHolderName(Account, 82, 1); }
+LONG DBInsertAccount(ACCOUNT* Account) {
+  return Guarded([&] { return DBInsertAccountBody(Account); });
+}
 
-LONG DBSelectAccountHolder(ACCOUNT* Account) { return SelectByHolderName(Account, 41, 0); }
+LONG DBSelectAccount(ACCOUNT* Account) {
+  return Guarded([&] { return SelectByHolderName(Account, 82, 1); });
+}
 
-LONG DBSelectAccountNumber(ACCOUNT* Account) {
+LONG DBSelectAccountHolder(ACCOUNT* Account) {
+  return Guarded([&] { return SelectByHolderName(Account, 41, 0); });
+}
+
+static LONG DBSelectAccountNumberBody(ACCOUNT* Account) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<ACCOUNTNUMBER_IDX> v;
   APIRET rc = LoadIndex(kAccountNumIdx, &v);
@@ -328,7 +359,11 @@ LONG DBSelectAccountNumber(ACCOUNT* Account) {
   return LONG(ReadAccountInto(v.at(p.probe).ulAccts, Account));
 }
 
-LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
+LONG DBSelectAccountNumber(ACCOUNT* Account) {
+  return Guarded([&] { return DBSelectAccountNumberBody(Account); });
+}
+
+static LONG DBSelectAccountFromNumberBody(ACCOUNT* Account) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   ACCOUNT_IDX e;
   APIRET rc = WalkForNumber(Account->Record_Number, &e);
@@ -336,14 +371,22 @@ LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
   return LONG(ReadAccountInto(e.ulAccts, Account));
 }
 
-LONG DBSelectAccountRecNum(ACCOUNT* Account) {
+LONG DBSelectAccountFromNumber(ACCOUNT* Account) {
+  return Guarded([&] { return DBSelectAccountFromNumberBody(Account); });
+}
+
+static LONG DBSelectAccountRecNumBody(ACCOUNT* Account) {
   ACCOUNT copy = *Account;
   LONG rc = DBSelectAccount(&copy);
   if (rc == 0) Account->Record_Number = copy.Record_Number;
   return rc;
 }
 
-LONG DBUpdateAccount(ACCOUNT* Account) {
+LONG DBSelectAccountRecNum(ACCOUNT* Account) {
+  return Guarded([&] { return DBSelectAccountRecNumBody(Account); });
+}
+
+static LONG DBUpdateAccountBody(ACCOUNT* Account) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ACCOUNT_IDX e;
@@ -372,35 +415,59 @@ LONG DBUpdateAccount(ACCOUNT* Account) {
   return 0;
 }
 
-LONG DBSelectAccount_Type(ACCOUNT_TYPES* Account_Types) {
+LONG DBUpdateAccount(ACCOUNT* Account) {
+  return Guarded([&] { return DBUpdateAccountBody(Account); });
+}
+
+static LONG DBSelectAccount_TypeBody(ACCOUNT_TYPES* Account_Types) {
   ULONG n = Account_Types->Record_Number;
   if (n < 1 || n > 12) return 100;
   CopyField(Account_Types->Description, sizeof Account_Types->Description, kTypes[n - 1]);
   return 0;
 }
 
-LONG DBNumAccount_Type(ULONG* ulCount) {
+LONG DBSelectAccount_Type(ACCOUNT_TYPES* Account_Types) {
+  return Guarded([&] { return DBSelectAccount_TypeBody(Account_Types); });
+}
+
+static LONG DBNumAccount_TypeBody(ULONG* ulCount) {
   *ulCount = 12;
   return 0;
 }
 
-LONG DBOpenAccount_TypesCursor(void) {
+LONG DBNumAccount_Type(ULONG* ulCount) {
+  return Guarded([&] { return DBNumAccount_TypeBody(ulCount); });
+}
+
+static LONG DBOpenAccount_TypesCursorBody(void) {
   g_type_pos = 1;
   return 0;
 }
 
-LONG DBFetchAccount_TypesCursor(ACCOUNT_TYPES* Account_Types) {
+LONG DBOpenAccount_TypesCursor(void) {
+  return Guarded([&] { return DBOpenAccount_TypesCursorBody(); });
+}
+
+static LONG DBFetchAccount_TypesCursorBody(ACCOUNT_TYPES* Account_Types) {
   if (g_type_pos < 1 || g_type_pos > 12) return 100;
   Account_Types->Record_Number = g_type_pos++;
   return DBSelectAccount_Type(Account_Types);
 }
 
-LONG DBCloseAccount_TypesCursor(void) {
+LONG DBFetchAccount_TypesCursor(ACCOUNT_TYPES* Account_Types) {
+  return Guarded([&] { return DBFetchAccount_TypesCursorBody(Account_Types); });
+}
+
+static LONG DBCloseAccount_TypesCursorBody(void) {
   g_type_pos = 0;
   return 0;
 }
 
-LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
+LONG DBCloseAccount_TypesCursor(void) {
+  return Guarded([&] { return DBCloseAccount_TypesCursorBody(); });
+}
+
+static LONG DBSelectAccount_TypeByDescripBody(ACCOUNT_TYPES* Account_Types) {
   Account_Types->Record_Number = 0;
   for (ULONG i = 0; i < 12; ++i) {
     if (FieldCompare(Account_Types->Description, sizeof Account_Types->Description, kTypes[i],
@@ -410,6 +477,10 @@ LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
     }
   }
   return 100;
+}
+
+LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
+  return Guarded([&] { return DBSelectAccount_TypeByDescripBody(Account_Types); });
 }
 
 }  // extern "C"

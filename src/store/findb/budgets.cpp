@@ -46,7 +46,7 @@ size_t g_year_pos = 0;
 
 extern "C" {
 
-LONG DBInsertBudget(BUDGET* Budget) {
+static LONG DBInsertBudgetBody(BUDGET* Budget) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG number;
@@ -74,7 +74,11 @@ LONG DBInsertBudget(BUDGET* Budget) {
   return 0;
 }
 
-LONG DBSelectBudget(BUDGET* Budget) {
+LONG DBInsertBudget(BUDGET* Budget) {
+  return Guarded([&] { return DBInsertBudgetBody(Budget); });
+}
+
+static LONG DBSelectBudgetBody(BUDGET* Budget) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<BUDGET_IDX> v;
   APIRET rc = LoadIndex(kBudgetsIdx, &v);
@@ -92,7 +96,11 @@ LONG DBSelectBudget(BUDGET* Budget) {
   return 100;
 }
 
-LONG DBBudgetMonthYearAmount(short sCat, short sMonth, short sYear, double* dAmount) {
+LONG DBSelectBudget(BUDGET* Budget) {
+  return Guarded([&] { return DBSelectBudgetBody(Budget); });
+}
+
+static LONG DBBudgetMonthYearAmountBody(short sCat, short sMonth, short sYear, double* dAmount) {
   *dAmount = 0.0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
   ULONG slot;
@@ -105,7 +113,11 @@ LONG DBBudgetMonthYearAmount(short sCat, short sMonth, short sYear, double* dAmo
   return 0;
 }
 
-LONG DBBudgetUpdate(BUDGET* Budget) {
+LONG DBBudgetMonthYearAmount(short sCat, short sMonth, short sYear, double* dAmount) {
+  return Guarded([&] { return DBBudgetMonthYearAmountBody(sCat, sMonth, sYear, dAmount); });
+}
+
+static LONG DBBudgetUpdateBody(BUDGET* Budget) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG slot;
@@ -116,7 +128,11 @@ LONG DBBudgetUpdate(BUDGET* Budget) {
   return 0;
 }
 
-LONG DBBudgetAllYearOpen(BUDGET* Budget) {
+LONG DBBudgetUpdate(BUDGET* Budget) {
+  return Guarded([&] { return DBBudgetUpdateBody(Budget); });
+}
+
+static LONG DBBudgetAllYearOpenBody(BUDGET* Budget) {
   g_years.clear();
   g_year_pos = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
@@ -133,16 +149,28 @@ LONG DBBudgetAllYearOpen(BUDGET* Budget) {
   return 0;
 }
 
-LONG DBBudgetAllYearCursor(BUDGET* Budget) {
+LONG DBBudgetAllYearOpen(BUDGET* Budget) {
+  return Guarded([&] { return DBBudgetAllYearOpenBody(Budget); });
+}
+
+static LONG DBBudgetAllYearCursorBody(BUDGET* Budget) {
   if (g_year_pos >= g_years.size()) return 100;
   Budget->Year = g_years[g_year_pos++];
   return 0;
 }
 
-LONG DBBudgetAllYearClose(void) {
+LONG DBBudgetAllYearCursor(BUDGET* Budget) {
+  return Guarded([&] { return DBBudgetAllYearCursorBody(Budget); });
+}
+
+static LONG DBBudgetAllYearCloseBody(void) {
   g_years.clear();
   g_year_pos = 0;
   return 0;
+}
+
+LONG DBBudgetAllYearClose(void) {
+  return Guarded([&] { return DBBudgetAllYearCloseBody(); });
 }
 
 // Not kept by the flat-file store: each answers a fixed result and touches nothing.

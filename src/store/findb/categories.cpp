@@ -81,7 +81,7 @@ ULONG StepLimit() {
 
 extern "C" {
 
-LONG DBSelectCategoryName(CATEGORY* Category) {
+static LONG DBSelectCategoryNameBody(CATEGORY* Category) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<CATPNAME_IDX> v;
   APIRET rc = LoadIndex(kCatNameIdx, &v);
@@ -99,7 +99,11 @@ LONG DBSelectCategoryName(CATEGORY* Category) {
   return 0;
 }
 
-LONG DBSelectCategory(CATEGORY* Category) {
+LONG DBSelectCategoryName(CATEGORY* Category) {
+  return Guarded([&] { return DBSelectCategoryNameBody(Category); });
+}
+
+static LONG DBSelectCategoryBody(CATEGORY* Category) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   CATEGORY c;
   APIRET rc = ReadCategory(Category->Record_Number, &c);
@@ -108,7 +112,11 @@ LONG DBSelectCategory(CATEGORY* Category) {
   return 0;
 }
 
-LONG DBSelectCategoryCount(short* sRecordNum) {
+LONG DBSelectCategory(CATEGORY* Category) {
+  return Guarded([&] { return DBSelectCategoryBody(Category); });
+}
+
+static LONG DBSelectCategoryCountBody(short* sRecordNum) {
   *sRecordNum = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
   const std::vector<uint8_t>* c;
@@ -120,7 +128,11 @@ LONG DBSelectCategoryCount(short* sRecordNum) {
   return 0;
 }
 
-LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
+LONG DBSelectCategoryCount(short* sRecordNum) {
+  return Guarded([&] { return DBSelectCategoryCountBody(sRecordNum); });
+}
+
+static LONG DBMakeCategoryNameBody(CATEGORY* Category, PSZ pszMyName) {
   pszMyName[0] = '\0';
   if (!Connected()) return ERROR_INVALID_HANDLE;
   CATEGORY c;
@@ -147,13 +159,17 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
   return 0;
 }
 
-LONG DBInsertCategory(CATEGORY* Category) {
+LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
+  return Guarded([&] { return DBMakeCategoryNameBody(Category, pszMyName); });
+}
+
+static LONG DBInsertCategoryBody(CATEGORY* Category) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   CATEGORY rec;
   ULONG number;
   uint64_t slot;
-  APIRET rc = AppendNumbered(kCatRecNo, *Category, &rec, &number, &slot);
+  APIRET rc = AppendNumbered(kCatRecNo, *Category, &rec, &number, &slot, kMaxCategory);
   if (rc) return LONG(call.Fail(rc));
   rc = SortedInsert(kCatNameIdx, EntryOf(ULONG(slot), number, rec.Parent, rec.Name), EntryCompare);
   if (rc) return LONG(call.Fail(rc));
@@ -163,7 +179,11 @@ LONG DBInsertCategory(CATEGORY* Category) {
   return 0;
 }
 
-LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp) {
+LONG DBInsertCategory(CATEGORY* Category) {
+  return Guarded([&] { return DBInsertCategoryBody(Category); });
+}
+
+static LONG DBSelectNumCategoryBody(CATEGORY* Category, ULONG* ulTemp) {
   *ulTemp = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<CATPNAME_IDX> v;
@@ -178,7 +198,11 @@ LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp) {
   return 0;
 }
 
-LONG DBOpenCategoryCursor(CATEGORY* Category) {
+LONG DBSelectNumCategory(CATEGORY* Category, ULONG* ulTemp) {
+  return Guarded([&] { return DBSelectNumCategoryBody(Category, ulTemp); });
+}
+
+static LONG DBOpenCategoryCursorBody(CATEGORY* Category) {
   g_child_slots.clear();
   g_child_pos = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
@@ -199,7 +223,11 @@ LONG DBOpenCategoryCursor(CATEGORY* Category) {
   return 0;
 }
 
-LONG DBFetchCategoryCursor(CATEGORY* Category) {
+LONG DBOpenCategoryCursor(CATEGORY* Category) {
+  return Guarded([&] { return DBOpenCategoryCursorBody(Category); });
+}
+
+static LONG DBFetchCategoryCursorBody(CATEGORY* Category) {
   if (g_child_pos >= g_child_slots.size()) return 100;
   CATEGORY c;
   APIRET rc = DataRead(g_child_slots[g_child_pos++], &c, sizeof c);
@@ -208,13 +236,21 @@ LONG DBFetchCategoryCursor(CATEGORY* Category) {
   return 0;
 }
 
-LONG DBCloseCategoryCursor(void) {
+LONG DBFetchCategoryCursor(CATEGORY* Category) {
+  return Guarded([&] { return DBFetchCategoryCursorBody(Category); });
+}
+
+static LONG DBCloseCategoryCursorBody(void) {
   g_child_slots.clear();
   g_child_pos = 0;
   return 0;
 }
 
-LONG DBChangeCategory(CATEGORY* Category) {
+LONG DBCloseCategoryCursor(void) {
+  return Guarded([&] { return DBCloseCategoryCursorBody(); });
+}
+
+static LONG DBChangeCategoryBody(CATEGORY* Category) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   const ULONG number = Category->Record_Number;
@@ -250,6 +286,10 @@ LONG DBChangeCategory(CATEGORY* Category) {
   rc = DataWrite(slot, Category, sizeof *Category);
   if (rc) return LONG(call.Fail(rc));
   return 0;
+}
+
+LONG DBChangeCategory(CATEGORY* Category) {
+  return Guarded([&] { return DBChangeCategoryBody(Category); });
 }
 
 // Not kept by the flat-file store: each answers a fixed result and touches nothing.

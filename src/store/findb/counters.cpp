@@ -10,8 +10,9 @@ namespace findb {
 namespace {
 
 // A counter whose file holds the slot of its value in CvLDB.dat. add is 0 to read, 1 to take
-// the next number.
-APIRET PointerCounter(FileId id, ULONG add, ULONG* value) {
+// the next number, which is refused (ERROR_OUT_OF_STRUCTURES) past highest: the number
+// would not fit its record field and would be read as another record's.
+APIRET PointerCounter(FileId id, ULONG add, ULONG* value, ULONG highest = kMaxNumber) {
   const std::vector<uint8_t>* c;
   APIRET rc = Load(id, &c);
   if (rc) return rc;
@@ -30,6 +31,7 @@ APIRET PointerCounter(FileId id, ULONG add, ULONG* value) {
   rc = DataRead(slot, &v, 4);
   if (rc) return rc;
   if (add) {
+    if (v >= highest) return ERROR_OUT_OF_STRUCTURES;
     v += add;
     rc = DataWrite(slot, &v, 4);
     if (rc) return rc;
@@ -40,16 +42,19 @@ APIRET PointerCounter(FileId id, ULONG add, ULONG* value) {
 
 }  // namespace
 
-APIRET DBNumAccountsNew(ULONG* value) { return PointerCounter(kAccNum, 1, value); }
+APIRET DBNumAccountsNew(ULONG* value) {
+  return PointerCounter(kAccNum, 1, value, kMaxAccount);
+}
 APIRET DBNumAccInfoNew(ULONG* value) { return PointerCounter(kAccInNum, 1, value); }
 APIRET DBNumBudgetNew(ULONG* value) { return PointerCounter(kBudgetNum, 1, value); }
 
-APIRET NextOwnCounter(FileId id, ULONG* value) {
+APIRET NextOwnCounter(FileId id, ULONG* value, ULONG highest) {
   const std::vector<uint8_t>* c;
   APIRET rc = Load(id, &c);
   if (rc) return rc;
   ULONG v = 0;
   if (c->size() >= 4) std::memcpy(&v, c->data(), 4);
+  if (v >= highest) return ERROR_OUT_OF_STRUCTURES;
   ++v;
   rc = WriteAt(id, 0, &v, 4);
   if (rc) return rc;

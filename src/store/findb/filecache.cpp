@@ -124,10 +124,16 @@ APIRET Remap() {
   if (fstat(g.fd[kData], &st) != 0) return Err();
   g.data_size = uint64_t(st.st_size);
   if (g.map && g.data_size <= g.map_len) return NO_ERROR;
-  Unmap();
   size_t len = std::max<size_t>(size_t(64) << 20, size_t(g.data_size) * 2);
   void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, g.fd[kData], 0);
-  if (p == MAP_FAILED) return Err();
+  if (p == MAP_FAILED) {
+    // Short of address space: the old mapping stays, and with it everything it covers; the
+    // caller's write fails and is undone within the old size.
+    const APIRET rc = Err();
+    if (g.map) g.data_size = std::min<uint64_t>(g.data_size, g.map_len);
+    return rc;
+  }
+  Unmap();
   g.map = static_cast<uint8_t*>(p);
   g.map_len = len;
   return NO_ERROR;
@@ -302,6 +308,7 @@ APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
     if (!rc) rc = GuardAndFlush(id, offset, len);
     if (!rc) rc = PWriteAll(g.fd[id], bytes, len, offset);
     if (rc) return rc;
+    Touched(id, offset + len > size);
     CountWrite();
     return NO_ERROR;
   }
@@ -320,6 +327,7 @@ APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
   if (!rc) rc = GuardAndFlush(id, offset, len);
   if (!rc) rc = PWriteAll(fd, bytes, len, offset);
   if (rc) return rc;
+  Touched(id, offset + len > c.size());
   if (offset + len > c.size()) c.resize(size_t(offset + len));
   std::memcpy(c.data() + offset, bytes, len);
   CountWrite();
@@ -352,6 +360,7 @@ APIRET InsertAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
     rc = PWriteAll(fd, tail.data(), tail.size(), offset);
   }
   if (rc) return rc;
+  Touched(id, true);
   c.insert(c.begin() + long(offset), b, b + len);
   CountWrite();
   return NO_ERROR;
@@ -379,6 +388,7 @@ APIRET EraseAt(FileId id, uint64_t offset, size_t len) {
     if (rc) return rc;
   }
   if (ftruncate(fd, off_t(c.size() - len)) != 0) return Err();
+  Touched(id, true);
   c.erase(c.begin() + long(offset), c.begin() + long(offset + len));
   CountWrite();
   return NO_ERROR;
@@ -400,11 +410,13 @@ APIRET TruncateTo(FileId id, uint64_t size) {
   if (size == 0) {
     CloseFd(id);
     if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+    g.dir_changed = true;
   } else {
     int fd = -1;
     rc = OpenFd(id, &fd);
     if (rc) return rc;
     if (ftruncate(fd, off_t(size)) != 0) return Err();
+    Touched(id, true);
   }
   c.resize(size_t(size));
   CountWrite();
@@ -442,14 +454,15 @@ APIRET DataRead(uint64_t offset, void* bytes, size_t len) {
 APIRET DataWrite(uint64_t offset, const void* bytes, size_t len) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
   if (offset > g.data_size) return ERROR_INVALID_PARAMETER;
-  if (offset + len > 0xFFFFFFFFull) return ERROR_DISK_FULL;  // slots are 32-bit
+  if (offset + len > 0xFFFFFFFFull) return ERROR_FILE_TOO_LARGE;  // slots are 32-bit
   APIRET rc = GuardAndFlush(kData, offset, len);
   if (rc) return rc;
-  if (offset + len <= g.data_size) {
-    std::memcpy(g.map + offset, bytes, len);
-  } else {
-    rc = PWriteAll(g.fd[kData], bytes, len, offset);
-    if (rc) return rc;
+  // Through the file, also in place: the shared map sees it at once, and every change of
+  // the file is a write the commit's sync covers.
+  rc = PWriteAll(g.fd[kData], bytes, len, offset);
+  if (rc) return rc;
+  Touched(kData, offset + len > g.data_size);
+  if (offset + len > g.data_size) {
     g.data_size = offset + len;
     if (g.data_size > g.map_len) {
       rc = Remap();
@@ -468,8 +481,8 @@ APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset) {
 APIRET SetBalance(uint64_t slot, double value) {
   const uint64_t at = slot + offsetof(ACC_INFO, Balance);
   if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
-  std::memcpy(g.map + at, &value, sizeof value);
-  return NO_ERROR;
+  if (std::memcmp(g.map + at, &value, sizeof value) == 0) return NO_ERROR;
+  return PWriteAllNoFault(g.fd[kData], &value, sizeof value, at);
 }
 
 void KeepLazily() { MarkLazy(); }
@@ -486,6 +499,8 @@ APIRET CommitAndClose() {
   APIRET rc = CommitUnit();
   if (!g.connected) return rc;  // even the undo failed; the next connect undoes the unit
   APIRET lazy = FlushLazyState();
+  // The running balances brought up to date are on disk before the flag is cleared.
+  if (!lazy && g.lazy) lazy = SyncFd(g.fd[kData], false);
   if (!lazy) ClearLazy();
   CloseJournalAtRest();
   Disconnect();
@@ -517,6 +532,7 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Err();
     APIRET rc = PWriteAll(fd, bytes.data(), bytes.size(), 0);
+    if (!rc) rc = SyncFd(fd, true);  // the new content is on disk before its name is
     if (close(fd) != 0 && !rc) rc = Err();
     if (!rc) CountWrite();
     if (!rc && rename(tmp.c_str(), kFiles[id].path) != 0) rc = Err();
@@ -525,6 +541,8 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
       return rc;
     }
   }
+  g.dir_changed = true;
+  if (APIRET rc = SyncDirIfChanged(); rc != NO_ERROR) return rc;
   CountWrite();
   g.cache[id] = bytes;
   g.loaded[id] = true;

@@ -55,8 +55,6 @@ struct State {
   size_t map_len = 0;
   uint64_t data_size = 0;
   int jfd = -1;
-  uint8_t* jmap = nullptr;  // the journal, mapped: entries go in with plain stores
-  size_t jlen = 0;
   uint64_t serial = 0;  // serial of the current (or next) unit of work
   uint64_t jpos = kJournalHeaderSize;  // where the next journal entry goes
   bool unit_has_entries = false;
@@ -85,6 +83,16 @@ struct State {
   uint64_t dirty_from[kFileCount] = {};
   // A deferred file's size on disk (it exists on disk once loaded, as loading creates it).
   uint64_t disk_size[kFileCount] = {};
+  // Files changed since the last sync (and whether their size changed), and whether FLATDB
+  // itself changed (a file made or removed): a commit syncs them before it returns.
+  bool touched[kFileCount] = {};
+  bool size_touched[kFileCount] = {};
+  std::vector<FileId> touched_list;
+  bool dir_changed = false;
+  // Files whose size at the unit's start is journaled but not yet written (snap_pending), or
+  // written (snap_durable).
+  std::vector<FileId> snap_pending;
+  bool snap_durable[kFileCount] = {};
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;
@@ -124,6 +132,9 @@ APIRET LoadIfExists(FileId id);
 // index on disk may lag and is not compared. A damaged store answers ERROR_NOT_DOS_DISK with
 // the connect error "The database FLATDB is damaged: <what>."
 APIRET CheckStoreFiles(bool lazy);
+// After a check that passed: sets every counter missing, empty or behind the highest number
+// its records show to that number.
+APIRET MendCounters();
 
 // The undo journal (undojournal.cpp).
 // Opens FLATDB/CvLDB.jnl, creating it when missing.
@@ -151,5 +162,13 @@ APIRET JournalCreated(FileId id);
 APIRET GuardAndFlush(FileId id, uint64_t offset, uint64_t len);
 // Counts one journaled write for the crash test hook.
 void CountWrite();
+// Durability: fsync when the file's size changed, fdatasync otherwise.
+APIRET SyncFd(int fd, bool size_changed);
+APIRET SyncJournal();
+// Notes that a file changed, for the commit's sync.
+void Touched(FileId id, bool size_changed);
+// Syncs every file changed since the last sync, then FLATDB where a file was made or removed.
+APIRET SyncTouched();
+APIRET SyncDirIfChanged();
 
 }  // namespace findb::files

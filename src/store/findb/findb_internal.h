@@ -152,19 +152,31 @@ int FieldCompare(const char* a, size_t asize, const char* b, size_t bsize);
 LONG DateFix1(PSZ Date, PSZ btrvDate, LONG Days, PSZ NameDate);
 LONG NumberDate1(PCSZ Date1);
 
-// Counters and free slots.
+// The highest numbers the store gives: accounts are numbered in 16 bits (Record_Number of
+// ACCOUNT, Account_Ref and CrossAcc of an entry), categories are named by a signed 16-bit
+// number in the budget and category-name calls, the other records in 32 bits; the entries
+// of one account and date are placed by a 16-bit Trans_Num (0 to 65,535).
+constexpr ULONG kMaxAccount = 65535;
+constexpr ULONG kMaxCategory = 32767;
+constexpr ULONG kMaxNumber = 0xFFFFFFFFu;
+constexpr ULONG kMaxTransNum = 65535;
+
+// Counters and free slots. Taking a number past the kind's highest answers
+// ERROR_OUT_OF_STRUCTURES and changes nothing.
 APIRET DBNumAccountsNew(ULONG* value);
 APIRET DBNumAccInfoNew(ULONG* value);
 APIRET DBNumBudgetNew(ULONG* value);
-APIRET NextOwnCounter(FileId id, ULONG* value);  // CatRecNo.idx, SplRecNo.idx
+// CatRecNo.idx, SplRecNo.idx.
+APIRET NextOwnCounter(FileId id, ULONG* value, ULONG highest = kMaxNumber);
 APIRET DBGetDelRec(FileId stack, ULONG* slot);  // pops a freed slot, or the end of CvLDB.dat
 APIRET PushDelRec(FileId stack, ULONG slot);
 
 // Appends a copy of record to CvLDB.dat under the next number of its own counter file
 // (CatRecNo.idx, SplRecNo.idx): answers the copy as written, its number and its slot.
 template <typename T>
-APIRET AppendNumbered(FileId counter, const T& record, T* rec, ULONG* number, uint64_t* slot) {
-  APIRET rc = NextOwnCounter(counter, number);
+APIRET AppendNumbered(FileId counter, const T& record, T* rec, ULONG* number, uint64_t* slot,
+                      ULONG highest = kMaxNumber) {
+  APIRET rc = NextOwnCounter(counter, number, highest);
   if (rc) return rc;
   *rec = record;
   rec->Record_Number = *number;

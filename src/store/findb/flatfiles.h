@@ -7,8 +7,8 @@
 // whose inserts and removals move their tails, change in memory and are written back once
 // per unit of work, when it is committed (a unit of many inserts rewrites a tail once, not
 // once per insert). The register index AInfRefD.idx is held in memory in a tree and written
-// back when the store closes. CvLDB.dat is mapped into memory for reading and for the in-place
-// running-balance updates; ChkImg.dat is only appended to and read.
+// back when the store closes. CvLDB.dat is mapped into memory for reading; every change of it
+// goes through the file. ChkImg.dat is only appended to and read.
 //
 // Units of work. Everything changed since the last DBCommit is one unit: before the unit
 // changes bytes that existed when it began, it records their before-image in the rollback
@@ -17,10 +17,15 @@
 // bytes it appends need no before-image. DBCommit marks the unit done in the journal's
 // header; a process killed before that is undone as a whole by the next DBConnectFinance.
 // Each call is still atomic on its own: it keeps in memory what it overwrote, and a call
-// that fails puts that back, leaving the unit's earlier calls in place. The journal is
-// mapped into memory, so its entries reach the file's pages before the change they cover,
-// without a system call each. Nothing in the record and index formats refers to the
-// journal. Running balances and the register index are kept lazily (KeepLazily below).
+// that fails puts that back, leaving the unit's earlier calls in place.
+//
+// Durability. The journal's entries are on disk (synced) before the change they cover is
+// made; DBCommit writes the deferred files back, syncs every file the unit changed (and
+// FLATDB where a file was made, removed or renamed), and only then marks the unit done in
+// the header, itself synced before the commit returns. A power cut at any moment therefore
+// leaves either the unit's before-images on disk for the next connect to put back, or the
+// whole unit kept. Nothing in the record and index formats refers to the journal. Running
+// balances and the register index are kept lazily (KeepLazily below).
 #pragma once
 
 #include <cstddef>
@@ -75,6 +80,7 @@ void Disconnect();
 // One store call. Calls nest (DBUpdateAccountInfo calls the register functions); when the
 // outermost one ends its changes join the unit of work, or, when any level called Fail(),
 // they alone are undone and the unit's earlier calls stay.
+// A call left by an exception (an allocation that failed) counts as failed.
 class Call {
  public:
   Call();
@@ -86,7 +92,20 @@ class Call {
 
  private:
   bool outermost_;
+  int exceptions_;
 };
+
+// Runs a store function's body: an allocation that fails anywhere in it answers
+// ERROR_NOT_ENOUGH_MEMORY (the Call inside has undone its changes), as no exception may
+// leave a store function.
+template <typename F>
+LONG Guarded(F body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return 8;  // ERROR_NOT_ENOUGH_MEMORY
+  }
+}
 
 // The whole content of a small file, loaded on first use and kept while connected. A
 // missing file is created empty, as every open in this store does.

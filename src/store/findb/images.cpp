@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -59,7 +60,7 @@ APIRET ReadSource(const char* path, ULONG len, std::vector<uint8_t>* bytes) {
 
 extern "C" {
 
-LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
+static LONG DBInsertChkImgBody(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
   std::vector<uint8_t> bytes;
@@ -69,7 +70,7 @@ LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
   uint64_t start;
   rc = RawSize(kChkImgDat, &start);
   if (rc) return LONG(call.Fail(rc));
-  if (start + bytes.size() > 0xFFFFFFFFull) return LONG(call.Fail(ERROR_DISK_FULL));
+  if (start + bytes.size() > 0xFFFFFFFFull) return LONG(call.Fail(ERROR_FILE_TOO_LARGE));
   CHKIMG_IDX e;
   std::memset(&e, 0, sizeof e);
   e.Account_Ref = Account_Ref;
@@ -87,7 +88,11 @@ LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
   return 0;
 }
 
-LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
+LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
+  return Guarded([&] { return DBInsertChkImgBody(pszFileName, ulLen, Account_Ref); });
+}
+
+static LONG DBGetChkImgBody(ULONG Account_Ref, PSZ pszFileName) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<CHKIMG_IDX> v;
   APIRET rc = LoadIndex(kChkImgIdx, &v);
@@ -97,7 +102,13 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   while (i < v.size() && v.at(i).Account_Ref != Account_Ref) ++i;
   if (i == v.size()) return 100;
   CHKIMG_IDX e = v.at(i);
-  std::vector<uint8_t> bytes(e.ChkImgLen);
+  // The length asked for is stored; ChkImg.dat may hold less of it (a source file that was
+  // shorter): the image is what the file holds.
+  uint64_t held;
+  rc = RawSize(kChkImgDat, &held);
+  if (rc) return LONG(rc);
+  const uint64_t len = e.ChkImgStart >= held ? 0 : std::min<uint64_t>(e.ChkImgLen, held - e.ChkImgStart);
+  std::vector<uint8_t> bytes(static_cast<size_t>(len));
   if (!bytes.empty()) {
     rc = ReadRaw(kChkImgDat, e.ChkImgStart, bytes.data(), bytes.size());
     if (rc) return LONG(rc);
@@ -118,7 +129,11 @@ LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
   return LONG(rc);
 }
 
-LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
+LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName) {
+  return Guarded([&] { return DBGetChkImgBody(Account_Ref, pszFileName); });
+}
+
+static LONG DBGetChkCountBody(ULONG Account_Ref, USHORT* usCount) {
   *usCount = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
   IndexView<CHKIMG_IDX> v;
@@ -131,6 +146,10 @@ LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
   if (!has) return 100;
   *usCount = 1;
   return 0;
+}
+
+LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount) {
+  return Guarded([&] { return DBGetChkCountBody(Account_Ref, usCount); });
 }
 
 LONG DBDeleteChkImage(ULONG /*Account_Ref*/) { return 100; }

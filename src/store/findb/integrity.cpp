@@ -8,9 +8,11 @@
 // twice.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "doserror.h"
 #include "filestate.h"
@@ -119,20 +121,16 @@ ULONG OwnCounter(Findings* f, FileId id) {
   return value;
 }
 
-// A record number the store gave out lies between 1 and its counter.
-void Numbered(Findings* f, FileId id, const char* what, ULONG number, FileId counter,
-              ULONG highest) {
-  if (f->Bad() || (number >= 1 && number <= highest)) return;
-  f->Note(std::string(kFiles[id].name) + " names " + what + " " + Num(number) + ", but " +
-          kFiles[counter].name + " gave out " + Num(highest));
-}
-
-// Two indexes that list the same records list as many.
-void SameCount(Findings* f, FileId a, size_t na, FileId b, size_t nb) {
-  if (f->Bad() || na == nb) return;
-  f->Note(std::string(kFiles[a].name) + " and " + kFiles[b].name + " list " + Num(na) + " and " +
-          Num(nb) + " entries");
-}
+// The highest number of each counter's records that the indexes (and the records they
+// name) show: a counter missing, empty or behind it is set to it at connect, so that no
+// number is given twice.
+struct Highest {
+  ULONG value[kFileCount] = {};
+  void See(FileId counter, ULONG number) {
+    if (number > value[counter]) value[counter] = number;
+  }
+};
+Highest g_highest;
 
 void Stack(Findings* f, FileId id, size_t record) {
   WholeEntries(f, id, 4);
@@ -142,12 +140,12 @@ void Stack(Findings* f, FileId id, size_t record) {
 
 // Accounts.idx and AccountNum.idx: every account once in each, at its record.
 void Accounts(Findings* f) {
-  const ULONG highest = PointerCounter(f, kAccNum);
+  PointerCounter(f, kAccNum);
   const size_t n = Count<ACCOUNT_IDX>(kAccountsIdx);
   for (size_t i = 0; i < n && !f->Bad(); ++i) {
     const ACCOUNT_IDX e = At<ACCOUNT_IDX>(kAccountsIdx, i);
     InData(f, kAccountsIdx, "an account", e.ulAccts, sizeof(ACCOUNT));
-    Numbered(f, kAccountsIdx, "account", e.ulRecNo, kAccNum, highest);
+    g_highest.See(kAccNum, e.ulRecNo);
     if (f->Bad()) break;
     USHORT stored;
     std::memcpy(&stored, g.map + e.ulAccts + offsetof(ACCOUNT, Record_Number), sizeof stored);
@@ -158,12 +156,33 @@ void Accounts(Findings* f) {
   for (size_t i = 0; i < Count<ACCOUNTNUMBER_IDX>(kAccountNumIdx) && !f->Bad(); ++i) {
     const ACCOUNTNUMBER_IDX e = At<ACCOUNTNUMBER_IDX>(kAccountNumIdx, i);
     InData(f, kAccountNumIdx, "an account", e.ulAccts, sizeof(ACCOUNT));
-    Numbered(f, kAccountNumIdx, "account", e.ulRecNo, kAccNum, highest);
+    g_highest.See(kAccNum, e.ulRecNo);
   }
-  SameCount(f, kAccountsIdx, n, kAccountNumIdx, Count<ACCOUNTNUMBER_IDX>(kAccountNumIdx));
 }
 
-// AccInfo.idx (by number, ascending) and, unless it may lag, the register index.
+// The register index in its order: by account, then day number (a flipped bit in a key
+// would put an entry into another account's or day's run and the running balances out of
+// step with the account's).
+void RegisterOrder(Findings* f) {
+  const uint8_t* p = Bytes(kAInfRefDIdx).data();
+  const size_t n = Count<ACCINFOREFDT_IDX>(kAInfRefDIdx);
+  uint64_t previous = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ULONG key[2];  // ulAccRef, ulDate
+    std::memcpy(key, p + i * sizeof(ACCINFOREFDT_IDX) + offsetof(ACCINFOREFDT_IDX, ulAccRef), 8);
+    const uint64_t now = uint64_t(key[0]) << 32 | key[1];
+    if (now < previous) {
+      f->Note("AInfRefD.idx lists account " + Num(key[0]) + " day " + Num(key[1]) +
+              " after account " + Num(previous >> 32) + " day " + Num(previous & 0xFFFFFFFFu));
+      return;
+    }
+    previous = now;
+  }
+}
+
+// AccInfo.idx (by number, ascending) and, unless it may lag, the register index. Their
+// counts may differ: an insert whose register index entry failed leaves the entry out of
+// its register, which reads as the register without it.
 void Register(Findings* f, bool lazy) {
   PointerCounter(f, kAccInNum);
   if (f->Bad()) return;
@@ -182,58 +201,118 @@ void Register(Findings* f, bool lazy) {
     }
     previous = number;
   }
+  g_highest.See(kAccInNum, previous);
+  // Deleted entries keep their numbers in their freed records until a slot is reused.
+  WholeEntries(f, kAcctInfoDel, 4);
+  for (size_t i = 0; i < Count<ULONG>(kAcctInfoDel) && !f->Bad(); ++i) {
+    const ULONG slot = At<ULONG>(kAcctInfoDel, i);
+    InData(f, kAcctInfoDel, "a free slot", slot, sizeof(ACC_INFO));
+    if (f->Bad()) return;
+    ULONG number;
+    std::memcpy(&number, g.map + slot + offsetof(ACC_INFO, Record_Number), 4);
+    g_highest.See(kAccInNum, number);
+  }
   if (lazy || f->Bad()) return;
   AllInData<ACCINFOREFDT_IDX>(f, kAInfRefDIdx, "an entry", sizeof(ACC_INFO),
                               [](const ACCINFOREFDT_IDX& e) { return e.ulAccts; });
-  SameCount(f, kAccInfoIdx, n, kAInfRefDIdx, Count<ACCINFOREFDT_IDX>(kAInfRefDIdx));
+  if (!f->Bad()) RegisterOrder(f);
 }
 
+// CatName.idx and CatTName.idx may list different counts: an insert whose second index
+// entry failed is still found through the first.
 void Categories(Findings* f) {
-  const ULONG highest = OwnCounter(f, kCatRecNo);
+  OwnCounter(f, kCatRecNo);
   for (FileId id : {kCatNameIdx, kCatTNameIdx})
     for (size_t i = 0; i < Count<CATPNAME_IDX>(id) && !f->Bad(); ++i) {
       const CATPNAME_IDX e = At<CATPNAME_IDX>(id, i);
       InData(f, id, "a category", e.ulAccts, sizeof(CATEGORY));
-      Numbered(f, id, "category", e.ulRecNum, kCatRecNo, highest);
+      g_highest.See(kCatRecNo, e.ulRecNum);
     }
-  SameCount(f, kCatNameIdx, Count<CATPNAME_IDX>(kCatNameIdx), kCatTNameIdx,
-            Count<CATPNAME_IDX>(kCatTNameIdx));
 }
 
 void Budgets(Findings* f) {
-  const ULONG highest = PointerCounter(f, kBudgetNum);
+  PointerCounter(f, kBudgetNum);
   for (size_t i = 0; i < Count<BUDGET_IDX>(kBudgetsIdx) && !f->Bad(); ++i) {
     const BUDGET_IDX e = At<BUDGET_IDX>(kBudgetsIdx, i);
     InData(f, kBudgetsIdx, "a budget", e.ulBudget, sizeof(BUDGET));
-    Numbered(f, kBudgetsIdx, "budget", e.ulRecNo, kBudgetNum, highest);
+    g_highest.See(kBudgetNum, e.ulRecNo);
   }
 }
 
-// SplInfo.idx and ChkImg.idx, each in the order of its entries' numbers.
+// SplInfo.idx and ChkImg.idx, each in the order of its entries' numbers. An image may be
+// shorter in ChkImg.dat than its stored length (the length asked for is stored): it reads as
+// what the file holds; only an image that begins past the end is refused.
 void SplitsAndImages(Findings* f, uint64_t images) {
   OwnCounter(f, kSplRecNo);
   if (f->Bad()) return;
   AllInData<SPLITINFO_IDX>(f, kSplInfoIdx, "a split line", sizeof(SPLIT_INFO),
                            [](const SPLITINFO_IDX& e) { return e.ulAccts; });
-  ULONG previous = 0;
-  for (size_t i = 0; i < Count<SPLITINFO_IDX>(kSplInfoIdx) && !f->Bad(); ++i) {
+  ULONG previous = 0, last_slot = 0;
+  const size_t splits = Count<SPLITINFO_IDX>(kSplInfoIdx);
+  for (size_t i = 0; i < splits && !f->Bad(); ++i) {
     const SPLITINFO_IDX e = At<SPLITINFO_IDX>(kSplInfoIdx, i);
     if (e.ulRecNum < previous)
       f->Note("SplInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
     previous = e.ulRecNum;
+    last_slot = std::max(last_slot, e.ulAccts);
   }
+  if (splits > 0 && !f->Bad()) {
+    // Split lines are only appended, numbered in turn: the last one holds the highest number.
+    ULONG number;
+    std::memcpy(&number, g.map + last_slot + offsetof(SPLIT_INFO, Record_Number), 4);
+    g_highest.See(kSplRecNo, number);
+  }
+  g_highest.See(kAccInNum, previous);  // a new entry never takes a deleted one's splits
   previous = 0;
   for (size_t i = 0; i < Count<CHKIMG_IDX>(kChkImgIdx) && !f->Bad(); ++i) {
     const CHKIMG_IDX e = At<CHKIMG_IDX>(kChkImgIdx, i);
-    if (uint64_t(e.ChkImgStart) + e.ChkImgLen > images)
-      f->Note("ChkImg.idx names an image at byte " + Num(e.ChkImgStart) + " of ChkImg.dat (" +
-              Num(e.ChkImgLen) + " bytes), which holds " + Num(images) + " bytes");
+    if (e.ChkImgStart > images || (e.ChkImgLen > 0 && e.ChkImgStart == images))
+      f->Note("ChkImg.idx names an image at byte " + Num(e.ChkImgStart) + " of ChkImg.dat, " +
+              "which holds " + Num(images) + " bytes");
     else if (e.Account_Ref < previous)
       f->Note("ChkImg.idx lists entry " + Num(e.Account_Ref) + " after entry " + Num(previous));
     previous = e.Account_Ref;
   }
+  g_highest.See(kAccInNum, previous);  // nor its images
 }
 
+// Sets a counter missing, empty or behind the highest number its records show to that
+// number. The writes are outside any unit of work: a cut before they reach the disk leaves
+// the counter as it was, and the next connect sets it again.
+APIRET MendCounter(FileId id, bool pointer) {
+  const ULONG highest = g_highest.value[id];
+  const std::vector<uint8_t>& c = Bytes(id);
+  ULONG value = 0, slot = 0;
+  if (c.size() == 4) {
+    std::memcpy(pointer ? &slot : &value, c.data(), 4);
+    if (pointer) std::memcpy(&value, g.map + slot, 4);
+  }
+  if (c.size() == 4 && value >= highest) return NO_ERROR;
+  if (c.size() != 4 && highest == 0) return NO_ERROR;  // a new counter starts at 0 anyway
+  if (!pointer) return WriteAt(id, 0, &highest, 4);
+  if (c.size() == 4) return DataWrite(slot, &highest, 4);
+  uint64_t at;
+  APIRET rc = DataAppend(&highest, 4, &at);
+  if (rc) return rc;
+  slot = ULONG(at);
+  return WriteAt(id, 0, &slot, 4);
+}
+
+}  // namespace
+
+APIRET MendCounters() {
+  for (const auto& [id, pointer] : {std::pair{kAccNum, true}, std::pair{kAccInNum, true},
+                                    std::pair{kBudgetNum, true}, std::pair{kCatRecNo, false},
+                                    std::pair{kSplRecNo, false}}) {
+    APIRET rc = EnsureLoaded(id);
+    if (!rc) rc = MendCounter(id, pointer);
+    if (rc) {
+      SetConnectError(std::string("The database FLATDB cannot be opened: ") + kFiles[id].name +
+                      " cannot be set again: " + DosErrorWords(rc) + ".");
+      return rc;
+    }
+  }
+  return NO_ERROR;
 }  // namespace
 
 APIRET CheckStoreFiles(bool lazy) {
@@ -254,6 +333,7 @@ APIRET CheckStoreFiles(bool lazy) {
   }
 
   Findings f;
+  g_highest = Highest();
   const struct {
     FileId id;
     size_t entry;
@@ -272,7 +352,6 @@ APIRET CheckStoreFiles(bool lazy) {
   if (!f.Bad()) Budgets(&f);
   if (!f.Bad()) SplitsAndImages(&f, images);
   if (!f.Bad()) Stack(&f, kAccountDel, sizeof(ACCOUNT));
-  if (!f.Bad()) Stack(&f, kAcctInfoDel, sizeof(ACC_INFO));
   if (!f.Bad()) Stack(&f, kBudgetDel, sizeof(BUDGET));
   if (!f.Bad()) return NO_ERROR;
   SetConnectError("The database FLATDB is damaged: " + f.What() + ".");

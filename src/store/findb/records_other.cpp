@@ -12,7 +12,7 @@ using namespace findb;
 
 extern "C" {
 
-LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
+static LONG DBInsertSplitInfoBody(SPLIT_INFO* Split_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   SPLIT_INFO rec;
@@ -43,6 +43,10 @@ LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
   if (rc) return LONG(call.Fail(rc));
   Split_Info->Record_Number = number;
   return 0;
+}
+
+LONG DBInsertSplitInfo(SPLIT_INFO* Split_Info) {
+  return Guarded([&] { return DBInsertSplitInfoBody(Split_Info); });
 }
 
 // Not kept by the flat-file store: each answers a fixed result and touches nothing.

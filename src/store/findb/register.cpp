@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <new>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -387,8 +388,39 @@ using namespace findb;
 
 extern "C" {
 
-// DBInsertAccountInfo without its error text.
-static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
+// Why an insert was refused at a limit of the store, for its error text.
+enum class Limit { kNone, kEntries, kDay };
+
+// The running balance and the day's number of a new entry that goes in front of `at`: after
+// the account's entry before it (brought up to date first), numbered after it on the same
+// date. The day's numbering is 16-bit: one more than 65,535 would take the first entry's
+// place, and is refused.
+static APIRET FollowPrevious(RegMap::iterator at, ACC_INFO* rec, Limit* limit) {
+  rec->Balance = rec->Amount;
+  rec->Trans_Num = 0;
+  if (at == g_reg.begin()) return NO_ERROR;
+  const USHORT account = rec->Account_Ref;
+  auto p = std::prev(at);
+  if (p->first.account != account) return NO_ERROR;
+  if (IsStale(account, p->first)) {
+    APIRET rc = Freshen(account, &p->first);
+    if (rc) return rc;
+  }
+  ACC_INFO prev;
+  APIRET rc = DataRead(p->second.slot, &prev, sizeof prev);
+  if (rc) return rc;
+  rec->Balance = prev.Balance + rec->Amount;
+  if (FieldCompare(prev.Acc_Date, 11, rec->Acc_Date, 11) != 0) return NO_ERROR;
+  if (prev.Trans_Num >= kMaxTransNum) {
+    *limit = Limit::kDay;
+    return ERROR_OUT_OF_STRUCTURES;
+  }
+  rec->Trans_Num = USHORT(prev.Trans_Num + 1);
+  return NO_ERROR;
+}
+
+// DBInsertAccountInfo without its error text; *limit says which limit refused it.
+static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate, Limit* limit) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG number = Acc_Info->Record_Number;
@@ -409,6 +441,7 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
   }
   if (bUpdate) {
     rc = DBNumAccInfoNew(&number);
+    if (rc == ERROR_OUT_OF_STRUCTURES) *limit = Limit::kEntries;
     if (rc) return LONG(call.Fail(rc));
   } else {
     ULONG existing;
@@ -430,24 +463,8 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
   rc = LoadRegister();
   if (rc) return LONG(call.Fail(rc));
   auto at = g_reg.upper_bound(RegKey{account, day, UINT64_MAX});
-  rec.Balance = rec.Amount;
-  rec.Trans_Num = 0;
-  if (at != g_reg.begin()) {
-    auto p = std::prev(at);
-    if (p->first.account == account) {
-      // The entry before takes part with its balance: bring it up to date first.
-      if (IsStale(account, p->first)) {
-        rc = Freshen(account, &p->first);
-        if (rc) return LONG(call.Fail(rc));
-      }
-      ACC_INFO prev;
-      rc = DataRead(p->second.slot, &prev, sizeof prev);
-      if (rc) return LONG(call.Fail(rc));
-      rec.Balance = prev.Balance + rec.Amount;
-      if (FieldCompare(prev.Acc_Date, 11, rec.Acc_Date, 11) == 0)
-        rec.Trans_Num = USHORT(prev.Trans_Num + 1);
-    }
-  }
+  rc = FollowPrevious(at, &rec, limit);
+  if (rc) return LONG(call.Fail(rc));
 
   ULONG slot;
   rc = DBGetDelRec(kAcctInfoDel, &slot);
@@ -477,16 +494,31 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate) {
 
 LONG DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError) {
   if (pszError) pszError[0] = '\0';
-  const LONG rc = InsertEntry(Acc_Info, bUpdate);
-  // A failed write names its cause in the caller's 512-byte text (a full disk, a file that
-  // cannot be written); the store's own answers (an entry of a missing number) stay silent.
-  if (rc != 0 && rc != 100 && pszError)
+  Limit limit = Limit::kNone;
+  LONG rc;
+  try {
+    rc = InsertEntry(Acc_Info, bUpdate, &limit);
+  } catch (const std::bad_alloc&) {  // the call's changes are already undone
+    rc = LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (rc == 0 || rc == 100 || !pszError) return rc;
+  // A refusal names its cause in the caller's 512-byte text: a limit of the store, or the
+  // failed write (a full disk, a file that cannot be written); the store's own answers (an
+  // entry of a missing number) stay silent.
+  if (limit == Limit::kEntries)
+    std::snprintf(pszError, 512,
+                  "The database holds the most entries it can number (4,294,967,295).");
+  else if (limit == Limit::kDay)
+    std::snprintf(pszError, 512,
+                  "Account %u holds the most entries one date can hold (65,536 on %.10s).",
+                  unsigned(Acc_Info->Account_Ref), Acc_Info->Acc_Date);
+  else
     std::snprintf(pszError, 512, "The entry of %.10s could not be stored: %s.",
                   Acc_Info->Acc_Date, DosErrorWords(APIRET(rc)));
   return rc;
 }
 
-LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
+static LONG DBUpdateAccountInfoCrossBody(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ULONG slot;
@@ -506,13 +538,21 @@ LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
   return 0;
 }
 
-LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
+LONG DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBUpdateAccountInfoCrossBody(Acc_Info); });
+}
+
+static LONG DBSelectAccount_InfoCountBody(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   APIRET rc = LoadRegister();
   if (rc) return LONG(rc);
   auto c = g_count.find(Acc_Info->Account_Ref);
   Acc_Info->Record_Number = ULONG(c == g_count.end() ? 0 : c->second);
   return 0;
+}
+
+LONG DBSelectAccount_InfoCount(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBSelectAccount_InfoCountBody(Acc_Info); });
 }
 
 // Reads the stored entry at slot with its running balance up to date.
@@ -524,7 +564,7 @@ static APIRET ReadEntry(ULONG slot, ACC_INFO* rec) {
   return rc;
 }
 
-LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
+static LONG DBSelectAccount_InfoBody(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   ULONG slot;
   APIRET rc = FindEntrySlot(Acc_Info->Record_Number, &slot);
@@ -536,7 +576,11 @@ LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
   return 0;
 }
 
-LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
+LONG DBSelectAccount_Info(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBSelectAccount_InfoBody(Acc_Info); });
+}
+
+static LONG DBOpenAccount_InfoCursorBody(ACC_INFO* Acc_Info) {
   g_rows.clear();
   g_pos = 0;
   if (!Connected()) return ERROR_INVALID_HANDLE;
@@ -560,7 +604,11 @@ LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
   return 0;
 }
 
-LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
+LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBOpenAccount_InfoCursorBody(Acc_Info); });
+}
+
+static LONG DBFetchAccount_InfoCursorBody(ACC_INFO* Acc_Info) {
   if (g_pos >= g_rows.size()) return 100;
   *Acc_Info = g_rows[g_pos++];
   // A mirror shows the image of the entry it mirrors.
@@ -570,14 +618,22 @@ LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
   return 0;
 }
 
-LONG DBCloseAccount_InfoCursor(void) {
+LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBFetchAccount_InfoCursorBody(Acc_Info); });
+}
+
+static LONG DBCloseAccount_InfoCursorBody(void) {
   g_rows.clear();
   g_rows.shrink_to_fit();
   g_pos = 0;
   return 0;
 }
 
-LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
+LONG DBCloseAccount_InfoCursor(void) {
+  return Guarded([&] { return DBCloseAccount_InfoCursorBody(); });
+}
+
+static LONG DBDeleteAccountInfoBody(ACC_INFO* Acc_Info) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   IndexView<ACCINFO_IDX> ai;
@@ -606,6 +662,10 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
   rc = PushDelRec(kAcctInfoDel, slot);
   if (rc) return LONG(call.Fail(rc));
   return 0;
+}
+
+LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
+  return Guarded([&] { return DBDeleteAccountInfoBody(Acc_Info); });
 }
 
 // Not kept by the flat-file store: each answers a fixed result and touches nothing.

@@ -58,7 +58,7 @@ APIRET SetAmount(ULONG number, double amount) {
 
 }  // namespace
 
-extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
+static LONG DBUpdateAccountInfoBody(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
   if (!Connected()) return ERROR_INVALID_HANDLE;
   Call call;
   ACC_INFO* a1 = Acc_Info1;
@@ -168,4 +168,8 @@ extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PS
     }
   }
   return 0;
+}
+
+extern "C" LONG DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg) {
+  return Guarded([&] { return DBUpdateAccountInfoBody(Acc_Info1, Acc_Info2, pszChkImg); });
 }

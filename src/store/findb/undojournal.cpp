@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <cstring>
+#include <exception>
 
 #include "doserror.h"
 #include "filestate.h"
@@ -53,10 +54,10 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
   return h ^ n;
 }
 
-void PutHeaderField(size_t at, uint64_t value) {
-  // One aligned 8-byte store into the shared mapping: a process killed at any instruction
-  // leaves either the old or the new value.
-  if (g.jmap) std::memcpy(g.jmap + at, &value, 8);
+// One aligned 8-byte field of the header: a write that small, inside one sector, leaves
+// either the old or the new value.
+APIRET PutHeaderField(size_t at, uint64_t value) {
+  return g.jfd >= 0 ? PWriteAllNoFault(g.jfd, &value, 8, at) : ERROR_INVALID_HANDLE;
 }
 
 APIRET WriteHeader(uint64_t committed) {
@@ -67,19 +68,14 @@ APIRET WriteHeader(uint64_t committed) {
   std::memcpy(h + 4, &version, 4);
   std::memcpy(h + 8, &committed, 8);
   std::memcpy(h + 16, &lazy, 8);
-  if (g.jmap) {
-    std::memcpy(g.jmap, h, 8);
-    PutHeaderField(16, lazy);
-    PutHeaderField(8, committed);
-    return NO_ERROR;
-  }
   return PWriteAllNoFault(g.jfd, h, sizeof h, 0);
 }
 
 // The most a sound journal holds. A unit of work journals each byte the files had when it
 // began at most once (in granules of kGranule bytes, each entry with its head; a file
-// written back at the commit once, from its first changed byte), and the journal file grows
-// in steps of a quarter; the files that shrink within a unit are indexes and free-slot
+// written back at the commit once, from its first changed byte), and the journal file holds
+// what was written to it (older versions grew it in steps of a quarter); the files that
+// shrink within a unit are indexes and free-slot
 // stacks, small beside the records that stay in CvLDB.dat. However long a unit runs, the
 // journal stays under twice the files' size and a few MiB; a journal beyond this bound was
 // not written by this store.
@@ -94,6 +90,17 @@ uint64_t LargestJournal() {
 
 // Before-images are journaled in whole granules: a granule's head costs a fraction of it.
 constexpr uint64_t kGranule = 64;
+
+// What an undo put back is on disk (with FLATDB, where it removed a file) before the journal
+// lets the unit go.
+APIRET SyncUndone(const bool* undone) {
+  for (int id = 0; id < kFileCount; ++id) {
+    if (!undone[id] || g.fd[id] < 0) continue;
+    APIRET rc = SyncFd(g.fd[id], true);
+    if (rc) return rc;
+  }
+  return SyncDirIfChanged();
+}
 
 // Undoes the entries of the unit of work found in the journal that was not committed, newest
 // first; at connect, checks that the files agree with each other; then, when the lazy flag is
@@ -158,6 +165,7 @@ APIRET Recover(bool atConnect = false) {
     undo.push_back({h, j.data() + pos + sizeof h});
     pos = end + 8;
   }
+  bool undone[kFileCount] = {};
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
     const EntryHead& h = it->h;
     if (h.type == kBalances) {  // written by earlier versions: balances shifted in place
@@ -169,8 +177,10 @@ APIRET Recover(bool atConnect = false) {
       if (id == kData) continue;
       CloseFd(id);
       if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+      g.dir_changed = true;
       continue;
     }
+    undone[id] = true;
     if (g.fd[id] < 0) {
       int fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
       if (fd < 0) return Err();
@@ -182,12 +192,15 @@ APIRET Recover(bool atConnect = false) {
     }
     if (ftruncate(g.fd[id], off_t(h.old_size)) != 0) return Err();
   }
+  if (APIRET rc = SyncUndone(undone); rc != NO_ERROR) return rc;
+  const bool wrote = !undo.empty();
   DropCaches();
   APIRET rc = Remap();
   if (rc) return rc;
   // A damaged store is refused before anything is rebuilt from it.
   if (atConnect) {
     rc = CheckStoreFiles(lazy);
+    if (!rc) rc = MendCounters();
     if (rc) return rc;
   }
   if (lazy) {
@@ -195,11 +208,16 @@ APIRET Recover(bool atConnect = false) {
     bool written = false;
     rc = RebuildLazyState(&written);
     if (rc) return rc;
+    // The rebuilt balances are on disk before the flag that says they may lag is cleared.
+    if (written) rc = SyncFd(g.fd[kData], false);
+    if (rc) return rc;
     g.lazy = !written;  // not written: the store works from memory, the flag stays
   }
   g.serial = pending + 1;
   g.jpos = kJournalHeaderSize;
-  return WriteHeader(pending);
+  rc = WriteHeader(pending);
+  if (!rc && (wrote || lazy)) rc = SyncJournal();
+  return rc;
 }
 
 // Adds one journal entry for the current unit; Flush writes it before the change it covers.
@@ -217,53 +235,22 @@ APIRET Journal(EntryType type, FileId id, USHORT account, uint64_t old_size, uin
   return NO_ERROR;
 }
 
-void UnmapJournal() {
-  if (g.jmap) munmap(g.jmap, g.jlen);
-  g.jmap = nullptr;
-  g.jlen = 0;
-}
-
-// Makes the mapped journal at least `need` bytes long. Stores into a shared mapping reach
-// the file's pages at once, so a killed process leaves them for the next connect. The file
-// grows by a quarter at a time (in whole MiB), so its size stays close to what it holds.
-APIRET JournalRoom(uint64_t need) {
-  if (g.jmap && need <= g.jlen) return NO_ERROR;
-  const uint64_t mib = uint64_t(1) << 20;
-  uint64_t len = std::max<uint64_t>(uint64_t(64) << 10, g.jlen + g.jlen / 4);
-  if (len < need) len = need;
-  if (len > (uint64_t(64) << 10)) len = (len + mib - 1) / mib * mib;
-  struct stat st;
-  if (fstat(g.jfd, &st) != 0) return Err();
-  // The blocks are allocated, not left as a hole: a store into a mapped page the disk has no
-  // room for would end the program with SIGBUS instead of failing the call.
-  if (uint64_t(st.st_size) < len) {
-    const int e = InjectedWriteError();
-    if (e != 0) {
-      errno = e;
-      return Err();
-    }
-    const int r = posix_fallocate(g.jfd, st.st_size, off_t(len) - st.st_size);
-    if (r != 0) {
-      errno = r;
-      return Err();
-    }
-  }
-  UnmapJournal();
-  void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, g.jfd, 0);
-  if (p == MAP_FAILED) return Err();
-  g.jmap = static_cast<uint8_t*>(p);
-  g.jlen = len;
-  return NO_ERROR;
-}
-
 // Writes the pending journal entries; every change of a file comes after this.
+// Within a unit of work the journal is on disk before the change it covers is made, so a
+// power cut never leaves a changed byte whose before-image could be lost.
 APIRET Flush() {
   if (g.pending.empty()) return NO_ERROR;
-  APIRET rc = JournalRoom(g.jpos + g.pending.size());
+  if (const int e = InjectedWriteError(); e != 0) {
+    errno = e;
+    return Err();
+  }
+  APIRET rc = PWriteAllNoFault(g.jfd, g.pending.data(), g.pending.size(), g.jpos);
+  if (!rc) rc = SyncJournal();
   if (rc) return rc;
-  std::memcpy(g.jmap + g.jpos, g.pending.data(), g.pending.size());
   g.jpos += g.pending.size();
   g.pending.clear();
+  for (FileId id : g.snap_pending) g.snap_durable[id] = true;
+  g.snap_pending.clear();
   CountWrite();
   return NO_ERROR;
 }
@@ -301,7 +288,10 @@ void EnsureSnapshot(FileId id) {
   if (!g.created[id]) g.call_noted.push_back(id);
   g.noted[id] = true;
   g.orig[id] = g.created[id] ? 0 : SizeNow(id);
-  if (!g.created[id]) Journal(kRegion, id, 0, g.orig[id], 0, nullptr, 0);
+  if (!g.created[id]) {
+    Journal(kRegion, id, 0, g.orig[id], 0, nullptr, 0);
+    g.snap_pending.push_back(id);
+  }
 }
 
 // Journals, once per unit, the before-image of the parts of [from, to) no entry of the unit
@@ -310,6 +300,7 @@ void EnsureSnapshot(FileId id) {
 APIRET GuardUnit(FileId id, uint64_t from, uint64_t to) {
   EnsureSnapshot(id);
   const uint64_t limit = std::min(g.orig[id], SizeNow(id));
+  if (from >= limit) return NO_ERROR;  // past the unit's start: the size undoes it
   from = from / kGranule * kGranule;
   to = std::min(limit, (to + kGranule - 1) / kGranule * kGranule);
   if (from >= to) return NO_ERROR;
@@ -384,7 +375,10 @@ APIRET UndoOne(const CallUndo& u) {
     return NO_ERROR;
   }
   if (id == kData) {
-    if (u.len != 0) std::memcpy(g.map + u.offset, bytes, u.len);
+    if (u.len != 0) {
+      APIRET rc = PWriteAllNoFault(g.fd[kData], bytes, u.len, u.offset);
+      if (rc) return rc;
+    }
     if (g.data_size != u.size_before) {
       if (ftruncate(g.fd[kData], off_t(u.size_before)) != 0) return Err();
       g.data_size = u.size_before;
@@ -417,13 +411,17 @@ void UndoCall() {
   g.call_bytes.clear();
   if (!rc) {
     for (const auto& [id, key] : g.call_covered) g.covered[id].erase(key);
+    g.snap_pending.clear();
     for (FileId id : g.call_noted) {
-      g.noted[id] = g.created[id] = false;
+      g.noted[id] = g.created[id] = g.snap_durable[id] = false;
       g.orig[id] = 0;
     }
     g.jpos = g.call_jpos;
     // The call's entries stay in the file past jpos: a cleared magic ends the unit there.
-    if (g.jmap && g.jpos + 4 <= g.jlen) std::memset(g.jmap + g.jpos, 0, 4);
+    const uint32_t none = 0;
+    struct stat st;
+    if (fstat(g.jfd, &st) == 0 && g.jpos + 4 <= uint64_t(st.st_size))
+      PWriteAllNoFault(g.jfd, &none, 4, g.jpos);
     g.unit_has_entries = g.call_unit_had_entries;
     RegisterCallUndo();
     InvalidateAccountState();
@@ -435,8 +433,9 @@ void UndoCall() {
 }
 
 void ResetUnit() {
+  g.snap_pending.clear();
   for (int i = 0; i < kFileCount; ++i) {
-    g.noted[i] = g.created[i] = false;
+    g.noted[i] = g.created[i] = g.snap_durable[i] = false;
     g.orig[i] = 0;
     g.covered[i].clear();
   }
@@ -458,14 +457,12 @@ APIRET StartJournal() {
   if (!rc && !g.lazy && fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize &&
       ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0)
     rc = Err();
-  if (!rc) rc = JournalRoom(kJournalHeaderSize);
   if (!rc) rc = WriteHeader(g.serial - 1);
   ResetUnit();
   return rc;
 }
 
 void CloseJournal() {
-  UnmapJournal();
   if (g.jfd >= 0) close(g.jfd);
   g.jfd = -1;
 }
@@ -473,7 +470,6 @@ void CloseJournal() {
 void CloseJournalAtRest() {
   // Everything is kept and written back: the journal is only its header at rest.
   if (g.lazy || g.jfd < 0) return;
-  UnmapJournal();
   struct stat st;
   if (fstat(g.jfd, &st) == 0 && uint64_t(st.st_size) > kJournalHeaderSize &&
       ftruncate(g.jfd, off_t(kJournalHeaderSize)) != 0) {
@@ -483,9 +479,9 @@ void CloseJournalAtRest() {
 
 namespace {
 
-// Writes a deferred file's changes back, journaled as part of the unit: the before-image of
-// what the file held from the first changed byte on, then the new bytes.
-APIRET WriteBack(FileId id) {
+// Journals what writing a deferred file's changes back overwrites: the before-image of what
+// the file holds from the first changed byte on, and its size (or that the unit creates it).
+APIRET JournalWriteBack(FileId id) {
   const std::vector<uint8_t>& c = g.cache[id];
   // A file written back empty was removed; a loaded file otherwise exists on disk.
   const bool exists = g.loaded[id] && g.fd[id] >= 0;
@@ -500,44 +496,72 @@ APIRET WriteBack(FileId id) {
     if (rc) return rc;
   }
   if (!exists && c.empty()) return NO_ERROR;
+  // Only appended to, and its size at the unit's start already in the journal: cutting it
+  // back to that size undoes the write-back.
+  if (exists && from == disk && c.size() >= disk && g.snap_durable[id] && g.orig[id] == disk)
+    return NO_ERROR;
   if (!exists) Journal(kCreated, id, 0, 0, 0, nullptr, 0);
   Journal(kRegion, id, 0, disk, from, before.data(), uint32_t(before.size()));
-  APIRET rc = Flush();
-  if (rc) return rc;
+  return NO_ERROR;
+}
+
+// Writes a deferred file's changes back, after JournalWriteBack's entries are on disk.
+APIRET WriteBack(FileId id) {
+  const std::vector<uint8_t>& c = g.cache[id];
+  const bool exists = g.loaded[id] && g.fd[id] >= 0;
+  const uint64_t disk = exists ? g.disk_size[id] : 0;
+  const uint64_t from = std::min<uint64_t>(g.dirty_from[id], std::min<uint64_t>(disk, c.size()));
+  if (!exists && c.empty()) return NO_ERROR;
   if (c.empty()) {
     CloseFd(id);
     if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
+    g.dir_changed = true;
   } else {
+    if (!exists) g.dir_changed = true;
     int fd = -1;
-    rc = OpenFd(id, &fd);
+    APIRET rc = OpenFd(id, &fd);
     if (!rc && c.size() > from) rc = PWriteAll(fd, c.data() + from, size_t(c.size() - from), from);
     if (rc) return rc;
     if (disk > c.size() && ftruncate(fd, off_t(c.size())) != 0) return Err();
+    Touched(id, disk != c.size());
   }
   g.disk_size[id] = c.size();
   CountWrite();
   return NO_ERROR;
 }
 
+// Undoes the unit after a failed commit; the next connect does when even that fails.
+APIRET FailUnit(APIRET rc) {
+  if (Recover() != NO_ERROR) Disconnect();
+  else ResetUnit();
+  return rc;
+}
+
 }  // namespace
 
+// Ends the unit: the journal of every change on disk first, then the deferred files written
+// back, then every file the unit changed (and the folder, where it made or removed one) on
+// disk, and only then the unit marked kept in the journal, itself synced before the commit
+// returns. A unit that changed nothing syncs nothing.
 APIRET CommitUnit() {
   g.commit_requested = false;
   g.pending.clear();
   if (!g.connected) return NO_ERROR;
   for (int i = 0; i < kFileCount; ++i) {
     if (!g.dirty[i]) continue;
-    APIRET rc = WriteBack(FileId(i));
-    if (rc) {
-      // Part of the unit may be on disk: the journal undoes all of it.
-      if (Recover() != NO_ERROR) Disconnect();
-      else ResetUnit();
-      return rc;
-    }
+    if (APIRET rc = JournalWriteBack(FileId(i)); rc != NO_ERROR) return FailUnit(rc);
+  }
+  if (APIRET rc = Flush(); rc != NO_ERROR) return FailUnit(rc);
+  for (int i = 0; i < kFileCount; ++i) {
+    if (!g.dirty[i]) continue;
+    if (APIRET rc = WriteBack(FileId(i)); rc != NO_ERROR) return FailUnit(rc);
     g.dirty[i] = false;
   }
+  if (APIRET rc = SyncTouched(); rc != NO_ERROR) return FailUnit(rc);
   if (g.unit_has_entries) {
-    PutHeaderField(8, g.serial);
+    APIRET rc = PutHeaderField(8, g.serial);
+    if (!rc) rc = SyncJournal();
+    if (rc) return FailUnit(rc);
     ++g.serial;
   }
   ResetUnit();
@@ -548,18 +572,56 @@ APIRET GuardMemory(FileId id, uint64_t offset, uint64_t len) {
   return g.depth > 0 ? GuardCall(id, offset, len) : NO_ERROR;
 }
 
+// The flag is on disk before any state is kept lazily: a running balance written in place
+// without a before-image may reach the disk at any time after.
 void MarkLazy() {
   if (g.lazy) return;
   g.lazy = true;
-  PutHeaderField(16, 1);
+  if (PutHeaderField(16, 1) == NO_ERROR) SyncJournal();
 }
 
 void ClearLazy() {
+  if (!g.lazy) return;
   g.lazy = false;
-  PutHeaderField(16, 0);
+  if (PutHeaderField(16, 0) == NO_ERROR) SyncJournal();
+}
+
+APIRET SyncFd(int fd, bool size_changed) {
+  if (fd < 0) return NO_ERROR;
+  const int r = size_changed ? fsync(fd) : fdatasync(fd);
+  return r == 0 ? NO_ERROR : Err();
+}
+
+APIRET SyncJournal() { return SyncFd(g.jfd, true); }
+
+void Touched(FileId id, bool size_changed) {
+  if (!g.touched[id]) g.touched_list.push_back(id);
+  g.touched[id] = true;
+  g.size_touched[id] = g.size_touched[id] || size_changed;
+}
+
+APIRET SyncDirIfChanged() {
+  if (!g.dir_changed) return NO_ERROR;
+  const int dfd = open("FLATDB", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return Err();
+  const APIRET rc = fsync(dfd) == 0 ? NO_ERROR : Err();
+  close(dfd);
+  if (!rc) g.dir_changed = false;
+  return rc;
+}
+
+APIRET SyncTouched() {
+  for (FileId id : g.touched_list) {
+    const APIRET rc = SyncFd(g.fd[id], g.size_touched[id]);
+    if (rc) return rc;
+    g.touched[id] = g.size_touched[id] = false;
+  }
+  g.touched_list.clear();
+  return SyncDirIfChanged();
 }
 
 APIRET JournalCreated(FileId id) {
+  g.dir_changed = true;
   if (g.depth == 0) return NO_ERROR;
   Journal(kCreated, id, 0, 0, 0, nullptr, 0);
   APIRET rc = Flush();
@@ -585,7 +647,7 @@ void CountWrite() {
 
 using namespace files;
 
-Call::Call() : outermost_(g.depth == 0) {
+Call::Call() : outermost_(g.depth == 0), exceptions_(std::uncaught_exceptions()) {
   ++g.depth;
   if (outermost_) {
     g.failed = false;
@@ -602,8 +664,11 @@ Call::Call() : outermost_(g.depth == 0) {
 
 Call::~Call() {
   --g.depth;
+  if (std::uncaught_exceptions() > exceptions_) g.failed = true;
   if (!outermost_ || !g.connected) return;
   g.pending.clear();  // entries never written covered no change
+  for (FileId id : g.snap_pending) g.noted[id] = false;  // their sizes were not journaled
+  g.snap_pending.clear();
   if (g.failed) {
     g.commit_requested = false;
     UndoCall();
@@ -633,7 +698,9 @@ APIRET NoteRegion(FileId id, uint64_t offset, size_t len) {
 }
 
 APIRET NoteSize(FileId id) {
-  if (!g.connected || g.depth == 0 || kFiles[id].deferred) return NO_ERROR;
+  if (!g.connected || g.depth == 0) return NO_ERROR;
+  // A deferred file's size is journaled only while its cache is what the disk holds.
+  if (kFiles[id].deferred && (g.dirty[id] || g.noted[id])) return NO_ERROR;
   if (id != kData && kFiles[id].cached) {
     APIRET rc = EnsureLoaded(id);
     if (rc) return rc;

@@ -209,7 +209,8 @@ TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
   const Ran r = Run("-IMPORT=list.txt", "trap '' XFSZ; ulimit -f 600;");
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_THAT(r.err, HasSubstr("Batch import of big.qif failed"));
-  if (std::string(TestStoreName()) == "findb") EXPECT_THAT(r.err, HasSubstr("the disk is full"));
+  if (std::string(TestStoreName()) == "findb")
+    EXPECT_THAT(r.err, HasSubstr("the file has reached the largest size allowed"));
   const std::vector<double> kept = Stored();
   EXPECT_GT(kept.size(), 0u);
   EXPECT_LT(kept.size(), amounts.size());

@@ -15,7 +15,7 @@ TEST(DosErrorFromErrno, MapsToOs2Codes) {
       {EROFS, ERROR_ACCESS_DENIED},     {ENOSPC, ERROR_DISK_FULL},
       {EDQUOT, ERROR_DISK_FULL},        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
       {EINVAL, ERROR_INVALID_PARAMETER}, {EEXIST, ERROR_CANNOT_MAKE},
-      {EIO, ERROR_OPEN_FAILED},
+      {EIO, ERROR_OPEN_FAILED},         {EFBIG, ERROR_FILE_TOO_LARGE},
   };
   for (const auto& [err, code] : cases) EXPECT_EQ(DosErrorFromErrno(err), code) << err;
 }
@@ -47,6 +47,9 @@ TEST(DosErrorWords, EveryCodeOfTheMapReadsAsWords) {
       {ERROR_DRIVE_LOCKED, "the drive is locked"},
       {ERROR_DISK_FULL, "the disk is full"},
       {ERROR_FILENAME_EXCED_RANGE, "a name is too long"},
+      {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+      {ERROR_FILE_TOO_LARGE, "the file has reached the largest size allowed"},
+      {ERROR_OUT_OF_STRUCTURES, "the database holds the most records it can number"},
   };
   for (const auto& [code, words] : table) EXPECT_STREQ(DosErrorWords(code), words) << code;
   for (APIRET code : {2, 3, 4, 5, 6, 8, 12, 26, 32, 36, 82, 87, 99, 108, 110, 112, 206, 231})

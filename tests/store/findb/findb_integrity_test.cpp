@@ -1,11 +1,12 @@
 // A damaged FLATDB is refused at the connect, named with the file and what is wrong with it,
-// and left exactly as it was: files cut short, files shortened by whole entries, a counter
-// gone, indexes that disagree with each other or point past the end of the data.
+// and left exactly as it was: files cut short, offsets past the end of the data, indexes out
+// of order. What the store's own writes can leave opens, counters set again where needed.
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "doserror.h"
 #include "findb_fixture.h"
@@ -55,15 +56,60 @@ class IntegrityTest : public FlatDbTest {
   }
 };
 
-// Each damage makes the connect fail with the damage named; nothing is changed, and the store
-// stays closed. The store as it was opens.
-TEST_F(IntegrityTest, ADamagedStoreIsRefusedWithWhatIsWrongAndLeftAsItIs) {
+// Sets the value of a counter whose file holds the slot of its value in CvLDB.dat.
+void SetPointerCounter(const char* name, uint32_t value) {
+  const std::string slot = ReadDbFile(name);
+  ASSERT_EQ(slot.size(), 4u);
+  uint32_t at;
+  std::memcpy(&at, slot.data(), 4);
+  std::fstream f("FLATDB/CvLDB.dat", std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(at);
+  f.write(reinterpret_cast<const char*>(&value), 4);
+}
+
+// Flips one bit of the register index entry i (field at offset `field`).
+void FlipRegisterKey(size_t i, size_t field, uint32_t bit) {
+  std::string idx = ReadDbFile("AInfRefD.idx");
+  uint32_t v;
+  std::memcpy(&v, idx.data() + i * 16 + field, 4);
+  v ^= bit;
+  std::memcpy(idx.data() + i * 16 + field, &v, 4);
+  WriteDbFile("AInfRefD.idx", idx);
+}
+
+// The numbers of the entries stored so far (1 to 3, 4 deleted) are never given again, and the
+// store opens again after the insert.
+void NextEntryIsNew() {
+  const ULONG n = AddEntry(1, "01-05-2021", 3);
+  EXPECT_EQ(n, 5u) << "entry 4 was given before; its freed record still says so";
+  ASSERT_EQ(DBCommit(), 0);
+  DBDisconnect();
+  char err[256] = "";
+  ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0) << err;
+  EXPECT_EQ(LoadRegister(1).size(), 4u);
+}
+
+void NextAccountIsNew() { EXPECT_EQ(AddAccount("Kim", "Purse"), 3); }
+
+void NextCategoryIsNew() {
+  CATEGORY c = MakeCategory(0, "Rent");
+  ASSERT_EQ(DBInsertCategory(&c), 0);
+  EXPECT_EQ(c.Record_Number, 2u);
+}
+
+// Each damage that would make a read go wrong makes the connect fail with the damage named;
+// nothing is changed, and the store stays closed. What the store's own writes can leave (an
+// index pair whose counts differ after a failed insert, an image shorter than its stored
+// length) opens, and a counter missing, empty or behind is set again from the records.
+TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
   struct Case {
     const char* name;
     std::function<void()> damage;
     const char* what;  // "" for a store that opens
+    size_t entries;    // register rows of account 1 once open
+    std::function<void()> then;
   } cases[] = {
-      {"as it was", [] {}, ""},
+      {"as it was", [] {}, "", 3, [] {}},
       {"CvLDB.dat truncated", [] { Cut("CvLDB.dat", ReadDbFile("CvLDB.dat").size() / 2); },
        "names an entry at byte"},
       // The last record begins inside the file and runs past its end: its length is named.
@@ -72,19 +118,7 @@ TEST_F(IntegrityTest, ADamagedStoreIsRefusedWithWhatIsWrongAndLeftAsItIs) {
        "AccNum.idx names its counter at byte"},
       {"an index cut inside an entry", [] { Cut("AccInfo.idx", 3); },
        "AccInfo.idx holds 21 bytes, not whole 8-byte entries"},
-      {"an index shortened by a whole entry", [] { Cut("AccInfo.idx", 8); },
-       "AccInfo.idx and AInfRefD.idx list 2 and 3 entries"},
-      {"the register index shortened", [] { Cut("AInfRefD.idx", 16); },
-       "AccInfo.idx and AInfRefD.idx list 3 and 2 entries"},
-      {"a counter gone", [] { fs::remove("FLATDB/AccNum.idx"); },
-       "but AccNum.idx gave out 0"},
       {"a counter cut short", [] { Cut("AccNum.idx", 1); }, "AccNum.idx holds 3 bytes, not 4"},
-      {"a category counter cut short", [] { Cut("CatRecNo.idx", 4); },
-       "CatName.idx names category 1, but CatRecNo.idx gave out 0"},
-      {"one of two category indexes emptied", [] { fs::remove("FLATDB/CatTName.idx"); },
-       "CatName.idx and CatTName.idx list 1 and 0 entries"},
-      {"the account number index shortened", [] { Cut("AccountNum.idx", 52); },
-       "Accounts.idx and AccountNum.idx list 2 and 1 entries"},
       {"a free slot past the end",
        [] {
          Bytes b;
@@ -106,12 +140,38 @@ TEST_F(IntegrityTest, ADamagedStoreIsRefusedWithWhatIsWrongAndLeftAsItIs) {
          WriteDbFile("AccInfo.idx", idx);
        },
        "AccInfo.idx lists entry 1 after entry 2"},
-      {"the image file truncated", [] { Cut("ChkImg.dat", 1); },
-       "ChkImg.idx names an image at byte 0 of ChkImg.dat (300 bytes), which holds 299 bytes"},
+      {"a flipped bit in a register day", [] { FlipRegisterKey(0, 8, 1u << 20); },
+       "AInfRefD.idx lists account 1 day "},
+      {"a flipped bit in a register account", [] { FlipRegisterKey(1, 4, 1u << 3); },
+       "AInfRefD.idx lists account 1 day "},
+      {"an image beginning past the end of ChkImg.dat", [] { Cut("ChkImg.dat", 300); },
+       "ChkImg.idx names an image at byte 0 of ChkImg.dat, which holds 0 bytes"},
       {"a budget index cut", [] { Cut("Budgets.idx", 2); },
        "Budgets.idx holds 14 bytes, not whole 16-byte entries"},
       {"a split index cut", [] { Cut("SplInfo.idx", 5); },
        "SplInfo.idx holds 3 bytes, not whole 8-byte entries"},
+      // States a failed index insert leaves: the lists differ, every read still finds its
+      // record.
+      {"AccInfo.idx one entry short of the register index", [] { Cut("AccInfo.idx", 8); }, "",
+       3, [] {}},
+      {"the register index one entry short", [] { Cut("AInfRefD.idx", 16); }, "", 2, [] {}},
+      {"CatTName.idx without the category", [] { fs::remove("FLATDB/CatTName.idx"); }, "", 3,
+       NextCategoryIsNew},
+      {"AccountNum.idx one account short", [] { Cut("AccountNum.idx", 52); }, "", 3,
+       NextAccountIsNew},
+      {"an image longer than ChkImg.dat holds", [] { Cut("ChkImg.dat", 1); }, "", 3,
+       [] {
+         EXPECT_EQ(DBGetChkImg(2, const_cast<char*>("out.jpg")), 0);
+         std::ifstream f("out.jpg", std::ios::binary);
+         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), std::string(299, 'j'));
+       }},
+      // Counters set again from the records.
+      {"AccInNum.idx missing", [] { fs::remove("FLATDB/AccInNum.idx"); }, "", 3, NextEntryIsNew},
+      {"AccInNum.idx empty", [] { WriteDbFile("AccInNum.idx", ""); }, "", 3, NextEntryIsNew},
+      {"the entry counter behind", [] { SetPointerCounter("AccInNum.idx", 1); }, "", 3,
+       NextEntryIsNew},
+      {"AccNum.idx missing", [] { fs::remove("FLATDB/AccNum.idx"); }, "", 3, NextAccountIsNew},
+      {"CatRecNo.idx empty", [] { Cut("CatRecNo.idx", 4); }, "", 3, NextCategoryIsNew},
   };
   const std::string keep = dir_ + "/keep";
   fs::copy("FLATDB", keep, fs::copy_options::recursive);
@@ -125,9 +185,10 @@ TEST_F(IntegrityTest, ADamagedStoreIsRefusedWithWhatIsWrongAndLeftAsItIs) {
     char err[256] = "";
     const LONG rc = DBConnectFinance(const_cast<char*>(""), err);
     if (c.what[0] == '\0') {
-      EXPECT_EQ(rc, 0) << err;
+      ASSERT_EQ(rc, 0) << err;
       EXPECT_EQ(isDBConnected(), 1);
-      EXPECT_EQ(LoadRegister(1).size(), 3u);
+      EXPECT_EQ(LoadRegister(1).size(), c.entries);
+      c.then();
       DBDisconnect();
       continue;
     }

@@ -1,4 +1,11 @@
 // The program entry of every edition; the edition is the store it is linked with.
+#include <csignal>
+
 #include "startup.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  // A write past the file-size limit fails with EFBIG, reported in words by the call that
+  // made it, instead of ending the program with SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunProgram(argc, argv);
+}

@@ -1,0 +1,149 @@
+// Short of memory: the allocator of this test program fails one chosen allocation, and each
+// store call on the way fails in its turn. The call answers ERROR_NOT_ENOUGH_MEMORY ("not
+// enough memory" in the insert's text), and the store stays as it was and consistent.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "doserror.h"
+#include "findb_fixture.h"
+
+namespace {
+
+// The allocation (counted from 1) that fails; 0: none.
+long g_fail_at = 0;
+long g_count = 0;
+
+void Arm(long n) {
+  g_count = 0;
+  g_fail_at = n;
+}
+void Disarm() { g_fail_at = 0; }
+
+void* Allocate(std::size_t n) {
+  if (g_fail_at != 0 && ++g_count == g_fail_at) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Every form of the allocator goes through Allocate and free, so none mixes with another.
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// Running balances are the sums of the amounts in register order; the account's balance is
+// the last of them (whole amounts: every sum is exact).
+void ExpectConsistent(USHORT account, size_t entries) {
+  double balance = 0;
+  const auto rows = LoadRegister(account);
+  EXPECT_EQ(rows.size(), entries);
+  for (const ACC_INFO& r : rows) {
+    const double amount = r.Amount, running = r.Balance;
+    balance += amount;
+    EXPECT_EQ(running, balance) << "entry " << r.Record_Number;
+  }
+  EXPECT_EQ(AccountBalance(account), balance);
+}
+
+class MemoryTest : public FlatDbTest {};
+
+// Every allocation of an insert (an older date, so later balances move) fails in turn.
+TEST_F(MemoryTest, EachFailedAllocationOfAnInsertAnswersNotEnoughMemoryAndKeepsTheStore) {
+  const USHORT a = AddAccount("Pat", "Cash");
+  AddEntry(a, "01-05-2021", 10);
+  AddEntry(a, "01-07-2021", 20);
+  ASSERT_EQ(DBCommit(), 0);
+  Reconnect();
+  long failed = 0;
+  for (long n = 1; n < 500; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    ACC_INFO e = MakeEntry(a, "01-06-2021", 5);
+    char err[512] = "";
+    Arm(n);
+    const LONG rc = DBInsertAccountInfo(&e, 1, err);
+    Disarm();
+    if (rc == 0) break;
+    ++failed;
+    EXPECT_EQ(rc, LONG(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_THAT(err, HasSubstr("not enough memory"));
+    ExpectConsistent(a, 2);
+  }
+  EXPECT_GT(failed, 0) << "the insert allocates";
+  ASSERT_EQ(DBCommit(), 0);
+  ExpectConsistent(a, 3);
+  Reconnect();
+  ExpectConsistent(a, 3);
+}
+
+// The same for the other calls that change the store or load a register.
+TEST_F(MemoryTest, EachFailedAllocationOfOtherCallsAnswersNotEnoughMemory) {
+  const USHORT a = AddAccount("Pat", "Cash");
+  const ULONG first = AddEntry(a, "01-05-2021", 10);
+  AddEntry(a, "01-07-2021", 20);
+  ASSERT_EQ(DBCommit(), 0);
+  Reconnect();
+  struct Call {
+    const char* name;
+    LONG (*run)(ULONG first);
+  } calls[] = {
+      {"account insert", [](ULONG) {
+         ACCOUNT x = MakeAccount("Kim", "Purse");
+         return DBInsertAccount(&x);
+       }},
+      {"category insert", [](ULONG) {
+         CATEGORY c = MakeCategory(0, "Food");
+         return DBInsertCategory(&c);
+       }},
+      {"register cursor", [](ULONG) {
+         ACC_INFO k;
+         std::memset(&k, 0, sizeof k);
+         k.Account_Ref = 1;
+         const LONG rc = DBOpenAccount_InfoCursor(&k);
+         DBCloseAccount_InfoCursor();
+         return rc;
+       }},
+      {"delete", [](ULONG n) {
+         ACC_INFO k;
+         std::memset(&k, 0, sizeof k);
+         k.Record_Number = n;
+         return DBDeleteAccountInfo(&k);
+       }},
+  };
+  for (const Call& c : calls) {
+    for (long n = 1; n < 500; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(n));
+      Arm(n);
+      const LONG rc = c.run(first);
+      Disarm();
+      if (rc == 0) break;
+      EXPECT_EQ(rc, LONG(ERROR_NOT_ENOUGH_MEMORY));
+      ExpectConsistent(a, 2);
+    }
+  }
+  ASSERT_EQ(DBCommit(), 0);
+  Reconnect();
+  ExpectConsistent(a, 1);
+}
+
+}  // namespace
