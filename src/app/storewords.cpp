@@ -33,10 +33,15 @@ std::string StoreCodeText(LONG rc) {
   const std::string code = "store code " + std::to_string(rc);
   if (StoreConnectionLost()) return std::string(kLostWords) + " (" + code + ")";
   if (rc < 0) return std::string(SqlWords(rc)) + " (" + code + ")";
-  char name[64] = "";
-  if (rc > 0 && rc != DB_NOT_FOUND) GetDosError(rc, name);
-  if (name[0] == '\0') return code;
-  return std::string(DosErrorWords(APIRET(rc))) + " (" + code + ")";
+  const char* words = rc > 0 && rc != DB_NOT_FOUND ? DosErrorKnownWords(APIRET(rc)) : nullptr;
+  if (words == nullptr) return code;
+  return std::string(words) + " (" + code + ")";
+}
+
+std::string InsertRefusalText(LONG rc) {
+  const char* reason = DBInsertRefusal();
+  if (reason != nullptr && reason[0] != '\0' && !StoreConnectionLost()) return reason;
+  return StoreCodeText(rc);
 }
 
 std::string CommitFailureWords(LONG rc) {

@@ -26,3 +26,8 @@ std::string CommitFailureWords(LONG rc);
 // flat-file store, an SQL code of the embedded-SQL store, a lost connection), else
 // "store code n".
 std::string StoreCodeText(LONG rc);
+
+// A refused DBInsertAccount or DBInsertCategory for the user: the store's own reason where it
+// gives one (DBInsertRefusal: "The database holds the most accounts it can number (65,535)."),
+// else the code in words as StoreCodeText gives it.
+std::string InsertRefusalText(LONG rc);

@@ -126,6 +126,11 @@ LONG DBInsertTaxForm(TAXFORMS* TaxForms);
 LONG DBTaxFormDataCount(TAXFORMDATA* TaxFormData);
 LONG DBInsertAccTaxInfo(ACC_TAXINFO* Acc_TaxInfo);
 
+// Why the last DBInsertAccount or DBInsertCategory was refused, in words ("The database holds
+// the most accounts it can number (65,535)."), where the store has more to say than its code;
+// "" otherwise. Valid until the next store call. Programs only: libPELMONT does not export it.
+const char* DBInsertRefusal(void);
+
 // Categories.
 LONG DBSelectCategoryName(CATEGORY* Category);
 LONG DBSelectCategory(CATEGORY* Category);

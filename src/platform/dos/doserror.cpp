@@ -46,7 +46,7 @@ APIRET DosErrorFromErrno(int err) {
   }
 }
 
-const char* DosErrorWords(APIRET rc) {
+const char* DosErrorKnownWords(APIRET rc) {
   switch (rc) {
     case ERROR_FILE_NOT_FOUND: return "a file is missing";
     case ERROR_PATH_NOT_FOUND: return "a folder is missing";
@@ -68,8 +68,12 @@ const char* DosErrorWords(APIRET rc) {
     case ERROR_FILENAME_EXCED_RANGE: return "a name is too long";
     case ERROR_FILE_TOO_LARGE: return "the file has reached the largest size allowed";
     case ERROR_PIPE_BUSY: return "the other end of the pipe is closed";
-    default: break;
+    default: return nullptr;
   }
+}
+
+const char* DosErrorWords(APIRET rc) {
+  if (const char* words = DosErrorKnownWords(rc)) return words;
   // No code the map above gives reaches here; another program's code still gets a sentence.
   static thread_local char text[48];
   std::snprintf(text, sizeof text, "an unexpected failure (code %lu)",

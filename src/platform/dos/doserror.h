@@ -37,3 +37,6 @@ APIRET DosErrorFromErrno(int err);
 // every code of the list above has one; another code gives "an unexpected failure (code n)".
 // The text stays valid until the next call.
 const char* DosErrorWords(APIRET rc);
+
+// The phrase of a code of the list above, or nullptr for any other code.
+const char* DosErrorKnownWords(APIRET rc);

@@ -308,4 +308,7 @@ LONG DBCloseAccount_TypesCursor(void) {
   });
 }
 
+// This store answers every failure with 100, so the words are the only place its cause is kept.
+const char* DBInsertRefusal(void) { return LastRefusal().c_str(); }
+
 }  // extern "C"

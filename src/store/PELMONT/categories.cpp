@@ -110,8 +110,8 @@ LONG DBMakeCategoryName(CATEGORY* Category, PSZ pszMyName) {
 
 // The new category takes a number above every number a category, a parent link, a budget,
 // an entry, a split or a memorized transaction uses, so it never inherits anything of a
-// deleted category. Past the most the INTEGER column holds it is refused in words
-// (LastRefusal). The number is written back.
+// deleted category. Past 32,767, the most the category calls of the interface can name (they
+// take a 16-bit number), it is refused in words (LastRefusal). The number is written back.
 LONG DBInsertCategory(CATEGORY* Category) {
   return Guarded([&]() -> LONG {
     SetLastRefusal("");
@@ -129,7 +129,7 @@ LONG DBInsertCategory(CATEGORY* Category) {
         "  (SELECT COALESCE(MAX(CATEGORY), 0) FROM ACC_INFO),"
         "  (SELECT COALESCE(MAX(CATEGORY), 0) FROM SPLITINFO),"
         "  (SELECT COALESCE(MAX(CATEGORY), 0) FROM MEMORIZED))::bigint + 1 AS n) k"
-        " WHERE k.n <= 2147483647"
+        " WHERE k.n <= 32767"
         " RETURNING RECORD_NUMBER",
         p);
     if (OneRow(r.get())) {
@@ -137,7 +137,7 @@ LONG DBInsertCategory(CATEGORY* Category) {
       return 0;
     }
     SetLastRefusal(TuplesOk(r.get())
-                       ? "The database holds the most categories it can number (2,147,483,647)."
+                       ? "The database holds the most categories it can number (32,767)."
                        : ErrorText(r.get()));
     return DB_NOT_FOUND;
   });

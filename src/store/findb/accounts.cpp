@@ -483,4 +483,7 @@ LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* Account_Types) {
   return Guarded([&] { return DBSelectAccount_TypeByDescripBody(Account_Types); });
 }
 
+// The codes of this store's refusals name their causes (the numbers ran out, the disk is full).
+const char* DBInsertRefusal(void) { return ""; }
+
 }  // extern "C"

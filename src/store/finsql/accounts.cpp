@@ -145,4 +145,7 @@ LONG DBSelectAccount_TypeByDescrip(ACCOUNT_TYPES* t) {
   return Exec(SQLA_EXECUTE, 15, 34, {Text(t->Description)}, {Int(&t->Record_Number)});
 }
 
+// The SQL codes of this store's refusals name their causes.
+const char* DBInsertRefusal(void) { return ""; }
+
 }  // extern "C"

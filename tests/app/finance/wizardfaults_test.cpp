@@ -13,6 +13,7 @@ extern "C" {
 LONG __real_DBInsertAccount(ACCOUNT* Account);
 LONG __real_DBSelectAccountRecNum(ACCOUNT* Account);
 LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
+const char* __real_DBInsertRefusal(void);
 }
 
 namespace {
@@ -23,7 +24,7 @@ enum class Call { None, InsertAccount, SelectRecNum, InsertEntry };
 struct Fault {
   Call call = Call::None;
   LONG rc = 0;
-  const char* text = "";
+  const char* text = "";  // the entry's error text, or the account's refusal in words
   bool Hit(Call c) {
     if (call != c) return false;
     call = Call::None;
@@ -31,12 +32,19 @@ struct Fault {
   }
 };
 Fault fault;
+const char* refusal = nullptr;  // what DBInsertRefusal answers after a refused account
 
 }  // namespace
 
 extern "C" {
 LONG __wrap_DBInsertAccount(ACCOUNT* Account) {
-  return fault.Hit(Call::InsertAccount) ? fault.rc : __real_DBInsertAccount(Account);
+  refusal = nullptr;
+  if (!fault.Hit(Call::InsertAccount)) return __real_DBInsertAccount(Account);
+  refusal = fault.text;
+  return fault.rc;
+}
+const char* __wrap_DBInsertRefusal(void) {
+  return refusal != nullptr ? refusal : __real_DBInsertRefusal();
 }
 LONG __wrap_DBSelectAccountRecNum(ACCOUNT* Account) {
   return fault.Hit(Call::SelectRecNum) ? fault.rc : __real_DBSelectAccountRecNum(Account);
@@ -60,6 +68,7 @@ class WizardFaults : public AccountForms {
   void SetUp() override {
     AccountForms::SetUp();
     fault = Fault{};
+    refusal = nullptr;
   }
   // Steps to page 3 of an account "Gus" / "Savings" with an initial balance of 40.
   static std::vector<std::function<bool()>> ToSave() {
@@ -89,7 +98,7 @@ TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
     return true;
   });
   steps.push_back([] {
-    EXPECT_EQ(OnlyBoxText(), "The account could not be added (error 112).");
+    EXPECT_EQ(OnlyBoxText(), "The account could not be added: the disk is full (store code 112)");
     EXPECT_EQ(Screen(), SCREEN_WIZARD2);
     char text[60] = "";
     WinQueryWindowText(Field(0), sizeof text, text);
@@ -115,6 +124,25 @@ TEST_F(WizardFaults, ARefusedAccountIsShownAndCanBeSavedAgain) {
     if (!reg.empty()) {
       EXPECT_DOUBLE_EQ(reg[0].Amount, 40.0);
     }
+    return false;
+  });
+  RunSteps(std::move(steps));
+}
+
+// A store that answers its refusals with one code (100) and keeps the reason in words: the box
+// gives the reason, not the code.
+TEST_F(WizardFaults, ARefusalIsShownInTheStoresOwnWords) {
+  auto steps = ToSave();
+  steps.push_back([] {
+    SaveWith(Fault{Call::InsertAccount, 100,
+                   "The database holds the most accounts it can number (65,535)."});
+    return true;
+  });
+  steps.push_back([] {
+    EXPECT_EQ(OnlyBoxText(), "The account could not be added: The database holds the most "
+                             "accounts it can number (65,535).");
+    EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+    EXPECT_TRUE(Accounts().empty());
     return false;
   });
   RunSteps(std::move(steps));

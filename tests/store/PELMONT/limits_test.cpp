@@ -1,6 +1,6 @@
 // The numbers the store gives out end where the columns or the records' fields end: an insert
-// that would need a number beyond them (accounts past 65,535, entries and categories past
-// 2,147,483,647, entries of one account and date past 65,535) is refused in words, nothing of
+// that would need a number beyond them (accounts past 65,535, categories past 32,767, entries
+// past 2,147,483,647, entries of one account and date past 65,535) is refused in words, nothing of
 // it is stored, and no record is given another's number or a cut one. The rows at the limits
 // are made directly in the database.
 #include <cstring>
@@ -60,13 +60,13 @@ TEST_F(PelmontTest, InsertsBeyondTheNumbersTheStoreKeepsAreRefusedInWords) {
        "SELECT COUNT(*) FROM ACCOUNTS", nullptr},
       {"the 65,535th account", "UPDATE ACCOUNTS SET RECORD_NUMBER = 65534", InsertAccount,
        nullptr, "SELECT MAX(RECORD_NUMBER) FROM ACCOUNTS", "65535"},
-      {"a category past the column",
-       "INSERT INTO CATEGORY VALUES (2147483647, 0, 'Last', 'Last', 1, 0, 0)", InsertCategory,
-       "The database holds the most categories it can number (2,147,483,647).",
+      {"the 32,768th category",
+       "INSERT INTO CATEGORY VALUES (32767, 0, 'Last', 'Last', 1, 0, 0)", InsertCategory,
+       "The database holds the most categories it can number (32,767).",
        "SELECT COUNT(*) FROM CATEGORY", nullptr},
       {"an entry naming the highest category",
-       std::string(kRow) + "(7, 1, 0, 0, 0, '2020-01-01', 1, 1, 1, 2147483647)", InsertCategory,
-       "The database holds the most categories it can number (2,147,483,647).",
+       std::string(kRow) + "(7, 1, 0, 0, 0, '2020-01-01', 1, 1, 1, 32767)", InsertCategory,
+       "The database holds the most categories it can number (32,767).",
        "SELECT COUNT(*) FROM CATEGORY", nullptr},
       {"an entry past the column", std::string(kRow) + "(2147483647, 1, 0, 0, 0, '2020-01-01', 1, 1, 1, 0)",
        [](USHORT a, std::string* w) { return InsertEntryOn("06-16-2020", a, w); }, 

@@ -189,10 +189,10 @@ void AddAccount(HWND hwnd, const DialogKind& kind) {
     Box(hwnd, szText, "Insert Error", MB_OKCANCEL | MB_QUERY);
     return;
   }
-  if (DBInsertAccount(&account) != 0) {
-    char szText[160];
-    std::snprintf(szText, sizeof szText, "Account %s with name %s could not be stored",
-                  account.Account_Holder, account.Account_Name);
+  if (const LONG rc = DBInsertAccount(&account); rc != 0) {
+    char szText[400];
+    std::snprintf(szText, sizeof szText, "Account %s with name %s could not be stored: %s",
+                  account.Account_Holder, account.Account_Name, InsertRefusalText(rc).c_str());
     Box(hwnd, StoreFailureText(szText).c_str(), "Database Error", MB_OK | MB_ERROR);
     return;
   }

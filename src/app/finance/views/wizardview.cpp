@@ -341,7 +341,8 @@ void Save(HWND hwnd, MAINWINDOWDATA* p) {
   char text[700];
   if (LONG rc = DBInsertAccount(&f.Account); rc != 0) {
     // Nothing was stored: the second page comes back with what was typed.
-    std::snprintf(text, sizeof text, "The account could not be added (error %d).", int(rc));
+    std::snprintf(text, sizeof text, "The account could not be added: %s",
+                  InsertRefusalText(rc).c_str());
     ErrorBox(StoreFailureText(text).c_str(), "Database Error");
     ReopenSecondPage(hwnd, p);
     return;
