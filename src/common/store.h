@@ -107,6 +107,12 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info);
 
 // Check and receipt images, kept against a register entry's number.
 LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref);
+// The same from a file the caller has open (read-only): the store reads up to ulLen bytes
+// from its start (with pread: the file's position is left alone) and never opens anything
+// by name; pszFileName only labels the image. The caller keeps and closes the file. A file
+// that is not a regular one, or holds more than 64 MiB, is refused. Not exported by
+// libPELMONT, whose callers name their images.
+LONG DBInsertChkImgFile(PSZ pszFileName, LONG lFile, ULONG ulLen, ULONG Account_Ref);
 LONG DBGetChkImg(ULONG Account_Ref, PSZ pszFileName);
 LONG DBGetChkCount(ULONG Account_Ref, USHORT* usCount);
 LONG DBDeleteChkImage(ULONG Account_Ref);

@@ -71,6 +71,10 @@ void ReportFailure(exchange::ImportSink& sink, std::string_view file, const std:
 std::string ImportFailureReason(LONG lResult) {
   if (lResult == 100) return "the account of a transfer could not be created";
   if (lResult == QIF_COMMIT_FAILED) return "the store could not keep what was read";
+  if (lResult == QIF_INTERRUPTED)
+    return "imported in part: the program was asked to end during the file; the entries "
+           "stored before stay";
+  if (lResult == -LONG(ERROR_NOT_ENOUGH_MEMORY)) return "not enough memory";
   if (lResult == -LONG(ERROR_OPEN_FAILED)) return "the file holds nothing a QIF file holds";
   if (lResult < 0) return exchange::FileErrorText(APIRET(-lResult));
   return "the store answered " + std::to_string(lResult);
@@ -81,12 +85,23 @@ bool ImportLine(exchange::ImportSink& sink, std::string_view line) {
   std::vector<std::string_view> f = exchange::CutAt(line, ',');
   if (f.size() < 2) return true;
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
+  // No account is made without a holder or a name (an account of a holder alone that the
+  // store already keeps, as a QIF account header makes it, still takes the file).
+  if (exchange::TrimBlanks(field(1)).empty()) {
+    ReportFailure(sink, field(0), "the line names no account holder; no account was made");
+    return false;
+  }
+  const bool bNamed = !exchange::TrimBlanks(field(2)).empty();
 
   ACCOUNT Account;
   std::memset(&Account, 0, sizeof Account);
   CopyText(Account.Account_Holder, field(1));
   CopyText(Account.Account_Name, field(2));
   if (DBSelectAccount(&Account) == 100) {
+    if (!bNamed) {
+      ReportFailure(sink, field(0), "the line names no account name; no account was made");
+      return false;
+    }
     std::memset(&Account, 0, sizeof Account);
     CopyText(Account.Account_Holder, field(1));
     CopyText(Account.Account_Name, field(2));
@@ -159,7 +174,8 @@ ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
       }
     }
   } catch (...) {
-    ReportFailure(sink, pszListFile ? pszListFile : "", "out of memory; the rest of the list is left");
+    ReportFailure(sink, pszListFile ? pszListFile : "",
+                  "not enough memory; the rest of the list is left");
     ++ulFailed;
   }
   return ulFailed;

@@ -8,6 +8,7 @@
 #include "csvtokens.h"
 #include "entryvalues.h"
 #include "fieldtext.h"
+#include "qifdate.h"
 #include "texthelpers.h"
 
 namespace exchange {
@@ -85,7 +86,8 @@ struct CsvParser {
     }
     if (unterminated) return Refuse("a quote is not closed", line);
 
-    if (!ReadDate(fields[0], Acc_Info.Acc_Date)) return Refuse(DATE_REFUSAL, fields[0]);
+    if (!ReadDate(WindowedYearDate(fields[0]), Acc_Info.Acc_Date))
+      return Refuse(DATE_REFUSAL, fields[0]);
     if (fields.size() > 1) CopyText(Acc_Info.Payee, fields[1]);
     if (fields.size() > 2) CopyText(Acc_Info.Memo, fields[2]);
     if (fields.size() > 3) {

@@ -76,6 +76,12 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
 std::vector<std::string_view> CutAt(std::string_view text, char sep) {
   std::vector<std::string_view> out;
   size_t start = 0;

@@ -27,6 +27,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The text without the blanks at its end.
 std::string_view TrimRight(std::string_view text);
+// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
 
 // The pieces of text between the separators sep (one piece more than separators).
 std::vector<std::string_view> CutAt(std::string_view text, char sep);

@@ -12,6 +12,10 @@
 #include "doserror.h"
 #include "textfile.h"
 
+// Set when a transaction's node or the credit-card statements' array could not be allocated
+// during one ParseOFX (the block readers answer 0 whatever happens).
+static thread_local bool bShortOfMemory = false;
+
 namespace {
 
 constexpr SHORT kMaxCCStatements = 0x7FFF;
@@ -270,6 +274,8 @@ LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1
       if (p) {
         *CCMsgSrSV1 = static_cast<BANKMSGSRSV1_STRUCT*>(p);
         capacity = grown;
+      } else {
+        bShortOfMemory = true;
       }
     }
     if (count < capacity) {
@@ -359,6 +365,7 @@ LONG GetBankTranList(PCSZ pszData, LONG lDataLen, BANKTRANLIST_STRUCT* list) {
     if (!close) break;
     PCSZ inner = open + sizeof kOpen - 1;
     auto* node = static_cast<STMTTRN_STRUCT*>(std::calloc(1, sizeof(STMTTRN_STRUCT)));
+    if (!node) bShortOfMemory = true;
     if (node) {
       if (inner < close) GetStmtTrn(inner, LONG(close - inner), node);
       if (tail)
@@ -409,6 +416,40 @@ void FreeOFXStatement(OFX_FILE_STRUCT* f) {
   std::memset(f, 0, sizeof *f);
 }
 
+// Whether the statement text ends before "</OFX>", or with a transaction list opened and not
+// closed before the next one opens or the text ends.
+static bool EndsInsideStatement(PCSZ data, LONG len) {
+  static const char kOpen[] = "<BANKTRANLIST>";
+  static const char kClose[] = "</BANKTRANLIST>";
+  PCSZ ofx = SearchFor("<OFX>", data, len, nullptr);
+  PCSZ end = data + len;
+  if (!ofx || !SearchFor("</OFX>", ofx, LONG(end - ofx), nullptr)) return true;
+  PCSZ pos = data;
+  while (pos < end) {
+    PCSZ open = SearchFor(kOpen, pos, LONG(end - pos), nullptr);
+    if (!open) return false;
+    PCSZ after = open + sizeof kOpen - 1;
+    if (after >= end) return true;
+    PCSZ close = SearchFor(kClose, after, LONG(end - after), nullptr);
+    if (!close) return true;
+    PCSZ next = SearchFor(kOpen, after, LONG(end - after), nullptr);
+    if (next && next < close) return true;
+    pos = close + sizeof kClose - 1;
+  }
+  return false;
+}
+
+std::string OfxOpenFailureText(LONG rc) {
+  if (rc == -LONG(OFX_INCOMPLETE))
+    return "It ends before its statement does (its transaction list is cut off): the file is "
+           "incomplete.";
+  if (rc == -LONG(ERROR_OPEN_FAILED)) return "It holds no OFX statement.";
+  if (rc == -LONG(ERROR_NOT_ENOUGH_MEMORY))
+    return "It is larger than " + std::to_string(OFX_MAX_FILE_SIZE >> 20) +
+           " MB, or there is not enough memory to read it.";
+  return std::string(DosErrorWords(APIRET(-rc))) + ".";
+}
+
 LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File) {
   if (!OFX_File) return 0;
   std::string text;
@@ -434,6 +475,10 @@ LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File) {
   PCSZ data = text.data();
   PCSZ ofx = SearchFor("<OFX>", data, len, nullptr);
   if (!ofx) return -LONG(ERROR_OPEN_FAILED);
+  bShortOfMemory = false;
+  // A file cut short (a download that broke off) is refused whole: a statement read up to
+  // the cut would show, and import, only some of its transactions.
+  if (EndsInsideStatement(data, len)) return -LONG(OFX_INCOMPLETE);
   GetOFXHeader(data, LONG(ofx - data), OFX_File);
   PCSZ ofxEnd = SearchFor("</OFX>", data, len, nullptr);
   if (!ofxEnd || ofxEnd < ofx) return 0;
@@ -446,6 +491,17 @@ LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File) {
   }
   if (Aggregate(r, "<BANKMSGSRSV1>", "</BANKMSGSRSV1>", true, &sub))
     GetBankMsgSrsV1(sub.p, sub.n, &OFX_File->OFX.BankMsgSrSV1);
-  ConvertStatementText(OFX_File);
+  // A transaction or statement left out for want of memory: the statement is not shown
+  // without it.
+  if (std::exchange(bShortOfMemory, false)) {
+    FreeOFXStatement(OFX_File);
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  try {
+    ConvertStatementText(OFX_File);
+  } catch (...) {
+    FreeOFXStatement(OFX_File);
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
   return 0;
 }

@@ -15,19 +15,27 @@
 // The largest statement file the reader takes (it holds the whole file in memory).
 #define OFX_MAX_FILE_SIZE 0x7FFFFF00u
 
+// ImportOFX's code (negated) for a file that ends before its statement does: "<OFX>" never
+// closed, or a transaction list ("<BANKTRANLIST>") opened and never closed.
+#define OFX_INCOMPLETE 38
+
 // Reads pszFileName into *OFX_File (which the caller hands over empty). Returns 0 when the
-// file holds "<OFX>" (the tree is filled as far as the file allows), the negated
+// file holds a whole statement (the tree is filled as far as the file allows), the negated
 // operating-system code when it cannot be read, -ERROR_NOT_ENOUGH_MEMORY for a file larger
-// than OFX_MAX_FILE_SIZE (refused before it is read), and -ERROR_OPEN_FAILED when it holds no
-// "<OFX>" (the tree stays empty). The texts of the transactions (and the account ids) are
+// than OFX_MAX_FILE_SIZE (refused before it is read) or memory that cannot be had,
+// -ERROR_OPEN_FAILED when it holds no "<OFX>" (the tree stays empty), and -OFX_INCOMPLETE
+// when it ends inside its statement (the tree is released and cleared). The texts of the transactions (and the account ids) are
 // converted to UTF-8 from the characters the header declares (CHARSET 1252 or ISO-8859-1;
 // others, or ENCODING UTF-8, are kept as they are) and cut at whole characters to their
 // fields.
 LONG ImportOFX(PCSZ pszFileName, OFX_FILE_STRUCT* OFX_File);
 
 // The same over the text of a statement file (as ReadTextFile gives it) instead of the file:
-// 0, or -ERROR_OPEN_FAILED when it holds no "<OFX>".
+// 0, -ERROR_OPEN_FAILED when it holds no "<OFX>", -OFX_INCOMPLETE, -ERROR_NOT_ENOUGH_MEMORY.
 LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File);
+
+// Why a statement file could not be opened, in words, for an ImportOFX result that is not 0.
+std::string OfxOpenFailureText(LONG rc);
 
 // Releases the transaction lists and the credit-card array of a statement and clears the
 // whole record.

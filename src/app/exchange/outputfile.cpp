@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,16 +90,34 @@ APIRET OutputFile::Open(PCSZ pszFileName) {
 
 void OutputFile::Write(std::string_view text) {
   if (error_ != 0 || fd_ < 0) return;
+  if (text.size() >= kFlushAt) {
+    Flush();
+    WriteAll(text.data(), text.size());
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= kFlushAt) Flush();
 }
 
 void OutputFile::Flush() {
-  if (error_ == 0 && !buffer_.empty()) {
-    ULONG written = 0;
-    error_ = DosWrite(HFILE(fd_), buffer_.data(), ULONG(buffer_.size()), &written);
-  }
+  WriteAll(buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+void OutputFile::WriteAll(const char* data, size_t size) {
+  // One call is offered at most 1 GiB: its count fits the 32-bit size a write takes.
+  constexpr size_t kMostAtOnce = size_t(1) << 30;
+  size_t done = 0;
+  while (error_ == 0 && done < size) {
+    ULONG written = 0;
+    const ULONG offered = ULONG(std::min(size - done, kMostAtOnce));
+    const APIRET rc = write_(HFILE(fd_), data + done, offered, &written);
+    done += std::min<size_t>(written, offered);
+    if (rc != 0)
+      error_ = rc;
+    else if (written == 0)
+      error_ = ERROR_DISK_FULL;  // a write that takes nothing would never end
+  }
 }
 
 APIRET OutputFile::Commit() {

@@ -11,19 +11,32 @@
 //
 // Errors are sticky: the first failure is kept, later writes do nothing, and Commit answers
 // it. An OutputFile that is destroyed without a successful Commit removes its temporary file.
+//
+// Sizes are counted in size_t: a text of 4 GiB or more is written whole. The bytes go out
+// through a write function that may take fewer than it is offered (a short write): writing
+// goes on from where it stopped until every byte is written, and a write that takes nothing
+// or fails is a failure that keeps the old file.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "dosfile.h"
 #include "os2types.h"
 
 namespace exchange {
 
 class OutputFile {
  public:
-  OutputFile() = default;
+  // Writes up to cbWrite bytes to the open file, setting *pcbActual to the number it took
+  // (which may be fewer: the rest is offered again); answers 0 or the failure's code.
+  // DosWrite unless another is given.
+  using WriteFunction = APIRET (*)(HFILE hFile, const void* pBuffer, ULONG cbWrite,
+                                   PULONG pcbActual);
+
+  explicit OutputFile(WriteFunction write = DosWrite) : write_(write) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -34,7 +47,7 @@ class OutputFile {
   // ERROR_FILENAME_EXCED_RANGE for a name the system refuses as too long.
   APIRET Open(PCSZ pszFileName);
 
-  // Appends text; buffered.
+  // Appends text; buffered (a large text is written at once, not copied).
   void Write(std::string_view text);
   // Appends text followed by CR LF.
   void Line(std::string_view text) {
@@ -59,8 +72,10 @@ class OutputFile {
 
  private:
   void Flush();
+  void WriteAll(const char* data, size_t size);
   void Discard();
 
+  WriteFunction write_;
   std::string name_;  // the final name
   std::string temp_;  // the temporary file beside it
   int fd_ = -1;

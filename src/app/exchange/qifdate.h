@@ -12,4 +12,9 @@ namespace exchange {
 // separator the month followed by "//". The caller cuts the result to its field.
 std::string QifDateText(std::string_view value);
 
+// A date of a CSV file with a two-digit year ("1/5/18", "01-05-99": one or two digits of
+// month and day, two of year, one separator) with the year in full by the same window:
+// "1/5/2018", "01-05-1999". Any other text is given back as it is.
+std::string WindowedYearDate(std::string_view text);
+
 }  // namespace exchange

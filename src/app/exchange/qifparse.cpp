@@ -91,8 +91,7 @@ void QifParser::ClearEntry() {
   entry_.Refusal.clear();
   entry_.Category.clear();
   entry_.bImageSeen = entry_.bImage = false;
-  entry_.szImage.clear();
-  entry_.ulImageSize = 0;
+  entry_.ulImage = 0;
 }
 
 // Refuses the record being read: nothing of it is stored, and the end report names it.
@@ -193,7 +192,7 @@ void QifParser::RegisterLine(char letter, std::string_view v) {
   ACC_INFO& info = entry_.Acc_Info;
   switch (letter) {
     case 'D':
-      CopyText(info.Acc_Date, QifDateText(v));
+      CopyText(info.Acc_Date, QifDateText(TrimBlanks(v)));
       if (!AcceptedDate(info.Acc_Date)) Refuse(DATE_REFUSAL, v);
       break;
     case 'T': info.Amount = Amount(v); break;
@@ -324,11 +323,13 @@ void QifParser::Line(std::string_view line, ULONG number) {
   std::string_view v = line.substr(1);
   if (letter == '!') {
     // A section ends: the handler stores its register entries first.
+    bOpenRecord_ = false;
     handler_.SectionEnds();
     if (!handler_.Stopped()) Header(v);
     return;
   }
   if (letter == '^' && section_ != kQifNone) bRecognised_ = true;
+  bOpenRecord_ = letter != '^' && section_ != kQifNone;
   switch (section_) {
     case kQifRegister: RegisterLine(letter, v); break;
     case kQifCategories: CategoryLine(letter, v); break;
@@ -340,6 +341,13 @@ void QifParser::Line(std::string_view line, ULONG number) {
   }
 }
 
+void QifParser::End() {
+  if (!bOpenRecord_ || handler_.Stopped()) return;
+  // Files from several banks end their last record without "^".
+  const ULONG last = ulLine_;
+  Line("^", last);
+}
+
 bool ParseQif(std::string_view text, QifHandler& handler) {
   QifParser parser(handler);
   // A byte-order mark is dropped, as a file's reading drops it.
@@ -348,6 +356,7 @@ bool ParseQif(std::string_view text, QifHandler& handler) {
   std::string_view line;
   ULONG number = 0;
   while (!handler.Stopped() && lines.Next(&line)) parser.Line(line, ++number);
+  parser.End();
   return parser.Recognised();
 }
 

@@ -35,11 +35,11 @@ struct QifEntry {
   std::vector<std::string> Addresses;  // A lines, each cut to 60 characters
   std::vector<SPLIT_INFO> Splits;      // memo and amount of each split
   std::vector<std::string> SplitCategories;  // the S line of each split
-  // The image of the entry's first I line, as the handler found it (QifHandler::Image).
+  // The image of the entry's first I line, as the handler found it (QifHandler::Image):
+  // ulImage is the handler's own number for the image it opened.
   bool bImageSeen = false;
   bool bImage = false;
-  std::string szImage;
-  ULONG ulImageSize = 0;
+  ULONG ulImage = 0;
   // Why the entry is refused ("line 7: not an amount: 12abc"), empty when it is not.
   std::string Refusal;
   bool bBankOrCard = false;  // a bank or credit-card register header came before
@@ -94,6 +94,9 @@ class QifParser {
 
   // One line of the file, without its line end; number counts from 1.
   void Line(std::string_view line, ULONG number);
+  // The end of the file: a record it cut off (lines read since the last "^") is taken as if
+  // "^" closed it.
+  void End();
   // Whether a section header or a record end was seen: the text is a QIF file.
   bool Recognised() const { return bRecognised_; }
 
@@ -123,6 +126,7 @@ class QifParser {
   SHORT section_ = kQifNone;
   bool bOption_ = false;
   bool bRecognised_ = false;
+  bool bOpenRecord_ = false;  // a line of a record was read since its last "^"
   ULONG ulLine_ = 0;
 };
 

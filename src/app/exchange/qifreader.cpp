@@ -17,6 +17,7 @@
 #include "globals.h"
 #include "imagefile.h"
 #include "importstore.h"
+#include "pmsignals.h"
 #include "qifparse.h"
 #include "store.h"
 #include "storewords.h"
@@ -28,6 +29,9 @@ namespace {
 using exchange::QifEntry;
 
 constexpr size_t kMaxImagePath = 255;
+// Images opened and not stored yet are at most this many: a section holding more is stored
+// in parts, each in date order (the store's order within a day stays the file's).
+constexpr size_t kMaxOpenImages = 128;
 
 void TodayPadded(char* field, size_t size) {
   DATETIME dt;
@@ -44,8 +48,7 @@ struct ReadEntry {
   ACC_INFO Acc_Info;
   std::vector<std::string> Addresses;
   bool bImage = false;
-  std::string szImage;
-  ULONG ulImageSize = 0;
+  ULONG ulImage = 0;  // its place in QifStore::Images
   std::vector<SPLIT_INFO> Splits;
   ULONG ulLine = 0;
 };
@@ -71,7 +74,12 @@ struct QifStore : exchange::QifHandler {
   ULONG ulTotRecords = 0;
   bool bStop = false;  // the store failed: nothing more is stored or read
   bool bEnd = false;   // the reading ends here; what was read before is still stored
+  bool bEnded = false;  // the program was asked to end: nothing more is stored or read
   LONG lResult = 0;
+
+  // The images of the entries in Pending, opened when their lines were read; an entry
+  // holds its image's place here.
+  std::vector<exchange::ImageFile> Images;
 
   // The register entries of the current section, read but not stored yet: a section's
   // entries are stored together, in date order, when the section ends.
@@ -166,11 +174,7 @@ struct QifStore : exchange::QifHandler {
 
   // L line of a register entry naming a transfer "[holder:name]".
   void Transfer(QifEntry& e, std::string_view value) {
-    std::string_view inner = value.substr(1);
-    if (!inner.empty()) inner.remove_suffix(1);
-    auto parts = exchange::CutAt(inner, ':');
-    std::string_view holder = parts[0];
-    std::string_view name = parts.size() > 1 ? parts[1] : std::string_view();
+    auto [holder, name] = TransferAccount(value);
     if (sCrossPost != 0) {
       e.Acc_Info.CrossAcc = 0;
       return;
@@ -236,7 +240,17 @@ struct QifStore : exchange::QifHandler {
 
   // The QifHandler side.
 
-  bool Stopped() const override { return bStop || bEnd; }
+  bool Stopped() const override { return bStop || bEnd || bEnded; }
+
+  // SIGTERM or SIGHUP: the import ends at the boundary of the entry being read or stored;
+  // what was committed stays.
+  bool EndAsked() {
+    if (!bEnded && platform::pm::EndRequested()) {
+      bEnded = true;
+      lResult = QIF_INTERRUPTED;
+    }
+    return bEnded;
+  }
 
   void SectionEnds() override { StorePending(); }
 
@@ -263,15 +277,22 @@ struct QifStore : exchange::QifHandler {
       case exchange::ImageLookup::kFound:
         break;
     }
-    e.szImage = std::move(image.path);
-    e.ulImageSize = image.size;
+    e.ulImage = ULONG(Images.size());
+    Images.push_back(std::move(image));
     e.bImage = true;
   }
 
   void Entry(QifEntry& e) override {
+    if (EndAsked()) return;
     ACC_INFO& info = e.Acc_Info;
     info.Account_Ref = Target.Record_Number;
     if (!e.Category.empty()) {
+      if (e.Category[0] == '[' && sCrossPost == 0 && !NamedAccount(e.Category)) {
+        Skipped.push_back(exchange::Refusal("line " + std::to_string(e.ulLine),
+                                            "a transfer to an account without a holder",
+                                            e.Category));
+        return;
+      }
       if (e.Category[0] == '[')
         Transfer(e, e.Category);
       else
@@ -286,6 +307,22 @@ struct QifStore : exchange::QifHandler {
     if (bStore) QueueEntry(e);
     ++ulTotRecords;
     sink->Progress(ulTotRecords);
+    if (Images.size() >= kMaxOpenImages) StorePending();
+  }
+
+  // Whether a transfer text "[holder:name]" names an account holder. "[Checking]" names the
+  // holder alone (the name stays empty, as an account header's N line without ':' does);
+  // "[]", "[" and "[:name]" name nobody, and no account is made for them.
+  static bool NamedAccount(std::string_view value) {
+    return !exchange::TrimBlanks(TransferAccount(value).first).empty();
+  }
+
+  // The holder and the account name of a transfer text "[holder:name]".
+  static std::pair<std::string_view, std::string_view> TransferAccount(std::string_view value) {
+    std::string_view inner = value.substr(1);
+    if (!inner.empty() && inner.back() == ']') inner.remove_suffix(1);
+    auto parts = exchange::CutAt(inner, ':');
+    return {parts[0], parts.size() > 1 ? parts[1] : std::string_view()};
   }
 
   // Keeps the entry just read until its section ends.
@@ -296,10 +333,7 @@ struct QifStore : exchange::QifHandler {
     Pending.PutNumber(ULONG(e.Addresses.size()));
     for (const std::string& line : e.Addresses) Pending.PutText(line);
     Pending.PutNumber(e.bImage ? 1 : 0);
-    if (e.bImage) {
-      Pending.PutText(e.szImage);
-      Pending.PutNumber(e.ulImageSize);
-    }
+    if (e.bImage) Pending.PutNumber(e.ulImage);
     Pending.PutNumber(ULONG(e.Splits.size()));
     for (const SPLIT_INFO& split : e.Splits) Pending.PutRecord(&split, sizeof split);
   }
@@ -310,12 +344,7 @@ struct QifStore : exchange::QifHandler {
     e->Addresses.resize(in.GetNumber());
     for (std::string& line : e->Addresses) line.assign(in.GetText());
     e->bImage = in.GetNumber() != 0;
-    e->szImage.clear();
-    e->ulImageSize = 0;
-    if (e->bImage) {
-      e->szImage.assign(in.GetText());
-      e->ulImageSize = in.GetNumber();
-    }
+    e->ulImage = e->bImage ? in.GetNumber() : 0;
     e->Splits.resize(in.GetNumber());
     for (SPLIT_INFO& split : e->Splits) in.GetRecord(&split, sizeof split);
   }
@@ -325,15 +354,37 @@ struct QifStore : exchange::QifHandler {
   // as if it were stored when read: a store keeps its register fastest in date order. A
   // failure stops the storing and the reading there. Reports name each entry's own line.
   void StorePending() {
-    if (Pending.empty()) return;
+    if (Pending.empty() || EndAsked()) {
+      Pending.Clear();
+      Images.clear();
+      return;
+    }
     const ULONG ulReadLine = ulLine;
     Pending.Drain([&](exchange::DatedEntries::Entry& in) {
+      if (EndAsked()) return false;
       Unpack(in, &Stored);
       ulLine = Stored.ulLine;
       StoreEntry(Stored);
       return !bStop;
     });
+    Images.clear();
     ulLine = ulReadLine;
+  }
+
+  // The entry's image, from the file opened when its line was read.
+  void StoreImage(ReadEntry& e, ULONG ulRecord) {
+    if (e.ulImage >= Images.size()) return;
+    std::string why;
+    LONG rc = 0;
+    switch (exchange::StoreImage(&Images[e.ulImage], ulRecord, &why, &rc)) {
+      case exchange::ImageStore::kStored: ++*usChkImgs; break;
+      case exchange::ImageStore::kChanged: exchange::ReportImageRefused(*sink, why); break;
+      case exchange::ImageStore::kFailed:
+        Skipped.push_back(exchange::Refusal("line " + std::to_string(e.ulLine),
+                                            "the image was not stored: " + StoreCodeText(rc),
+                                            Images[e.ulImage].text));
+        break;
+    }
   }
 
   void StoreEntry(ReadEntry& e) {
@@ -342,11 +393,10 @@ struct QifStore : exchange::QifHandler {
     char szError[512] = "";
     if (const LONG rc = DBInsertAccountInfo(&entry, 1, szError); rc != 0) {
       szError[sizeof szError - 1] = '\0';
-      // A store that gives no text is reported all the same: the reading stops here.
-      const std::string fallback = std::string("The entry of ") + entry.Acc_Date +
-                                   " could not be stored: " + StoreCodeText(rc) + ".";
-      ShowStoreError(szError, fallback.c_str());
-      bStop = true;
+      // The store refused this entry (one past the numbers it can give, a rule of the
+      // database): it is named in the end report and the next one is tried.
+      Skipped.push_back(exchange::Refusal("line " + std::to_string(e.ulLine),
+                                          exchange::StoreRefusal(szError, rc), entry.Payee));
       return;
     }
     if (entry.CrossAcc != 0 && sCrossPost == 0) StoreMirror(entry, Acc_Info1);
@@ -362,7 +412,7 @@ struct QifStore : exchange::QifHandler {
       Commit();
     }
     if (e.bImage) {
-      if (DBInsertChkImg(e.szImage.data(), e.ulImageSize, entry.Record_Number) == 0) ++*usChkImgs;
+      StoreImage(e, entry.Record_Number);
       Commit();
     }
     for (SPLIT_INFO& s : e.Splits) {
@@ -521,6 +571,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
       r.ulLine = lines.LineNumber();
       parser->Line(line, r.ulLine);
     }
+    if (lines.Error() == 0) parser->End();
     if (!r.bStop) r.StorePending();
     ReportRefused(sink, pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());

@@ -28,9 +28,13 @@
 // Returns 0 when the file was read (also when the store is not connected or the target
 // account does not exist: nothing is read then), the negated operating-system code when the
 // file cannot be read or holds nothing a QIF file holds, 100 when the account of a transfer
-// cannot be created, QIF_COMMIT_FAILED when the store could not keep what was read.
+// cannot be created, QIF_COMMIT_FAILED when the store could not keep what was read,
+// QIF_INTERRUPTED when the program was asked to end during the file.
 // ImportQIF's answer when the store refused a commit (the reading stopped there).
 #define QIF_COMMIT_FAILED 29
+// ImportQIF's answer when SIGTERM or SIGHUP asked the program to end during the file: the
+// import stopped at an entry's boundary, what was committed stays.
+#define QIF_INTERRUPTED 30
 
 namespace exchange {
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,

@@ -7,16 +7,20 @@
 
 #include "csvfile.h"
 #include "datedentries.h"
+#include "doserror.h"
 #include "fieldtext.h"
 #include "imagefile.h"
 #include "importstore.h"
 #include "store.h"
+#include "storewords.h"
 #include "texthelpers.h"
 
 namespace exchange {
 
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, ImportSink& sink) {
+namespace {
+
+LONG ImportReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
+                    USHORT* usWithdrawals, ImportSink& sink) {
   USHORT usDummy[2] = {0, 0};
   if (usDeposits == nullptr) usDeposits = &usDummy[0];
   if (usWithdrawals == nullptr) usWithdrawals = &usDummy[1];
@@ -81,16 +85,20 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
     };
 
     if (r.bHead) {
-      if (insert(&r.Head) && !r.Image.empty()) {
-        ImageFile image;
-        switch (FindImageInside(folder, r.Image, "the receipts file", &image)) {
-          case ImageLookup::kFound:
-            DBInsertChkImg(image.path.data(), image.size, r.Head.Record_Number);
-            break;
-          case ImageLookup::kRefused:
-            ReportImageRefused(sink, image.why);
-            break;
-          case ImageLookup::kMissing:
+      // The image is opened and checked first; the store takes it from that open file.
+      ImageFile image;
+      if (!r.Image.empty() &&
+          FindImageInside(folder, r.Image, "the receipts file", &image) == ImageLookup::kRefused)
+        ReportImageRefused(sink, image.why);
+      if (insert(&r.Head) && image.IsOpen()) {
+        std::string why;
+        LONG rc = 0;
+        switch (StoreImage(&image, r.Head.Record_Number, &why, &rc)) {
+          case ImageStore::kStored: break;
+          case ImageStore::kChanged: ReportImageRefused(sink, why); break;
+          case ImageStore::kFailed:
+            refused.push_back(Refusal(where, "the image was not stored: " + StoreCodeText(rc),
+                                      r.Image));
             break;
         }
       }
@@ -106,6 +114,17 @@ LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposi
   const bool kept = KeepImportedEntries(sink, pszFileName);
   ReportRefused(sink, pszFileName, refused);
   return kept ? 0 : CSV_COMMIT_FAILED;
+}
+
+}  // namespace
+
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
+                            USHORT* usWithdrawals, ImportSink& sink) {
+  try {
+    return ImportReceipts(pszFileName, Account, usDeposits, usWithdrawals, sink);
+  } catch (...) {
+    return -LONG(ERROR_NOT_ENOUGH_MEMORY);
+  }
 }
 
 }  // namespace exchange

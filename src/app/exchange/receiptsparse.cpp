@@ -78,8 +78,32 @@ void ParseRow(std::string_view line, SAMS_CLUB_STRUCT* row) {
   }
 }
 
-// A money text of the file: "(...)" marks the other direction; leading '$' are skipped; an
-// empty text is 0. Sets the value in cents and whether it was in parentheses; answers what
+bool Digits(std::string_view s);
+
+// The money text without its thousands separators, when each comma stands between groups of
+// three digits before the decimal point ("1,299.99", "12,345"); any other comma ("1,2",
+// "1,2345", "12.3,4") leaves the text as it is, for the amount rule to refuse.
+std::string WithoutThousands(std::string_view t) {
+  if (t.find(',') == std::string_view::npos) return std::string(t);
+  const size_t point = t.find('.');
+  std::string_view whole = t.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : t.substr(point);
+  if (!whole.empty() && whole.front() == '-') whole.remove_prefix(1);
+  if (fraction.find(',') != std::string_view::npos) return std::string(t);
+  const std::vector<std::string_view> groups = CutAt(whole, ',');
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const bool fits = i == 0 ? groups[i].size() >= 1 && groups[i].size() <= 3
+                             : groups[i].size() == 3;
+    if (!fits || !Digits(groups[i])) return std::string(t);
+  }
+  std::string out;
+  for (char c : t)
+    if (c != ',') out.push_back(c);
+  return out;
+}
+
+// A money text of the file: "(...)" marks the other direction; leading '$' are skipped;
+// thousands separators are taken out; an empty text is 0. Sets the value in cents and whether it was in parentheses; answers what
 // the amount rule says of the rest.
 AmountCheck Cents(const char* text, long long* cents, bool* parenthesised) {
   std::string_view t(text);
@@ -90,7 +114,7 @@ AmountCheck Cents(const char* text, long long* cents, bool* parenthesised) {
   }
   while (!t.empty() && t.front() == '$') t.remove_prefix(1);
   double amount = 0;
-  const AmountCheck check = ReadAmount(t, &amount);
+  const AmountCheck check = ReadAmount(WithoutThousands(t), &amount);
   *cents = std::llround(amount * 100.0);  // within the stores' range: no overflow
   return check;
 }

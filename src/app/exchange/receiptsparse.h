@@ -21,12 +21,13 @@ typedef struct _SAMS_CLUB_STRUCT {
   CHAR szItemNumber[15];
   CHAR szName[60];
   CHAR szQuantity[5];
-  CHAR szPrice[10];  // "(...)" is a refund
+  // Money values hold thousands separators ("$1,299.99"): wide enough for "($1,234,567.89)".
+  CHAR szPrice[20];  // "(...)" is a refund
   CHAR szTaxFlag[5];
   CHAR szTaxRate[10];
-  CHAR szSalesTax[10];
-  CHAR szSubTotal[10];
-  CHAR szTotal[10];
+  CHAR szSalesTax[20];
+  CHAR szSubTotal[20];
+  CHAR szTotal[20];
 } SAMS_CLUB_STRUCT;
 
 // 1 when pszFileName starts with the byte-order mark and its first line holds exactly the 14

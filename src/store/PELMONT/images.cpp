@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "imagebytes.h"
 #include "pgsession.h"
 #include "register_ops.h"
 #include "store.h"
@@ -17,8 +18,6 @@
 namespace pelmont {
 
 namespace {
-
-constexpr std::uint64_t kMaxImage = std::uint64_t(64) << 20;
 
 // Opens path for reading when it is a regular file (a FIFO or device never blocks the open).
 int OpenImage(const char* path, struct stat* st) {
@@ -30,28 +29,6 @@ int OpenImage(const char* path, struct stat* st) {
     return -1;
   }
   return fd;
-}
-
-// The whole file, when it is a regular file of at most 64 MiB that can be read.
-bool ReadImage(const char* path, std::string* bytes) {
-  struct stat st {};
-  const int fd = OpenImage(path, &st);
-  if (fd < 0) return false;
-  bool ok = std::uint64_t(st.st_size) <= kMaxImage;
-  if (ok) bytes->resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (ok && done < bytes->size()) {
-    const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;  // a file that got shorter meanwhile: what it holds now
-      bytes->resize(done);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Writes the bytes into path, creating or replacing the file (readable by its owner only, as
@@ -70,6 +47,20 @@ bool WriteImage(const char* path, const char* data, std::size_t size) {
   return ::close(fd) == 0 && ok;
 }
 
+// Stores the bytes of the open file lFile (up to ulLen) as an image of entry, inside the
+// current unit of work.
+bool ImportOpenImage(LONG lFile, ULONG ulLen, ULONG entry) {
+  std::string bytes;
+  if (ReadImageBytes(lFile, ulLen, &bytes) != 0) return false;
+  Params p;
+  p.Int(entry).Bytes(std::move(bytes));
+  Result r = Exec(
+      "INSERT INTO CHECKIMG(ACCOUNT_REF, CHKIMG) "
+      "VALUES($1::integer, lo_from_bytea(0, $2::bytea))",
+      p);
+  return CommandOk(r.get());
+}
+
 }  // namespace
 
 bool ImageFileUsable(const char* path) {
@@ -81,15 +72,12 @@ bool ImageFileUsable(const char* path) {
 }
 
 bool ImportImage(const char* path, ULONG entry) {
-  std::string bytes;
-  if (!ReadImage(path, &bytes)) return false;
-  Params p;
-  p.Int(entry).Bytes(std::move(bytes));
-  Result r = Exec(
-      "INSERT INTO CHECKIMG(ACCOUNT_REF, CHKIMG) "
-      "VALUES($1::integer, lo_from_bytea(0, $2::bytea))",
-      p);
-  return CommandOk(r.get());
+  struct stat st {};
+  const int fd = OpenImage(path, &st);
+  if (fd < 0) return false;
+  const bool ok = ImportOpenImage(fd, IMAGE_MAX_BYTES, entry);
+  ::close(fd);
+  return ok;
 }
 
 long DeleteImages(ULONG entry) {
@@ -115,13 +103,23 @@ using namespace pelmont;
 
 extern "C" {
 
-// Stores the bytes of pszFileName as an image of the entry numbered Account_Ref. The whole
-// file is read; ulLen is not needed.
+// Stores the bytes of pszFileName as an image of the entry numbered Account_Ref: the file is
+// opened once and its whole content read from that open file; ulLen is not needed.
 LONG DBInsertChkImg(PSZ pszFileName, ULONG, ULONG Account_Ref) {
+  struct stat st {};
+  const int fd = OpenImage(pszFileName, &st);
+  if (fd < 0) return DB_NOT_FOUND;
+  const LONG rc = DBInsertChkImgFile(pszFileName, fd, IMAGE_MAX_BYTES, Account_Ref);
+  ::close(fd);
+  return rc;
+}
+
+// Stores up to ulLen bytes of the open file lFile (never opened by name here).
+LONG DBInsertChkImgFile(PSZ, LONG lFile, ULONG ulLen, ULONG Account_Ref) {
   return Guarded([&]() -> LONG {
     Call unit;
     if (!unit.Started()) return DB_NOT_FOUND;
-    if (!ImportImage(pszFileName, Account_Ref)) return DB_NOT_FOUND;
+    if (!ImportOpenImage(lFile, ulLen, Account_Ref)) return DB_NOT_FOUND;
     return unit.Keep() ? 0 : DB_NOT_FOUND;
   });
 }

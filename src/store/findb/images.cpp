@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "doserror.h"
 #include "findb_internal.h"
+#include "imagebytes.h"
 #include "sortedindex.h"
 #include "store.h"
 
 using namespace findb;
 
 namespace {
-
-const uint64_t kMaxImage = uint64_t(64) << 20;  // an image source is at most 64 MiB
 
 ULONG RefOf(const CHKIMG_IDX& e) { return e.Account_Ref; }
 
@@ -29,46 +29,11 @@ const char* BaseName(const char* path) {
   return base;
 }
 
-// Reads up to len bytes of a regular file, opened read-only.
-APIRET ReadSource(const char* path, ULONG len, std::vector<uint8_t>* bytes) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  struct stat st;
-  APIRET rc = NO_ERROR;
-  if (fstat(fd, &st) != 0) rc = DosErrorFromErrno(errno);
-  else if (!S_ISREG(st.st_mode)) rc = ERROR_ACCESS_DENIED;
-  else if (uint64_t(st.st_size) > kMaxImage) rc = ERROR_INVALID_PARAMETER;
-  if (!rc) {
-    size_t want = size_t(std::min<uint64_t>(len, uint64_t(st.st_size)));
-    bytes->resize(want);
-    size_t got = 0;
-    while (got < want) {
-      ssize_t r = read(fd, bytes->data() + got, want - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        rc = r < 0 ? DosErrorFromErrno(errno) : ERROR_INVALID_ACCESS;
-        break;
-      }
-      got += size_t(r);
-    }
-  }
-  close(fd);
-  return rc;
-}
-
-}  // namespace
-
-extern "C" {
-
-static LONG DBInsertChkImgBody(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
-  if (!Connected()) return ERROR_INVALID_HANDLE;
-  if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
-  std::vector<uint8_t> bytes;
-  APIRET rc = ReadSource(pszFileName, ulLen, &bytes);
-  if (rc) return LONG(rc);
+// Appends the image's bytes to ChkImg.dat and indexes them under the entry's number.
+LONG InsertImageBytes(const char* pszFileName, const std::string& bytes, ULONG Account_Ref) {
   Call call;
   uint64_t start;
-  rc = RawSize(kChkImgDat, &start);
+  APIRET rc = RawSize(kChkImgDat, &start);
   if (rc) return LONG(call.Fail(rc));
   if (start + bytes.size() > 0xFFFFFFFFull) return LONG(call.Fail(ERROR_FILE_TOO_LARGE));
   CHKIMG_IDX e;
@@ -88,8 +53,37 @@ static LONG DBInsertChkImgBody(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) 
   return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+// An image the user named (the entry form's file): opened once, read-only, and stored from
+// that open file.
+static LONG DBInsertChkImgBody(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
+  if (!Connected()) return ERROR_INVALID_HANDLE;
+  if (!pszFileName || !pszFileName[0]) return ERROR_FILE_NOT_FOUND;
+  const int fd = open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return LONG(DosErrorFromErrno(errno));
+  const LONG rc = DBInsertChkImgFile(pszFileName, fd, ulLen, Account_Ref);
+  close(fd);
+  return rc;
+}
+
 LONG DBInsertChkImg(PSZ pszFileName, ULONG ulLen, ULONG Account_Ref) {
   return Guarded([&] { return DBInsertChkImgBody(pszFileName, ulLen, Account_Ref); });
+}
+
+static LONG DBInsertChkImgFileBody(PSZ pszFileName, LONG lFile, ULONG ulLen, ULONG Account_Ref) {
+  if (!Connected()) return ERROR_INVALID_HANDLE;
+  std::string bytes;
+  const APIRET rc = ReadImageBytes(lFile, ulLen, &bytes);
+  if (rc) return LONG(rc);
+  return InsertImageBytes(pszFileName ? pszFileName : "", bytes, Account_Ref);
+}
+
+LONG DBInsertChkImgFile(PSZ pszFileName, LONG lFile, ULONG ulLen, ULONG Account_Ref) {
+  return Guarded(
+      [&] { return DBInsertChkImgFileBody(pszFileName, lFile, ulLen, Account_Ref); });
 }
 
 static LONG DBGetChkImgBody(ULONG Account_Ref, PSZ pszFileName) {

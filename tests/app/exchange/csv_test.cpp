@@ -145,6 +145,22 @@ TEST_F(CsvTest, EveryLineIsStoredAsMeantOrRefusedWithItsReason) {
   EXPECT_EQ(img_, 7);
 }
 
+// Two-digit years take the program's window, as the QIF reader's do: 80-99 are 19xx, 00-79
+// are 20xx.
+TEST_F(CsvTest, TwoDigitYearsTakeTheWindow) {
+  ACCOUNT a = MakeAccount("Short", "Years");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import("1/5/18,Eighteen,,1\r\n12-31-85,Eighty-five,,1\r\n2/1/79,Seventy-nine,,1\r\n"
+                   "3/1/00,Zero,,1\r\n",
+                   &a),
+            0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  std::vector<std::string> dates;
+  for (const ACC_INFO& e : Register(a.Record_Number)) dates.push_back(e.Acc_Date);
+  EXPECT_EQ(dates, (std::vector<std::string>{"12-31-1985", "03-01-2000", "01-05-2018",
+                                             "02-01-2079"}));
+}
+
 // Blank lines count in the numbers the report gives; an entry the store refuses is named
 // and counts as neither deposit nor withdrawal.
 TEST_F(CsvTest, StoreRefusalsAreReportedAndNotCounted) {

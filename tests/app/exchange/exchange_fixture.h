@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct StoreRecorder {
   int failCommitAt = 0;  // the n-th DBCommit (from 1) fails; 0 none
   bool failBudgets = false;  // DBInsertBudget fails
   int accountInserts = 0;  // DBInsertAccount calls
+  // Runs before every DBInsertAccountInfo reaches the store (its number, from 1).
+  std::function<void(int)> beforeEntryInsert;
   void Reset() { *this = StoreRecorder(); }
 };
 extern StoreRecorder g_rec;

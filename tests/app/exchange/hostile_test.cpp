@@ -120,10 +120,10 @@ TEST_F(HostileQif, CategoryPathsLongerThanAFullNameAreRefusedWhole) {
 }
 
 // An image path is taken inside the QIF file's folder only, as a regular file of at most
-// 64 MiB: absolute paths, paths that leave the folder, links that lead out of it (to the user's
-// 0600 secret, to a device), pipes and folders are refused with the reason and the entry is
-// stored without them; a link inside the folder and the user's 0600 file are stored with their
-// bytes; a missing file is passed over in silence.
+// 64 MiB reached without a link: absolute paths, paths that leave the folder, links in any part
+// of the path (out of it to the user's 0600 secret or a device, or inside it), pipes and
+// folders are refused with the reason and the entry is stored without them; the user's 0600
+// file is stored with its bytes; a missing file is passed over in silence.
 TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
   std::filesystem::create_directory("stmt");
   WriteFile("stmt/check.jpg", std::string(100, 'c'));
@@ -147,17 +147,16 @@ TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
                         "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
       {"./sub/../check.jpg", "", "cccccccccccccccccccccccccccccccccccccccccccccccccc"
                                  "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
-      {"inside.jpg", "", "cccccccccccccccccccccccccccccccccccccccccccccccccc"
-                         "cccccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"inside.jpg", "inside.jpg goes through a link", nullptr},
       {"mine.jpg", "", "mine"},
       {"missing.jpg", "", nullptr},
       {"/etc/hostname", "absolute", nullptr},
       {"C:\\checks\\1.jpg", "absolute", nullptr},
       {"../outside.jpg", "leaves the QIF file's folder", nullptr},
       {"..\\outside.jpg", "leaves the QIF file's folder", nullptr},
-      {"etc/passwd", "leads out of the QIF file's folder", nullptr},
-      {"secret.jpg", "secret.jpg leads out of the QIF file's folder", nullptr},
-      {"null.jpg", "null.jpg leads out of the QIF file's folder", nullptr},
+      {"etc/passwd", "etc/passwd goes through a link", nullptr},
+      {"secret.jpg", "secret.jpg goes through a link", nullptr},
+      {"null.jpg", "null.jpg goes through a link", nullptr},
       {"fifo.jpg", "fifo.jpg is a pipe (FIFO)", nullptr},
       {"dir", "dir is a folder", nullptr},
   };
@@ -189,6 +188,63 @@ TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_fifo("stmt/fifo.jpg"));
+}
+
+// The image is opened when its line is read and the store takes it from that open file. When
+// the path is swapped between that check and the store call (here: as its entry is stored)
+// for a link out of the folder, a pipe, a folder, or a folder of its path for a link, the
+// entry is stored without the image and the report names it; the outside file's bytes never
+// reach the store.
+TEST_F(HostileQif, AnImageSwappedAfterItsCheckIsNotStored) {
+  namespace fs = std::filesystem;
+  fs::create_directory("stmt");
+  fs::create_directory("elsewhere");
+  WriteFile("secret", "password hashes");
+  WriteFile("elsewhere/check.jpg", "outside");
+  WriteFile("stmt/in.qif",
+            CrLf({"!Type:Bank", "D1/5/2003", "T-1", "Iscans/check.jpg", "^"}));
+  struct Case {
+    const char* what;
+    const char* swapped;  // what is replaced: the image or its folder
+    void (*swap)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"link", "stmt/scans/check.jpg",
+       [](const std::string& p) { fs::create_symlink("../../secret", p); }, "is now a link"},
+      {"pipe", "stmt/scans/check.jpg",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is now a pipe (FIFO)"},
+      {"folder", "stmt/scans/check.jpg", [](const std::string& p) { fs::create_directory(p); },
+       "is now a folder"},
+      {"folder link", "stmt/scans",
+       [](const std::string& p) { fs::create_directory_symlink("../elsewhere", p); },
+       "now goes through a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("stmt/scans");
+    fs::create_directory("stmt/scans");
+    WriteFile("stmt/scans/check.jpg", "checked");
+    const std::string swapped = c.swapped;
+    g_rec.beforeEntryInsert = [&](int) {
+      fs::remove_all(swapped);
+      c.swap(swapped);
+    };
+    ACCOUNT a = Named("Home", "Checking");
+    USHORT d = 0, w = 0, i = 0;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(ImportQIF("stmt/in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    g_rec.beforeEntryInsert = nullptr;
+    EXPECT_THAT(messages, HasSubstr(std::string("scans/check.jpg ") + c.reason)) << messages;
+    EXPECT_EQ(i, 0);
+    auto rows = Register(target_.Record_Number);
+    ASSERT_FALSE(rows.empty());
+    USHORT count = 7;
+    DBGetChkCount(rows.back().Record_Number, &count);
+    EXPECT_EQ(count, 0) << "the entry is stored without the image";
+  }
+  fs::remove_all("stmt/scans");
 }
 
 // The reader takes a file line by line: a line without an end that is longer than any record

@@ -112,12 +112,42 @@ TEST(OfxReader, SeveralCreditCardStatementsAndABankStatement) {
   ASSERT_EQ(List(bank).size(), 1u);
 }
 
+// A file that ends before its statement does (a download broken off) is refused whole as
+// incomplete, in words: cut anywhere inside its transaction list, or before "</OFX>". A whole
+// statement without transactions still opens.
 TEST(OfxReader, TruncatedAndMissingFiles) {
-  Statement cut(Fixture("ofx/truncated.ofx"));  // no "</OFX>": the header only
-  EXPECT_EQ(cut.rc, 0);
-  EXPECT_STREQ(cut.f.Version, "102");
-  EXPECT_STREQ(cut.f.OFX.SignOnMsg.SONRS.FI.Org, "");
+  Statement cut(Fixture("ofx/truncated.ofx"));  // no "</OFX>"
+  EXPECT_EQ(cut.rc, -LONG(OFX_INCOMPLETE));
+  EXPECT_STREQ(cut.f.Version, "");
   EXPECT_EQ(cut.f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn, nullptr);
+  EXPECT_THAT(OfxOpenFailureText(cut.rc), ::testing::HasSubstr("incomplete"));
+
+  std::ifstream in(Fixture("real/ofx/ofxparse-bank_medium.ofx"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  const size_t list = whole.find("<BANKTRANLIST>"), listEnd = whole.find("</BANKTRANLIST>");
+  ASSERT_NE(list, std::string::npos);
+  ASSERT_NE(listEnd, std::string::npos);
+  for (size_t at : {list + 5, list + 14, (list + listEnd) / 2, listEnd + 3}) {
+    OFX_FILE_STRUCT f;
+    std::memset(&f, 0, sizeof f);
+    EXPECT_EQ(ParseOFX(whole.substr(0, at), &f), -LONG(OFX_INCOMPLETE)) << "cut at " << at;
+    EXPECT_EQ(f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn, nullptr);
+    FreeOFXStatement(&f);
+  }
+  // Cut inside the list and then closed by a later part of the file: still incomplete.
+  OFX_FILE_STRUCT f;
+  std::memset(&f, 0, sizeof f);
+  EXPECT_EQ(ParseOFX(whole.substr(0, (list + listEnd) / 2) + whole.substr(list), &f),
+            -LONG(OFX_INCOMPLETE));
+  FreeOFXStatement(&f);
+  const std::string empty =
+      "OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1"
+      "</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101</BANKTRANLIST></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1></OFX>\n";
+  std::memset(&f, 0, sizeof f);
+  EXPECT_EQ(ParseOFX(empty, &f), 0);
+  EXPECT_STREQ(f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankAcctFrom.AcctID, "1");
+  FreeOFXStatement(&f);
 
   Statement missing("no/such.ofx");
   EXPECT_EQ(missing.rc, -LONG(ERROR_FILE_NOT_FOUND));

@@ -1,7 +1,9 @@
 // The file every writer of the program goes through, against what may already lie at its
 // name: what is written, what is left alone, what is answered and how the reason reads.
 #include <gmock/gmock.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -163,6 +165,72 @@ TEST_F(OutputFileTest, WhatLiesAtTheNameIsReplacedWholeOrLeftAlone) {
     if (c.rc != 0) EXPECT_EQ(exchange::FileErrorReason(rc, c.file.c_str()), c.reason);
     c.after();
     EXPECT_THAT(Leftovers(known), ::testing::IsEmpty()) << "a temporary file stayed behind";
+  }
+}
+
+// A write that takes at most 1 MiB a call and stores nothing: it moves the file's end instead,
+// so a text past 4 GiB costs neither disk nor memory (the file is left sparse). Past
+// g_failFrom bytes it fails as a full disk.
+unsigned long long g_calls = 0;
+unsigned long long g_failFrom = ~0ull;
+APIRET SparseMiB(HFILE hFile, const void*, ULONG cbWrite, PULONG pcbActual) {
+  *pcbActual = 0;
+  ++g_calls;
+  const int fd = int(hFile);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return ERROR_INVALID_HANDLE;
+  ULONG take = std::min<ULONG>(cbWrite, 1u << 20);
+  if ((unsigned long long)at + take > g_failFrom)
+    take = ULONG(g_failFrom > (unsigned long long)at ? g_failFrom - at : 0);
+  if (take == 0) return ERROR_DISK_FULL;
+  if (::ftruncate(fd, at + off_t(take)) != 0 || ::lseek(fd, take, SEEK_CUR) < 0)
+    return ERROR_DISK_FULL;
+  *pcbActual = take;
+  return NO_ERROR;
+}
+
+// A text of 4 GiB and more (mapped, never touched: no such buffer is in memory) is written
+// whole through short writes, and replaces the old file only once all of it is written; a
+// write that fails past 4 GiB keeps the old file.
+TEST_F(OutputFileTest, ATextPastFourGibIsWrittenWholeThroughShortWrites) {
+  const size_t kFour = size_t(4) << 30;
+  for (size_t size : {kFour, kFour + 3}) {
+    SCOPED_TRACE(size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    const std::string_view text(static_cast<const char*>(map), size);
+    WriteFile("big.dat", "old");
+    std::set<std::string> known;
+    for (const auto& e : fs::directory_iterator(".")) known.insert(e.path().filename().string());
+
+    g_failFrom = kFour;  // the disk fills past 4 GiB
+    {
+      exchange::OutputFile out(SparseMiB);
+      ASSERT_EQ(out.Open("big.dat"), 0u);
+      out.Write("head");
+      out.Write(text);
+      EXPECT_EQ(out.Commit(), APIRET(ERROR_DISK_FULL));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("big.dat", &st), 0);
+    ASSERT_EQ(st.st_size, 3) << "the old file was replaced";
+    EXPECT_EQ(ReadFile("big.dat"), "old");
+    EXPECT_THAT(Leftovers(known), ::testing::IsEmpty());
+
+    g_failFrom = ~0ull;
+    g_calls = 0;
+    exchange::OutputFile out(SparseMiB);
+    ASSERT_EQ(out.Open("big.dat"), 0u);
+    out.Write("head");
+    out.Write(text);
+    ASSERT_EQ(out.Commit(), 0u);
+    ASSERT_EQ(::stat("big.dat", &st), 0);
+    EXPECT_EQ(size_t(st.st_size), size + 4);
+    EXPECT_GE(g_calls, (size >> 20) + 1);  // no call took more than 1 MiB
+    EXPECT_THAT(Leftovers(known), ::testing::IsEmpty());
+    ::unlink("big.dat");
+    ::munmap(map, size);
   }
 }
 

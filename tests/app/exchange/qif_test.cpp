@@ -44,7 +44,7 @@ TEST(QifDate, Table) {
       {"1/5/1999", "1/5/1999"},
       {"12/31/2001", "12/31/2001"},
       {"1/5\\07", "1/5/2007"},
-      {"1/5/99  ", "1/5/9900"},
+      {"1/5/99  ", "1/5/9900"},  // the reader takes the blanks around a date away first
       {"20240101", "//"},
       {"1/5", "1//"},
       {"123456/1/5", "123456/1/5"},  // overlong pieces kept; the field cuts at 10
@@ -454,6 +454,77 @@ TEST_F(QifTest, ResultsOfFilesThatCannotBeRead) {
   EXPECT_EQ(ImportQIF("one.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   lDBConnected = 0;
   EXPECT_TRUE(Register(target_.Record_Number).empty());
+}
+
+// Files as banks write them: a last record that the end of the file closes instead of "^" is
+// stored; blanks around a date are not part of it.
+TEST_F(QifTest, ARecordCutOffByTheEndOfTheFileAndBlanksAroundDates) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> dates;  // of the stored entries, in register order
+  } cases[] = {
+      {"no ^ at the end", "!Type:Bank\r\nD1/5/2003\r\nT-1\r\n^\r\nD1/6/2003\r\nT-2",
+       {"01-05-2003", "01-06-2003"}},
+      {"no ^, line end", "!Type:Bank\nD1/6/2003\nT-2\nPLast\n", {"01-06-2003"}},
+      {"blanks after the year", CrLf({"!Type:Bank", "D1/5/99   ", "T-1", "^"}), {"01-05-1999"}},
+      {"blanks and a tab around", CrLf({"!Type:Bank", "D \t12/19/18 ", "T-1", "^"}),
+       {"12-19-2018"}},
+      {"a header alone", CrLf({"!Type:Bank"}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ACCOUNT a = MakeAccount("Cut", c.what);
+    WriteFile("cut.qif", c.content);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(ImportQIF("cut.qif", &a, &n_.dep, &n_.wd, &n_.img, NULLHANDLE, 0, 0, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::vector<std::string> dates;
+    for (const ACC_INFO& e : Register(a.Record_Number)) dates.push_back(e.Acc_Date);
+    EXPECT_EQ(dates, c.dates);
+  }
+}
+
+// A transfer to an account without a holder ("[]", "[", "[:name]") is refused and named in
+// the end report; no account is made for it, and the other entries are stored.
+TEST_F(QifTest, ATransferToNobodyIsRefusedAndMakesNoAccount) {
+  g_rec.accountInserts = 0;  // the target account's own insert is behind us
+  ULONG before = 0;
+  DBNumAccounts(&before);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import(CrLf({"!Type:Bank", "D1/5/2003", "T-1", "L[]", "^", "D1/6/2003", "T-2",
+                         "L[", "^", "D1/7/2003", "T-3", "L[ :Savings]", "^", "D1/8/2003", "T-4",
+                         "^"})),
+            0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, HasSubstr("line 5: a transfer to an account without a holder: []"))
+      << report;
+  EXPECT_THAT(report, HasSubstr("line 9: a transfer to an account without a holder"));
+  EXPECT_THAT(report, HasSubstr("line 13: a transfer to an account without a holder"));
+  ULONG after = 0;
+  DBNumAccounts(&after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(g_rec.accountInserts, 0);
+  auto rows = Register(target_.Record_Number);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(double(rows[0].Amount), -4.0);
+}
+
+// An entry the store refuses (as past the numbers it can give) is named with its line in the
+// end report; the entries after it are stored.
+TEST_F(QifTest, AnEntryTheStoreRefusesIsNamedAndTheRestStored) {
+  g_rec.failEntryInsertAt = 2;
+  g_rec.failEntryText = "The database holds the most entries it can number.";
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Import(CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^", "D1/6/2003", "T-2", "PSecond",
+                         "^", "D1/7/2003", "T-3", "^"})),
+            0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, HasSubstr("line 8:")) << report;
+  EXPECT_THAT(report, HasSubstr("holds the most entries it can number"));
+  auto rows = Register(target_.Record_Number);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(double(rows[1].Amount), -3.0);
 }
 
 TEST_F(QifTest, RealFilesFromOtherPrograms) {

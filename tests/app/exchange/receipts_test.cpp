@@ -172,11 +172,33 @@ TEST_F(ReceiptsTest, MemberNumberMismatchStoresNothing) {
   EXPECT_TRUE(Register(other.Record_Number).empty());
 }
 
+// Quoted money values hold thousands separators: "$1,299.99" is 1299.99; a comma that does not
+// part groups of three digits ("1,2") still refuses the row.
+TEST_F(ReceiptsTest, ThousandsSeparatorsInsideTheQuotes) {
+  ASSERT_EQ(Import(kFile,
+                   {Row({"", "2024-03-05", "", "", "", "1", "Television", "1", "$1,299.99", "",
+                         "", "", "", ""}),
+                    Row({"", "2024-03-05", "", "", "", "2", "Sofa", "1", "($12,345.67)", "", "",
+                         "", "", ""}),
+                    Row({"", "2024-03-05", "", "", "", "3", "Odd", "1", "1,2", "", "", "", "",
+                         ""})}),
+            0);
+  const auto rows = Entries();
+  const ACC_INFO* tv = Find(rows, "Television");
+  ASSERT_NE(tv, nullptr);
+  EXPECT_DOUBLE_EQ(tv->Amount, -1299.99);
+  const ACC_INFO* sofa = Find(rows, "Sofa - Refund");
+  ASSERT_NE(sofa, nullptr);
+  EXPECT_DOUBLE_EQ(sofa->Amount, 12345.67);
+  EXPECT_EQ(Find(rows, "Odd"), nullptr);
+  EXPECT_THAT(report_, ::testing::HasSubstr("line 4: not an amount: 1,2"));
+}
+
 // A receipt's image is taken from inside the receipts file's folder only, as a regular file
-// with a safe name: a link out of the folder (to the user's 0600 secret), a pipe and a folder
-// are refused with the reason and the head entry is stored without them; a link inside the
-// folder and the user's 0600 file are stored with their bytes; a name with a blank is not
-// looked for.
+// reached without a link, with a safe name: a link (out of the folder to the user's 0600
+// secret, or inside it), a pipe and a folder are refused with the reason and the head entry
+// is stored without them; the user's 0600 file is stored with its bytes; a name with a blank
+// is not looked for.
 TEST_F(ReceiptsTest, ImagesComeFromInsideTheFilesFolderOnly) {
   WriteFile("secret", "password hashes");
   ::chmod("secret", 0600);
@@ -193,11 +215,11 @@ TEST_F(ReceiptsTest, ImagesComeFromInsideTheFilesFolderOnly) {
     const char* stored;   // the image's bytes, nullptr for none
     const char* refusal;  // part of the reason shown, nullptr for none
   } cases[] = {
-      {"0000001", nullptr, "receipt-0000001-20240305.png leads out of the receipts file's folder"},
+      {"0000001", nullptr, "receipt-0000001-20240305.png goes through a link"},
       {"0000002", nullptr, "receipt-0000002-20240305.png is a pipe (FIFO)"},
       {"0000003", nullptr, "receipt-0000003-20240305.png is a folder"},
       {"0000004", "mine", nullptr},
-      {"0000005", "inside", nullptr},
+      {"0000005", nullptr, "receipt-0000005-20240305.png goes through a link"},
       {"12 34", nullptr, nullptr},
   };
   std::vector<std::string> rows;
@@ -226,8 +248,54 @@ TEST_F(ReceiptsTest, ImagesComeFromInsideTheFilesFolderOnly) {
   for (size_t at = messages.find("Import File Error"); at != std::string::npos;
        at = messages.find("Import File Error", at + 1))
     ++boxes;
-  EXPECT_EQ(boxes, 3u);
+  EXPECT_EQ(boxes, 4u);
   EXPECT_TRUE(std::filesystem::is_fifo("in/receipt-0000002-20240305.png"));
+}
+
+// The receipt's image is opened before its head entry is stored and stored from that open
+// file: swapped meanwhile (as the head entry goes to the store) for a link out of the folder,
+// a pipe or a folder, it is not stored, and the report names it.
+TEST_F(ReceiptsTest, AnImageSwappedAfterItsCheckIsNotStored) {
+  WriteFile("secret", "password hashes");
+  const std::string image = "in/receipt-0000001-20240305.png";
+  struct Case {
+    const char* what;
+    void (*swap)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"link", [](const std::string& p) { std::filesystem::create_symlink("../secret", p); },
+       "is now a link"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is now a pipe (FIFO)"},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "is now a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(image);
+    WriteFile(image, "checked");
+    g_rec.beforeEntryInsert = [&](int) {
+      if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(image))) return;
+      std::filesystem::remove(image);
+      c.swap(image);
+    };
+    ASSERT_EQ(Import(kFile, {Row({"T0000001", "2024-03-05", "", "1", "A", "1", "Gum", "1", "1.00",
+                                 "", "", "", "", ""})}),
+              0);
+    g_rec.beforeEntryInsert = nullptr;
+    EXPECT_THAT(report_, ::testing::HasSubstr(std::string("receipt-0000001-20240305.png ") +
+                                              c.reason));
+    const ACC_INFO* head = nullptr;
+    const auto entries = Entries();
+    for (const auto& r : entries)  // this round's head: the newest one
+      if (std::strcmp(r.Chk_Num, "0000001") == 0 &&
+          (!head || r.Record_Number > head->Record_Number))
+        head = &r;
+    ASSERT_NE(head, nullptr);
+    USHORT images = 7;
+    DBGetChkCount(head->Record_Number, &images);
+    EXPECT_EQ(images, 0);
+  }
 }
 
 TEST(ReceiptsFile, RecognisedOnlyWithTheMarkAndExactlyTheFourteenHeadings) {

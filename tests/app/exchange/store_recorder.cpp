@@ -51,7 +51,9 @@ LONG __wrap_DBCommit(void) {
   return __real_DBCommit();
 }
 LONG __wrap_DBInsertAccountInfo(ACC_INFO* a, BOOL b, PSZ err) {
-  if (++g_rec.entryInserts == g_rec.failEntryInsertAt) {
+  ++g_rec.entryInserts;
+  if (g_rec.beforeEntryInsert) g_rec.beforeEntryInsert(g_rec.entryInserts);
+  if (g_rec.entryInserts == g_rec.failEntryInsertAt) {
     if (g_rec.failEntryText != nullptr && err != nullptr)
       std::snprintf(err, 512, "%s", g_rec.failEntryText);
     return 112;

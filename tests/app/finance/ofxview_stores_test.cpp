@@ -95,9 +95,9 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
 }
 
 // Check images are taken from inside the statement's folder only, as regular files of at
-// most 64 MiB: a link that leads out of the folder (to the user's 0600 secret, to a device), a
-// pipe, a folder and a file too large are refused in the image box with the reason, and the
-// entry is stored without an image; a link inside the folder and a 0600 file of the user's are
+// most 64 MiB reached without a link: a link (inside the folder, out of it to the user's 0600
+// secret, to a device), a pipe, a folder and a file too large are refused in the image box
+// with the reason, and the entry is stored without an image; a 0600 file of the user's is
 // stored; an unsafe check number and a missing file are passed over in silence. Every store.
 TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
   const fs::path folder = dir_ / "stmts";
@@ -113,7 +113,8 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
       {"71", [&] {
          WriteFile(folder / "sub" / "real.jpg", "real");
          fs::create_symlink("sub/real.jpg", folder / "71.jpeg");
-       }, "real", nullptr},
+       }, nullptr, "The image path 71.jpeg goes through a link; only a file inside the "
+                   "statement's folder reached without a link is taken."},
       {"74", [&] {
          WriteFile(folder / "74.jpeg", "mine");
          fs::permissions(folder / "74.jpeg", fs::perms::owner_read | fs::perms::owner_write);
@@ -122,9 +123,11 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
          WriteFile(dir_ / "secret", "password hashes");
          fs::permissions(dir_ / "secret", fs::perms::owner_read | fs::perms::owner_write);
          fs::create_symlink(dir_ / "secret", folder / "1002.jpeg");
-       }, nullptr, "The image path 1002.jpeg leads out of the statement's folder."},
+       }, nullptr, "The image path 1002.jpeg goes through a link; only a file inside the "
+                   "statement's folder reached without a link is taken."},
       {"73", [&] { fs::create_symlink("/dev/null", folder / "73.jpeg"); }, nullptr,
-       "The image path 73.jpeg leads out of the statement's folder."},
+       "The image path 73.jpeg goes through a link; only a file inside the statement's "
+       "folder reached without a link is taken."},
       {"72", [&] { ASSERT_EQ(::mkfifo((folder / "72.jpeg").c_str(), 0600), 0); }, nullptr,
        "Not a regular file: 72.jpeg is a pipe (FIFO)."},
       {"55", [&] { fs::create_directories(folder / "55.jpeg"); }, nullptr,
@@ -158,7 +161,7 @@ TEST_F(OfxView, ImagesAreTakenFromInsideTheStatementsFolderOnly) {
       },
       [&] {
         const auto results =
-            Results("1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n3 Check image(s)");
+            Results("1 File Imported\r\n0 Deposits\r\n10 Withdrawals\r\n2 Check image(s)");
         if (!results) return false;
         std::vector<std::string> shown;
         for (const auto& b : Boxes("Import File Error")) shown.push_back(b.text);

@@ -1,4 +1,5 @@
 // Check and receipt images kept against register entries.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,32 @@ TEST_F(ImageTest, UpdateAttachesAnImageAndIgnoresAMissingOne) {
   std::string path = Write("att.jpg", "attached");
   ASSERT_EQ(DBUpdateAccountInfo(&b, &c, path.data()), 0);
   EXPECT_EQ(Count(n), 1);
+}
+
+// An image stored from a file the caller has open: the store reads that open file, whatever
+// its name leads to by then, and refuses an open file that is not a regular one.
+TEST_F(ImageTest, AnOpenFileIsStoredFromThatFileNotFromItsName) {
+  USHORT a = AddAccount("Pat", "Checking");
+  ULONG kept = AddEntry(a, "01-01-2021", -5);
+  ULONG pipe = AddEntry(a, "01-02-2021", -6);
+  const std::string path = Write("check.jpg", "the checked bytes");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  // The name now leads elsewhere: another file took its place.
+  ASSERT_EQ(rename(Write("other.jpg", "other bytes").c_str(), path.c_str()), 0);
+  ASSERT_EQ(DBInsertChkImgFile(const_cast<char*>("check.jpg"), fd, 17, kept), 0);
+  close(fd);
+  std::string out = dir + "/out.jpg";
+  ASSERT_EQ(DBGetChkImg(kept, out.data()), 0);
+  EXPECT_EQ(Read(out), "the checked bytes");
+
+  const std::string fifo = dir + "/fifo.jpg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int pfd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pfd, 0);
+  EXPECT_NE(DBInsertChkImgFile(const_cast<char*>("fifo.jpg"), pfd, 10, pipe), 0);
+  close(pfd);
+  EXPECT_EQ(Count(pipe), 0);
 }
 
 }  // namespace

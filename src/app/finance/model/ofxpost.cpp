@@ -13,23 +13,27 @@
 
 namespace {
 
-// The check number's image, a file inside the statement's folder only, stored with entry
-// ulRecord; true when it was stored.
-bool StoreCheckImage(PCSZ pszImage, PCSZ pszChkNum, ULONG ulRecord, exchange::ImportSink& sink) {
+// Opens the check number's image, a file inside the statement's folder only, before its
+// entry is stored: the store takes the image from this open file.
+void OpenCheckImage(PCSZ pszImage, PCSZ pszChkNum, exchange::ImageFile* image,
+                    exchange::ImportSink& sink) {
   const std::string path = pszImage;
   const size_t name = path.size() - std::strlen(pszChkNum) - std::strlen(".jpeg");
-  exchange::ImageFile image;
-  switch (
-      exchange::FindImageInside(path.substr(0, name), path.substr(name), "the statement", &image)) {
-    case exchange::ImageLookup::kFound:
-      if (DBInsertChkImg(image.path.data(), image.size, ulRecord) == 0) return true;
-      sink.Note("The check image " + path + " was not stored.", "Database Error",
+  if (exchange::FindImageInside(path.substr(0, name), path.substr(name), "the statement",
+                                image) == exchange::ImageLookup::kRefused)
+    exchange::ReportImageRefused(sink, image->why);
+}
+
+// Stores the opened image with entry ulRecord; true when it was stored.
+bool StoreCheckImage(exchange::ImageFile* image, ULONG ulRecord, exchange::ImportSink& sink) {
+  std::string why;
+  LONG rc = 0;
+  switch (exchange::StoreImage(image, ulRecord, &why, &rc)) {
+    case exchange::ImageStore::kStored: return true;
+    case exchange::ImageStore::kChanged: exchange::ReportImageRefused(sink, why); return false;
+    case exchange::ImageStore::kFailed:
+      sink.Note("The check image " + image->text + " was not stored.", "Database Error",
                 exchange::NoteKind::kInformation);
-      return false;
-    case exchange::ImageLookup::kRefused:
-      exchange::ReportImageRefused(sink, image.why);
-      return false;
-    case exchange::ImageLookup::kMissing:
       return false;
   }
   return false;
@@ -87,6 +91,10 @@ OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LO
     std::snprintf(e.Payee, sizeof e.Payee, "%s", t->NAME);
     std::snprintf(e.Memo, sizeof e.Memo, "%s", t->MEMO);
 
+    exchange::ImageFile image;
+    CHAR szImage[256];
+    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(s.szFileName, e.Chk_Num, szImage))
+      OpenCheckImage(szImage, e.Chk_Num, &image, sink);
     CHAR szError[512] = "";
     const LONG rc = DBInsertAccountInfo(&e, 1, szError);
     if (rc != 0) {
@@ -95,10 +103,7 @@ OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LO
     }
     if (e.Amount > 0) ++r.ulDeposits;
     if (e.Amount < 0) ++r.ulWithdrawals;
-    CHAR szImage[256];
-    if (e.Chk_Num[0] != '\0' && OfxCheckImagePath(s.szFileName, e.Chk_Num, szImage) &&
-        StoreCheckImage(szImage, e.Chk_Num, e.Record_Number, sink))
-      ++r.ulImages;
+    if (image.IsOpen() && StoreCheckImage(&image, e.Record_Number, sink)) ++r.ulImages;
   }
   r.lCommit = DBCommit();
   return r;

@@ -525,17 +525,9 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   const LONG rc = ImportOFX(file.c_str(), &o.Statement.OFX_File);
   if (rc != 0) {
     ReleaseOfxStatement(&o.Statement);
-    CHAR reason[64] = "";
-    if (rc == -LONG(ERROR_OPEN_FAILED))
-      std::snprintf(reason, sizeof reason, "It holds no OFX statement.");
-    else if (rc == -LONG(ERROR_NOT_ENOUGH_MEMORY))
-      std::snprintf(reason, sizeof reason, "It is larger than %u MB.",
-                    unsigned(OFX_MAX_FILE_SIZE >> 20));
-    else
-      GetDosError(-rc, reason);
-    CHAR text[600];
+    CHAR text[700];
     std::snprintf(text, sizeof text, "The file %.400s could not be read.\r\n%s", file.c_str(),
-                  reason);
+                  OfxOpenFailureText(rc).c_str());
     Box(text, "Import Error", MB_CANCEL | MB_ERROR);
     return;
   }
