@@ -59,9 +59,11 @@ class CountingSink : public exchange::ImportSink {
   ULONG notes_ = 0;
 };
 
-// "Batch import of <file> failed: <reason>" (on standard error: no window system runs yet).
+// "Batch import of <file> failed: <reason>" (on standard error: no window system runs yet);
+// a line that names no file says "a line without a file name".
 void ReportFailure(exchange::ImportSink& sink, std::string_view file, const std::string& reason) {
   std::string text = "Batch import of ";
+  if (file.empty()) text += "a line without a file name";
   text.append(file.data(), file.size());
   text += " failed: " + reason;
   sink.Note(text, "Import Error", exchange::NoteKind::kError);

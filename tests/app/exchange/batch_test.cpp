@@ -80,8 +80,8 @@ TEST_F(BatchTest, ALineWithoutHolderOrNameMakesNoAccount) {
   EXPECT_EQ(RunBatchImport("list.txt"), 3u);
   ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_THAT(err, ::testing::HasSubstr("Batch import of  failed: the line names no account "
-                                        "holder"));
+  EXPECT_THAT(err, ::testing::HasSubstr("Batch import of a line without a file name failed: "
+                                        "the line names no account holder"));
   EXPECT_THAT(err, ::testing::HasSubstr("Batch import of b.qif failed: the line names no "
                                         "account name"));
   ULONG accounts = 7;
