@@ -507,6 +507,12 @@ TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
   const std::string refusal =
       "Account Transfer: an entry cannot be a transfer to its own account. Choose another "
       "account or None.";
+  // Save, with Cancel the answer to the one box it shows.
+  const auto SaveAnsweringCancel = [] {
+    platform::pm::test::ClearDialogRecords();
+    ScriptMessageBox(MBID_CANCEL);
+    ClickSave();
+  };
   USHORT a = 0, b = 0;
   RunSteps({
       [&] {
@@ -520,9 +526,7 @@ TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
       [&] {
         ChooseTransfer(AccountIndex(a) + 1);
         SetText(ID_FORM_MEMO, "kept");
-        platform::pm::test::ClearDialogRecords();
-        ScriptMessageBox(MBID_CANCEL);
-        ClickSave();
+        SaveAnsweringCancel();
         return true;
       },
       [&] {
@@ -548,9 +552,7 @@ TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
         SetText(ID_FORM_PAYEE, "Self");
         SetText(ID_FORM_MONEY_OUT, "5");
         ChooseTransferTo(a);
-        platform::pm::test::ClearDialogRecords();
-        ScriptMessageBox(MBID_CANCEL);
-        ClickSave();
+        SaveAnsweringCancel();
         return true;
       },
       [&] {

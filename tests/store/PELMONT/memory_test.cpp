@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "failingnew.h"
 #include "pelmont_fixture.h"
 #include "texthelpers.h"
 #include "pgwords.h"
@@ -40,26 +41,8 @@ class ShortOfMemory {
 
 }  // namespace
 
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Every allocation of this program goes through here (failingnew.cpp).
+void* TestAllocate(std::size_t n) { return Allocate(n); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "doserror.h"
+#include "failingnew.h"
 #include "findb_fixture.h"
 
 namespace {
@@ -30,23 +31,8 @@ void* Allocate(std::size_t n) {
 
 }  // namespace
 
-// Every form of the allocator goes through Allocate and free, so none mixes with another.
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Every allocation of this program goes through here (failingnew.cpp).
+void* TestAllocate(std::size_t n) { return Allocate(n); }
 
 namespace {
 

@@ -13,31 +13,16 @@
 
 #include "sqlca.h"
 #include "sqlcodewords.h"
+#include "finsql_dirfixture.h"
 #include "store.h"
 #include "storerecords.h"
 #include "texthelpers.h"
 
 namespace {
 
-class FinsqlLimitsTest : public ::testing::Test {
+class FinsqlLimitsTest : public FinsqlDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "cvl_finsql_limits_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
-    DBStart();
-    Connect();
-  }
-  void TearDown() override {
-    DBDisconnect();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void Connect() {
-    char error[256] = "";
-    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
-  }
+  FinsqlLimitsTest() : FinsqlDirTest("cvl_finsql_limits") {}
   // Runs sql on the database file while the store is disconnected, then connects again.
   void Direct(const std::string& sql) {
     ASSERT_EQ(DBDisconnect(), 0);
@@ -56,7 +41,6 @@ class FinsqlLimitsTest : public ::testing::Test {
     return n;
   }
 
-  std::string dir_;
 };
 
 // Account numbers from 32,768 to 65,535 travel whole: entries stay in their own account, the

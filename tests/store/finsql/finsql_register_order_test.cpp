@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datehelpers.h"
+#include "finsql_dirfixture.h"
 #include "store.h"
 #include "storerecords.h"
 #include "texthelpers.h"
@@ -65,25 +66,9 @@ void ExpectSameRegister(const std::vector<ACC_INFO>& a, const std::vector<ACC_IN
   }
 }
 
-class FinsqlRegisterOrderTest : public ::testing::Test {
+class FinsqlRegisterOrderTest : public FinsqlDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "cvl_finsql_order_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
-    DBStart();
-    Connect();
-  }
-  void TearDown() override {
-    DBDisconnect();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void Connect() {
-    char error[256] = "";
-    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
-  }
+  FinsqlRegisterOrderTest() : FinsqlDirTest("cvl_finsql_order") {}
   void Reconnect() {
     ASSERT_EQ(DBDisconnect(), 0);
     Connect();
@@ -133,7 +118,6 @@ class FinsqlRegisterOrderTest : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
 };
 
 TEST_F(FinsqlRegisterOrderTest, NewestFirstAndOldestFirstGiveIdenticalRegisters) {

@@ -22,6 +22,7 @@
 
 #include "sqlca.h"
 #include "sqlcodewords.h"
+#include "finsql_dirfixture.h"
 #include "store.h"
 #include "storerecords.h"
 
@@ -59,26 +60,16 @@ const bool g_installed = [] {
   return sqlite3_initialize() == SQLITE_OK;
 }();
 
-class FinsqlShortageTest : public ::testing::Test {
+class FinsqlShortageTest : public FinsqlDirTest {
  protected:
+  FinsqlShortageTest() : FinsqlDirTest("cvl_finsql_short") {}
   void SetUp() override {
     ASSERT_TRUE(g_installed);
-    std::string tmpl = ::testing::TempDir() + "cvl_finsql_short_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    setenv("CVL_FINANCE_DIR", dir_.c_str(), 1);
-    DBStart();
-    Connect();
+    FinsqlDirTest::SetUp();
   }
   void TearDown() override {
     g_allow = -1;
-    DBDisconnect();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void Connect() {
-    char error[256] = "";
-    ASSERT_EQ(DBConnectFinance(const_cast<PSZ>(""), error), 0) << error;
+    FinsqlDirTest::TearDown();
   }
   // Running balances agree with the amounts and end at the account balance.
   void ExpectConsistent(USHORT account) {
@@ -94,7 +85,6 @@ class FinsqlShortageTest : public ::testing::Test {
     return stat((dir_ + "/" + name).c_str(), &st) == 0 ? st.st_size : 0;
   }
 
-  std::string dir_;
 };
 
 // Under a file-size limit the write that reaches it fails with EFBIG: the unit is refused as
