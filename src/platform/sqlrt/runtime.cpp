@@ -22,17 +22,36 @@
 
 namespace {
 
+// An open cursor steps its statement at each FETCH, inside the unit of work that opened it,
+// so it reads one consistent state of the database without holding its rows. Before the
+// connection changes data or rolls back while a cursor is stepping, the cursor takes the
+// rows it has still to give (Hold): it yields the rows as they were at OPEN whatever the
+// program does in between.
 struct Cursor {
   bool open = false;
-  std::vector<std::vector<sqlite3_value*>> rows;
-  size_t next = 0;
+  sqlite3_stmt* stmt = nullptr;  // stepping; null once held or ended
+  int columns = 0;
+  std::vector<sqlite3_value*> current;  // the stepped row's columns, reused for every row
+  std::vector<sqlite3_value*> held;  // rows taken by Hold, columns after columns
+  size_t next_held = 0;  // first value of the next held row
+  int32_t fetched = 0;  // rows given so far
+  int32_t failed = 0;  // the code of the failure that ended the rows, answered again
 
-  void Clear() {
-    for (auto& row : rows) {
-      for (sqlite3_value* v : row) sqlite3_value_free(v);
+  void Release() {
+    if (stmt != nullptr) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      stmt = nullptr;
     }
-    rows.clear();
-    next = 0;
+  }
+  void Clear() {
+    Release();
+    for (sqlite3_value* v : held) sqlite3_value_free(v);
+    held.clear();
+    current.clear();
+    next_held = 0;
+    fetched = 0;
+    failed = 0;
     open = false;
   }
 };
@@ -61,6 +80,8 @@ struct Runtime {
   std::string message;
   const sqlca* message_ca = nullptr;
 };
+
+int32_t HoldOpenCursors(Runtime& rt, sqlca& ca);
 
 Runtime& State() {
   static Runtime rt;
@@ -429,6 +450,8 @@ int32_t EndUnitOfWork(Runtime& rt, bool commit, sqlca& ca) {
       return SQL_RC_ROLLED_BACK;
     }
   }
+  // A failure to hold a cursor's rows ends that cursor's rows; the rollback goes ahead.
+  if (!commit) HoldOpenCursors(rt, ca);
   if (sqlite3_get_autocommit(rt.db)) return SQL_RC_OK;
   int rc = sqlite3_exec(rt.db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
   return rc == SQLITE_OK ? SQL_RC_OK : MapError(rt.db, rc, ca);
@@ -535,6 +558,9 @@ int32_t ExecuteStatic(Runtime& rt, const sqla_section& section,
   int32_t code = bound.code();
   if (code != SQL_RC_OK) return code;
   sqlite3_stmt* stmt = bound.get();
+  if (!sqlite3_stmt_readonly(stmt) && (code = HoldOpenCursors(rt, ca)) != SQL_RC_OK) {
+    return code;
+  }
   const int columns = sqlite3_column_count(stmt);
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
@@ -563,32 +589,70 @@ int32_t OpenCursor(Runtime& rt, const sqla_section& section,
                    const std::vector<sqla_setd_list>& in, sqlca& ca) {
   Cursor& cursor = rt.cursors[{rt.package, section.number}];
   if (cursor.open) return SQL_RC_CURSOR_OPEN;
-  BoundStatement bound(rt, section, in, ca);
-  int32_t code = bound.code();
+  cursor.Clear();
+  sqlite3_stmt* stmt = nullptr;
+  int32_t code = Statement(rt, section, &stmt, ca);
   if (code != SQL_RC_OK) return code;
-  sqlite3_stmt* stmt = bound.get();
-  const int columns = sqlite3_column_count(stmt);
-  int rc;
+  if ((code = BindAll(stmt, in, ca)) == SQL_RC_OK) code = BeginUnitOfWork(rt, ca);
+  if (code != SQL_RC_OK) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return code;
+  }
+  cursor.stmt = stmt;
+  cursor.columns = sqlite3_column_count(stmt);
+  cursor.open = true;
   try {
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      cursor.rows.emplace_back(columns, nullptr);
-      for (int c = 0; c < columns; ++c) {
-        sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(stmt, c));
-        if (v == nullptr) throw std::bad_alloc();
-        cursor.rows.back()[c] = v;
-      }
-    }
-  } catch (...) {  // short of memory: the rows read so far go, the cursor stays closed
+    cursor.current.resize(cursor.columns);
+  } catch (...) {  // short of memory: the cursor stays closed
     cursor.Clear();
     throw;
   }
-  if (rc != SQLITE_DONE) {
-    cursor.Clear();
-    return StatementError(rt, rc, ca);
-  }
-  cursor.open = true;
-  cursor.next = 0;
   return SQL_RC_OK;
+}
+
+// Takes the rows a stepping cursor has still to give, then lets its statement go. A failure
+// while reading them ends the cursor's rows with that failure.
+int32_t HoldRows(Runtime& rt, Cursor& cursor, sqlca& ca) {
+  int rc;
+  try {
+    while ((rc = sqlite3_step(cursor.stmt)) == SQLITE_ROW) {
+      for (int c = 0; c < cursor.columns; ++c) {
+        cursor.held.push_back(nullptr);
+        sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(cursor.stmt, c));
+        if (v == nullptr) throw std::bad_alloc();
+        cursor.held.back() = v;
+      }
+    }
+  } catch (...) {
+    rc = SQLITE_NOMEM;
+  }
+  int32_t code = SQL_RC_OK;
+  if (rc != SQLITE_DONE) code = cursor.failed = StatementError(rt, rc, ca);
+  cursor.Release();
+  return code;
+}
+
+// Before the connection changes data or rolls back: every stepping cursor takes its rows.
+int32_t HoldOpenCursors(Runtime& rt, sqlca& ca) {
+  int32_t code = SQL_RC_OK;
+  for (auto& [key, cursor] : rt.cursors) {
+    if (cursor.open && cursor.stmt != nullptr) {
+      int32_t held = HoldRows(rt, cursor, ca);
+      if (code == SQL_RC_OK) code = held;
+    }
+  }
+  return code;
+}
+
+int32_t FetchHeld(Cursor& cursor, const std::vector<sqla_setd_list>& out, sqlca& ca) {
+  if (cursor.next_held >= cursor.held.size()) {
+    return cursor.failed != SQL_RC_OK ? cursor.failed : SQL_RC_NOT_FOUND;
+  }
+  sqlite3_value* const* row = cursor.held.data() + cursor.next_held;
+  cursor.next_held += cursor.columns;
+  ca.sqlerrd[2] = ++cursor.fetched;
+  return StoreRow(row, cursor.columns, out, ca);
 }
 
 int32_t FetchCursor(Runtime& rt, const sqla_section& section,
@@ -596,10 +660,18 @@ int32_t FetchCursor(Runtime& rt, const sqla_section& section,
   auto it = rt.cursors.find({rt.package, section.number});
   if (it == rt.cursors.end() || !it->second.open) return SQL_RC_CURSOR_NOT_OPEN;
   Cursor& cursor = it->second;
-  if (cursor.next >= cursor.rows.size()) return SQL_RC_NOT_FOUND;
-  const auto& row = cursor.rows[cursor.next++];
-  ca.sqlerrd[2] = static_cast<int32_t>(cursor.next);
-  return StoreRow(row.data(), static_cast<int>(row.size()), out, ca);
+  if (cursor.stmt == nullptr) return FetchHeld(cursor, out, ca);
+  const int rc = sqlite3_step(cursor.stmt);
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) cursor.failed = StatementError(rt, rc, ca);
+    cursor.Release();
+    return cursor.failed != SQL_RC_OK ? cursor.failed : SQL_RC_NOT_FOUND;
+  }
+  for (int c = 0; c < cursor.columns; ++c) {
+    cursor.current[c] = sqlite3_column_value(cursor.stmt, c);
+  }
+  ca.sqlerrd[2] = ++cursor.fetched;
+  return StoreRow(cursor.current.data(), cursor.columns, out, ca);
 }
 
 int32_t CloseCursor(Runtime& rt, const sqla_section& section) {

@@ -78,9 +78,9 @@ void SqlUsa(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "SQL0181 stored date is not a date", -1);
     return;
   }
-  char out[11];
-  std::snprintf(out, sizeof out, "%.2s/%.2s/%.4s", iso->c_str() + 5, iso->c_str() + 8,
-                iso->c_str());
+  // 'YYYY-MM-DD' to 'MM/DD/YYYY' (run for every register row read).
+  const char* d = iso->c_str();
+  const char out[10] = {d[5], d[6], '/', d[8], d[9], '/', d[0], d[1], d[2], d[3]};
   sqlite3_result_text(ctx, out, 10, SQLITE_TRANSIENT);
 }
 

@@ -32,8 +32,10 @@
 // uncommitted and no statement running (an idle program), one before any connection, and a
 // second interrupt take the default action at once.
 //
-// Cursors are held per section: OPEN runs the query and keeps its rows, FETCH copies the next
-// row (+100 at the end, again on every later fetch), CLOSE drops them. FETCH or CLOSE of a
+// Cursors are held per section: OPEN starts the query inside the unit of work, FETCH steps it
+// and copies the next row (+100 at the end, again on every later fetch), CLOSE ends it. A
+// cursor yields the rows as they were at OPEN: before a statement that changes data, or a
+// ROLLBACK, runs while cursors are open, each takes the rows it has still to give. FETCH or CLOSE of a
 // cursor that is not open answers -501, OPEN of an open one -502. Cursors stay open across
 // COMMIT and are closed by CONNECT RESET.
 //

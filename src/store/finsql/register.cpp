@@ -2,8 +2,10 @@
 // 40-45). Trans_Num and the account balance on insert and delete are kept by the database;
 // running balances by the database and the balance pass (sections 90-94), see
 // finsql_package.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "finsql_frame.h"
 #include "sqlcodewords.h"
@@ -13,19 +15,25 @@ using namespace finsql;
 
 namespace {
 
-// Reads a register row (section 42 or the cursor 43) into the record. Trans_Num comes along so
-// that callers see the entry order the database keeps.
+// Reads a register row (section 42, or the cursor 43 whose rows end with the entry's image
+// count) into the record. Trans_Num comes along so that callers see the entry order the
+// database keeps.
 LONG ReadEntry(USHORT kind, USHORT section, USHORT stmt, ACC_INFO* e, bool keyed) {
   LONG lCategory = 0;
-  std::initializer_list<sqla_setd_list> out = {
+  LONG lImages = 0;
+  const sqla_setd_list out[] = {
       Int(&e->Record_Number), Small(&e->Account_Ref), Small(&e->CrossRec),
       Small(&e->CrossAcc),    Int(&e->CrossNum),      Text(e->Acc_Date),
       Dbl(&e->Amount),        Dbl(&e->Balance),       Text(e->Cleared),
       Text(e->Chk_Num),       Text(e->Payee),         Text(e->Memo),
-      Int(&lCategory),        Small(&e->Trans_Num)};
-  LONG rc = keyed ? Exec(kind, section, stmt, {Int(&e->Record_Number)}, out)
-                  : Exec(kind, section, stmt, {}, out);
+      Int(&lCategory),        Small(&e->Trans_Num),   Int(&lImages)};
+  const sqla_setd_list key[] = {Int(&e->Record_Number)};
+  const std::span<const sqla_setd_list> all(out);
+  LONG rc = keyed ? Exec(kind, section, stmt, key, all.first(all.size() - 1))
+                  : Exec(kind, section, stmt, {}, all);
   if (rc == 0) e->Category = static_cast<ULONG>(lCategory);
+  // Read in full; the interface's 16 bits hold at most 65,535 images.
+  if (rc == 0 && !keyed) e->ChkImg = static_cast<USHORT>(std::min<LONG>(lImages, 0xFFFF));
   return rc;
 }
 
@@ -125,12 +133,8 @@ LONG DBOpenAccount_InfoCursor(ACC_INFO* e) {
 }
 
 LONG DBFetchAccount_InfoCursor(ACC_INFO* e) {
-  LONG rc = ReadEntry(SQLA_FETCH, 43, 56, e, false);
-  if (rc == 0) {
-    rc = DBGetChkCount(e->CrossRec != 0 ? e->CrossNum : e->Record_Number, &e->ChkImg);
-  } else {
-    e->ChkImg = 0;
-  }
+  const LONG rc = ReadEntry(SQLA_FETCH, 43, 56, e, false);
+  if (rc != 0) e->ChkImg = 0;
   return rc;
 }
 

@@ -38,6 +38,8 @@ const sqla_section kSections[] = {
     {10, false, false, "SELECT COUNT(*) FROM T"},
     {11, false, false, nullptr},
     {12, false, false, "PRAGMA max_page_count = 8"},
+    {13, true, false, "SELECT K, S FROM T ORDER BY K"},
+    {14, false, false, "DELETE FROM T WHERE K = ?"},
 };
 
 const sqla_package kPackage = {"TESTER", "RTTEST", "tok00001", kSchema, kSections,
@@ -213,6 +215,55 @@ TEST_F(RuntimeTest, CursorErrorsAndEnd) {
   EXPECT_EQ(Call(SQLA_CLOSE, 4), 0);
   EXPECT_EQ(Call(SQLA_OPEN, 4), 0);  // reopens after a close
   EXPECT_EQ(Call(SQLA_CLOSE, 4), 0);
+}
+
+// A cursor gives the rows as they were at OPEN, whatever the program changes or undoes while
+// it reads them, also after it has read some.
+TEST_F(RuntimeTest, CursorKeepsTheRowsOfItsOpenThroughChangesMadeWhileItIsRead) {
+  struct Case {
+    const char* what;
+    bool commit_first;  // the rows are committed before the cursor opens
+    int32_t (*change)();
+  };
+  const Case cases[] = {
+      {"update ahead", true,
+       [] {
+         int32_t k = 3;
+         char s[8] = "changed";
+         return Call(SQLA_EXECUTE, 5, {Str(s, sizeof s), I32(&k)});
+       }},
+      {"delete ahead", true,
+       [] {
+         int32_t k = 3;
+         return Call(SQLA_EXECUTE, 14, {I32(&k)});
+       }},
+      {"insert ahead", true, [] { return Insert(25, "new", 0, 0); }},
+      {"rollback of the rows read", false, [] { return Call(SQLA_ROLLBACK, 0); }},
+      {"commit", false, [] { return Call(SQLA_COMMIT, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t key : {1, 2, 3, 4}) {
+      ASSERT_EQ(Insert(key, ("row" + std::to_string(key)).c_str(), 0, 0), 0);
+    }
+    if (c.commit_first) ASSERT_EQ(Call(SQLA_COMMIT, 0), 0);
+    ASSERT_EQ(Call(SQLA_OPEN, 13), 0);
+    std::vector<std::string> rows;
+    int32_t k = 0;
+    char s[16] = "";
+    ASSERT_EQ(Call(SQLA_FETCH, 13, {}, {I32(&k), Str(s, sizeof s)}), 0);
+    rows.push_back(std::to_string(k) + s);
+    ASSERT_EQ(c.change(), 0);
+    while (Call(SQLA_FETCH, 13, {}, {I32(&k), Str(s, sizeof s)}) == 0) {
+      rows.push_back(std::to_string(k) + s);
+      EXPECT_EQ(g_ca.sqlerrd[2], static_cast<int32_t>(rows.size()));
+    }
+    EXPECT_EQ(g_ca.sqlcode, SQL_RC_NOT_FOUND);
+    EXPECT_EQ(rows, (std::vector<std::string>{"1row1", "2row2", "3row3", "4row4"}));
+    EXPECT_EQ(Call(SQLA_CLOSE, 13), 0);
+    for (int32_t key : {1, 2, 3, 4, 25}) Call(SQLA_EXECUTE, 14, {I32(&key)});
+    ASSERT_EQ(Call(SQLA_COMMIT, 0), 0);
+  }
 }
 
 TEST_F(RuntimeTest, ChangesAndSingleRowSelects) {

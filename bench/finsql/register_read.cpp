@@ -1,0 +1,94 @@
+// Reads one account's register through the store's register cursor, the way a register view
+// loads it: count, open, fetch every entry, close. A small driver for the memory a read
+// needs (run it under /usr/bin/time -v and read the maximum resident size).
+//   bench_finsql_register_read make <dir> <entries>   makes the register in <dir>
+//   bench_finsql_register_read read <dir>             reads it and prints the time taken
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+#include "store.h"
+
+namespace {
+
+void Connect() {
+  char err[256] = "";
+  DBStart();
+  if (DBConnectFinance(const_cast<char*>(""), err) != 0) {
+    std::fprintf(stderr, "connect: %s\n", err);
+    std::exit(1);
+  }
+}
+
+int Make(int n) {
+  Connect();
+  ACCOUNT a;
+  std::memset(&a, 0, sizeof a);
+  std::strcpy(a.Account_Holder, "Bench");
+  std::strcpy(a.Account_Name, "Checking");
+  a.Account_Type = 1;
+  if (DBInsertAccount(&a) != 0 || DBSelectAccountRecNum(&a) != 0) return 1;
+  const std::vector<std::string> dates = Dates(n, 40);
+  for (int i = 0; i < n; ++i) {
+    ACC_INFO e;
+    std::memset(&e, 0, sizeof e);
+    e.Account_Ref = static_cast<USHORT>(a.Record_Number);
+    std::memcpy(e.Acc_Date, dates[size_t(i)].c_str(), 11);
+    e.Amount = double(i % 200) - 100.5;
+    std::snprintf(e.Payee, sizeof e.Payee, "Payee number %d", i);
+    std::strcpy(e.Memo, "memo text");
+    char error[512];
+    if (DBInsertAccountInfo(&e, 1, error) != 0) {
+      std::fprintf(stderr, "%s\n", error);
+      return 1;
+    }
+    if (i % 10000 == 9999) DBCommit();
+  }
+  DBCommit();
+  DBDisconnect();
+  return 0;
+}
+
+int Read() {
+  Connect();
+  ACC_INFO e;
+  std::memset(&e, 0, sizeof e);
+  e.Account_Ref = 1;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (DBSelectAccount_InfoCount(&e) != 0) return 1;
+  const ULONG counted = e.Record_Number;
+  e.Account_Ref = 1;
+  if (DBOpenAccount_InfoCursor(&e) != 0) return 1;
+  ULONG read = 0;
+  double sum = 0;
+  while (read < counted && DBFetchAccount_InfoCursor(&e) == 0) {
+    sum += e.Amount;
+    ++read;
+  }
+  DBCloseAccount_InfoCursor();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("read %lu of %lu entries in %.1f ms (sum %.1f)\n", static_cast<unsigned long>(read),
+              static_cast<unsigned long>(counted), ms, sum);
+  DBDisconnect();
+  return read == counted ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s make <dir> <entries> | read <dir>\n", argv[0]);
+    return 2;
+  }
+  ::setenv("CVL_FINANCE_DIR", argv[2], 1);
+  if (std::strcmp(argv[1], "make") == 0 && argc > 3) return Make(std::atoi(argv[3]));
+  if (std::strcmp(argv[1], "read") == 0) return Read();
+  return 2;
+}
