@@ -268,8 +268,8 @@ std::string g_connect_error;
 // How long a second program waits for the first to close the store.
 constexpr ULONG kLockWaitMs = 5000;
 
-// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would undo each
-// other's work through the shared journal. Waits up to kLockWaitMs for another holder.
+// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would replay each
+// other's work through the shared log. Waits up to kLockWaitMs for another holder.
 APIRET LockData(int fd) {
   const ULONG start = platform::clock::MillisecondCounter();
   for (;;) {

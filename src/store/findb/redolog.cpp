@@ -35,6 +35,7 @@ constexpr size_t kLogHeaderSize = 32;      // magic, version, salt, lazy flag, s
 // A checkpoint comes after this many bytes of log or this many units, whichever first.
 constexpr uint64_t kCheckpointBytes = 8u << 20;
 constexpr uint32_t kCheckpointUnits = 2048;
+uint32_t g_checkpoint_units = kCheckpointUnits;  // the test hook may lower it
 
 #pragma pack(push, 1)
 struct RecordHead {
@@ -410,7 +411,7 @@ APIRET CommitUnit() {
     Disconnect();
     return rc;
   }
-  if (g.lpos >= kCheckpointBytes || g.lunits >= kCheckpointUnits) return Checkpoint();
+  if (g.lpos >= kCheckpointBytes || g.lunits >= g_checkpoint_units) return Checkpoint();
   return NO_ERROR;
 }
 
@@ -580,11 +581,11 @@ APIRET Call::Fail(APIRET rc) {
   return rc;
 }
 
-// Nothing is journaled ahead any more: the hints cost nothing.
-APIRET NoteRegion(FileId, uint64_t, size_t) { return NO_ERROR; }
-APIRET NoteSize(FileId) { return NO_ERROR; }
-
 void SetCrashAfterWrites(uint64_t writes) { g.crash_after = writes; }
+
+void SetCheckpointUnits(uint32_t units) {
+  g_checkpoint_units = units ? units : kCheckpointUnits;
+}
 
 void SetFailWritesAfter(uint64_t writes, int error) {
   g.fail_after = writes;
