@@ -36,6 +36,9 @@ constexpr size_t kLogHeaderSize = 32;      // magic, version, salt, lazy flag, s
 constexpr uint64_t kCheckpointBytes = 8u << 20;
 constexpr uint32_t kCheckpointUnits = 2048;
 uint32_t g_checkpoint_units = kCheckpointUnits;  // the test hook may lower it
+// The log is written ahead with zeros in steps of this size: a record then overwrites bytes
+// the file already holds, and its sync writes the record alone, not the file's new size.
+constexpr uint64_t kLogStep = 1u << 20;
 
 #pragma pack(push, 1)
 struct RecordHead {
@@ -77,6 +80,25 @@ APIRET SyncDir() {
   return rc;
 }
 
+uint64_t g_log_room = 0;  // the bytes the log file holds (zeros past the last record)
+
+// Makes room in the log for len more bytes at lpos, a step of zeros at a time; the record's
+// own sync brings them to the disk with it.
+APIRET LogRoom(uint64_t len) {
+  if (g.lpos + len <= g_log_room) return NO_ERROR;
+  const uint64_t want = (g.lpos + len + kLogStep - 1) / kLogStep * kLogStep;
+  static const std::vector<uint8_t> zeros(kLogStep);
+  for (uint64_t at = g_log_room; at < want; at += kLogStep) {
+    const uint64_t from = std::max(at, g.lpos);
+    const uint64_t end = std::min(want, at + kLogStep);
+    if (from >= end) continue;
+    APIRET rc = PWriteAllNoFault(g.lfd, zeros.data(), size_t(end - from), from);
+    if (rc) return rc;
+  }
+  g_log_room = want;
+  return NO_ERROR;
+}
+
 APIRET WriteLogHeader() {
   uint8_t h[kLogHeaderSize] = {};
   const uint32_t version = 1;
@@ -106,8 +128,10 @@ APIRET EnsureLog() {
   const int fd = open(kLogPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Err();
   g.lfd = fd;
+  g_log_room = 0;
   NewSalt();
   APIRET rc = WriteLogHeader();
+  if (!rc) rc = LogRoom(kLogStep - kLogHeaderSize);
   if (!rc) rc = SyncFd(g.lfd, true);
   if (!rc) rc = SyncDir();
   if (rc) CloseLog();
@@ -388,7 +412,8 @@ APIRET CommitUnit() {
   }
   RecordHead h;
   std::memcpy(&h, rec.data(), sizeof h);
-  rc = PWriteAll(g.lfd, rec.data(), rec.size(), g.lpos);
+  rc = LogRoom(rec.size());
+  if (!rc) rc = PWriteAll(g.lfd, rec.data(), rec.size(), g.lpos);
   if (!rc) rc = SyncFd(g.lfd, false);
   if (rc) {
     const uint32_t none = 0;  // a record that may be torn ends the log where it begins

@@ -311,7 +311,10 @@ TEST_F(FaultsTest, ALongUnitWritesNothingBeforeItsCommit) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(WEXITSTATUS(status), 0);
   auto after = Files();
-  EXPECT_LE(after["CvLDB.redo"].size(), 32u) << "the log holds a record";
+  const std::string log = after["CvLDB.redo"];
+  EXPECT_EQ(log.size() > 32 ? log.find_first_not_of('\0', 32) : std::string::npos,
+            std::string::npos)
+      << "the log holds a record";
   after.erase("CvLDB.redo");
   EXPECT_EQ(after, before);
   Connect();
