@@ -38,7 +38,7 @@ constexpr uint32_t kCheckpointUnits = 2048;
 uint32_t g_checkpoint_units = kCheckpointUnits;  // the test hook may lower it
 // The log is written ahead with zeros in steps of this size: a record then overwrites bytes
 // the file already holds, and its sync writes the record alone, not the file's new size.
-constexpr uint64_t kLogStep = 1u << 20;
+constexpr uint64_t kLogStep = 64u << 10;
 
 #pragma pack(push, 1)
 struct RecordHead {
