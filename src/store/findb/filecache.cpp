@@ -1,6 +1,6 @@
 // The file cache of the flat-file store: the files of FLATDB opened, the small ones held in
-// memory and written through at once, CvLDB.dat mapped; every change first journaled through
-// the undo journal.
+// memory, CvLDB.dat mapped; every change held in memory until the unit of work is committed
+// through the redo log.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -25,25 +25,25 @@ namespace findb {
 namespace files {
 
 const FileInfo kFiles[kFileCount] = {
-    {"CvLDB.dat", "FLATDB/CvLDB.dat", false, false},
-    {"Accounts.idx", "FLATDB/Accounts.idx", true, false},
-    {"AccountNum.idx", "FLATDB/AccountNum.idx", true, false},
-    {"AccInfo.idx", "FLATDB/AccInfo.idx", true, true},
-    {"AInfRefD.idx", "FLATDB/AInfRefD.idx", true, false},
-    {"CatName.idx", "FLATDB/CatName.idx", true, true},
-    {"CatTName.idx", "FLATDB/CatTName.idx", true, true},
-    {"Budgets.idx", "FLATDB/Budgets.idx", true, true},
-    {"ChkImg.idx", "FLATDB/ChkImg.idx", true, false},
-    {"SplInfo.idx", "FLATDB/SplInfo.idx", true, false},
-    {"AccNum.idx", "FLATDB/AccNum.idx", true, false},
-    {"AccInNum.idx", "FLATDB/AccInNum.idx", true, false},
-    {"BudgetNum.idx", "FLATDB/BudgetNum.idx", true, false},
-    {"CatRecNo.idx", "FLATDB/CatRecNo.idx", true, false},
-    {"SplRecNo.idx", "FLATDB/SplRecNo.idx", true, false},
-    {"Account.del", "FLATDB/Account.del", true, false},
-    {"AcctInfo.del", "FLATDB/AcctInfo.del", true, false},
-    {"Budget.del", "FLATDB/Budget.del", true, false},
-    {"ChkImg.dat", "FLATDB/ChkImg.dat", false, false},
+    {"CvLDB.dat", "FLATDB/CvLDB.dat", false},
+    {"Accounts.idx", "FLATDB/Accounts.idx", true},
+    {"AccountNum.idx", "FLATDB/AccountNum.idx", true},
+    {"AccInfo.idx", "FLATDB/AccInfo.idx", true},
+    {"AInfRefD.idx", "FLATDB/AInfRefD.idx", true},
+    {"CatName.idx", "FLATDB/CatName.idx", true},
+    {"CatTName.idx", "FLATDB/CatTName.idx", true},
+    {"Budgets.idx", "FLATDB/Budgets.idx", true},
+    {"ChkImg.idx", "FLATDB/ChkImg.idx", true},
+    {"SplInfo.idx", "FLATDB/SplInfo.idx", true},
+    {"AccNum.idx", "FLATDB/AccNum.idx", true},
+    {"AccInNum.idx", "FLATDB/AccInNum.idx", true},
+    {"BudgetNum.idx", "FLATDB/BudgetNum.idx", true},
+    {"CatRecNo.idx", "FLATDB/CatRecNo.idx", true},
+    {"SplRecNo.idx", "FLATDB/SplRecNo.idx", true},
+    {"Account.del", "FLATDB/Account.del", true},
+    {"AcctInfo.del", "FLATDB/AcctInfo.del", true},
+    {"Budget.del", "FLATDB/Budget.del", true},
+    {"ChkImg.dat", "FLATDB/ChkImg.dat", false},
 };
 
 State g;
@@ -93,9 +93,8 @@ APIRET OpenFd(FileId id, int* out) {
   if (g.fd[id] < 0) {
     int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      APIRET rc = JournalCreated(id);  // inside a call: the creation is undone with it
-      if (rc) return rc;
       fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd >= 0) NoteCreated(id);
     }
     if (fd < 0) return Err();
     g.fd[id] = fd;
@@ -105,8 +104,22 @@ APIRET OpenFd(FileId id, int* out) {
 }
 
 void CloseFd(FileId id) {
+  if (g.fd[id] >= 0) {
+    // Written since the last checkpoint: on disk before the descriptor that the checkpoint
+    // would sync goes.
+    if (g.touched[id]) SyncFd(g.fd[id], true);
+    close(g.fd[id]);
+  }
+  g.fd[id] = -1;
+}
+
+APIRET RemoveFile(FileId id) {
   if (g.fd[id] >= 0) close(g.fd[id]);
   g.fd[id] = -1;
+  g.touched[id] = g.size_touched[id] = false;
+  if (unlink(kFiles[id].path) != 0) return errno == ENOENT ? NO_ERROR : Err();
+  g.dir_changed = true;
+  return NO_ERROR;
 }
 
 namespace {
@@ -122,17 +135,11 @@ void Unmap() {
 APIRET Remap() {
   struct stat st;
   if (fstat(g.fd[kData], &st) != 0) return Err();
-  g.data_size = uint64_t(st.st_size);
+  g.data_size = g.disk_size[kData] = uint64_t(st.st_size);
   if (g.map && g.data_size <= g.map_len) return NO_ERROR;
   size_t len = std::max<size_t>(size_t(64) << 20, size_t(g.data_size) * 2);
   void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, g.fd[kData], 0);
-  if (p == MAP_FAILED) {
-    // Short of address space: the old mapping stays, and with it everything it covers; the
-    // caller's write fails and is undone within the old size.
-    const APIRET rc = Err();
-    if (g.map) g.data_size = std::min<uint64_t>(g.data_size, g.map_len);
-    return rc;
-  }
+  if (p == MAP_FAILED) return Err();
   Unmap();
   g.map = static_cast<uint8_t*>(p);
   g.map_len = len;
@@ -142,12 +149,103 @@ APIRET Remap() {
 void DropCaches() {
   for (int i = 0; i < kFileCount; ++i) {
     g.loaded[i] = false;
-    g.dirty[i] = false;  // changes not written back are dropped with the cache
+    g.dirty[i] = false;  // changes not committed are dropped with the cache
     g.cache[i].clear();
     g.cache[i].shrink_to_fit();
+    g.over[i].clear();
     if (i != kData) CloseFd(FileId(i));
   }
+  g.data_size = g.disk_size[kData];
+  g.raw_known = false;
+  g.unit_changed = false;
   InvalidateDerivedState();
+}
+
+namespace {
+
+// Reads [offset, offset + len) of a file that is not cached as it lies on disk.
+APIRET DiskRead(FileId id, uint64_t offset, uint8_t* out, size_t len) {
+  if (len == 0) return NO_ERROR;
+  if (id == kData) {
+    std::memcpy(out, g.map + offset, len);
+    return NO_ERROR;
+  }
+  return PReadAll(g.fd[id], out, len, offset);
+}
+
+}  // namespace
+
+uint64_t PagedSize(FileId id) { return id == kData ? g.data_size : g.raw_size; }
+
+APIRET PagedRead(FileId id, uint64_t offset, void* bytes, size_t len) {
+  if (offset + len > PagedSize(id)) return ERROR_INVALID_ACCESS;
+  uint8_t* out = static_cast<uint8_t*>(bytes);
+  const uint64_t disk = g.disk_size[id];
+  if (offset < disk) {
+    APIRET rc = DiskRead(id, offset, out, size_t(std::min<uint64_t>(offset + len, disk) - offset));
+    if (rc) return rc;
+  }
+  const std::map<uint64_t, Page>& over = g.over[id];
+  if (over.empty() || len == 0) return NO_ERROR;
+  for (auto it = over.lower_bound(offset / kPage); it != over.end(); ++it) {
+    const uint64_t start = it->first * kPage;
+    if (start >= offset + len) break;
+    const uint64_t from = std::max(start, offset), to = std::min(start + kPage, offset + len);
+    std::memcpy(out + (from - offset), it->second.bytes.data() + (from - start), size_t(to - from));
+  }
+  return NO_ERROR;
+}
+
+APIRET PagedWrite(FileId id, uint64_t offset, const void* bytes, size_t len) {
+  const uint8_t* in = static_cast<const uint8_t*>(bytes);
+  const uint64_t disk = g.disk_size[id];
+  for (uint64_t p = offset / kPage; len > 0 && p * kPage < offset + len; ++p) {
+    const uint64_t start = p * kPage;
+    auto [it, made] = g.over[id].try_emplace(p);
+    Page& page = it->second;
+    if (made) {
+      try {
+        page.bytes.assign(size_t(kPage), 0);
+      } catch (...) {
+        g.over[id].erase(it);
+        throw;
+      }
+      if (start < disk) {
+        APIRET rc = DiskRead(id, start, page.bytes.data(),
+                             size_t(std::min(disk, start + kPage) - start));
+        if (rc) {
+          g.over[id].erase(it);
+          return rc;
+        }
+      }
+    }
+    const uint64_t from = std::max(start, offset), to = std::min(start + kPage, offset + len);
+    std::memcpy(page.bytes.data() + (from - start), in + (from - offset), size_t(to - from));
+    page.lo = std::min(page.lo, uint32_t(from - start));
+    page.hi = std::max(page.hi, uint32_t(to - start));
+  }
+  uint64_t& size = id == kData ? g.data_size : g.raw_size;
+  size = std::max(size, offset + len);
+  g.unit_changed = true;
+  return NO_ERROR;
+}
+
+void PagedTrim(FileId id, uint64_t size) {
+  uint64_t& now = id == kData ? g.data_size : g.raw_size;
+  now = std::max(size, g.disk_size[id]);
+  std::map<uint64_t, Page>& over = g.over[id];
+  for (auto it = over.lower_bound(now / kPage); it != over.end();) {
+    const uint64_t start = it->first * kPage;
+    if (start >= now) {
+      it = over.erase(it);
+      continue;
+    }
+    Page& page = it->second;
+    std::fill(page.bytes.begin() + long(now - start), page.bytes.end(), 0);
+    page.hi = std::min(page.hi, uint32_t(now - start));
+    if (page.lo >= page.hi) it = over.erase(it);
+    else ++it;
+  }
 }
 
 APIRET EnsureLoaded(FileId id) {
@@ -170,8 +268,8 @@ std::string g_connect_error;
 // How long a second program waits for the first to close the store.
 constexpr ULONG kLockWaitMs = 5000;
 
-// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would undo each
-// other's work through the shared journal. Waits up to kLockWaitMs for another holder.
+// Takes CvLDB.dat for this program alone: two programs writing one FLATDB would replay each
+// other's work through the shared log. Waits up to kLockWaitMs for another holder.
 APIRET LockData(int fd) {
   const ULONG start = platform::clock::MillisecondCounter();
   for (;;) {
@@ -214,15 +312,9 @@ APIRET Connect() {
     Disconnect();
     return rc;
   }
-  rc = OpenJournal();
-  if (rc) {
-    g_connect_error = Reason("The journal cannot be opened:", "FLATDB/CvLDB.jnl", errno);
-    Disconnect();
-    return rc;
-  }
   g.connected = true;
   rc = Remap();
-  if (!rc) rc = StartJournal();
+  if (!rc) rc = StartLog();
   if (rc) {
     if (g_connect_error.empty())
       g_connect_error =
@@ -237,7 +329,7 @@ void Disconnect() {
   DropCaches();
   Unmap();
   CloseFd(kData);
-  CloseJournal();
+  CloseLog();
   g.connected = false;
   g.depth = 0;
   g.failed = false;
@@ -290,47 +382,51 @@ APIRET Load(FileId id, const std::vector<uint8_t>** content) {
 
 namespace {
 
-// A deferred file is about to change in memory at [offset, offset + len).
-APIRET Deferred(FileId id, uint64_t offset, uint64_t len) {
-  APIRET rc = GuardMemory(id, offset, len);
+// A cached file is about to change in memory at [offset, offset + len).
+APIRET Changing(FileId id, uint64_t offset, uint64_t len) {
+  APIRET rc = EnsureLoaded(id);
+  if (!rc && g.depth > 0) rc = GuardCall(id, offset, len);
   if (rc) return rc;
   g.dirty_from[id] = g.dirty[id] ? std::min(g.dirty_from[id], offset) : offset;
   g.dirty[id] = true;
+  g.unit_changed = true;
   return NO_ERROR;
+}
+
+// Learns ChkImg.dat's size on disk once per unit (creating the file when missing).
+APIRET KnowRawSize(FileId id) {
+  if (id == kData || g.raw_known) return NO_ERROR;
+  int fd = -1;
+  APIRET rc = OpenFd(id, &fd);
+  if (rc) return rc;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Err();
+  g.disk_size[id] = g.raw_size = uint64_t(st.st_size);
+  g.over[id].clear();
+  g.raw_known = true;
+  return NO_ERROR;
+}
+
+// A write into the unit's pages of a file that is not cached.
+APIRET PagedChange(FileId id, uint64_t offset, const void* bytes, size_t len) {
+  APIRET rc = KnowRawSize(id);
+  if (rc) return rc;
+  if (offset > PagedSize(id)) return ERROR_INVALID_PARAMETER;
+  if (g.depth > 0) rc = GuardCall(id, offset, len);
+  return rc ? rc : PagedWrite(id, offset, bytes, len);
 }
 
 }  // namespace
 
+// Every change stays in memory until the unit of work is committed: cached files change in
+// their cache, CvLDB.dat and ChkImg.dat in the unit's pages.
 APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
-  if (!kFiles[id].cached) {
-    uint64_t size;
-    APIRET rc = RawSize(id, &size);
-    if (!rc) rc = GuardAndFlush(id, offset, len);
-    if (!rc) rc = PWriteAll(g.fd[id], bytes, len, offset);
-    if (rc) return rc;
-    Touched(id, offset + len > size);
-    CountWrite();
-    return NO_ERROR;
-  }
-  APIRET rc = EnsureLoaded(id);
+  if (!kFiles[id].cached) return PagedChange(id, offset, bytes, len);
+  APIRET rc = Changing(id, offset, len);
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
-  if (kFiles[id].deferred) {
-    rc = Deferred(id, offset, len);
-    if (rc) return rc;
-    if (offset + len > c.size()) c.resize(size_t(offset + len));
-    std::memcpy(c.data() + offset, bytes, len);
-    return NO_ERROR;
-  }
-  int fd = -1;
-  rc = OpenFd(id, &fd);
-  if (!rc) rc = GuardAndFlush(id, offset, len);
-  if (!rc) rc = PWriteAll(fd, bytes, len, offset);
-  if (rc) return rc;
-  Touched(id, offset + len > c.size());
   if (offset + len > c.size()) c.resize(size_t(offset + len));
   std::memcpy(c.data() + offset, bytes, len);
-  CountWrite();
   return NO_ERROR;
 }
 
@@ -339,30 +435,10 @@ APIRET InsertAt(FileId id, uint64_t offset, const void* bytes, size_t len) {
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
   if (offset > c.size()) return ERROR_INVALID_PARAMETER;
+  rc = Changing(id, offset, c.size() - offset + len);
+  if (rc) return rc;
   const uint8_t* b = static_cast<const uint8_t*>(bytes);
-  if (kFiles[id].deferred) {
-    rc = Deferred(id, offset, c.size() - offset + len);
-    if (rc) return rc;
-    c.insert(c.begin() + long(offset), b, b + len);
-    return NO_ERROR;
-  }
-  int fd = -1;
-  rc = OpenFd(id, &fd);
-  if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset + len);
-  if (rc) return rc;
-  if (offset == c.size()) {
-    rc = PWriteAll(fd, b, len, offset);
-  } else {
-    std::vector<uint8_t> tail;
-    tail.reserve(len + c.size() - size_t(offset));
-    tail.insert(tail.end(), b, b + len);
-    tail.insert(tail.end(), c.begin() + long(offset), c.end());
-    rc = PWriteAll(fd, tail.data(), tail.size(), offset);
-  }
-  if (rc) return rc;
-  Touched(id, true);
   c.insert(c.begin() + long(offset), b, b + len);
-  CountWrite();
   return NO_ERROR;
 }
 
@@ -371,26 +447,9 @@ APIRET EraseAt(FileId id, uint64_t offset, size_t len) {
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
   if (offset + len > c.size()) return ERROR_INVALID_PARAMETER;
-  if (c.size() == len) return TruncateTo(id, 0);
-  if (kFiles[id].deferred) {
-    rc = Deferred(id, offset, c.size() - offset);
-    if (rc) return rc;
-    c.erase(c.begin() + long(offset), c.begin() + long(offset + len));
-    return NO_ERROR;
-  }
-  int fd = -1;
-  rc = OpenFd(id, &fd);
-  if (!rc) rc = GuardAndFlush(id, offset, c.size() - offset);
+  rc = Changing(id, offset, c.size() - offset);
   if (rc) return rc;
-  size_t tail = c.size() - size_t(offset) - len;
-  if (tail) {
-    rc = PWriteAll(fd, c.data() + offset + len, tail, offset);
-    if (rc) return rc;
-  }
-  if (ftruncate(fd, off_t(c.size() - len)) != 0) return Err();
-  Touched(id, true);
   c.erase(c.begin() + long(offset), c.begin() + long(offset + len));
-  CountWrite();
   return NO_ERROR;
 }
 
@@ -399,78 +458,37 @@ APIRET TruncateTo(FileId id, uint64_t size) {
   if (rc) return rc;
   std::vector<uint8_t>& c = g.cache[id];
   if (size > c.size()) return ERROR_INVALID_PARAMETER;
-  if (kFiles[id].deferred) {
-    rc = Deferred(id, size, c.size() - size);
-    if (rc) return rc;
-    c.resize(size_t(size));
-    return NO_ERROR;
-  }
-  rc = GuardAndFlush(id, size, c.size() - size);
+  rc = Changing(id, size, c.size() - size);
   if (rc) return rc;
-  if (size == 0) {
-    CloseFd(id);
-    if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
-    g.dir_changed = true;
-  } else {
-    int fd = -1;
-    rc = OpenFd(id, &fd);
-    if (rc) return rc;
-    if (ftruncate(fd, off_t(size)) != 0) return Err();
-    Touched(id, true);
-  }
-  c.resize(size_t(size));
-  CountWrite();
+  c.resize(size_t(size));  // an emptied file is removed when the unit is committed
   return NO_ERROR;
 }
 
 APIRET RawSize(FileId id, uint64_t* size) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
-  int fd = -1;
-  APIRET rc = OpenFd(id, &fd);
+  APIRET rc = KnowRawSize(id);
   if (rc) return rc;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return Err();
-  *size = uint64_t(st.st_size);
+  *size = PagedSize(id);
   return NO_ERROR;
 }
 
 APIRET ReadRaw(FileId id, uint64_t offset, void* bytes, size_t len) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
-  int fd = -1;
-  APIRET rc = OpenFd(id, &fd);
-  if (rc) return rc;
-  return PReadAll(fd, bytes, len, offset);
+  APIRET rc = KnowRawSize(id);
+  return rc ? rc : PagedRead(id, offset, bytes, len);
 }
 
 uint64_t DataSize() { return g.data_size; }
 
 APIRET DataRead(uint64_t offset, void* bytes, size_t len) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
-  if (offset + len > g.data_size) return ERROR_INVALID_ACCESS;
-  std::memcpy(bytes, g.map + offset, len);
-  return NO_ERROR;
+  return PagedRead(kData, offset, bytes, len);
 }
 
 APIRET DataWrite(uint64_t offset, const void* bytes, size_t len) {
   if (!g.connected) return ERROR_INVALID_HANDLE;
-  if (offset > g.data_size) return ERROR_INVALID_PARAMETER;
   if (offset + len > 0xFFFFFFFFull) return ERROR_FILE_TOO_LARGE;  // slots are 32-bit
-  APIRET rc = GuardAndFlush(kData, offset, len);
-  if (rc) return rc;
-  // Through the file, also in place: the shared map sees it at once, and every change of
-  // the file is a write the commit's sync covers.
-  rc = PWriteAll(g.fd[kData], bytes, len, offset);
-  if (rc) return rc;
-  Touched(kData, offset + len > g.data_size);
-  if (offset + len > g.data_size) {
-    g.data_size = offset + len;
-    if (g.data_size > g.map_len) {
-      rc = Remap();
-      if (rc) return rc;
-    }
-  }
-  CountWrite();
-  return NO_ERROR;
+  return PagedChange(kData, offset, bytes, len);
 }
 
 APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset) {
@@ -478,11 +496,21 @@ APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset) {
   return DataWrite(g.data_size, bytes, len);
 }
 
+// A running balance brought up to date: into the unit's page where the unit changed it,
+// otherwise in place on disk (state kept lazily: the log's flag says it may lag).
 APIRET SetBalance(uint64_t slot, double value) {
   const uint64_t at = slot + offsetof(ACC_INFO, Balance);
-  if (at + sizeof(double) > g.data_size) return ERROR_INVALID_ACCESS;
-  if (std::memcmp(g.map + at, &value, sizeof value) == 0) return NO_ERROR;
-  return PWriteAllNoFault(g.fd[kData], &value, sizeof value, at);
+  double now;
+  APIRET rc = PagedRead(kData, at, &now, sizeof now);
+  if (rc) return rc;
+  if (std::memcmp(&now, &value, sizeof value) == 0) return NO_ERROR;
+  const std::map<uint64_t, Page>& over = g.over[kData];
+  if (at + sizeof value > g.disk_size[kData] || over.count(at / kPage) ||
+      over.count((at + sizeof value - 1) / kPage))
+    return PagedWrite(kData, at, &value, sizeof value);
+  rc = PWriteAllNoFault(g.fd[kData], &value, sizeof value, at);
+  if (!rc) Touched(kData, false);
+  return rc;
 }
 
 void KeepLazily() { MarkLazy(); }
@@ -497,12 +525,15 @@ APIRET Commit() {
 APIRET CommitAndClose() {
   if (!g.connected) return NO_ERROR;
   APIRET rc = CommitUnit();
-  if (!g.connected) return rc;  // even the undo failed; the next connect undoes the unit
+  if (!g.connected) return rc;  // the files lag behind the log; the next connect replays it
   APIRET lazy = FlushLazyState();
-  // The running balances brought up to date are on disk before the flag is cleared.
-  if (!lazy && g.lazy) lazy = SyncFd(g.fd[kData], false);
-  if (!lazy) ClearLazy();
-  CloseJournalAtRest();
+  if (!lazy && g.unit_changed) lazy = CommitUnit();  // balances of pages the unit held
+  // Everything written is on disk before the log, and with it the lazy flag, goes.
+  if (!lazy && g.connected) lazy = Checkpoint();
+  if (!lazy && g.connected) {
+    g.lazy = false;
+    lazy = RemoveLog();
+  }
   Disconnect();
   return rc ? rc : lazy;
 }
@@ -522,8 +553,11 @@ APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes) {
 }
 
 APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
+  // No record of the log may later write over the new content.
+  if (APIRET rc = Checkpoint(); rc != NO_ERROR) return rc;
   CloseFd(id);
   g.loaded[id] = false;
+  g.dirty[id] = false;
   g.cache[id].clear();
   if (bytes.empty()) {
     if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
@@ -545,6 +579,7 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
   if (APIRET rc = SyncDirIfChanged(); rc != NO_ERROR) return rc;
   CountWrite();
   g.cache[id] = bytes;
+  g.disk_size[id] = bytes.size();
   g.loaded[id] = true;
   return NO_ERROR;
 }

@@ -1,6 +1,6 @@
-// What the file cache and the undo journal of the flat-file store share: the table of files,
+// What the file cache and the redo log of the flat-file store share: the table of files,
 // the store's open state, and the few operations each calls on the other. Only filecache.cpp,
-// undojournal.cpp and the check at connect (integrity.cpp) include it.
+// redolog.cpp and the check at connect (integrity.cpp) include it.
 #pragma once
 
 #include <algorithm>
@@ -18,22 +18,20 @@ namespace findb::files {
 struct FileInfo {
   const char* name;
   const char* path;
-  bool cached;
-  // Changed in memory only and written back, under the journal, when the unit of work is
-  // committed: an index whose inserts and removals would otherwise rewrite its tail on
-  // every call.
-  bool deferred;
+  bool cached;  // held whole in memory while connected
 };
 
-// Name, path, whether the file is cached and whether it is written back at commit, by FileId.
+// Name, path and whether the file is cached, by FileId.
 extern const FileInfo kFiles[kFileCount];
 
-// The journal's header: magic, version, the serial of the last unit of work kept, and the
-// lazy flag (nonzero while the register index on disk or running balances in CvLDB.dat may lag
-// behind the store's memory; the next connect then rebuilds them).
-constexpr size_t kJournalHeaderSize = 24;
-// Version 1 journals had a 16-byte header and no lazy flag.
-constexpr size_t kJournalHeaderSizeV1 = 16;
+// The changed pages of a file that is not cached (CvLDB.dat, ChkImg.dat), held in memory
+// until the unit of work is committed: the page's whole content as the store now sees it,
+// and the range [lo, hi) of it that the unit changed.
+constexpr uint64_t kPage = 4096;
+struct Page {
+  std::vector<uint8_t> bytes;
+  uint32_t lo = uint32_t(kPage), hi = 0;
+};
 
 // One change of the current call, kept in memory so that a failed call undoes only its own
 // changes: the file's size before the change and the bytes it overwrote, or (created) that
@@ -51,48 +49,39 @@ struct State {
   int fd[kFileCount];
   bool loaded[kFileCount] = {};
   std::vector<uint8_t> cache[kFileCount];
-  uint8_t* map = nullptr;  // CvLDB.dat
+  uint8_t* map = nullptr;  // CvLDB.dat as it lies on disk
   size_t map_len = 0;
-  uint64_t data_size = 0;
-  int jfd = -1;
-  uint64_t serial = 0;  // serial of the current (or next) unit of work
-  uint64_t jpos = kJournalHeaderSize;  // where the next journal entry goes
-  bool unit_has_entries = false;
-  bool lazy = false;  // the header's lazy flag is set
+  uint64_t data_size = 0;  // CvLDB.dat's size as the store sees it (with the unit's pages)
+  // The size of each file on disk, and for ChkImg.dat its size as the store sees it.
+  uint64_t disk_size[kFileCount] = {};
+  bool raw_known = false;
+  uint64_t raw_size = 0;
+  // The unit's changed pages of the files that are not cached, by page number.
+  std::map<uint64_t, Page> over[kFileCount];
+  // Cached files changed in memory since the last commit, from this offset on.
+  bool dirty[kFileCount] = {};
+  uint64_t dirty_from[kFileCount] = {};
+  bool unit_changed = false;  // the unit of work holds a change
+  // The redo log: its descriptor, where the next record goes, the log's salt (records of an
+  // earlier use of the file carry another), the next record's serial and the records since
+  // the last checkpoint.
+  int lfd = -1;
+  uint64_t lpos = 0;
+  uint64_t salt = 0;
+  uint64_t lserial = 1;
+  uint32_t lunits = 0;
+  bool lazy = false;  // the log's header says lazily kept state may lag on disk
   int depth = 0;
   bool failed = false;
   bool commit_requested = false;  // DBCommit inside a call: commit when the call ends
-  std::vector<uint8_t> pending;  // journal entries not yet written
-  // Per unit of work and file: whether its size at the start of the unit is journaled (then
-  // writes past that size need no before-image), that size, whether the unit created the
-  // file, and the regions (start -> end, disjoint) whose before-image is journaled.
-  bool noted[kFileCount] = {};
-  bool created[kFileCount] = {};
-  uint64_t orig[kFileCount] = {};
-  std::map<uint64_t, uint64_t> covered[kFileCount];
-  // Per outermost call: where its journal entries begin, what the unit's bookkeeping gained
-  // in it (taken back when the call fails) and its own undo list.
-  uint64_t call_jpos = kJournalHeaderSize;
-  bool call_unit_had_entries = false;
-  std::vector<std::pair<FileId, uint64_t>> call_covered;
-  std::vector<FileId> call_noted;
   std::vector<CallUndo> call_undo;
   std::vector<uint8_t> call_bytes;
-  // Deferred files changed in memory since the last write-back, from this offset on.
-  bool dirty[kFileCount] = {};
-  uint64_t dirty_from[kFileCount] = {};
-  // A deferred file's size on disk (it exists on disk once loaded, as loading creates it).
-  uint64_t disk_size[kFileCount] = {};
-  // Files changed since the last sync (and whether their size changed), and whether FLATDB
-  // itself changed (a file made or removed): a commit syncs them before it returns.
+  // Files written since the last checkpoint (and whether their size changed), and whether
+  // FLATDB itself changed (a file made or removed): a checkpoint syncs them.
   bool touched[kFileCount] = {};
   bool size_touched[kFileCount] = {};
   std::vector<FileId> touched_list;
   bool dir_changed = false;
-  // Files whose size at the unit's start is journaled but not yet written (snap_pending), or
-  // written (snap_durable).
-  std::vector<FileId> snap_pending;
-  bool snap_durable[kFileCount] = {};
   uint64_t crash_after = 0;
   uint64_t fail_after = 0;  // test hook: the fail_after-th write from now on fails
   int fail_errno = 0;
@@ -109,21 +98,30 @@ APIRET Err();
 int InjectedWriteError();
 // Whole writes and reads at an offset; a read past the end is ERROR_INVALID_ACCESS.
 APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off);
-// The same without the test hook's injected failures: an undo puts back bytes a file already
-// had room for.
+// The same without the test hook's injected failures.
 APIRET PWriteAllNoFault(int fd, const void* bytes, size_t len, uint64_t off);
 APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off);
-// Opens a file for reading and writing, creating it when missing (inside a call the
-// creation is journaled first, so an undo removes the file again).
+// Opens a file for reading and writing, creating it (empty, as every open in this store
+// does) when missing; inside a call the creation is undone with the call.
 APIRET OpenFd(FileId id, int* out);
+// Closes the file; a file written since the last checkpoint is synced first.
 void CloseFd(FileId id);
+// Closes and removes the file (nothing of it needs syncing any more).
+APIRET RemoveFile(FileId id);
 // Maps CvLDB.dat with room to grow; pages past the end of the file are never touched.
 APIRET Remap();
-// Forgets every cached file and the state derived from the files.
+// Forgets every cached file, the unit's pages and the state derived from the files.
 void DropCaches();
 APIRET EnsureLoaded(FileId id);
 // Loads a cached file into its cache as Load does, but leaves a missing file missing.
 APIRET LoadIfExists(FileId id);
+// The unit's view of a file that is not cached: reads and writes through its pages.
+APIRET PagedRead(FileId id, uint64_t offset, void* bytes, size_t len);
+APIRET PagedWrite(FileId id, uint64_t offset, const void* bytes, size_t len);
+// Cuts the unit's view of a file that is not cached back to size (never below the disk's).
+void PagedTrim(FileId id, uint64_t size);
+// The size of a file that is not cached as the unit sees it.
+uint64_t PagedSize(FileId id);
 
 // The check at connect (integrity.cpp).
 // Checks that the files agree with their layouts and with each other (whole entries, counters
@@ -136,38 +134,32 @@ APIRET CheckStoreFiles(bool lazy);
 // its records show to that number.
 APIRET MendCounters();
 
-// The undo journal (undojournal.cpp).
-// Opens FLATDB/CvLDB.jnl, creating it when missing.
-APIRET OpenJournal();
-// Undoes the unit of work a crash interrupted, rebuilds lazily kept state, and maps the
-// journal for the units to come.
-APIRET StartJournal();
-// Ends the unit of work: writes the deferred files back, then marks the unit kept. When a
-// write-back fails, the whole unit is undone and its code answered.
+// The redo log (redolog.cpp).
+// At connect: undoes what an older build's undo journal holds, replays the committed units
+// of the redo log, checks the store, rebuilds lazily kept state when it may lag.
+APIRET StartLog();
+// Ends the unit of work: its changes go to the log, synced, and then to the files. When
+// the log cannot take them, the whole unit is dropped and its code answered.
 APIRET CommitUnit();
-// Keeps what the current call's own undo needs before [offset, offset + len) of a deferred
-// file changes in memory.
-APIRET GuardMemory(FileId id, uint64_t offset, uint64_t len);
-// Sets the lazy flag in the journal's header before state is first kept lazily.
+// Keeps what the current call's own undo needs before [offset, offset + len) of the file
+// changes.
+APIRET GuardCall(FileId id, uint64_t offset, uint64_t len);
+// Sets the lazy flag in the log's header (synced) before state is first kept lazily.
 void MarkLazy();
-// Clears it once the files hold everything again.
-void ClearLazy();
-void CloseJournal();
-// After a clean close: cuts the journal back to its header.
-void CloseJournalAtRest();
-// Journals that the current unit creates the file, before it is created.
-APIRET JournalCreated(FileId id);
-// Journals what an undo needs before [offset, offset + len) of the file changes and writes
-// the journal; the caller then changes the file.
-APIRET GuardAndFlush(FileId id, uint64_t offset, uint64_t len);
-// Counts one journaled write for the crash test hook.
+// Syncs every file written since the last checkpoint and FLATDB, then starts the log anew.
+APIRET Checkpoint();
+// After a clean close with nothing kept lazily: removes the log.
+APIRET RemoveLog();
+void CloseLog();
+// Notes that the current call made the file (its undo removes it again).
+void NoteCreated(FileId id);
+// Counts one write for the crash test hook.
 void CountWrite();
 // Durability: fsync when the file's size changed, fdatasync otherwise.
 APIRET SyncFd(int fd, bool size_changed);
-APIRET SyncJournal();
-// Notes that a file changed, for the commit's sync.
+// Notes that a file was written, for the next checkpoint's sync.
 void Touched(FileId id, bool size_changed);
-// Syncs every file changed since the last sync, then FLATDB where a file was made or removed.
+// Syncs every file written since the last sync, then FLATDB where a file was made or removed.
 APIRET SyncTouched();
 APIRET SyncDirIfChanged();
 

@@ -1,31 +1,24 @@
 // The files of the flat-file store and the one way the store changes them: the file cache
-// (filecache.cpp) and the undo journal (undojournal.cpp).
+// (filecache.cpp) and the redo log (redolog.cpp).
 //
 // All files lie in the directory FLATDB under the current directory. While the store is
-// connected the small files (indexes, counters, free-slot stacks) are cached in memory.
-// Most are written through at once; AccInfo.idx, the two category indexes and Budgets.idx,
-// whose inserts and removals move their tails, change in memory and are written back once
-// per unit of work, when it is committed (a unit of many inserts rewrites a tail once, not
-// once per insert). The register index AInfRefD.idx is held in memory in a tree and written
-// back when the store closes. CvLDB.dat is mapped into memory for reading; every change of it
-// goes through the file. ChkImg.dat is only appended to and read.
+// connected the small files (indexes, counters, free-slot stacks) are cached in memory; the
+// register index AInfRefD.idx is held in memory in a tree and written back when the store
+// closes. CvLDB.dat is mapped into memory for reading. ChkImg.dat is only appended to and read.
 //
-// Units of work. Everything changed since the last DBCommit is one unit: before the unit
-// changes bytes that existed when it began, it records their before-image in the rollback
-// journal FLATDB/CvLDB.jnl, once per region however many calls change it; before it first
-// changes a file it records the file's size then (or that the unit created the file), so
-// bytes it appends need no before-image. DBCommit marks the unit done in the journal's
-// header; a process killed before that is undone as a whole by the next DBConnectFinance.
-// Each call is still atomic on its own: it keeps in memory what it overwrote, and a call
-// that fails puts that back, leaving the unit's earlier calls in place.
-//
-// Durability. The journal's entries are on disk (synced) before the change they cover is
-// made; DBCommit writes the deferred files back, syncs every file the unit changed (and
-// FLATDB where a file was made, removed or renamed), and only then marks the unit done in
-// the header, itself synced before the commit returns. A power cut at any moment therefore
-// leaves either the unit's before-images on disk for the next connect to put back, or the
-// whole unit kept. Nothing in the record and index formats refers to the journal. Running
-// balances and the register index are kept lazily (KeepLazily below).
+// Units of work. Everything changed since the last DBCommit is one unit, and it stays in
+// memory until then: the cached files change in their cache, CvLDB.dat and ChkImg.dat in
+// pages the store's reads look through first. DBCommit appends the unit to the redo log
+// FLATDB/CvLDB.redo as one checksummed record of after-images, syncs the log (the one sync of
+// a commit), and then writes the files without syncing them. Every so many commits, and at
+// the close, a checkpoint syncs the files written since the last one (and FLATDB where a file
+// was made or removed) and starts the log again; a clean close removes it. The next
+// DBConnectFinance replays every whole record of the log before it checks the files, so a
+// power cut or a killed process keeps exactly the units whose DBCommit returned. Each call
+// is still atomic on its own: it keeps in memory what it overwrote, and a call that fails
+// puts that back, leaving the unit's earlier calls in place. Nothing in the record and index
+// formats refers to the log. Running balances and the register index are kept lazily
+// (KeepLazily below).
 #pragma once
 
 #include <cstddef>
@@ -72,7 +65,7 @@ bool Connected();
 APIRET Connect();
 // Why the last Connect failed, for the user ("" after a success).
 const std::string& ConnectError();
-// Sets the text ConnectError answers (the journal's recovery names its own failures).
+// Sets the text ConnectError answers (the log's recovery names its own failures).
 void SetConnectError(std::string text);
 // Closes every file and drops every cache.
 void Disconnect();
@@ -111,7 +104,8 @@ LONG Guarded(F body) noexcept {
 // missing file is created empty, as every open in this store does.
 APIRET Load(FileId id, const std::vector<uint8_t>** content);
 
-// Journaled changes of a small file or of ChkImg.dat. Writes past the end grow the file.
+// Changes of a small file or of ChkImg.dat, in memory until the commit. Writes past the end
+// grow the file.
 APIRET WriteAt(FileId id, uint64_t offset, const void* bytes, size_t len);
 // Inserts len bytes at offset, moving the tail behind them (rewrites the tail only).
 APIRET InsertAt(FileId id, uint64_t offset, const void* bytes, size_t len);
@@ -131,18 +125,13 @@ APIRET DataRead(uint64_t offset, void* bytes, size_t len);
 APIRET DataWrite(uint64_t offset, const void* bytes, size_t len);
 APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset);
 
-// Hints for a call about to change several files: journal now, in one write, the sizes of
-// these files and the before-image of regions it will overwrite. Nothing depends on them
-// for correctness; they only save journal writes.
-APIRET NoteSize(FileId id);
-APIRET NoteRegion(FileId id, uint64_t offset, size_t len);
-
 // State kept lazily: the register index lives in memory and is written back when the store
 // closes, running balances are brought up to date before they are read. KeepLazily() comes
-// before the first such change; until the state is written back, a crash leaves the journal
+// before the first such change; until the state is written back, a crash leaves the log
 // saying so and the next connect rebuilds both from the records.
 void KeepLazily();
-// Sets the Balance of the entry record at slot without journaling (balance recomputation).
+// Sets the Balance of the entry record at slot outside the unit of work (balance
+// recomputation).
 APIRET SetBalance(uint64_t slot, double value);
 // Replaces a cached file outside any unit of work, through a new file renamed over it (an
 // empty content removes the file); the cache then holds the new content.
@@ -157,9 +146,11 @@ APIRET Commit();
 // code of a failed write-back (the next connect then rebuilds from the records).
 APIRET CommitAndClose();
 
-// Test hook: after this many more journaled writes, the process ends at once (as if
-// killed) right after writing; 0 turns it off.
+// Test hook: after this many more writes of a commit (the log's record, then each file's),
+// the process ends at once (as if killed) right after writing; 0 turns it off.
 void SetCrashAfterWrites(uint64_t writes);
+// Test hook: a checkpoint after every `units` commits (0: the usual count).
+void SetCheckpointUnits(uint32_t units);
 // Test hook: the writes-th write from now on, and every one after it, fails with errno
 // `error` (ENOSPC: a full disk; EIO); 0 writes turns it off.
 void SetFailWritesAfter(uint64_t writes, int error);

@@ -425,20 +425,6 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate, Limit* limit) {
   Call call;
   ULONG number = Acc_Info->Record_Number;
   APIRET rc;
-  {
-    // Journal in one write what an insert at the end of a register changes.
-    NoteSize(kData);
-    NoteSize(kAccInfoIdx);
-    const std::vector<uint8_t>* counter;
-    if (bUpdate && Load(kAccInNum, &counter) == 0 && counter->size() >= 4) {
-      ULONG at;
-      std::memcpy(&at, counter->data(), 4);
-      NoteRegion(kData, at, 4);
-    }
-    ULONG account_slot;
-    if (FindAccountSlot(Acc_Info->Account_Ref, &account_slot) == 0)
-      NoteRegion(kData, account_slot + offsetof(ACCOUNT, Account_Balance), sizeof(double));
-  }
   if (bUpdate) {
     rc = DBNumAccInfoNew(&number);
     if (rc == ERROR_OUT_OF_STRUCTURES) *limit = Limit::kEntries;

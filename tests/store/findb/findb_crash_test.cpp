@@ -187,27 +187,34 @@ TEST_F(CrashTest, DeathAtEveryWriteOfACallLeavesTheFilesAsBefore) {
   const auto base = Files();
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
+    const auto run = [&op] {
+      op.run();
+      DBCommit();
+    };
+    // What the call and its commit leave when nothing stops them.
+    RestoreBase();
+    ASSERT_FALSE(CrashedAt(0, run));
+    Connect();
+    DBDisconnect();
+    const auto done = Files();
+    EXPECT_NE(done, base) << op.name << " changed nothing";
     bool finished = false;
     for (uint64_t k = 1; k < 400 && !finished; ++k) {
       RestoreBase();
-      // The commit writes back what the call kept in memory: its writes are crash points too.
-      bool crashed = CrashedAt(k, [&op] {
-        op.run();
-        DBCommit();
-      });
+      // The commit's writes are the crash points: the log's record first, then the files.
+      bool crashed = CrashedAt(k, run);
       Connect();
       ExpectConsistent(op.name);
       DBDisconnect();
       if (crashed) {
-        auto now = Files();
-        for (const auto& [name, bytes] : base)
-          EXPECT_TRUE(now.count(name) && now[name] == bytes) << name << " differs";
-        for (const auto& [name, bytes] : now) EXPECT_TRUE(base.count(name)) << name << " is new";
-        ASSERT_FALSE(HasFailure()) << op.name << ": not undone after write " << k;
+        const auto now = Files();
+        EXPECT_TRUE(now == base || now == done)
+            << op.name << ": neither undone nor whole after write " << k;
+        ASSERT_FALSE(HasFailure());
       } else {
         finished = true;
         EXPECT_GT(k, 1u);
-        EXPECT_NE(Files(), base) << op.name << " changed nothing";
+        EXPECT_EQ(Files(), done);
       }
       if (HasFailure()) return;
     }
@@ -291,8 +298,7 @@ TEST_F(CrashTest, KilledAtRandomPointsOfALongRun) {
 }
 
 // A transfer is one unit of work: its entry, its mirror and their link, then DBCommit. A
-// process that dies at any write before the commit leaves neither half; once committed,
-// both stay. A transfer committed earlier is never touched.
+// process that dies at any write leaves neither half or both; once committed, both stay. A transfer committed earlier is never touched.
 TEST_F(CrashTest, DeathAnywhereInATransferLeavesBothHalvesOrNeither) {
   DBDisconnect();
   std::filesystem::remove_all("FLATDB");
@@ -330,15 +336,15 @@ TEST_F(CrashTest, DeathAnywhereInATransferLeavesBothHalvesOrNeither) {
                            [](const ACC_INFO& r) { return std::strcmp(r.Payee, "Move") == 0; });
     };
     EXPECT_EQ(LoadRegister(2).size(), 6u) << "the uncommitted entry was undone";
-    if (crashed) {
-      EXPECT_EQ(moves(one), 0);
-      EXPECT_EQ(moves(three), 0);
-      DBDisconnect();
-      EXPECT_EQ(Files(), base);
-    } else {
+    // Both halves or neither: a death once the commit's record is in the log keeps both.
+    const auto kept = moves(one);
+    ASSERT_EQ(moves(three), kept);
+    ASSERT_LE(kept, 1);
+    if (!crashed) {
       finished = true;
-      ASSERT_EQ(moves(one), 1);
-      ASSERT_EQ(moves(three), 1);
+      ASSERT_EQ(kept, 1);
+    }
+    if (kept == 1) {
       auto move = [](const std::vector<ACC_INFO>& rows) {
         return *std::find_if(rows.begin(), rows.end(),
                              [](const ACC_INFO& r) { return std::strcmp(r.Payee, "Move") == 0; });
@@ -347,6 +353,9 @@ TEST_F(CrashTest, DeathAnywhereInATransferLeavesBothHalvesOrNeither) {
       EXPECT_EQ(move(three).CrossNum, move(one).Record_Number);
       EXPECT_DOUBLE_EQ(one.back().Balance, AccountBalance(1));
       DBDisconnect();
+    } else {
+      DBDisconnect();
+      EXPECT_EQ(Files(), base);
     }
     if (HasFailure()) return;
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -79,23 +80,29 @@ TEST_F(FaultsTest, ASecondProgramOnOneFlatDbIsRefusedWhileTheFirstHoldsIt) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
-// A journal larger than any call can write was not written by this store: the store stays
-// closed and says so, instead of trying to hold it in memory.
-TEST_F(FaultsTest, AnAbsurdJournalIsReportedAsDamaged) {
+// A log (or an older build's journal) larger than any commit can write was not written by
+// this store: the store stays closed and says so, instead of trying to hold it in memory.
+TEST_F(FaultsTest, AnAbsurdLogIsReportedAsDamaged) {
   AddAccount("Holder", "Checking");
   DBDisconnect();
-  ASSERT_EQ(::truncate("FLATDB/CvLDB.jnl", off_t(1) << 40), 0);  // 1 TiB, sparse
-  char err[256] = "";
-  const LONG rc = DBConnectFinance(const_cast<char*>(""), err);
-  EXPECT_NE(rc, 0);
-  EXPECT_NE(rc, 100);
-  EXPECT_NE(std::string(err).find("journal FLATDB/CvLDB.jnl is damaged"), std::string::npos)
-      << err;
-  EXPECT_EQ(isDBConnected(), 0);
-  // Moved away, the database opens as it is.
-  ASSERT_EQ(::unlink("FLATDB/CvLDB.jnl"), 0);
+  for (const char* name : {"CvLDB.jnl", "CvLDB.redo"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string("FLATDB/") + name;
+    std::ofstream(path, std::ios::binary) << "";
+    ASSERT_EQ(::truncate(path.c_str(), off_t(1) << 40), 0);  // 1 TiB, sparse
+    char err[256] = "";
+    const LONG rc = DBConnectFinance(const_cast<char*>(""), err);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 100);
+    EXPECT_NE(std::string(err).find(path + " is damaged"), std::string::npos) << err;
+    EXPECT_EQ(isDBConnected(), 0);
+    // Moved away, the database opens as it is.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    Connect();
+    EXPECT_EQ(isDBConnected(), 1);
+    DBDisconnect();
+  }
   Connect();
-  EXPECT_EQ(isDBConnected(), 1);
 }
 
 // A folder the program may not write names its cause.
@@ -110,8 +117,8 @@ TEST_F(FaultsTest, AnUnwritableFolderNamesItsCause) {
   EXPECT_NE(std::string(err).find(std::strerror(EACCES)), std::string::npos) << err;
 }
 
-// A full disk, or a disk that fails, at any write of an insert: the call fails with the
-// cause in its error text, and once the store is open again every file is as it was before
+// A full disk, or a disk that fails, at any write of an insert and its commit: the call or
+// the commit fails with the cause in words, and once the store is open again every file is as it was before
 // the call, byte for byte (never a SIGBUS from a mapped page the disk had no room for).
 TEST_F(FaultsTest, AWriteFailureAtAnyPointOfAnInsertLeavesTheFilesAsBefore) {
   const USHORT a = AddAccount("Holder", "Checking");
@@ -134,15 +141,16 @@ TEST_F(FaultsTest, AWriteFailureAtAnyPointOfAnInsertLeavesTheFilesAsBefore) {
       findb::SetFailWritesAfter(k, error);
       ACC_INFO early = MakeEntry(a, "12-31-2020", 5, "Early");  // moves every later entry
       char text[512] = "";
-      const LONG rc = DBInsertAccountInfo(&early, 1, text);
+      LONG rc = DBInsertAccountInfo(&early, 1, text);
+      if (rc == 0) rc = DBCommit();  // where the unit's writes happen
       findb::SetFailWritesAfter(0, 0);
       if (rc == 0) {
-        finished = true;  // k lies beyond the writes of the call
+        finished = true;  // k lies beyond the writes of the call and its commit
         DBDisconnect();
         continue;
       }
       EXPECT_NE(rc, 100);
-      EXPECT_NE(std::string(text).find(words), std::string::npos) << text;
+      EXPECT_STREQ(DosErrorWords(APIRET(rc)), words);
       Reconnect();  // a call the failure kept from undoing itself is undone here
       DBDisconnect();
       EXPECT_EQ(Files(), before);
@@ -267,10 +275,10 @@ TEST_F(FaultsTest, EveryWriteCallAnswersTheCauseOfAFailedWrite) {
   }
 }
 
-// A long unit of work (an import that never commits) journals each region's before-image
-// once: the journal stays within the files' size, and a program killed at its end leaves
-// a journal the next connect accepts and undoes.
-TEST_F(FaultsTest, ALongUnitKeepsTheJournalWithinTheFilesSize) {
+// A long unit of work (an import that never commits) keeps its changes in memory: a program
+// killed at its end has written nothing of it (the log holds no record), and the next
+// connect finds the committed register.
+TEST_F(FaultsTest, ALongUnitWritesNothingBeforeItsCommit) {
   const USHORT a = AddAccount("Holder", "Checking");
   const int n = 2000;
   for (int i = 0; i < n; ++i) {
@@ -279,6 +287,8 @@ TEST_F(FaultsTest, ALongUnitKeepsTheJournalWithinTheFilesSize) {
     AddEntry(a, date, 1);
   }
   DBDisconnect();  // committed, and the index written back
+  const auto before = Files();
+  EXPECT_EQ(before.count("CvLDB.redo"), 0u) << "a clean close leaves no log";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -300,12 +310,13 @@ TEST_F(FaultsTest, ALongUnitKeepsTheJournalWithinTheFilesSize) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  uint64_t files = 0, journal = 0;
-  for (const auto& e : std::filesystem::directory_iterator("FLATDB")) {
-    if (e.path().filename() == "CvLDB.jnl") journal = e.file_size();
-    else files += e.file_size();
-  }
-  EXPECT_LE(journal, files + (uint64_t(1) << 20)) << "files " << files;
+  auto after = Files();
+  const std::string log = after["CvLDB.redo"];
+  EXPECT_EQ(log.size() > 32 ? log.find_first_not_of('\0', 32) : std::string::npos,
+            std::string::npos)
+      << "the log holds a record";
+  after.erase("CvLDB.redo");
+  EXPECT_EQ(after, before);
   Connect();
   EXPECT_EQ(LoadRegister(a).size(), size_t(n));
   ExpectRegisterConsistent(a);

@@ -223,6 +223,7 @@ TEST_F(FlatFilesTest, EqualAccountKeysLandWhereTheProbeSearchPutsThem) {
   }
   // n=1: start 0 meets 1, new goes in front: 2 1. n=2: start 1 meets 1: 2 3 1.
   // n=3: start 1 meets 3: 2 4 3 1.
+  ASSERT_EQ(DBCommit(), 0);  // the files change when the unit is committed
   std::string idx = Read("Accounts.idx");
   ASSERT_EQ(idx.size(), 4 * 92u);
   std::vector<uint32_t> order;
@@ -271,10 +272,12 @@ TEST_F(FlatFilesTest, LastEntryLeavingAnIndexDeletesTheFile) {
   std::strcpy(a.Account_Name, "Purse");
   std::strcpy(a.Account_Number, "10");
   ASSERT_EQ(DBUpdateAccount(&a), 0);
+  ASSERT_EQ(DBCommit(), 0);  // the files change when the unit is committed
   EXPECT_EQ(Read("Accounts.idx").substr(49, 5), std::string("Purse"));
   EXPECT_EQ(Read("AccountNum.idx").substr(8, 3), std::string("10\0", 3));
   // The next insert pops the freed slot; the emptied stack goes.
   AddEntry(MakeEntry(1, "02-03-2021", 4));
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_FALSE(Exists("AcctInfo.del"));
 }
 
@@ -318,6 +321,7 @@ TEST_F(FlatFilesTest, ImageBaseNamesAndCounters) {
   const char* names[] = {"0001.jpg", "0002.jpg", "0003.jpg", "0004.jpg"};
   for (const char* p : paths) std::ofstream(p, std::ios::binary) << "x";
   for (const char* p : paths) ASSERT_EQ(DBInsertChkImg(const_cast<char*>(p), 1, e), 0) << p;
+  ASSERT_EQ(DBCommit(), 0);  // the files change when the unit is committed
   std::string idx = Read("ChkImg.idx");
   ASSERT_EQ(idx.size(), 4 * 312u);
   std::vector<std::string> got;
@@ -332,6 +336,7 @@ TEST_F(FlatFilesTest, ImageBaseNamesAndCounters) {
   // A length beyond the file stores only what the file holds.
   std::ofstream("short.jpg", std::ios::binary) << "ab";
   ASSERT_EQ(DBInsertChkImg(const_cast<char*>("short.jpg"), 100, e + 7), 0);
+  ASSERT_EQ(DBCommit(), 0);
   EXPECT_EQ(Read("ChkImg.dat"), "xxxxab");
 }
 
@@ -348,6 +353,7 @@ TEST_F(FlatFilesTest, SplitLinesNumberedAcrossRunsInInsertOrder) {
   Reconnect();
   EXPECT_EQ(split(7), 3u);
   EXPECT_EQ(split(7), 4u);
+  ASSERT_EQ(DBCommit(), 0);  // the files change when the unit is committed
   std::string idx = Read("SplInfo.idx");
   ASSERT_EQ(idx.size(), 32u);
   std::vector<std::pair<uint32_t, uint32_t>> rows;
@@ -367,6 +373,7 @@ TEST_F(FlatFilesTest, CountersOnAFreshDatabase) {
   ULONG n = 7;
   EXPECT_EQ(DBNumAccounts(&n), 0);
   EXPECT_EQ(n, 0u);
+  ASSERT_EQ(DBCommit(), 0);  // the files change when the unit is committed
   EXPECT_EQ(Read("AccNum.idx"), U32s({0}));
   EXPECT_EQ(Read("CvLDB.dat"), U32s({0}));
   ACCOUNT a = MakeAccount("P", "A", "");

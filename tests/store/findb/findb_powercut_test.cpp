@@ -1,5 +1,5 @@
 // A power cut at any moment: every file call of the store on FLATDB is recorded (the calls are
-// wrapped at link time), and for each point of the record the files a cut there could leave
+// wrapped at link time; the redo log's writes and syncs among them), and for each point of the record the files a cut there could leave
 // are rebuilt: what was synced is kept; what was written to a file after its last sync is
 // dropped, kept, or kept in part (torn at a sector); names made, removed or renamed after the
 // folder's last sync are kept or lost. Each rebuilt store must open, with every register's
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "findb_fixture.h"
+#include "flatfiles.h"
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
@@ -269,7 +270,11 @@ class PowerCutTest : public FlatDbTest {
   void Unit(F calls) {
     calls();
     rec.ops.push_back({Op::kBegin, -1, 0, {}, {}, {}});
+    const size_t begin = rec.ops.size();
     ASSERT_EQ(DBCommit(), 0);
+    syncs_.push_back(std::count_if(rec.ops.begin() + long(begin), rec.ops.end(), [](const Op& op) {
+      return op.kind == Op::kSync || op.kind == Op::kDirSync;
+    }));
     rec.ops.push_back({Op::kReturned, -1, 0, {}, {}, {}});
     // Reading brings running balances up to date in place: those writes are recorded too.
     std::string fault;
@@ -301,15 +306,20 @@ class PowerCutTest : public FlatDbTest {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
 
+  void RecordBatch();
+  void CutEverywhere();
+
   std::map<std::string, std::string> start_;
   std::map<std::string, int> start_names_;
   std::vector<Holding> held_;
+  std::vector<size_t> syncs_;  // the syncs each unit's DBCommit made
 };
 
 // A batch of inserts as an import makes them (one commit per entry, a transfer pair, an older
 // date that moves later balances, a new account and category), then the register's edits of
 // amount and date, and a delete.
-TEST_F(PowerCutTest, EveryCutLeavesAStoreThatOpensWithExactlyTheCommittedUnits) {
+void PowerCutTest::RecordBatch() {
+  rec = Recorder{};
   const USHORT cash = AddAccount("Pat", "Cash", "1");
   const USHORT card = AddAccount("Pat", "Card", "2");
   AddEntry(cash, "01-05-2021", 10);
@@ -361,7 +371,9 @@ TEST_F(PowerCutTest, EveryCutLeavesAStoreThatOpensWithExactlyTheCommittedUnits) 
   });
   DBDisconnect();
   rec.on = false;
+}
 
+void PowerCutTest::CutEverywhere() {
   // Cut points: before each file call (a cut between a commit's last call and its return
   // leaves what a cut after the return leaves), sampled when there are many.
   std::vector<size_t> cuts;
@@ -396,6 +408,28 @@ TEST_F(PowerCutTest, EveryCutLeavesAStoreThatOpensWithExactlyTheCommittedUnits) 
     }
   }
   Connect();  // for the fixture's teardown
+}
+
+TEST_F(PowerCutTest, EveryCutLeavesAStoreThatOpensWithExactlyTheCommittedUnits) {
+  RecordBatch();
+  if (HasFatalFailure()) return;
+  // A commit syncs one file, the log; only the session's first also makes the log (its
+  // header and its name synced). A clean close leaves no log behind.
+  ASSERT_GT(syncs_.size(), 1u);
+  for (size_t u = 1; u < syncs_.size(); ++u) EXPECT_EQ(syncs_[u], 1u) << "unit " << u;
+  EXPECT_EQ(DiskFiles().count("CvLDB.redo"), 0u);
+  CutEverywhere();
+}
+
+// The same batch with a checkpoint every third commit: the files synced and the log started
+// again under a new salt, with cuts on every call of it.
+TEST_F(PowerCutTest, EveryCutAroundCheckpointsLeavesExactlyTheCommittedUnits) {
+  findb::SetCheckpointUnits(3);
+  RecordBatch();
+  findb::SetCheckpointUnits(0);
+  if (HasFatalFailure()) return;
+  EXPECT_GT(*std::max_element(syncs_.begin() + 1, syncs_.end()), 1u) << "no checkpoint ran";
+  CutEverywhere();
 }
 
 }  // namespace

@@ -1,0 +1,629 @@
+// The redo log of the flat-file store (FLATDB/CvLDB.redo). A unit of work changes nothing on
+// disk until DBCommit: its changes wait in the file cache. DBCommit appends them to the log
+// as one record (for each changed range of a file: the file, its new size, the offset and
+// the bytes now there; the whole record checksummed), syncs the log once, and only then
+// writes them to the files, unsynced. Every so many records a checkpoint syncs the files
+// written since the last one and starts the log anew. The next connect replays every whole
+// record the log holds (writing a record twice leaves what writing it once leaves) and drops
+// a torn one at its end, so a power cut keeps exactly the units whose DBCommit returned.
+// A call that fails puts back what it changed in memory; the files never saw it.
+// An older build's undo journal (FLATDB/CvLDB.jnl) is still undone at connect.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <random>
+#include <string>
+
+#include "doserror.h"
+#include "filestate.h"
+#include "findb_internal.h"
+
+namespace findb {
+namespace files {
+namespace {
+
+const char kLogPath[] = "FLATDB/CvLDB.redo";
+const uint32_t kLogMagic = 0x524C5643;     // "CVLR"
+const uint32_t kRecordMagic = 0x44525643;  // "CVRD"
+constexpr size_t kLogHeaderSize = 32;      // magic, version, salt, lazy flag, spare
+// A checkpoint comes after this many bytes of log or this many units, whichever first.
+constexpr uint64_t kCheckpointBytes = 8u << 20;
+constexpr uint32_t kCheckpointUnits = 2048;
+uint32_t g_checkpoint_units = kCheckpointUnits;  // the test hook may lower it
+// The log is written ahead with zeros in steps of this size: a record then overwrites bytes
+// the file already holds, and its sync writes the record alone, not the file's new size.
+constexpr uint64_t kLogStep = 64u << 10;
+
+#pragma pack(push, 1)
+struct RecordHead {
+  uint32_t magic;
+  uint32_t spare;
+  uint64_t salt;
+  uint64_t serial;
+  uint64_t payload;  // bytes of the items that follow; the checksum comes after them
+};
+struct ItemHead {
+  uint8_t file;
+  uint8_t spare[3];
+  uint32_t len;
+  uint64_t new_size;  // 0: the file is removed
+  uint64_t offset;
+};
+#pragma pack(pop)
+
+// A checksum of a record, eight bytes at a time; it only has to tell a whole record from a
+// torn or stale one.
+uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h ^ n;
+}
+
+APIRET SyncDir() {
+  const int dfd = open("FLATDB", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return Err();
+  const APIRET rc = fsync(dfd) == 0 ? NO_ERROR : Err();
+  close(dfd);
+  if (!rc) g.dir_changed = false;
+  return rc;
+}
+
+uint64_t g_log_room = 0;  // the bytes the log file holds (zeros past the last record)
+
+// Makes room in the log for len more bytes at lpos, a step of zeros at a time; the record's
+// own sync brings them to the disk with it.
+APIRET LogRoom(uint64_t len) {
+  if (g.lpos + len <= g_log_room) return NO_ERROR;
+  const uint64_t want = (g.lpos + len + kLogStep - 1) / kLogStep * kLogStep;
+  static const std::vector<uint8_t> zeros(kLogStep);
+  for (uint64_t at = g_log_room; at < want; at += kLogStep) {
+    const uint64_t from = std::max(at, g.lpos);
+    const uint64_t end = std::min(want, at + kLogStep);
+    if (from >= end) continue;
+    APIRET rc = PWriteAllNoFault(g.lfd, zeros.data(), size_t(end - from), from);
+    if (rc) return rc;
+  }
+  g_log_room = want;
+  return NO_ERROR;
+}
+
+APIRET WriteLogHeader() {
+  uint8_t h[kLogHeaderSize] = {};
+  const uint32_t version = 1;
+  const uint64_t lazy = g.lazy ? 1 : 0;
+  std::memcpy(h, &kLogMagic, 4);
+  std::memcpy(h + 4, &version, 4);
+  std::memcpy(h + 8, &g.salt, 8);
+  std::memcpy(h + 16, &lazy, 8);
+  return PWriteAllNoFault(g.lfd, h, sizeof h, 0);
+}
+
+// A salt no earlier use of the log file had: records written before a restart of the log
+// never pass for records written after it.
+void NewSalt() {
+  std::random_device rd;
+  uint64_t s = (uint64_t(rd()) << 32) ^ rd();
+  g.salt = s == g.salt ? s + 1 : s;
+  g.lserial = 1;
+  g.lunits = 0;
+  g.lpos = kLogHeaderSize;
+}
+
+// Makes the log when the store has none: the header synced, and the log's name in FLATDB
+// on disk, before any record relies on them.
+APIRET EnsureLog() {
+  if (g.lfd >= 0) return NO_ERROR;
+  const int fd = open(kLogPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Err();
+  g.lfd = fd;
+  g_log_room = 0;
+  NewSalt();
+  APIRET rc = WriteLogHeader();
+  if (!rc) rc = LogRoom(kLogStep - kLogHeaderSize);
+  if (!rc) rc = SyncFd(g.lfd, true);
+  if (!rc) rc = SyncDir();
+  if (rc) CloseLog();
+  return rc;
+}
+
+void PutItem(std::vector<uint8_t>* rec, FileId id, uint64_t new_size, uint64_t offset,
+             const uint8_t* bytes, size_t len) {
+  ItemHead h{uint8_t(id), {}, uint32_t(len), new_size, offset};
+  const size_t at = rec->size();
+  rec->resize(at + sizeof h + len);
+  std::memcpy(rec->data() + at, &h, sizeof h);
+  if (len) std::memcpy(rec->data() + at + sizeof h, bytes, len);
+}
+
+// The unit's changes of a cached file: everything from its first changed byte on.
+void PutCached(std::vector<uint8_t>* rec, FileId id) {
+  const std::vector<uint8_t>& c = g.cache[id];
+  const uint64_t from = std::min<uint64_t>(g.dirty_from[id], std::min<uint64_t>(g.disk_size[id], c.size()));
+  if (c.empty()) {
+    PutItem(rec, id, 0, 0, nullptr, 0);
+    return;
+  }
+  PutItem(rec, id, c.size(), from, c.data() + from, size_t(c.size() - from));
+}
+
+// The unit's changed pages of a file that is not cached, neighbours joined.
+void PutPaged(std::vector<uint8_t>* rec, FileId id) {
+  const uint64_t size = PagedSize(id);
+  std::vector<uint8_t> run;
+  uint64_t run_at = 0;
+  for (const auto& [number, page] : g.over[id]) {
+    if (page.lo >= page.hi) continue;
+    const uint64_t at = number * kPage + page.lo;
+    if (!run.empty() && run_at + run.size() != at) {
+      PutItem(rec, id, size, run_at, run.data(), run.size());
+      run.clear();
+    }
+    if (run.empty()) run_at = at;
+    run.insert(run.end(), page.bytes.begin() + page.lo, page.bytes.begin() + page.hi);
+  }
+  if (!run.empty()) PutItem(rec, id, size, run_at, run.data(), run.size());
+}
+
+// The unit as one record of the log.
+std::vector<uint8_t> BuildRecord() {
+  std::vector<uint8_t> rec(sizeof(RecordHead));
+  for (int i = 0; i < kFileCount; ++i) {
+    const FileId id = FileId(i);
+    if (kFiles[id].cached && g.dirty[id]) PutCached(&rec, id);
+    if (!kFiles[id].cached) PutPaged(&rec, id);
+  }
+  RecordHead h{kRecordMagic, 0, g.salt, g.lserial, rec.size() - sizeof(RecordHead)};
+  std::memcpy(rec.data(), &h, sizeof h);
+  const uint64_t sum = Fnv(rec.data(), rec.size());
+  const size_t at = rec.size();
+  rec.resize(at + 8);
+  std::memcpy(rec.data() + at, &sum, 8);
+  return rec;
+}
+
+// The descriptor a record's item is written through; a file the item makes changes FLATDB.
+APIRET ItemFd(FileId id, int* fd) {
+  if (g.fd[id] >= 0) {
+    *fd = g.fd[id];
+    return NO_ERROR;
+  }
+  int f = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
+  if (f < 0 && errno == ENOENT) {
+    f = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    g.dir_changed = true;
+  }
+  if (f < 0) return Err();
+  *fd = g.fd[id] = f;
+  return NO_ERROR;
+}
+
+// Writes one item to its file. replay: the file may hold a later unit's bytes or a torn
+// write, so its size is set whatever it is.
+APIRET ApplyItem(const ItemHead& h, const uint8_t* bytes, bool replay) {
+  const FileId id = FileId(h.file);
+  if (h.new_size == 0) return RemoveFile(id);
+  int fd = -1;
+  APIRET rc = ItemFd(id, &fd);
+  if (!rc && h.len) rc = PWriteAllNoFault(fd, bytes, h.len, h.offset);
+  if (rc) return rc;
+  const bool cut = replay || g.disk_size[id] > h.new_size;
+  if (cut && ftruncate(fd, off_t(h.new_size)) != 0) return Err();
+  Touched(id, replay || g.disk_size[id] != h.new_size);
+  CountWrite();
+  return NO_ERROR;
+}
+
+// Writes every item of a record's payload to the files; false when the payload is not
+// made of whole items.
+APIRET ApplyPayload(const uint8_t* p, size_t n, bool replay) {
+  size_t pos = 0;
+  while (pos < n) {
+    ItemHead h;
+    if (n - pos < sizeof h) return ERROR_INVALID_ACCESS;
+    std::memcpy(&h, p + pos, sizeof h);
+    pos += sizeof h;
+    if (h.file >= kFileCount || n - pos < h.len) return ERROR_INVALID_ACCESS;
+    APIRET rc = ApplyItem(h, p + pos, replay);
+    if (rc) return rc;
+    pos += h.len;
+  }
+  return NO_ERROR;
+}
+
+// After a commit's items are written: the disk holds what the cache holds.
+void UnitWritten() {
+  for (int i = 0; i < kFileCount; ++i) {
+    const FileId id = FileId(i);
+    if (kFiles[id].cached && g.dirty[id]) g.disk_size[id] = g.cache[id].size();
+    g.dirty[id] = false;
+  }
+  g.over[kData].clear();
+  g.over[kChkImgDat].clear();
+  g.disk_size[kData] = g.data_size;
+  if (g.raw_known) g.disk_size[kChkImgDat] = g.raw_size;
+  g.unit_changed = false;
+}
+
+// Drops the whole unit: the caches are read again from the files, which never saw it.
+APIRET DropUnit(APIRET rc) {
+  DropCaches();
+  if (g.lazy) {  // the register index on disk lags: built again from the committed records
+    bool written = false;
+    if (RebuildLazyState(&written) != NO_ERROR) Disconnect();
+  }
+  return rc;
+}
+
+APIRET ReadWhole(const char* path, std::vector<uint8_t>* out, bool* exists) {
+  out->clear();
+  *exists = false;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+  *exists = true;
+  struct stat st;
+  APIRET rc = fstat(fd, &st) == 0 ? NO_ERROR : Err();
+  if (!rc && st.st_size > 0) {
+    try {
+      out->resize(size_t(st.st_size));
+      rc = PReadAll(fd, out->data(), out->size(), 0);
+    } catch (const std::bad_alloc&) {
+      rc = ERROR_NOT_ENOUGH_MEMORY;
+    }
+  }
+  close(fd);
+  return rc;
+}
+
+// Replays the whole records of the log that its header's salt names, in order, and syncs
+// what they wrote; *lazy says whether the header's lazy flag is set.
+APIRET Replay(const std::vector<uint8_t>& j, bool* lazy) {
+  if (j.size() < kLogHeaderSize) return NO_ERROR;
+  uint32_t magic;
+  uint64_t salt, flag;
+  std::memcpy(&magic, j.data(), 4);
+  std::memcpy(&salt, j.data() + 8, 8);
+  std::memcpy(&flag, j.data() + 16, 8);
+  if (magic != kLogMagic) return NO_ERROR;  // torn while it was made: no record relies on it
+  *lazy = *lazy || flag != 0;
+  size_t pos = kLogHeaderSize;
+  for (uint64_t serial = 1; j.size() - pos >= sizeof(RecordHead) + 8; ++serial) {
+    RecordHead h;
+    std::memcpy(&h, j.data() + pos, sizeof h);
+    if (h.magic != kRecordMagic || h.salt != salt || h.serial != serial) break;
+    if (h.payload > j.size() - pos - sizeof h - 8) break;
+    const size_t end = pos + sizeof h + size_t(h.payload);
+    uint64_t sum;
+    std::memcpy(&sum, j.data() + end, 8);
+    if (sum != Fnv(j.data() + pos, end - pos)) break;  // torn: the unit's commit never returned
+    APIRET rc = ApplyPayload(j.data() + pos + sizeof h, size_t(h.payload), true);
+    if (rc) return rc;
+    pos = end + 8;
+  }
+  return SyncTouched();
+}
+
+}  // namespace
+
+// The undo journal of older builds (legacyjournal.cpp): undoes the unit it holds that was not
+// committed; *lazy says whether its header's lazy flag is set, *exists whether there is one.
+APIRET UndoLegacyJournal(bool* lazy, bool* exists);
+
+namespace {
+
+// The most a sound log holds: the records up to a checkpoint and one more, each no larger
+// than the files it writes; a log beyond this bound was not written by this store.
+uint64_t LargestLog() {
+  uint64_t files = 0;
+  for (int id = 0; id < kFileCount; ++id) {
+    struct stat st;
+    if (stat(kFiles[id].path, &st) == 0) files += uint64_t(st.st_size);
+  }
+  return 4 * files + kCheckpointBytes + (16u << 20);
+}
+
+// The committed state on disk: what an older build's journal and the redo log hold is in
+// the files, and synced. *lazy: lazily kept state may lag; *found: a log or journal was there.
+APIRET Recover(bool* lazy, bool* found) {
+  bool legacy = false;
+  APIRET rc = UndoLegacyJournal(lazy, &legacy);
+  if (rc) return rc;
+  std::vector<uint8_t> j;
+  bool exists = false;
+  struct stat st;
+  if (stat(kLogPath, &st) == 0 && uint64_t(st.st_size) > LargestLog()) {
+    SetConnectError("The log FLATDB/CvLDB.redo is damaged (" + std::to_string(st.st_size) +
+                    " bytes, more than any commit writes). Move it away to open the database "
+                    "as it is.");
+    return ERROR_NOT_DOS_DISK;
+  }
+  rc = ReadWhole(kLogPath, &j, &exists);
+  if (rc) {
+    SetConnectError(std::string("The log FLATDB/CvLDB.redo cannot be read: ") +
+                    DosErrorWords(rc) + ".");
+    return rc;
+  }
+  if (exists) rc = Replay(j, lazy);
+  *found = legacy || exists;
+  return rc;
+}
+
+// Once the files hold everything the log and the journal held, and lazily kept state is on
+// disk: they go (the log stays, with its flag, while lazily kept state still lags).
+APIRET Settle(bool found) {
+  if (g.lazy) {
+    APIRET rc = EnsureLog();
+    if (rc) return rc;
+  } else if (found) {
+    if (unlink(kLogPath) == 0) g.dir_changed = true;
+  }
+  if (found && unlink("FLATDB/CvLDB.jnl") == 0) g.dir_changed = true;
+  return SyncDirIfChanged();
+}
+
+}  // namespace
+
+APIRET StartLog() {
+  bool lazy = false, found = false;
+  APIRET rc = Recover(&lazy, &found);
+  if (rc) return rc;
+  DropCaches();
+  rc = Remap();
+  // A damaged store is refused before anything is rebuilt from it.
+  if (!rc) rc = CheckStoreFiles(lazy);
+  if (!rc) rc = MendCounters();
+  if (!rc && lazy) {
+    g.lazy = true;  // until the rebuild is written back
+    bool written = false;
+    rc = RebuildLazyState(&written);
+    // The rebuilt balances are on disk before the flag that says they may lag goes.
+    if (!rc && written) rc = SyncFd(g.fd[kData], false);
+    if (!rc) g.lazy = !written;  // not written: the store works from memory, the flag stays
+  }
+  if (!rc) rc = Settle(found);
+  if (!rc && g.unit_changed) rc = CommitUnit();  // counters set again are kept at once
+  return rc;
+}
+
+// Ends the unit: the log record synced first (the one sync of a commit), then the files
+// written; a checkpoint when the log has grown enough. A unit that changed nothing writes
+// nothing.
+APIRET CommitUnit() {
+  g.commit_requested = false;
+  if (!g.connected || !g.unit_changed) return NO_ERROR;
+  APIRET rc = EnsureLog();  // before the record, which carries the log's salt
+  if (rc) return DropUnit(rc);
+  std::vector<uint8_t> rec;
+  try {
+    rec = BuildRecord();
+  } catch (const std::bad_alloc&) {
+    return DropUnit(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  RecordHead h;
+  std::memcpy(&h, rec.data(), sizeof h);
+  rc = LogRoom(rec.size());
+  if (!rc) rc = PWriteAll(g.lfd, rec.data(), rec.size(), g.lpos);
+  if (!rc) rc = SyncFd(g.lfd, false);
+  if (rc) {
+    const uint32_t none = 0;  // a record that may be torn ends the log where it begins
+    PWriteAllNoFault(g.lfd, &none, 4, g.lpos);
+    return DropUnit(rc);
+  }
+  CountWrite();
+  g.lpos += rec.size();
+  ++g.lserial;
+  ++g.lunits;
+  rc = ApplyPayload(rec.data() + sizeof h, size_t(h.payload), false);
+  if (rc) {
+    // The unit is kept by the log; the files lag behind it until the next connect replays it.
+    SetConnectError("");
+    Disconnect();
+    return rc;
+  }
+  UnitWritten();
+  if (g.disk_size[kData] > g.map_len && (rc = Remap()) != NO_ERROR) {
+    Disconnect();
+    return rc;
+  }
+  if (g.lpos >= kCheckpointBytes || g.lunits >= g_checkpoint_units) return Checkpoint();
+  return NO_ERROR;
+}
+
+APIRET Checkpoint() {
+  APIRET rc = SyncTouched();
+  if (rc || g.lfd < 0 || g.lunits == 0) return rc;
+  // The files hold every record: the next record starts the log again under a new salt.
+  // The header reaches the disk with that record's sync, before any file changes again.
+  NewSalt();
+  return WriteLogHeader();
+}
+
+APIRET RemoveLog() {
+  if (g.lfd < 0) return NO_ERROR;
+  CloseLog();
+  if (unlink(kLogPath) != 0 && errno != ENOENT) return Err();
+  g.dir_changed = true;
+  return SyncDirIfChanged();
+}
+
+void CloseLog() {
+  if (g.lfd >= 0) close(g.lfd);
+  g.lfd = -1;
+}
+
+// The flag is on disk before any state is kept lazily: a running balance written in place
+// may reach the disk at any time after.
+void MarkLazy() {
+  if (g.lazy) return;
+  g.lazy = true;
+  if (g.lfd < 0) {
+    EnsureLog();  // made with the flag set
+    return;
+  }
+  const uint64_t one = 1;
+  if (PWriteAllNoFault(g.lfd, &one, 8, 16) == NO_ERROR) SyncFd(g.lfd, false);
+}
+
+APIRET SyncFd(int fd, bool size_changed) {
+  if (fd < 0) return NO_ERROR;
+  const int r = size_changed ? fsync(fd) : fdatasync(fd);
+  return r == 0 ? NO_ERROR : Err();
+}
+
+void Touched(FileId id, bool size_changed) {
+  if (!g.touched[id]) g.touched_list.push_back(id);
+  g.touched[id] = true;
+  g.size_touched[id] = g.size_touched[id] || size_changed;
+}
+
+APIRET SyncDirIfChanged() { return g.dir_changed ? SyncDir() : NO_ERROR; }
+
+APIRET SyncTouched() {
+  for (FileId id : g.touched_list) {
+    if (!g.touched[id]) continue;  // removed since
+    const APIRET rc = SyncFd(g.fd[id], g.size_touched[id]);
+    if (rc) return rc;
+    g.touched[id] = g.size_touched[id] = false;
+  }
+  g.touched_list.clear();
+  return SyncDirIfChanged();
+}
+
+void NoteCreated(FileId id) {
+  g.dir_changed = true;
+  if (g.depth > 0) g.call_undo.push_back(CallUndo{id, true, 0, 0, 0, 0});
+}
+
+void CountWrite() {
+  if (g.crash_after != 0 && --g.crash_after == 0) _exit(86);
+}
+
+APIRET GuardCall(FileId id, uint64_t offset, uint64_t len) {
+  const bool cached = kFiles[id].cached;
+  const uint64_t size = cached ? g.cache[id].size() : PagedSize(id);
+  const uint64_t end = std::min(offset + len, size);
+  const size_t n = end > offset ? size_t(end - offset) : 0;
+  const size_t at = g.call_bytes.size();
+  g.call_undo.push_back(CallUndo{id, false, offset, size, at, 0});
+  if (n) {
+    g.call_bytes.resize(at + n);
+    APIRET rc = cached ? (std::memcpy(g.call_bytes.data() + at, g.cache[id].data() + offset, n),
+                          NO_ERROR)
+                       : PagedRead(id, offset, g.call_bytes.data() + at, n);
+    if (rc) {
+      g.call_bytes.resize(at);
+      g.call_undo.pop_back();
+      return rc;
+    }
+    g.call_undo.back().len = n;
+  }
+  return NO_ERROR;
+}
+
+namespace {
+
+// Puts back one change of the current call, in memory.
+void UndoOne(const CallUndo& u) {
+  const FileId id = u.id;
+  const uint8_t* bytes = g.call_bytes.data() + u.at;
+  if (u.created) {
+    if (g.fd[id] >= 0) close(g.fd[id]);
+    g.fd[id] = -1;
+    g.loaded[id] = false;
+    g.dirty[id] = false;
+    g.cache[id].clear();
+    g.raw_known = id == kChkImgDat ? false : g.raw_known;
+    unlink(kFiles[id].path);
+    return;
+  }
+  if (!kFiles[id].cached) {
+    if (u.len != 0) PagedWrite(id, u.offset, bytes, u.len);
+    PagedTrim(id, u.size_before);
+    return;
+  }
+  std::vector<uint8_t>& c = g.cache[id];
+  if (c.size() < u.offset + u.len) c.resize(size_t(u.offset + u.len));
+  if (u.len != 0) std::memcpy(c.data() + u.offset, bytes, u.len);
+  c.resize(size_t(u.size_before));
+}
+
+// Undoes the failed outermost call alone: its changes of the store's memory go back, and
+// the unit's earlier calls stay.
+void UndoCall() {
+  try {
+    for (auto it = g.call_undo.rbegin(); it != g.call_undo.rend(); ++it) UndoOne(*it);
+  } catch (...) {
+    DropCaches();  // not even the undo found memory: the unit goes as a whole
+  }
+  g.call_undo.clear();
+  g.call_bytes.clear();
+  RegisterCallUndo();
+  InvalidateAccountState();
+}
+
+}  // namespace
+}  // namespace files
+
+using namespace files;
+
+Call::Call() : outermost_(g.depth == 0), exceptions_(std::uncaught_exceptions()) {
+  ++g.depth;
+  if (outermost_) {
+    g.failed = false;
+    g.call_undo.clear();
+    g.call_bytes.clear();
+    RegisterCallBegin();
+  }
+}
+
+Call::~Call() {
+  --g.depth;
+  if (std::uncaught_exceptions() > exceptions_) g.failed = true;
+  if (!outermost_ || !g.connected) return;
+  if (g.failed) {
+    g.commit_requested = false;
+    UndoCall();
+  } else if (g.commit_requested) {
+    CommitUnit();
+  }
+  g.call_undo.clear();
+  g.call_bytes.clear();
+}
+
+APIRET Call::Fail(APIRET rc) {
+  g.failed = true;
+  return rc;
+}
+
+void SetCrashAfterWrites(uint64_t writes) { g.crash_after = writes; }
+
+void SetCheckpointUnits(uint32_t units) {
+  g_checkpoint_units = units ? units : kCheckpointUnits;
+}
+
+void SetFailWritesAfter(uint64_t writes, int error) {
+  g.fail_after = writes;
+  g.fail_errno = error;
+}
+
+int files::InjectedWriteError() {
+  if (g.fail_after == 0) return 0;
+  if (g.fail_after > 1) {
+    --g.fail_after;
+    return 0;
+  }
+  return g.fail_errno;  // from here on every write fails, until the hook is turned off
+}
+
+}  // namespace findb
