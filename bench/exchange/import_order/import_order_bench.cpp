@@ -17,6 +17,7 @@
 // the server named by PGHOST and PGPORT.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,31 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-// Entries `first` to `first + n - 1` of one long run of dates (four a day from 1990 on),
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// n dates, MM/DD/YYYY, from 01/01/1980 on, never past 12/31/2079 (the years every reader and
+// store takes): four a day, or as many more a day as keep n entries inside those 100 years.
+std::vector<std::string> QifDates(size_t n) {
+  const size_t kDays = 36525;  // 1980-01-01 to 2079-12-31
+  const size_t per_day = std::max<size_t>(4, (n + kDays - 1) / kDays);
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::string> out;
+  out.reserve(n);
+  int y = 1980, m = 1, d = 1;
+  char buf[16];
+  while (out.size() < n) {
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
+    for (size_t i = 0; i < per_day && out.size() < n; ++i) out.emplace_back(buf);
+    const int last = kMonthDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
+    if (++d > last) {
+      d = 1;
+      if (++m > 12) m = 1, ++y;
+    }
+  }
+  return out;
+}
+
+// Entries `first` to `first + n - 1` of one long run of dates (QifDates),
 // written as a bank register, newest first or oldest first.
 void WriteQif(const std::string& path, const std::vector<std::string>& dates, size_t first,
               size_t n, bool newestFirst) {
@@ -169,7 +194,7 @@ int main(int argc, char** argv) {
   }
 
   const bool older = scenario == "older";
-  const std::vector<std::string> dates = Dates(int(older ? 2 * n : n), 4, '/');
+  const std::vector<std::string> dates = QifDates(older ? 2 * n : n);
   if (older) {
     WriteQif("newer.qif", dates, n, n, true);
     WriteQif("older.qif", dates, 0, n, true);

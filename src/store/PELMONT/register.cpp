@@ -88,7 +88,8 @@ const char kInsertEntry[] =
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = COALESCE(ACCOUNT_BALANCE, 0) + $8::numeric"
     "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins))"
     " SELECT base.exact, i.RECORD_NUMBER, i.TRANS_NUM, i.BALANCE,"
-    "  EXISTS (SELECT 1 FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE > $7::date),"
+    "  COALESCE((SELECT MAX(ACC_DATE) FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer)"
+    "  > $7::date, false),"
     "  num.n <= 2147483647, ord.t <= 65535"
     " FROM base CROSS JOIN num CROSS JOIN ord LEFT JOIN ins i ON true";
 

@@ -54,7 +54,7 @@ class EnvVar {
 
 TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
   EXPECT_EQ(admin().Number(kTables), 17);
-  EXPECT_EQ(admin().Number(kIndexes), 13);
+  EXPECT_EQ(admin().Number(kIndexes), 17);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
   EXPECT_EQ(isDBConnected(), 1);
 
@@ -92,8 +92,9 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
        "the tables CATEGORY and BUDGET are missing."},
       {"three tables dropped", "DROP TABLE CHECKIMG, SPLITINFO, GAS_REC", nullptr,
        "the tables CHECKIMG, SPLITINFO and GAS_REC are missing."},
-      {"an index dropped and types deleted",
-       "DROP INDEX IDXSPLINFO; DELETE FROM ACCOUNT_TYPES WHERE RECORD_NUMBER > 5", nullptr, ""},
+      {"indexes dropped and types deleted",
+       "DROP INDEX IDXSPLINFO, IDXCHECKIMGREF, IDXTAXINFOACC; "
+       "DELETE FROM ACCOUNT_TYPES WHERE RECORD_NUMBER > 5", nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,7 +123,7 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
     } else {
       EXPECT_EQ(rc, 0) << error;
       EXPECT_EQ(admin.Number(kTables), 17);
-      EXPECT_EQ(admin.Number(kIndexes), 13);
+      EXPECT_EQ(admin.Number(kIndexes), 17);  // all made again
       EXPECT_EQ(admin.Value(kTypes), kTwelveTypes);
       EXPECT_EQ(admin.Number("SELECT COUNT(*) FROM ACCOUNTS"), 1);
     }

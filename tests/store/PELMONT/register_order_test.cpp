@@ -66,6 +66,24 @@ long long StaleBalancesOnTheServer(pgtest::Admin& admin) {
       "WHERE BALANCE <> s");
 }
 
+// The rows the server has read by whole-table scans of the tables an entry insert reads.
+long long RowsScanned(pgtest::Admin& admin) {
+  admin.Run("SELECT pg_stat_clear_snapshot()");
+  return admin.Number(
+      "SELECT COALESCE(SUM(seq_tup_read), 0) FROM pg_stat_user_tables WHERE relname IN "
+      "('acc_info', 'checkimg', 'splitinfo', 'acc_address', 'acc_taxinfo')");
+}
+
+// Ends the store's session and waits until its server process is gone: a process hands its
+// counters to the statistics when it ends.
+void DisconnectAndWait(pgtest::Admin& admin) {
+  const std::string pid = admin.Value(
+      "SELECT pid FROM pg_stat_activity WHERE datname = 'FINANCE' "
+      "AND backend_type = 'client backend' AND pid <> pg_backend_pid()");
+  ASSERT_EQ(DBDisconnect(), 0);
+  if (!pid.empty()) admin.Value("SELECT pg_terminate_backend(" + pid + ", 10000)");
+}
+
 }  // namespace
 
 // The same entries, one a day, inserted newest first and oldest first give identical
@@ -215,4 +233,40 @@ TEST_F(PelmontTest, AKillDuringANewestFirstImportLeavesAnExactRegister) {
   EXPECT_EQ(DayOf(reg.front().Acc_Date), kDays - committed);
   EXPECT_EQ(DayOf(reg.back().Acc_Date), kDays - 1);
   ExpectRegisterExact(acc);
+}
+
+// Entries newer than an account's existing ones, inserted after the server has gathered
+// statistics (as it does on any database in use), are placed and numbered by index lookups:
+// no insert reads a whole table, whatever the other accounts and the tables of split lines,
+// images, addresses and tax lines hold.
+TEST_F(PelmontTest, NewerEntriesAfterStatisticsReadNoWholeTable) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  const USHORT other = AddAccount("Holder", "Savings");
+  for (int day = 0; day < 300; ++day) {
+    AddEntry(acc, Day(day).c_str(), AmountOfDay(day));
+    for (int i = 0; i < 3; ++i) AddEntry(other, Day(day).c_str(), AmountOfDay(day + i));
+  }
+  ASSERT_EQ(DBCommit(), 0);
+  // A split line, an image, an address and a tax line for every entry of the other account.
+  const std::string others = " FROM ACC_INFO WHERE ACCOUNT_REF = " + std::to_string(other);
+  ASSERT_TRUE(admin().Run(
+      "INSERT INTO SPLITINFO(RECORD_NUMBER, ACCOUNT_REF, CATEGORY, MEMO, AMOUNT, MEMORIZED) "
+      "SELECT RECORD_NUMBER, RECORD_NUMBER, 0, 'Part', 1, 0" + others));
+  ASSERT_TRUE(admin().Run("INSERT INTO CHECKIMG SELECT RECORD_NUMBER, 0" + others));
+  ASSERT_TRUE(admin().Run("INSERT INTO ACC_ADDRESS SELECT RECORD_NUMBER, RECORD_NUMBER, 'Street'" + others));
+  ASSERT_TRUE(admin().Run("INSERT INTO ACC_TAXINFO SELECT 1, RECORD_NUMBER" + others));
+  ASSERT_TRUE(admin().Run("ANALYZE"));
+  DisconnectAndWait(admin());
+  const long long before = RowsScanned(admin());
+
+  ASSERT_EQ(Connect(), 0);
+  for (int day = 300; day < 340; ++day) AddEntry(acc, Day(day).c_str(), AmountOfDay(day));
+  ASSERT_EQ(DBCommit(), 0);
+  DisconnectAndWait(admin());
+  EXPECT_EQ(RowsScanned(admin()) - before, 0) << admin().Value(
+      "SELECT string_agg(relname || '=' || seq_tup_read, ' ') FROM pg_stat_user_tables");
+
+  ASSERT_EQ(Connect(), 0);
+  ExpectRegisterExact(acc);
+  EXPECT_EQ(LoadRegister(acc).size(), 340u);
 }
