@@ -162,5 +162,8 @@ void Touched(FileId id, bool size_changed);
 // Syncs every file written since the last sync, then FLATDB where a file was made or removed.
 APIRET SyncTouched();
 APIRET SyncDirIfChanged();
+// The checksum that closes each record of the redo log and of an older build's undo journal:
+// it only has to tell a whole record from a torn or stale one.
+uint64_t RecordChecksum(const uint8_t* p, size_t n);
 
 }  // namespace findb::files

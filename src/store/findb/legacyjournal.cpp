@@ -40,18 +40,6 @@ struct EntryHead {
 };
 #pragma pack(pop)
 
-uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h ^ n;
-}
-
 // The most a sound journal holds: under four times the files' size and a few MiB; a journal
 // beyond this bound was not written by this store.
 uint64_t LargestJournal() {
@@ -142,7 +130,7 @@ APIRET UndoLegacyJournal(bool* lazy, bool* exists) {
     if (end + 8 > j.size()) break;
     uint64_t sum;
     std::memcpy(&sum, j.data() + end, 8);
-    if (sum != Fnv(j.data() + pos, end - pos)) break;
+    if (sum != RecordChecksum(j.data() + pos, end - pos)) break;
     undo.push_back({h, j.data() + pos + sizeof h});
     pos = end + 8;
   }

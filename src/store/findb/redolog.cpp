@@ -57,20 +57,6 @@ struct ItemHead {
 };
 #pragma pack(pop)
 
-// A checksum of a record, eight bytes at a time; it only has to tell a whole record from a
-// torn or stale one.
-uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h ^ n;
-}
-
 APIRET SyncDir() {
   const int dfd = open("FLATDB", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return Err();
@@ -186,7 +172,7 @@ std::vector<uint8_t> BuildRecord() {
   }
   RecordHead h{kRecordMagic, 0, g.salt, g.lserial, rec.size() - sizeof(RecordHead)};
   std::memcpy(rec.data(), &h, sizeof h);
-  const uint64_t sum = Fnv(rec.data(), rec.size());
+  const uint64_t sum = RecordChecksum(rec.data(), rec.size());
   const size_t at = rec.size();
   rec.resize(at + 8);
   std::memcpy(rec.data() + at, &sum, 8);
@@ -306,7 +292,7 @@ APIRET Replay(const std::vector<uint8_t>& j, bool* lazy) {
     const size_t end = pos + sizeof h + size_t(h.payload);
     uint64_t sum;
     std::memcpy(&sum, j.data() + end, 8);
-    if (sum != Fnv(j.data() + pos, end - pos)) break;  // torn: the unit's commit never returned
+    if (sum != RecordChecksum(j.data() + pos, end - pos)) break;  // torn: the unit's commit never returned
     APIRET rc = ApplyPayload(j.data() + pos + sizeof h, size_t(h.payload), true);
     if (rc) return rc;
     pos = end + 8;
@@ -315,6 +301,20 @@ APIRET Replay(const std::vector<uint8_t>& j, bool* lazy) {
 }
 
 }  // namespace
+
+// Eight bytes at a time, an FNV-style mix.
+uint64_t RecordChecksum(const uint8_t* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h ^ n;
+}
 
 // The undo journal of older builds (legacyjournal.cpp): undoes the unit it holds that was not
 // committed; *lazy says whether its header's lazy flag is set, *exists whether there is one.
