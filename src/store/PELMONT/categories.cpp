@@ -12,6 +12,11 @@ namespace {
 
 const std::size_t kFullNameSize = 255;  // the caller's buffer of DBMakeCategoryName
 
+// The columns ReadCategory reads, texts without the padding of their CHAR columns.
+#define CATEGORY_SELECT                                                                     \
+  "SELECT RECORD_NUMBER, PARENT, rtrim(NAME), rtrim(DESCRIP), CAT_TYPE, BUDGET, TAX_SCHEDULE" \
+  " FROM CATEGORY"
+
 // Reads RECORD_NUMBER, PARENT, NAME, DESCRIP, CAT_TYPE, BUDGET, TAX_SCHEDULE of one row.
 void ReadCategory(const PGresult* r, int row, CATEGORY* c) {
   c->Record_Number = static_cast<ULONG>(GetInt(r, row, 0));
@@ -39,8 +44,7 @@ LONG DBSelectCategoryName(CATEGORY* Category) {
     Params p;
     p.Int(Category->Parent).Key(Category->Name);
     Result r = Exec(
-        "SELECT RECORD_NUMBER, PARENT, rtrim(NAME), rtrim(DESCRIP), CAT_TYPE, BUDGET, TAX_SCHEDULE"
-        " FROM CATEGORY"
+        CATEGORY_SELECT
         " WHERE PARENT = $1::integer AND NAME = $2 ORDER BY RECORD_NUMBER LIMIT 1",
         p);
     if (!HasRow(r.get())) return DB_NOT_FOUND;
@@ -57,8 +61,7 @@ LONG DBSelectCategory(CATEGORY* Category) {
     Params p;
     p.Int(Category->Record_Number);
     Result r = Exec(
-        "SELECT RECORD_NUMBER, PARENT, rtrim(NAME), rtrim(DESCRIP), CAT_TYPE, BUDGET, TAX_SCHEDULE"
-        " FROM CATEGORY"
+        CATEGORY_SELECT
         " WHERE RECORD_NUMBER = $1::integer LIMIT 1",
         p);
     if (!HasRow(r.get())) return DB_NOT_FOUND;
@@ -160,8 +163,7 @@ LONG DBOpenCategoryCursor(CATEGORY* Category) {
     Params p;
     p.Int(Category->Record_Number);
     return OpenCursor(CategoryCursor(),
-                      "SELECT RECORD_NUMBER, PARENT, rtrim(NAME), rtrim(DESCRIP), CAT_TYPE, BUDGET,"
-                      " TAX_SCHEDULE FROM CATEGORY WHERE PARENT = $1::integer"
+                      CATEGORY_SELECT " WHERE PARENT = $1::integer"
                       " ORDER BY CAT_TYPE, NAME, RECORD_NUMBER",
                       p);
   });
