@@ -2,9 +2,11 @@
 // loads it: count, open, fetch every entry, close. A small driver for the memory a read
 // needs (run it under /usr/bin/time -v and read the maximum resident size).
 //   bench_finsql_register_read make <dir> <entries>   makes the register in <dir>
-//   bench_finsql_register_read read <dir>             reads it and prints the time taken
+//   bench_finsql_register_read read <dir> [times]     reads it (once, or times over on one
+//                                                     connection) and prints each time taken
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +57,8 @@ int Make(int n) {
   return 0;
 }
 
-int Read() {
-  Connect();
+// One read of the register: count, open, fetch every entry, close; prints the time taken.
+int ReadOnce() {
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);
   e.Account_Ref = 1;
@@ -76,19 +78,27 @@ int Read() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::printf("read %lu of %lu entries in %.1f ms (sum %.1f)\n", static_cast<unsigned long>(read),
               static_cast<unsigned long>(counted), ms, sum);
-  DBDisconnect();
   return read == counted ? 0 : 1;
+}
+
+// The first read after connecting, then times - 1 more on the same connection.
+int Read(int times) {
+  Connect();
+  int rc = 0;
+  for (int i = 0; i < times && rc == 0; ++i) rc = ReadOnce();
+  DBDisconnect();
+  return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s make <dir> <entries> | read <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make <dir> <entries> | read <dir> [times]\n", argv[0]);
     return 2;
   }
   ::setenv("CVL_FINANCE_DIR", argv[2], 1);
   if (std::strcmp(argv[1], "make") == 0 && argc > 3) return Make(std::atoi(argv[3]));
-  if (std::strcmp(argv[1], "read") == 0) return Read();
+  if (std::strcmp(argv[1], "read") == 0) return Read(argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
   return 2;
 }

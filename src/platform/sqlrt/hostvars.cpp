@@ -90,8 +90,8 @@ void Store(void* p, T v) {
 bool IsNullable(uint16_t type) { return (type & 1) != 0; }
 
 // A column value as a whole number, or an SQL code explaining why it is not one.
-int32_t ColumnInteger(sqlite3_value* v, int64_t lo, int64_t hi, int64_t* out) {
-  switch (sqlite3_value_type(v)) {
+int32_t ColumnInteger(sqlite3_value* v, int type, int64_t lo, int64_t hi, int64_t* out) {
+  switch (type) {
     case SQLITE_INTEGER:
       *out = sqlite3_value_int64(v);
       break;
@@ -118,10 +118,10 @@ int32_t ColumnInteger(sqlite3_value* v, int64_t lo, int64_t hi, int64_t* out) {
 // A column value into a whole-number host variable of type T; a value that is no number or
 // lies outside T's range is refused with a message naming the column.
 template <typename T>
-int32_t StoreInteger(sqlite3_value* v, int col, void* data, sqlca& ca) {
+int32_t StoreInteger(sqlite3_value* v, int type, int col, void* data, sqlca& ca) {
   int64_t n = 0;
-  int32_t code =
-      ColumnInteger(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &n);
+  int32_t code = ColumnInteger(v, type, std::numeric_limits<T>::min(),
+                               std::numeric_limits<T>::max(), &n);
   if (code != SQL_RC_OK) {
     SetMessage(ca, "column " + std::to_string(col + 1) + " does not fit a " +
                        std::to_string(sizeof(T) * 8) + "-bit variable");
@@ -191,7 +191,8 @@ int32_t BindInput(sqlite3_stmt* stmt, int index, const sqla_setd_list& hv, sqlca
 int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& ca) {
   if (hv.sqldata == nullptr) return SQL_RC_DESCRIPTOR;
   const bool nullable = IsNullable(hv.sqltype) && hv.sqlind != nullptr;
-  if (sqlite3_value_type(v) == SQLITE_NULL) {
+  const int type = sqlite3_value_type(v);  // asked once: every row of a read comes through
+  if (type == SQLITE_NULL) {
     if (!nullable) {
       SetMessage(ca, "NULL into a host variable without indicator, column " +
                          std::to_string(col + 1));
@@ -206,7 +207,7 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
     case SQL_TYP_CSTR:
     case SQL_TYP_NCSTR: {
       if (hv.sqllen == 0) return SQL_RC_DESCRIPTOR;
-      if (sqlite3_value_type(v) == SQLITE_BLOB) return SQL_RC_INCOMPATIBLE;
+      if (type == SQLITE_BLOB) return SQL_RC_INCOMPATIBLE;
       const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
       size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
       size_t room = hv.sqllen - 1;
@@ -227,14 +228,14 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
       return SQL_RC_OK;
     }
     case SQL_TYP_SMALL:
-      return StoreInteger<int16_t>(v, col, hv.sqldata, ca);
+      return StoreInteger<int16_t>(v, type, col, hv.sqldata, ca);
     case SQL_TYP_USMALL:
-      return StoreInteger<uint16_t>(v, col, hv.sqldata, ca);
+      return StoreInteger<uint16_t>(v, type, col, hv.sqldata, ca);
     case SQL_TYP_INTEGER:
-      return StoreInteger<int32_t>(v, col, hv.sqldata, ca);
+      return StoreInteger<int32_t>(v, type, col, hv.sqldata, ca);
     case SQL_TYP_FLOAT: {
       double d = 0;
-      switch (sqlite3_value_type(v)) {
+      switch (type) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
           d = sqlite3_value_double(v);

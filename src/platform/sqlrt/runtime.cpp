@@ -322,7 +322,9 @@ int32_t CheckTables(const Runtime& rt, sqlite3* db, sqlca& ca) {
 // of every bound package up to date. On success the connection is the runtime's.
 int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& ca) {
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // The runtime serves one thread (see sqlrt.h): the connection takes no lock of its own on
+  // each call.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     int32_t code = MapError(db, rc, ca);
@@ -334,10 +336,13 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
   rc = sqlrt::RegisterSqlFunctions(db);
   // Small pages keep the log written at each commit short; the exclusive lock, taken by the
   // schema update below and held until the connection closes, spares a lock call per statement
-  // and keeps a second program from working on the same database at the same time.
+  // and keeps a second program from working on the same database at the same time. As no other
+  // program changes the file meanwhile, pages read stay valid in the connection's cache: up to
+  // 32 MiB of them (a register of some 300,000 entries with its index) are kept, so a register
+  // opened again is read from memory rather than from the file page by page.
   const char* setup =
       "PRAGMA page_size=1024; PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-      "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+      "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768;";
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
@@ -472,6 +477,11 @@ int32_t BeginUnitOfWork(Runtime& rt, sqlca& ca) {
 }
 
 const sqla_section* FindSection(const sqla_package* package, uint16_t number) {
+  // Packages mostly number their sections 1, 2, 3... in order: section n is then the n-th.
+  if (number >= 1 && number <= package->section_count &&
+      package->sections[number - 1].number == number) {
+    return &package->sections[number - 1];
+  }
   for (size_t i = 0; i < package->section_count; ++i) {
     if (package->sections[i].number == number) return &package->sections[i];
   }

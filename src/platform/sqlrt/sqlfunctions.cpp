@@ -67,20 +67,38 @@ void SqlDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, iso->c_str(), static_cast<int>(iso->size()), SQLITE_TRANSIENT);
 }
 
+// True when t is a valid date written exactly 'YYYY-MM-DD', the form the store keeps.
+bool IsStoredDate(std::string_view t) {
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (t[i] < '0' || t[i] > '9') return false;
+  }
+  const int year = Number(t.substr(0, 4)), month = Number(t.substr(5, 2));
+  const int day = Number(t.substr(8, 2));
+  return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysIn(month, year);
+}
+
 void SqlUsa(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
   }
   const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  auto iso = ParseDate(text ? text : "");
-  if (!iso) {
-    sqlite3_result_error(ctx, "SQL0181 stored date is not a date", -1);
-    return;
+  std::string_view t = text ? std::string_view(text, size_t(sqlite3_value_bytes(argv[0])))
+                            : std::string_view();
+  // Run for every register row read: a date in the stored form is rearranged as it stands,
+  // any other form goes through the full parse first.
+  std::optional<std::string> iso;
+  if (!IsStoredDate(t)) {
+    iso = ParseDate(t);
+    if (!iso) {
+      sqlite3_result_error(ctx, "SQL0181 stored date is not a date", -1);
+      return;
+    }
+    t = *iso;
   }
-  // 'YYYY-MM-DD' to 'MM/DD/YYYY' (run for every register row read).
-  const char* d = iso->c_str();
-  const char out[10] = {d[5], d[6], '/', d[8], d[9], '/', d[0], d[1], d[2], d[3]};
+  // 'YYYY-MM-DD' to 'MM/DD/YYYY'.
+  const char out[10] = {t[5], t[6], '/', t[8], t[9], '/', t[0], t[1], t[2], t[3]};
   sqlite3_result_text(ctx, out, 10, SQLITE_TRANSIENT);
 }
 

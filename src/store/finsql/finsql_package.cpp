@@ -361,9 +361,12 @@ const sqla_section kSections[] = {
     S(40, "UPDATE ACC_INFO SET CrossAcc = ?, CrossNum = ? WHERE Record_Number = ?"),
     S(41, "SELECT COUNT(*) FROM ACC_INFO WHERE Account_Ref = ?"),
     S(42, "SELECT " ENTRY_ROW " FROM ACC_INFO WHERE Record_Number = ?"),
-    C(43, "SELECT " ENTRY_ROW ", (SELECT COUNT(*) FROM CHK_IMG i WHERE i.Account_Ref = "
+    // The image count is looked up per entry only when the database holds an image at all
+    // (the EXISTS is worked out once per OPEN).
+    C(43, "SELECT " ENTRY_ROW ", CASE WHEN EXISTS (SELECT 1 FROM CHK_IMG) THEN "
+          "(SELECT COUNT(*) FROM CHK_IMG i WHERE i.Account_Ref = "
           "CASE WHEN ACC_INFO.CrossRec <> 0 THEN ACC_INFO.CrossNum "
-          "ELSE ACC_INFO.Record_Number END) FROM ACC_INFO WHERE Account_Ref = ? "
+          "ELSE ACC_INFO.Record_Number END) ELSE 0 END FROM ACC_INFO WHERE Account_Ref = ? "
           "ORDER BY Acc_Date, Trans_Num, Record_Number"),
     S(44, "DELETE FROM ACC_INFO WHERE Record_Number = ?"),
     C(45, "SELECT DISTINCT Account_Ref FROM ACC_INFO WHERE CrossAcc = ?1 AND Account_Ref <> ?1 "

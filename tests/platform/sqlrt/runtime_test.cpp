@@ -40,6 +40,7 @@ const sqla_section kSections[] = {
     {12, false, false, "PRAGMA max_page_count = 8"},
     {13, true, false, "SELECT K, S FROM T ORDER BY K"},
     {14, false, false, "DELETE FROM T WHERE K = ?"},
+    {15, false, false, "SELECT SQL_USA(?)"},
 };
 
 const sqla_package kPackage = {"TESTER", "RTTEST", "tok00001", kSchema, kSections,
@@ -533,6 +534,51 @@ TEST_F(RuntimeTest, DatesInEveryFormComeBackUsaStyle) {
     }
   }
   EXPECT_FALSE(sqlrt::ParseDate("").has_value());
+}
+
+// SQL_USA over text as a table holds it: the stored form and any other form of a valid date
+// come back alike, and no text that is not a real date passes for one.
+TEST_F(RuntimeTest, StoredDateTextsComeBackUsaStyleOrAreRefused) {
+  struct Case {
+    const char* stored;
+    const char* out;  // nullptr: refused with -181
+  } cases[] = {
+      {"2024-03-05", "03/05/2024"}, {"2000-02-29", "02/29/2000"}, {"1980-12-31", "12/31/1980"},
+      {"2024-3-5", "03/05/2024"},   {" 2024-03-05", "03/05/2024"}, {"03/05/2024", "03/05/2024"},
+      {"2100-02-29", nullptr},      {"2023-02-29", nullptr},       {"2024-04-31", nullptr},
+      {"2024-13-01", nullptr},      {"2024-00-10", nullptr},       {"0000-01-01", nullptr},
+      {"2024x03-05", nullptr},      {"2024-03-0a", nullptr},       {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    char in[16];
+    std::strncpy(in, c.stored, sizeof in);
+    char out[11] = "";
+    int32_t rc = Call(SQLA_EXECUTE, 15, {Str(in, sizeof in)}, {Str(out, sizeof out)});
+    if (c.out) {
+      EXPECT_EQ(rc, 0) << c.stored;
+      EXPECT_STREQ(out, c.out) << c.stored;
+    } else {
+      EXPECT_EQ(rc, SQL_RC_DATETIME) << c.stored;
+    }
+  }
+}
+
+// A package whose sections are not listed in the order of their numbers runs each by its
+// number all the same.
+TEST_F(RuntimeTest, SectionsAreFoundByNumberInAnyOrder) {
+  static const sqla_section sections[] = {
+      {3, false, false, "SELECT 30"}, {1, false, false, "SELECT 10"}, {2, false, false, "SELECT 20"}};
+  static const sqla_package gaps = {"TESTER", "RTGAPS", "tok00002", nullptr, sections,
+                                    std::size(sections)};
+  static const sqla_program_id program = {"TESTER", "RTGAPS", "tok00002"};
+  ASSERT_EQ(sqlrt_bind_package(&gaps), 0);
+  for (int32_t n : {1, 2, 3}) {
+    int32_t value = -1;
+    EXPECT_EQ(Call(SQLA_EXECUTE, uint16_t(n), {}, {I32(&value)}, &program), 0) << n;
+    EXPECT_EQ(value, n * 10);
+  }
+  int32_t value = -1;
+  EXPECT_EQ(Call(SQLA_EXECUTE, 4, {}, {I32(&value)}, &program), SQL_RC_NO_STATEMENT);
 }
 
 }  // namespace

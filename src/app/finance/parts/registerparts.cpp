@@ -103,9 +103,14 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
   }
   // Transfers name few accounts many times: each is looked up once per load.
   std::map<USHORT, ACCOUNT> others;
-  ULONG i = 0;
-  ACC_INFO row{};
-  while (i < count && DBFetchAccount_InfoCursor(&row) == 0) {
+  // Each entry is fetched straight into its slot (the array comes zero-filled); a failed fetch
+  // leaves its slot blank again.
+  for (ULONG i = 0; i < count; ++i) {
+    ACC_INFO& row = r.pEntries[i];
+    if (DBFetchAccount_InfoCursor(&row) != 0) {
+      row = ACC_INFO{};
+      break;
+    }
     if (bTrim) {
       TrimTrailing(row.Payee);
       TrimTrailing(row.Memo);
@@ -121,8 +126,6 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
       CopyText(row.CrossHolder, it->second.Account_Holder);
       CopyText(row.CrossName, it->second.Account_Name);
     }
-    r.pEntries[i++] = row;
-    row = ACC_INFO{};
   }
   DBCloseAccount_InfoCursor();
 }
