@@ -1,6 +1,6 @@
-// The entry forms when the store refuses part of their work: the store's entry points are
-// wrapped at link time (--wrap) so a test can make one call fail and let the others through.
-// Flat-file store only.
+// The entry forms and the register when the store refuses part of their work: the store's
+// entry points are wrapped at link time (--wrap) so a test can make one call fail and let the
+// others through. Flat-file store only.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +20,7 @@ extern "C" {
 LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
 LONG __real_DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg);
 LONG __real_DBUpdateAccountInfoCross(ACC_INFO* Acc_Info);
+LONG __real_DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info);
 }
 
 namespace {
@@ -31,7 +32,7 @@ struct Fault {
   const char* text = "";
   bool Hit() { return after > 0 && --after == 0; }
 };
-Fault insertFault, updateFault, crossFault;
+Fault insertFault, updateFault, crossFault, fetchFault;
 
 }  // namespace
 
@@ -51,6 +52,11 @@ LONG __wrap_DBUpdateAccountInfoCross(ACC_INFO* Acc_Info) {
   if (crossFault.Hit()) return crossFault.rc;
   return __real_DBUpdateAccountInfoCross(Acc_Info);
 }
+// A failing fetch has filled the record before it fails, as a row that breaks off part way.
+LONG __wrap_DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
+  const LONG rc = __real_DBFetchAccount_InfoCursor(Acc_Info);
+  return fetchFault.Hit() ? fetchFault.rc : rc;
+}
 }
 
 namespace {
@@ -62,7 +68,7 @@ class StoreFaults : public EntryForm {
  protected:
   void SetUp() override {
     EntryForm::SetUp();
-    insertFault = updateFault = crossFault = Fault{};
+    insertFault = updateFault = crossFault = fetchFault = Fault{};
   }
 };
 
@@ -91,6 +97,34 @@ TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
         const std::string text = OneBox("Database Error");
         EXPECT_NE(text.find("transfer could not be made"), std::string::npos);
         EXPECT_NE(text.find("The disk is full."), std::string::npos);
+        return false;
+      },
+  });
+}
+
+TEST_F(StoreFaults, ARegisterReadThatBreaksOffShowsNoHalfReadEntry) {
+  RunSteps({
+      [&] {
+        const USHORT a = AddAccount("Yun", "Checking", 1);
+        AddEntry(a, "01/02/2024", "First", -1.0);
+        AddEntry(a, "01/03/2024", "Second", -2.0);
+        AddEntry(a, "01/04/2024", "Third", -3.0);
+        fetchFault = Fault{2, -181, ""};
+        OpenRegister(a);
+        return true;
+      },
+      [&] {
+        const RegisterState& r = MainWindowData->Register;
+        if (r.pEntries == nullptr || r.usNumRec == 0) {
+          ADD_FAILURE() << "the entries read before the failure are shown";
+          return false;
+        }
+        EXPECT_STREQ(r.pEntries[0].Payee, "First");
+        for (ULONG i = 1; i < r.usNumRec; ++i) {
+          EXPECT_STREQ(r.pEntries[i].Payee, "") << i;
+          EXPECT_EQ(ULONG{r.pEntries[i].Record_Number}, 0u) << i;  // packed: read by value
+          EXPECT_EQ(double{r.pEntries[i].Amount}, 0.0) << i;
+        }
         return false;
       },
   });
