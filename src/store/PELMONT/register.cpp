@@ -393,23 +393,25 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
 }
 
 // Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
-// CrossBalance and StmtBal of the caller's record are not touched by a fetch.
+// CrossBalance and StmtBal of the caller's record are not touched by a fetch. The rows are
+// taken as the server sends them (in the order of an index, without a sort), so the first
+// ones are used while the server still reads the rest; a store call made between fetches
+// first takes the rest into memory.
 LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
   return Guarded([&]() -> LONG {
-    Call call;
-    if (!call.Started() || !BringBalancesUpToDate()) {
-      CloseCursor(RegisterCursor());
-      return DB_NOT_FOUND;
+    CloseCursor(RegisterCursor());
+    {
+      Call call;
+      if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
+      call.Keep();
     }
     Params p;
     p.Int(Acc_Info->Account_Ref);
-    const LONG rc = OpenCursor(RegisterCursor(),
-                      "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
-                      " WHERE a.ACCOUNT_REF = $1::integer"
-                      " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
-                      p);
-    call.Keep();
-    return rc;
+    return OpenStreamingCursor(RegisterCursor(),
+                               "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
+                               " WHERE a.ACCOUNT_REF = $1::integer"
+                               " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
+                               p);
   });
 }
 
