@@ -105,6 +105,10 @@ void MakeRegister(int n) {
   }
   DBCommit();
   DBDisconnect();
+#ifdef CVL_BENCH_PELMONT
+  // The statistics the server's autovacuum gathers on a table this size soon after.
+  ServerValue("FINANCE", "ANALYZE ACC_INFO");
+#endif
 }
 
 // The accounts list's state with the one account selected, as it stands when its slide ends.
