@@ -28,12 +28,12 @@ namespace {
   " GROUP BY ACCOUNT_REF) c ON c.r = CASE WHEN a.CROSSREC <> 0 AND a.CROSSNUM <> 0"            \
   " THEN a.CROSSNUM ELSE a.RECORD_NUMBER END"
 
-// The register cursor's statement: the columns of a row with 0 for the image count, which
-// comes from RegisterImages. A join in the statement would let the server's plan (chosen by
-// the statistics it holds of CHECKIMG, which a database without images never gathers) sort
-// the whole register before the first row; alone, ACC_INFO is read in the order of
-// IDXREGORDER and each row is sent as it is read.
-const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_HEAD "0" PELMONT_ENTRY_TAIL
+// The register cursor's statement: the columns a fetch fills, with 0 for the image count,
+// which comes from RegisterImages. A join in the statement would let the server's plan
+// (chosen by the statistics it holds of CHECKIMG, which a database without images never
+// gathers) sort the whole register before the first row; alone, ACC_INFO is read in the
+// order of IDXREGORDER and each row is sent as it is read.
+const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_HEAD "0, a.TRANS_NUM"
                              " FROM ACC_INFO a WHERE a.ACCOUNT_REF = $1::integer"
                              " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER";
 
