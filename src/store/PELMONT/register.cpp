@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <unordered_map>
 
 #include "entryvalues.h"
@@ -19,11 +18,9 @@ namespace {
 // entry of the pair for a mirror, which shows that entry's image), then the three that only
 // the store's own reads use (the ordinal is filled on every read). The image counts come
 // from one pass over CHECKIMG, not one per row.
-#define PELMONT_ENTRY_NUMBERS                                                                  \
+#define PELMONT_ENTRY_HEAD                                                                     \
   "a.RECORD_NUMBER, a.ACCOUNT_REF, a.CROSSREC, a.CROSSACC, a.CROSSNUM, a.ACC_DATE, a.AMOUNT, " \
-  "a.BALANCE, "
-#define PELMONT_ENTRY_HEAD \
-  PELMONT_ENTRY_NUMBERS "rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "
+  "a.BALANCE, rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "
 #define PELMONT_ENTRY_TAIL ", a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
 #define PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_HEAD "COALESCE(c.n, 0)" PELMONT_ENTRY_TAIL
 #define PELMONT_ENTRY_FROM                                                                     \
@@ -35,11 +32,8 @@ namespace {
 // which comes from RegisterImages. A join in the statement would let the server's plan
 // (chosen by the statistics it holds of CHECKIMG, which a database without images never
 // gathers) sort the whole register before the first row; alone, ACC_INFO is read in the
-// order of IDXREGORDER and each row is sent as it is read. Its texts come as stored, blank
-// padded, and ReadRow cuts the padding: trimming four texts of every row on the server
-// takes it about as long as everything else it does for the register.
-const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_NUMBERS
-                             "a.CLEARED, a.CHK_NUM, a.PAYEE, a.MEMO, a.CATEGORY, 0, a.TRANS_NUM"
+// order of IDXREGORDER and each row is sent as it is read.
+const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_HEAD "0, a.TRANS_NUM"
                              " FROM ACC_INFO a WHERE a.ACCOUNT_REF = $1::integer"
                              " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER";
 
@@ -70,13 +64,6 @@ USHORT ImagesShown(const ACC_INFO& e) {
   return static_cast<USHORT>(it->second > 65535 ? 65535 : it->second);
 }
 
-// A text value without the blanks its fixed-width column pads it with.
-std::string_view Unpadded(const PGresult* r, int row, int col) {
-  std::string_view text = GetText(r, row, col);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
   e->Record_Number = static_cast<ULONG>(GetInt(r, row, 0));
   e->Account_Ref = static_cast<USHORT>(GetInt(r, row, 1));
@@ -86,10 +73,10 @@ void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
   CopyText(e->Acc_Date, GetText(r, row, 5));
   e->Amount = GetAmount(r, row, 6);
   e->Balance = GetAmount(r, row, 7);
-  CopyText(e->Cleared, Unpadded(r, row, 8));
-  CopyText(e->Chk_Num, Unpadded(r, row, 9));
-  CopyText(e->Payee, Unpadded(r, row, 10));
-  CopyText(e->Memo, Unpadded(r, row, 11));
+  CopyText(e->Cleared, GetText(r, row, 8));
+  CopyText(e->Chk_Num, GetText(r, row, 9));
+  CopyText(e->Payee, GetText(r, row, 10));
+  CopyText(e->Memo, GetText(r, row, 11));
   e->Category = static_cast<ULONG>(GetInt(r, row, 12));
   long long images = GetInt(r, row, 13);
   e->ChkImg = static_cast<USHORT>(images > 65535 ? 65535 : images);
