@@ -18,9 +18,11 @@ namespace {
 // entry of the pair for a mirror, which shows that entry's image), then the three that only
 // the store's own reads use (the ordinal is filled on every read). The image counts come
 // from one pass over CHECKIMG, not one per row.
-#define PELMONT_ENTRY_HEAD                                                                     \
+#define PELMONT_ENTRY_NUMBERS                                                                  \
   "a.RECORD_NUMBER, a.ACCOUNT_REF, a.CROSSREC, a.CROSSACC, a.CROSSNUM, a.ACC_DATE, a.AMOUNT, " \
-  "a.BALANCE, rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "
+  "a.BALANCE, "
+#define PELMONT_ENTRY_HEAD \
+  PELMONT_ENTRY_NUMBERS "rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "
 #define PELMONT_ENTRY_TAIL ", a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
 #define PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_HEAD "COALESCE(c.n, 0)" PELMONT_ENTRY_TAIL
 #define PELMONT_ENTRY_FROM                                                                     \
@@ -32,8 +34,12 @@ namespace {
 // which comes from RegisterImages. A join in the statement would let the server's plan
 // (chosen by the statistics it holds of CHECKIMG, which a database without images never
 // gathers) sort the whole register before the first row; alone, ACC_INFO is read in the
-// order of IDXREGORDER and each row is sent as it is read.
-const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_HEAD "0, a.TRANS_NUM"
+// order of IDXREGORDER and each row is sent as it is read. Its texts lose their padding in
+// the cast to text (which cuts the trailing blanks of a fixed-width value, as rtrim does, in
+// one step instead of two: this trimming is a good part of the server's work for a register).
+const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_NUMBERS
+                             "a.CLEARED::text, a.CHK_NUM::text, a.PAYEE::text, a.MEMO::text, "
+                             "a.CATEGORY, 0, a.TRANS_NUM"
                              " FROM ACC_INFO a WHERE a.ACCOUNT_REF = $1::integer"
                              " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER";
 
