@@ -281,6 +281,9 @@ TEST_F(LostConnectionTest, AServerGoneWhileARegisterStreamsFailsTheFetchNotEndsT
   EXPECT_EQ(DBFetchAccount_InfoCursor(&e), 100);
   EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
 
+  // Read again with the store's own bounds: a second's pause in 60,000 relayed rows on a busy
+  // machine would count as a server that stopped answering.
+  pelmont::SetWaitBounds(nullptr);
   proxy_.Start();
   EXPECT_EQ(LoadRegister(account).size(), size_t(entries));
   EXPECT_EQ(isDBConnected(), 1);
