@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Opening a register of 100,000 entries on the headless desktop (bench/app/registerview_bench.cpp)
+# Opening a register of 100,000 entries on the headless desktop (bench/app/registerview/registerview_bench.cpp)
 # on the flat-file store and the embedded-SQL store, and the embedded-SQL store's register read
 # alone (bench/finsql/register_read.cpp), this checkout side by side with a baseline checkout
 # and, optionally, older commits of this checkout's repository. One command, from anywhere:

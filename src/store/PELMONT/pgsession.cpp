@@ -486,6 +486,7 @@ void ResetSession() {
 }
 
 Result ExecPlain(const char* sql) {
+  SettleStream();
   // The simple protocol: one message, as light for the server as the statement itself.
   if (!g_conn) return nullptr;
   if (PQsendQuery(g_conn, sql) != 1) {
@@ -673,6 +674,7 @@ void ReconnectFailed(const std::string& why) {
 }
 
 Call::Call(Access access) {
+  SettleStream();  // a streaming cursor's rows first: the connection then takes statements
   if (g_depth == 0 && ConnectionLost() && !g_unit_lost && Clock::now() >= g_retry_at) {
     Reconnect();  // a new call outside any unit: the store connects again
   }
@@ -825,6 +827,7 @@ bool CommitOpenUnit() {
 }  // namespace
 
 bool CommitUnit() {
+  SettleStream();
   const bool lost = g_unit_lost;
   g_unit_lost = false;
   bool ok = false;
@@ -844,22 +847,190 @@ bool CommitUnit() {
 }
 
 LONG OpenCursor(Cursor& cursor, const char* sql, const Params& params) {
-  cursor.rows.reset();
-  cursor.next = 0;
+  CloseCursor(cursor);
   Result r = Exec(sql, params);
   if (!TuplesOk(r.get())) return DB_NOT_FOUND;
   cursor.rows = std::move(r);
   return 0;
 }
 
-int NextRow(Cursor& cursor) {
-  if (!cursor.rows || cursor.next >= PQntuples(cursor.rows.get())) return -1;
-  return cursor.next++;
+namespace {
+
+// The streaming cursor whose statement the connection is still answering (none: null), and
+// that connection: a connection made again after a loss carries none of its rows.
+Cursor* g_stream = nullptr;
+PGconn* g_stream_conn = nullptr;
+
+enum class Got { kRow, kEnd, kFailed };
+
+// Reads the results of the statement under way up to its end.
+void FinishStatement() {
+  for (;;) {
+    if (!Await(true)) return;
+    PGresult* more = PQgetResult(g_conn);
+    if (!more) return;
+    PQclear(more);
+  }
 }
 
+// Takes the streaming statement's next row into `row`; kEnd after its last row, kFailed when
+// the server ended it with an error or the connection failed (the connection is then given
+// up as lost, as for any statement). After kEnd or kFailed the connection is free.
+Got ReceiveRow(Result* row) {
+  if (!g_conn || g_conn != g_stream_conn) return Got::kFailed;
+  if (!Await(true)) return Got::kFailed;
+  Result r(PQgetResult(g_conn));
+  const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+  if (status == PGRES_SINGLE_TUPLE) {
+    *row = std::move(r);
+    return Got::kRow;
+  }
+  if (r) FinishStatement();
+  CheckConnection();
+  return status == PGRES_TUPLES_OK ? Got::kEnd : Got::kFailed;
+}
+
+// Ends the stream of cursor c: the connection is free, no row is to come.
+void EndStream(Cursor& c, bool broken) {
+  if (g_stream == &c) g_stream = nullptr;
+  c.streaming = false;
+  c.broken = broken;
+  if (broken) c.rows.reset();
+}
+
+// Appends row `row` of `from` to `into` (made with from's columns when null); false when
+// there is no memory for it.
+bool KeepRow(Result* into, int* count, const PGresult* from, int row) {
+  if (!*into) into->reset(PQcopyResult(from, PG_COPYRES_ATTRS));
+  if (!*into) return false;
+  for (int col = 0; col < PQnfields(from); ++col) {
+    const bool null = PQgetisnull(from, row, col);
+    char* value = null ? nullptr : PQgetvalue(from, row, col);
+    if (!PQsetvalue(into->get(), *count, col, value, null ? -1 : PQgetlength(from, row, col))) {
+      return false;
+    }
+  }
+  ++*count;
+  return true;
+}
+
+void TakeRestOfStream(Cursor& c);
+
+}  // namespace
+
+LONG OpenStreamingCursor(Cursor& cursor, const char* sql, const Params& params) {
+  CloseCursor(cursor);
+  SettleStream();
+  // Within a unit the statement belongs to the unit's call (its savepoint, its failure).
+  if (!g_conn || PQtransactionStatus(g_conn) != PQTRANS_IDLE) {
+    return OpenCursor(cursor, sql, params);
+  }
+  const std::vector<const char*> values = params.Pointers();
+  const std::vector<int> lengths = params.Lengths(), formats = params.Formats();
+  if (PQsendQueryParams(g_conn, sql, params.Count(), nullptr, Data(values), Data(lengths),
+                        Data(formats), 0) != 1) {
+    CheckConnection();
+    return DB_NOT_FOUND;
+  }
+  g_stream = &cursor;
+  g_stream_conn = g_conn;
+  cursor.streaming = true;
+  if (PQsetSingleRowMode(g_conn) != 1) {  // not expected: the rows come whole instead
+    Result whole = Collect();
+    EndStream(cursor, false);
+    if (!TuplesOk(whole.get())) return DB_NOT_FOUND;
+    cursor.rows = std::move(whole);
+    return 0;
+  }
+  // The first answer is awaited here, so that a statement the server refuses fails the open.
+  Result first;
+  switch (ReceiveRow(&first)) {
+    case Got::kRow:
+      cursor.rows = std::move(first);
+      return 0;
+    case Got::kEnd:
+      EndStream(cursor, false);
+      return 0;
+    case Got::kFailed:
+      break;
+  }
+  EndStream(cursor, false);
+  return DB_NOT_FOUND;
+}
+
+int NextRow(Cursor& cursor) {
+  if (cursor.rows && cursor.next < PQntuples(cursor.rows.get())) return cursor.next++;
+  if (!cursor.streaming) return -1;
+  Result row;
+  switch (ReceiveRow(&row)) {
+    case Got::kRow:
+      cursor.rows = std::move(row);
+      cursor.next = 1;
+      return 0;
+    case Got::kEnd:
+      EndStream(cursor, false);
+      cursor.rows.reset();
+      return -1;
+    case Got::kFailed:
+      break;
+  }
+  EndStream(cursor, true);
+  return -1;
+}
+
+void SettleStream() noexcept {
+  if (!g_stream) return;
+  Cursor& c = *g_stream;
+  try {
+    TakeRestOfStream(c);
+  } catch (...) {  // no memory while waiting: the connection cannot go on mid-statement
+    GiveUp("not enough memory");
+    EndStream(c, true);
+  }
+}
+
+namespace {
+
+// SettleStream's work.
+void TakeRestOfStream(Cursor& c) {
+  // The rows not given yet: those held from c.next on, then the rest as they come.
+  Result held;
+  int count = 0;
+  bool kept = true;
+  if (c.rows) {
+    for (int i = c.next; kept && i < PQntuples(c.rows.get()); ++i) {
+      kept = KeepRow(&held, &count, c.rows.get(), i);
+    }
+  }
+  Got got;
+  for (;;) {
+    Result row;
+    got = ReceiveRow(&row);
+    if (got != Got::kRow) break;
+    if (kept) kept = KeepRow(&held, &count, row.get(), 0);
+  }
+  // Rows that could not all be kept count as rows that stopped short.
+  const bool broken = got == Got::kFailed || !kept;
+  EndStream(c, broken);
+  if (!broken) {
+    c.rows = std::move(held);
+    c.next = 0;
+  }
+}
+
+}  // namespace
+
 void CloseCursor(Cursor& cursor) {
+  if (g_stream == &cursor) {
+    // The rows still to come are read and dropped: the connection is then free again.
+    Result row;
+    while (ReceiveRow(&row) == Got::kRow) row.reset();
+    EndStream(cursor, false);
+  }
   cursor.rows.reset();
   cursor.next = 0;
+  cursor.streaming = false;
+  cursor.broken = false;
 }
 
 void CloseAllCursors() {

@@ -248,17 +248,32 @@ std::map<USHORT, PendingBalances>& Pending();
 // when a statement failed; the accounts not done stay pending.
 bool BringBalancesUpToDate();
 
-// Rows held by an open cursor: the complete row set, read at open, and the next row to give.
+// Rows held by an open cursor and the next row to give. A cursor opened whole holds its
+// complete row set, read at open. A streaming cursor takes its rows as the server sends them
+// (libpq's single-row mode): `rows` holds the row taken last, and the connection stays busy
+// with the cursor's statement until its last row is taken or the cursor is closed. Any other
+// statement sent meanwhile first takes the rows still to come into memory (one compact
+// result), and the cursor goes on from there with the same rows in the same order.
 struct Cursor {
   Result rows;
   int next = 0;
+  bool streaming = false;  // rows are still to come from the server
+  bool broken = false;     // the rows stopped short (the connection was lost): no more rows
 };
 
 // Opens a cursor on a query: 0 with the rows held, 100 with nothing held.
 LONG OpenCursor(Cursor& cursor, const char* sql, const Params& params = Params());
-// The index of the next row and advances, or -1 at the end (or when nothing is held).
+// Opens a streaming cursor on a query (a read), outside any Call: 0 once the server answered
+// the statement with its first row (or with no rows), 100 when it refused it or the
+// connection failed. Inside a unit of work the cursor is opened whole, as part of the unit.
+LONG OpenStreamingCursor(Cursor& cursor, const char* sql, const Params& params);
+// The index of the next row in cursor.rows and advances, or -1 at the end, when nothing is
+// held, and when a streaming cursor's rows stopped short (cursor.broken says which).
 int NextRow(Cursor& cursor);
 void CloseCursor(Cursor& cursor);
+// Takes the rows a streaming cursor still has to come into memory, so that the connection
+// can carry another statement (every Call, ExecPlain and CommitUnit does this first).
+void SettleStream() noexcept;
 // Releases every cursor's rows (at disconnect).
 void CloseAllCursors();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "entryvalues.h"
 #include "pgsession.h"
@@ -17,15 +18,57 @@ namespace {
 // entry of the pair for a mirror, which shows that entry's image), then the three that only
 // the store's own reads use (the ordinal is filled on every read). The image counts come
 // from one pass over CHECKIMG, not one per row.
-#define PELMONT_ENTRY_COLUMNS                                                                  \
+#define PELMONT_ENTRY_NUMBERS                                                                  \
   "a.RECORD_NUMBER, a.ACCOUNT_REF, a.CROSSREC, a.CROSSACC, a.CROSSNUM, a.ACC_DATE, a.AMOUNT, " \
-  "a.BALANCE, rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "  \
-  "COALESCE(c.n, 0), "                                                                         \
-  "a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
+  "a.BALANCE, "
+#define PELMONT_ENTRY_HEAD \
+  PELMONT_ENTRY_NUMBERS "rtrim(a.CLEARED), rtrim(a.CHK_NUM), rtrim(a.PAYEE), rtrim(a.MEMO), a.CATEGORY, "
+#define PELMONT_ENTRY_TAIL ", a.TRANS_NUM, a.CROSSBALANCE, a.STMTBAL"
+#define PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_HEAD "COALESCE(c.n, 0)" PELMONT_ENTRY_TAIL
 #define PELMONT_ENTRY_FROM                                                                     \
   " FROM ACC_INFO a LEFT JOIN (SELECT ACCOUNT_REF AS r, COUNT(*) AS n FROM CHECKIMG"           \
   " GROUP BY ACCOUNT_REF) c ON c.r = CASE WHEN a.CROSSREC <> 0 AND a.CROSSNUM <> 0"            \
   " THEN a.CROSSNUM ELSE a.RECORD_NUMBER END"
+
+// The register cursor's statement: the columns a fetch fills, with 0 for the image count,
+// which comes from RegisterImages. A join in the statement would let the server's plan
+// (chosen by the statistics it holds of CHECKIMG, which a database without images never
+// gathers) sort the whole register before the first row; alone, ACC_INFO is read in the
+// order of IDXREGORDER and each row is sent as it is read. Its texts lose their padding in
+// the cast to text (which cuts the trailing blanks of a fixed-width value, as rtrim does, in
+// one step instead of two: this trimming is a good part of the server's work for a register).
+const char kRegisterRows[] = "SELECT " PELMONT_ENTRY_NUMBERS
+                             "a.CLEARED::text, a.CHK_NUM::text, a.PAYEE::text, a.MEMO::text, "
+                             "a.CATEGORY, 0, a.TRANS_NUM"
+                             " FROM ACC_INFO a WHERE a.ACCOUNT_REF = $1::integer"
+                             " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER";
+
+// The image counts of the entries with images, read when the register cursor opens: few
+// entries have images, and CHECKIMG is read in one pass, as the joined selects do.
+std::unordered_map<ULONG, long long>& RegisterImages() {
+  static std::unordered_map<ULONG, long long> images;
+  return images;
+}
+
+bool ReadRegisterImages() {
+  RegisterImages().clear();
+  Result r = Exec("SELECT ACCOUNT_REF, COUNT(*) FROM CHECKIMG GROUP BY ACCOUNT_REF");
+  if (!TuplesOk(r.get())) return false;
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    RegisterImages()[static_cast<ULONG>(GetInt(r.get(), row, 0))] = GetInt(r.get(), row, 1);
+  }
+  return true;
+}
+
+// The images an entry shows: those of the entry it mirrors for a mirror, else its own.
+USHORT ImagesShown(const ACC_INFO& e) {
+  const auto& images = RegisterImages();
+  if (images.empty()) return 0;
+  const ULONG key = e.CrossRec != 0 && e.CrossNum != 0 ? e.CrossNum : e.Record_Number;
+  const auto it = images.find(key);
+  if (it == images.end()) return 0;
+  return static_cast<USHORT>(it->second > 65535 ? 65535 : it->second);
+}
 
 void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
   e->Record_Number = static_cast<ULONG>(GetInt(r, row, 0));
@@ -393,23 +436,22 @@ LONG DBDeleteAccountInfo(ACC_INFO* Acc_Info) {
 }
 
 // Cursor: the register of an account by date, then ordinal. CrossHolder, CrossName,
-// CrossBalance and StmtBal of the caller's record are not touched by a fetch.
+// CrossBalance and StmtBal of the caller's record are not touched by a fetch. The rows are
+// taken as the server sends them (in the order of an index, without a sort), so the first
+// ones are used while the server still reads the rest; a store call made between fetches
+// first takes the rest into memory.
 LONG DBOpenAccount_InfoCursor(ACC_INFO* Acc_Info) {
   return Guarded([&]() -> LONG {
-    Call call;
-    if (!call.Started() || !BringBalancesUpToDate()) {
-      CloseCursor(RegisterCursor());
-      return DB_NOT_FOUND;
+    CloseCursor(RegisterCursor());
+    {
+      Call call;
+      if (!call.Started() || !BringBalancesUpToDate()) return DB_NOT_FOUND;
+      call.Keep();
     }
+    if (!ReadRegisterImages()) return DB_NOT_FOUND;
     Params p;
     p.Int(Acc_Info->Account_Ref);
-    const LONG rc = OpenCursor(RegisterCursor(),
-                      "SELECT " PELMONT_ENTRY_COLUMNS PELMONT_ENTRY_FROM
-                      " WHERE a.ACCOUNT_REF = $1::integer"
-                      " ORDER BY a.ACC_DATE, a.TRANS_NUM, a.RECORD_NUMBER",
-                      p);
-    call.Keep();
-    return rc;
+    return OpenStreamingCursor(RegisterCursor(), kRegisterRows, p);
   });
 }
 
@@ -420,6 +462,7 @@ LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
     if (row < 0) return DB_NOT_FOUND;
     if (PQnfields(c.rows.get()) < 14) return DB_NOT_FOUND;  // rows of the transfer cursor
     ReadRow(c.rows.get(), row, Acc_Info, false);
+    Acc_Info->ChkImg = ImagesShown(*Acc_Info);
     return 0;
   });
 }
@@ -427,6 +470,7 @@ LONG DBFetchAccount_InfoCursor(ACC_INFO* Acc_Info) {
 LONG DBCloseAccount_InfoCursor(void) {
   return Guarded([&]() -> LONG {
     CloseCursor(RegisterCursor());
+    RegisterImages().clear();
     return 0;
   });
 }

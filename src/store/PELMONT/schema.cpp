@@ -43,6 +43,10 @@ const Object kObjects[] = {
     {"idxdatetrans", "CREATE INDEX IF NOT EXISTS IDXDATETRANS ON ACC_INFO(ACCOUNT_REF, ACC_DATE, TRANS_NUM)"},
     {"idxaccdate", "CREATE INDEX IF NOT EXISTS IDXACCDATE ON ACC_INFO(ACCOUNT_REF, ACC_DATE)"},
     {"idxaccrec", "CREATE INDEX IF NOT EXISTS IDXACCREC ON ACC_INFO(RECORD_NUMBER)"},
+    // The register cursor's order: its rows come from this index as they are read, unsorted.
+    {"idxregorder",
+     "CREATE INDEX IF NOT EXISTS IDXREGORDER ON ACC_INFO(ACCOUNT_REF, ACC_DATE, TRANS_NUM, "
+     "RECORD_NUMBER)"},
     {"acc_address",
      "CREATE TABLE ACC_ADDRESS(INFO_REC_NUM INTEGER, RECORD_NUMBER INTEGER, INFO_ADDRESS CHAR(60))"},
     {"idxaddrinfo", "CREATE INDEX IF NOT EXISTS IDXADDRINFO ON ACC_ADDRESS(INFO_REC_NUM)"},

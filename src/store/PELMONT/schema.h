@@ -6,7 +6,7 @@
 namespace pelmont {
 
 // Creates, in one transaction, the schema in the current schema of the connected database
-// when it holds none of the 17 tables: the tables, the 17 indexes and the twelve account
+// when it holds none of the 17 tables: the tables, the 18 indexes and the twelve account
 // types. Where all the tables are there, only missing indexes and those of the twelve
 // account types whose number has no row yet are added. A database holding some of the
 // tables and not others is damaged: false, nothing changed, and *error names the missing
@@ -16,6 +16,6 @@ bool EnsureSchema(std::string* error);
 
 // The number of tables and indexes the store creates.
 inline constexpr int kTableCount = 17;
-inline constexpr int kIndexCount = 17;
+inline constexpr int kIndexCount = 18;
 
 }  // namespace pelmont

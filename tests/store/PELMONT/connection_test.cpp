@@ -54,7 +54,7 @@ class EnvVar {
 
 TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
   EXPECT_EQ(admin().Number(kTables), 17);
-  EXPECT_EQ(admin().Number(kIndexes), 17);
+  EXPECT_EQ(admin().Number(kIndexes), 18);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
   EXPECT_EQ(isDBConnected(), 1);
 
@@ -123,7 +123,7 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
     } else {
       EXPECT_EQ(rc, 0) << error;
       EXPECT_EQ(admin.Number(kTables), 17);
-      EXPECT_EQ(admin.Number(kIndexes), 17);  // all made again
+      EXPECT_EQ(admin.Number(kIndexes), 18);  // all made again
       EXPECT_EQ(admin.Value(kTypes), kTwelveTypes);
       EXPECT_EQ(admin.Number("SELECT COUNT(*) FROM ACCOUNTS"), 1);
     }

@@ -254,6 +254,41 @@ TEST_F(LostConnectionTest, ARestartedServerIsReachedAgainByTheNextCallOutsideAUn
   EXPECT_DOUBLE_EQ(AccountBalance(account), 102);
 }
 
+// The register cursor takes its rows as the server sends them: a server that goes away
+// part-way through a register fails the fetch that needs the missing rows, and every fetch
+// after it, instead of ending the register early as if it were complete; the next call
+// connects again and reads the whole register.
+TEST_F(LostConnectionTest, AServerGoneWhileARegisterStreamsFailsTheFetchNotEndsTheRegister) {
+  const USHORT account = AddAccount("Holder", "Checking");
+  ASSERT_EQ(DBCommit(), 0);
+  // Far more than the socket buffers hold between the server and the store.
+  const int entries = 60000;
+  ASSERT_TRUE(admin().Run(
+      "INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM, ACC_DATE, "
+      "TRANS_NUM, AMOUNT, BALANCE, CLEARED, CHK_NUM, PAYEE, MEMO, CATEGORY) "
+      "SELECT 1 + i, " + std::to_string(account) + ", 0, 0, 0, DATE '2000-01-01' + i / 4, "
+      "i % 4 + 1, 1, i + 1, ' ', '', repeat('p', 60), repeat('m', 60), 0 "
+      "FROM generate_series(0, " + std::to_string(entries - 1) + ") i"));
+
+  ACC_INFO e = MakeEntry(account, "", 0);
+  ASSERT_EQ(DBOpenAccount_InfoCursor(&e), 0);
+  ASSERT_EQ(DBFetchAccount_InfoCursor(&e), 0);
+  proxy_.Stop();
+  int fetched = 1;
+  while (fetched < entries && DBFetchAccount_InfoCursor(&e) == 0) ++fetched;
+  EXPECT_LT(fetched, entries);
+  EXPECT_EQ(isDBConnected(), 0);
+  EXPECT_EQ(DBFetchAccount_InfoCursor(&e), 100);
+  EXPECT_EQ(DBCloseAccount_InfoCursor(), 0);
+
+  // Read again with the store's own bounds: a second's pause in 60,000 relayed rows on a busy
+  // machine would count as a server that stopped answering.
+  pelmont::SetWaitBounds(nullptr);
+  proxy_.Start();
+  EXPECT_EQ(LoadRegister(account).size(), size_t(entries));
+  EXPECT_EQ(isDBConnected(), 1);
+}
+
 // The network went away: the server keeps the lost connection's session, which holds the
 // store's lock and the unit it had open. Connecting again ends that session instead of
 // finding the database "in use by another program" until the server notices on its own.

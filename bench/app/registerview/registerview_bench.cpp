@@ -1,7 +1,11 @@
 // SCREEN_REGISTER on the headless desktop over a register of 100,000 entries: the time to open
 // it (count, load, first paint) and to repaint one scroll step (a line and a page). The store
-// linked decides what is measured (flat files or embedded SQL). A small driver: it runs the
-// whole program, does the work from the program's idle hook and prints the times.
+// linked decides what is measured (flat files, embedded SQL or PostgreSQL). A small driver: it
+// runs the whole program, does the work from the program's idle hook and prints the times.
+//
+// The PostgreSQL build reads the database FINANCE of the server named by PGHOST and PGPORT
+// (scripts/pg_scratch.sh). A database that already holds exactly the register asked for is
+// read as it is (runs after the first skip making it); any other is made anew.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -22,6 +26,10 @@
 #include "store.h"
 #include "view.h"
 
+#ifdef CVL_BENCH_PELMONT
+#include <libpq-fe.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,8 +38,49 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+#ifdef CVL_BENCH_PELMONT
+// Runs one statement on the server's database `db`: its first value ("" when none), or
+// aborts when the server cannot be reached.
+std::string ServerValue(const char* db, const std::string& sql) {
+  const char* keywords[] = {"dbname", nullptr};
+  const char* values[] = {db, nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 0);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    std::fprintf(stderr, "no server: %s", conn ? PQerrorMessage(conn) : "out of memory\n");
+    std::abort();
+  }
+  PGresult* r = PQexec(conn, sql.c_str());
+  std::string value;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(conn);
+  return value;
+}
+
+// True when FINANCE holds one account with exactly n entries; otherwise FINANCE is made anew
+// (empty) and the answer is false.
+bool RegisterKept(int n) {
+  if (!std::getenv("PGHOST") || !std::getenv("PGPORT")) {
+    std::fprintf(stderr, "PGHOST and PGPORT are not set (start scripts/pg_scratch.sh)\n");
+    std::abort();
+  }
+  if (ServerValue("postgres", "SELECT 1 FROM pg_database WHERE datname = 'FINANCE'") == "1" &&
+      ServerValue("FINANCE", "SELECT COUNT(*) = 1 AND MIN(n) = " + std::to_string(n) +
+                                 " FROM (SELECT COUNT(*) AS n FROM ACC_INFO GROUP BY ACCOUNT_REF) c") ==
+          "t") {
+    return true;
+  }
+  ServerValue("postgres", "DROP DATABASE IF EXISTS \"FINANCE\" WITH (FORCE)");
+  ServerValue("postgres", "CREATE DATABASE \"FINANCE\"");
+  return false;
+}
+#endif
+
 // An account with n entries, four a day, made before the program starts.
 void MakeRegister(int n) {
+#ifdef CVL_BENCH_PELMONT
+  if (RegisterKept(n)) return;
+#endif
   char err[256] = "";
   DBStart();
   if (DBConnectFinance(const_cast<char*>(""), err) != 0) std::abort();
@@ -56,6 +105,10 @@ void MakeRegister(int n) {
   }
   DBCommit();
   DBDisconnect();
+#ifdef CVL_BENCH_PELMONT
+  // The statistics the server's autovacuum gathers on a table this size soon after.
+  ServerValue("FINANCE", "ANALYZE ACC_INFO");
+#endif
 }
 
 // The accounts list's state with the one account selected, as it stands when its slide ends.
