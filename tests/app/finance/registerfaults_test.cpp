@@ -102,7 +102,7 @@ TEST_F(StoreFaults, ARefusedMirrorLeavesTheEntryUnlinkedAndIsReported) {
   });
 }
 
-TEST_F(StoreFaults, ARegisterReadThatBreaksOffShowsNoHalfReadEntry) {
+TEST_F(StoreFaults, ARegisterReadThatBreaksOffEndsAtTheEntriesReadAndSaysSo) {
   RunSteps({
       [&] {
         const USHORT a = AddAccount("Yun", "Checking", 1);
@@ -110,6 +110,7 @@ TEST_F(StoreFaults, ARegisterReadThatBreaksOffShowsNoHalfReadEntry) {
         AddEntry(a, "01/03/2024", "Second", -2.0);
         AddEntry(a, "01/04/2024", "Third", -3.0);
         fetchFault = Fault{2, -181, ""};
+        ScriptMessageBox(MBID_CANCEL);
         OpenRegister(a);
         return true;
       },
@@ -120,10 +121,17 @@ TEST_F(StoreFaults, ARegisterReadThatBreaksOffShowsNoHalfReadEntry) {
           return false;
         }
         EXPECT_STREQ(r.pEntries[0].Payee, "First");
-        for (ULONG i = 1; i < r.usNumRec; ++i) {
-          EXPECT_STREQ(r.pEntries[i].Payee, "") << i;
-          EXPECT_EQ(ULONG{r.pEntries[i].Record_Number}, 0u) << i;  // packed: read by value
-          EXPECT_EQ(double{r.pEntries[i].Amount}, 0.0) << i;
+        // The register ends at the entry read, and says that it is not whole.
+        EXPECT_EQ(ULONG{r.usNumRec}, 1u);
+        EXPECT_STREQ(r.pEntries[1].Payee, "") << "the half-read slot is blank again";
+        EXPECT_EQ(ULONG{r.pEntries[1].Record_Number}, 0u);  // packed: read by value
+        const auto boxes = MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+          EXPECT_NE(boxes[0].text.find("Not every entry of the register could be read"),
+                    std::string::npos)
+              << boxes[0].text;
+          EXPECT_EQ(boxes[0].title, "Database Error");
         }
         return false;
       },

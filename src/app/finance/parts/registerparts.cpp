@@ -103,12 +103,18 @@ void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
   }
   // Transfers name few accounts many times: each is looked up once per load.
   std::map<USHORT, ACCOUNT> others;
-  // Each entry is fetched straight into its slot (the array comes zero-filled); a failed fetch
-  // leaves its slot blank again.
+  // Each entry is fetched straight into its slot (the array comes zero-filled). A fetch that
+  // fails part way (a connection lost, a read error) ends the register at the entries read,
+  // its half-filled slot blank again, and says so: the register is not shown as complete.
   for (ULONG i = 0; i < count; ++i) {
     ACC_INFO& row = r.pEntries[i];
-    if (DBFetchAccount_InfoCursor(&row) != 0) {
+    if (const LONG rc = DBFetchAccount_InfoCursor(&row); rc != 0) {
       row = ACC_INFO{};
+      r.usNumRec = i;
+      const std::string why = "Not every entry of the register could be read: " +
+                              StoreCodeText(rc) + ".";
+      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, StoreFailureText(why).c_str(), "Database Error",
+                    0, MB_CANCEL);
       break;
     }
     if (bTrim) {
