@@ -191,7 +191,8 @@ class Call {
   std::unique_ptr<Saved> saved_;
 };
 
-// Ends the open unit of work: brings pending balances up to date and commits. False when
+// Ends the open unit of work: commits it (with the marks of the balances it left stale; see
+// PendingBalances), one round trip: the unit's BEGIN went with its first change. False when
 // anything failed; the unit is then undone as a whole (nothing of it is stored). Also false,
 // with no unit open, when the last unit was given up before its commit, and while the
 // connection is lost.

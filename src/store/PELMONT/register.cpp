@@ -58,7 +58,10 @@ void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
 // says balances may be stale (and is not that entry), the row is not inserted and the first
 // column answers false. Neither is it when its number or its ordinal would pass what the
 // column (INTEGER) or the record's field (the 16-bit Trans_Num) holds: columns 6 and 7 tell
-// which. Column 5 tells that the mark's bounds left the columns' range.
+// which. Column 5 tells that the mark's bounds left the columns' range. The ordinal comes
+// from the entry before (the last on its date, when the date has entries): that lookup is one
+// step down the index in register order, whatever plan the server picks, where a MAX over
+// the entries of the date could read all of them.
 const std::string kInsertEntry =
     "WITH num AS MATERIALIZED ("
     "  SELECT CASE WHEN $1::boolean THEN GREATEST("
@@ -68,16 +71,16 @@ const std::string kInsertEntry =
     "    (SELECT COALESCE(MAX(INFO_REC_NUM), 0) FROM ACC_ADDRESS),"
     "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO))::bigint + 1"
     "  ELSE $2::bigint END AS n),"
-    " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b"
-    "  FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
+    " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b,"
+    "  TRANS_NUM AS t FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
     "  ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
     " base AS MATERIALIZED (SELECT NOT EXISTS (SELECT 1 FROM prev WHERE prev.d >="
     "  (SELECT FROM_DATE FROM REGISTER_DIRTY WHERE ACCOUNT_REF = $3::integer)"
     "  AND prev.r <> $16::integer) AS exact,"
     "  COALESCE((SELECT CASE WHEN prev.r = $16::integer THEN $17::numeric ELSE prev.b END"
     "  FROM prev), 0) AS b),"
-    " ord AS MATERIALIZED (SELECT COALESCE(MAX(TRANS_NUM), 0)::bigint + 1 AS t FROM ACC_INFO"
-    "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE = $7::date),"
+    " ord AS MATERIALIZED (SELECT COALESCE((SELECT prev.t FROM prev WHERE prev.d = $7::date),"
+    "  0)::bigint + 1 AS t),"
     " late AS MATERIALIZED (SELECT COALESCE((SELECT MAX(ACC_DATE) FROM ACC_INFO"
     "  WHERE ACCOUNT_REF = $3::integer) > $7::date, false) AS l),"
     " ins AS (INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM,"
