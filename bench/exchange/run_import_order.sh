@@ -20,6 +20,13 @@
 # 3). The sizes: CVL_ORDER_CVL_ENTRIES, CVL_ORDER_SQL_ENTRIES, CVL_ORDER_OLDER_ENTRIES.
 # Failures and the drivers' messages go to runs.err in the build directory.
 #
+# CVL_ORDER_ROWS replaces the rows: a list of EDITION:SCENARIO:ENTRIES[:OPTIONS] separated by
+# blanks, OPTIONS the driver's (splits, onedate, stats) joined by commas, for example
+#   CVL_ORDER_ROWS="FINANCE:oldest:100000:stats TOVARIN:oldest:100000:stats"
+# CVL_ORDER_BASE_EDITIONS (default all) names the editions the baseline runs for; its other
+# cells show "not run". A run of the baseline is given CVL_ORDER_BASE_TIMEOUT seconds (default
+# CVL_ORDER_TIMEOUT).
+#
 # CVL_ORDER_BASE_PATCH=FILE builds the baseline from a copy of its committed tree with FILE
 # applied.
 set -euo pipefail
@@ -36,6 +43,8 @@ timeout_s=${CVL_ORDER_TIMEOUT:-300}
 cvl_reps=${CVL_ORDER_REPS:-3}
 sql_reps=${CVL_ORDER_SQL_REPS:-3}
 jobs=${CVL_ORDER_JOBS:-3}
+base_timeout_s=${CVL_ORDER_BASE_TIMEOUT:-$timeout_s}
+base_editions=${CVL_ORDER_BASE_EDITIONS:-all}
 mkdir -p "$build"
 
 # Builds the drivers against checkout $1 in directory $2.
@@ -83,16 +92,18 @@ if settings=$("$root/scripts/pg_scratch.sh" start --durable 2>"$build/pg.log"); 
   pg_fsync=$(psql -d postgres -Atc "SHOW fsync" 2>/dev/null || echo unknown)
 fi
 
-# One run of driver $1, scenario $2, entries $3: its seconds, "timeout", or "failed" (with the
-# reason in runs.err).
+# One run of driver $1, scenario $2, entries $3, options $4 (comma-separated), within $5
+# seconds: its seconds, "timeout", or "failed" (with the reason in runs.err).
 run_once() {
-  local exe=$1 scenario=$2 entries=$3 line out rc=0
-  out=$(timeout "$timeout_s" "$exe" "$scenario" "$entries" 2>>"$build/runs.err") || rc=$?
+  local exe=$1 scenario=$2 entries=$3 options=$4 limit=$5 line out rc=0
+  local -a opts=()
+  [ -n "$options" ] && IFS=, read -r -a opts <<<"$options"
+  out=$(timeout "$limit" "$exe" "$scenario" "$entries" "${opts[@]}" 2>>"$build/runs.err") || rc=$?
   [ "$rc" -eq 124 ] && { echo timeout; return; }
   line=$(grep '^RESULT' <<<"$out" | tail -n 1 || true)
   case "$line" in
     *" ok") awk '{print $2}' <<<"$line" ;;
-    *) echo "$(basename "$exe") $scenario $entries: ${line:-no result (exit $rc)}" >>"$build/runs.err"
+    *) echo "$(basename "$exe") $scenario $entries $options: ${line:-no result (exit $rc)}" >>"$build/runs.err"
        echo failed ;;
   esac
 }
@@ -101,18 +112,26 @@ run_once() {
 # machine's speed touches both alike; each cell is the median of its runs. A run over 20 s is
 # not repeated (its spread is far below its size); a timeout or a failure ends the cell.
 row_cells() {
-  local store=$1 scenario=$2 entries=$3 reps=$4 i r t
+  local store=$1 scenario=$2 entries=$3 reps=$4 options=$5 edition=$6 i r t limit
   local -a done_=() all=()
   for i in "${!trees[@]}"; do done_[$i]=""; all[$i]=""; done
   for ((r = 0; r < reps; r++)); do
     for i in "${!trees[@]}"; do
       [ -n "${done_[$i]}" ] && continue
+      limit=$timeout_s
+      if [ "${names[$i]}" = baseline ]; then
+        limit=$base_timeout_s
+        case " $base_editions " in
+          *" all "*|*" $edition "*) ;;
+          *) done_[$i]="not run"; continue ;;
+        esac
+      fi
       local exe="$build/${names[$i]}/out/driver/bench_import_order_$store"
       [ -x "$exe" ] || { done_[$i]="n/a"; continue; }
-      echo "running ${names[$i]} $store $scenario $entries ($((r + 1))/$reps)" >&2
-      t=$(run_once "$exe" "$scenario" "$entries")
+      echo "running ${names[$i]} $store $scenario $entries $options ($((r + 1))/$reps)" >&2
+      t=$(run_once "$exe" "$scenario" "$entries" "$options" "$limit")
       case "$t" in
-        timeout) done_[$i]="> $timeout_s s" ;;
+        timeout) done_[$i]="> $limit s" ;;
         failed) done_[$i]="failed" ;;
         *) all[$i]+="$t "
            awk -v t="$t" 'BEGIN {exit !(t > 20)}' && done_[$i]="enough" ;;
@@ -130,20 +149,30 @@ row_cells() {
   echo "$cells"
 }
 
-editions=("CVL:findb:$cvl_entries:$cvl_reps" "FINANCE:finsql:$sql_entries:$sql_reps"
-          "TOVARIN:pelmont:$sql_entries:$sql_reps")
-rows=()
-for ed in "${editions[@]}"; do
-  IFS=: read -r edition store entries reps <<<"$ed"
-  for sc in "oldest:$entries" "newest:$entries" "older:$older_entries"; do
-    IFS=: read -r scenario count <<<"$sc"
-    rows+=("$edition|$scenario|$count$(row_cells "$store" "$scenario" "$count" "$reps")")
+specs=()
+if [ -n "${CVL_ORDER_ROWS:-}" ]; then
+  read -r -a specs <<<"$CVL_ORDER_ROWS"
+else
+  for ed in "CVL:$cvl_entries" "FINANCE:$sql_entries" "TOVARIN:$sql_entries"; do
+    IFS=: read -r edition entries <<<"$ed"
+    specs+=("$edition:oldest:$entries" "$edition:newest:$entries" "$edition:older:$older_entries")
   done
+fi
+rows=()
+for spec in "${specs[@]}"; do
+  IFS=: read -r edition scenario count options <<<"$spec"
+  case "$edition" in
+    CVL) store=findb; reps=$cvl_reps ;;
+    FINANCE) store=finsql; reps=$sql_reps ;;
+    TOVARIN) store=pelmont; reps=$sql_reps ;;
+    *) echo "unknown edition $edition" >&2; exit 2 ;;
+  esac
+  rows+=("$edition|$scenario|$count|${options:-}$(row_cells "$store" "$scenario" "$count" "$reps" "${options:-}" "$edition")")
 done
 
 echo
 echo "Batch import (the -IMPORT= list) of a generated QIF file, seconds to the disconnect"
-echo "(PostgreSQL scratch server: fsync $pg_fsync; timeout $timeout_s s per run)"
+echo "(PostgreSQL scratch server: fsync $pg_fsync; timeout $timeout_s s per run, baseline $base_timeout_s s)"
 python3 - "${names[*]}" "${rows[@]}" <<'PY'
 import sys
 names = sys.argv[1].split()
@@ -153,20 +182,20 @@ label = {"oldest": "oldest first, empty account", "newest": "newest first, empty
 def secs(t):
     try: return float(t.split()[0])
     except ValueError: return None
-head = ["edition", "scenario", "entries"] + names
+head = ["edition", "scenario", "entries", "options"] + names
 if len(names) == 2: head.append("branch/baseline")
 head.append("newest/oldest")
 out = [head]
 own_oldest = {}
 for r in rows:
-    edition, scenario, count, cells = r[0], r[1], r[2], r[3:]
-    line = [edition, label[scenario], f"{int(count):,}"] + cells
+    edition, scenario, count, options, cells = r[0], r[1], r[2], r[3], r[4:]
+    line = [edition, label[scenario], f"{int(count):,}", options] + cells
     if len(names) == 2:
         b, m = secs(cells[0]), secs(cells[1])
         line.append(f"{m / b:.2f}" if b and m is not None else "")
     m = secs(cells[-1])
-    if scenario == "oldest": own_oldest[edition] = (m, count)
-    o, oc = own_oldest.get(edition, (None, None))
+    if scenario == "oldest": own_oldest[(edition, options)] = (m, count)
+    o, oc = own_oldest.get((edition, options), (None, None))
     line.append(f"{m / o:.2f}" if scenario == "newest" and o and m is not None and oc == count else "")
     out.append(line)
 w = [max(len(x[i]) for x in out) for i in range(len(head))]

@@ -4,11 +4,17 @@
 // date lazily, before the next read or at the disconnect). The register is checked after a
 // reconnect, untimed: count, order, running balances and the account's balance.
 //
-//   bench_import_order_<store> SCENARIO ENTRIES
+//   bench_import_order_<store> SCENARIO ENTRIES [OPTION...]
 //     newest  ENTRIES entries newest first into an empty account
 //     oldest  the same entries oldest first
 //     older   ENTRIES older entries (newest first) into an account that holds ENTRIES newer
 //             ones, imported before the timing starts
+//   Options:
+//     splits  every entry carries two split lines
+//     onedate every entry is on one date (at most 65,535: the ordinals of a date end there)
+//     stats   before the timing starts, another account of the same holder gets ENTRIES/10
+//             entries (at least 1,000) and the PostgreSQL server gathers statistics (ANALYZE),
+//             as it has them on any database in use
 //
 // Prints one line on standard output: "RESULT <seconds> <entries in the account> ok" or
 // "RESULT <seconds or -> <entries> FAILED <why>" (the batch list's echo is silenced).
@@ -73,6 +79,8 @@ std::vector<std::string> QifDates(size_t n) {
   return out;
 }
 
+bool g_splits = false;  // option "splits"
+
 // Entries `first` to `first + n - 1` of one long run of dates (QifDates),
 // written as a bank register, newest first or oldest first.
 void WriteQif(const std::string& path, const std::vector<std::string>& dates, size_t first,
@@ -88,13 +96,20 @@ void WriteQif(const std::string& path, const std::vector<std::string>& dates, si
                   "D%s\r\nT%.2f\r\nN%zu\r\nPPayee %zu\r\nMMemo of entry %zu\r\nL%s\r\n^\r\n",
                   dates[i].c_str(), amount, i, i % 500, i, kCategories[i % 5]);
     out += buf;
+    if (g_splits) {
+      out.pop_back(), out.pop_back(), out.pop_back();  // the "^\r\n" goes after the splits
+      const double half = std::round(amount * 50) / 100;
+      std::snprintf(buf, sizeof buf, "S%s\r\nEPart one\r\n$%.2f\r\nS%s\r\nEPart two\r\n$%.2f\r\n^\r\n",
+                    kCategories[i % 5], half, kCategories[(i + 1) % 5], amount - half);
+      out += buf;
+    }
   }
   std::ofstream(path, std::ios::binary) << out;
 }
 
-bool BatchImport(const std::string& qif) {
+bool BatchImport(const std::string& qif, const char* account = "Checking") {
   const std::string list = qif + ".lst";
-  std::ofstream(list, std::ios::binary) << qif << ",Bench,Checking,0,0\r\n";
+  std::ofstream(list, std::ios::binary) << qif << ",Bench," << account << ",0,0\r\n";
   return RunBatchImport(list.c_str()) == 0;
 }
 
@@ -108,6 +123,22 @@ bool RecreateFinance(std::string* why) {
                           "CREATE DATABASE \"FINANCE\""}) {
     if (!ok) break;
     PGresult* r = PQexec(conn, sql);
+    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+  }
+  if (!ok) *why = conn ? PQerrorMessage(conn) : "out of memory";
+  PQfinish(conn);
+  return ok;
+}
+
+// Gathers the statistics of the database FINANCE, as autovacuum does on a database in use.
+bool Analyze(std::string* why) {
+  const char* keywords[] = {"dbname", nullptr};
+  const char* values[] = {"FINANCE", nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 0);
+  bool ok = conn && PQstatus(conn) == CONNECTION_OK;
+  if (ok) {
+    PGresult* r = PQexec(conn, "ANALYZE");
     ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
   }
@@ -167,14 +198,28 @@ bool CheckRegister(ULONG expected, std::string* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s newest|oldest|older ENTRIES\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s newest|oldest|older ENTRIES [splits] [onedate] [stats]\n",
+                 argv[0]);
     return 2;
   }
   const std::string scenario = argv[1];
   const size_t n = std::strtoul(argv[2], nullptr, 10);
   if ((scenario != "newest" && scenario != "oldest" && scenario != "older") || n == 0)
     return Fail("unknown scenario or count");
+  bool one_date = false, stats = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "splits") {
+      g_splits = true;
+    } else if (option == "onedate") {
+      one_date = true;
+    } else if (option == "stats") {
+      stats = true;
+    } else {
+      return Fail("unknown option " + option);
+    }
+  }
 
   TempDir dir;
   std::string why;
@@ -194,7 +239,10 @@ int main(int argc, char** argv) {
   }
 
   const bool older = scenario == "older";
-  const std::vector<std::string> dates = QifDates(older ? 2 * n : n);
+  std::vector<std::string> dates = QifDates(older ? 2 * n : n);
+  if (one_date) std::fill(dates.begin(), dates.end(), dates.front());
+  const size_t seed = std::max<size_t>(1000, n / 10);
+  if (stats) WriteQif("seed.qif", QifDates(seed), 0, seed, false);
   if (older) {
     WriteQif("newer.qif", dates, n, n, true);
     WriteQif("older.qif", dates, 0, n, true);
@@ -205,6 +253,10 @@ int main(int argc, char** argv) {
   DBStart();
   if (!Connect(&why)) return Fail(why);
   if (older && !BatchImport("newer.qif")) return Fail("the newer entries did not import");
+  if (stats && !BatchImport("seed.qif", "Seed")) return Fail("the seed entries did not import");
+#ifdef CVL_ORDER_STORE_PELMONT
+  if (stats && !Analyze(&why)) return Fail(why);
+#endif
 
   const auto start = std::chrono::steady_clock::now();
   const bool imported = BatchImport(older ? "older.qif" : "import.qif");

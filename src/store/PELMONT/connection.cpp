@@ -113,6 +113,13 @@ bool HoldStore(std::string* error) {
   return held;
 }
 
+// Brings the running balances of every marked account up to date in a call of its own. A
+// failure leaves the marks for the next read of balances.
+void SettleMarkedBalances() {
+  Call call;
+  if (call.Started() && BringBalancesUpToDate()) call.Keep();
+}
+
 // Connects to g_target and sets the session up: the date style, the server's own limit on a
 // statement (as long as the store waits for an answer), the store's lock and the schema.
 // False with the reason in *error; no connection is then held.
@@ -157,6 +164,7 @@ bool OpenSession(std::string* error) {
   } else if (!HoldStore(error)) {
     // another program works on the database, or the lock could not be asked for
   } else if (EnsureSchema(error)) {
+    SettleMarkedBalances();  // marks left by a program that ended without disconnecting
     return true;
   }
   if (Conn()) PQfinish(Conn());
@@ -259,13 +267,15 @@ LONG DBDisconnect(void) {
   return Guarded([&]() -> LONG {
     LONG rc = 0;
     if (sDBConnected && !CommitUnit()) rc = DB_NOT_FOUND;
+    // Stored balances are left exact for whoever reads the database next.
+    if (sDBConnected && rc == 0 && Conn()) SettleMarkedBalances();
     ReleaseConnection();
     return rc;
   });
 }
 
 // Ends the unit of work: the changes since the last commit become durable together, with
-// every running balance brought up to date first. When the commit fails (a lost server, a
+// the marks of the running balances they left stale. When the commit fails (a lost server, a
 // balance the columns cannot hold) the whole unit is undone and the result is 100. No
 // transaction stays open after it: the next unit begins with its first change.
 LONG DBCommit(void) {

@@ -93,11 +93,13 @@ const char kSetMark[] = "SAVEPOINT pelmont_mark";
 const char kDropMark[] = "RELEASE SAVEPOINT pelmont_mark";
 const char kBackToMark[] = "ROLLBACK TO SAVEPOINT pelmont_mark";
 
-// Forgets the unit of work: after a commit, a rollback or a lost connection.
-void ForgetUnit() {
+// Forgets the unit of work: after a commit, a rollback or a lost connection. The entries
+// remembered as last inserted (Pending) outlive a commit; `undone` forgets them too, for a
+// unit rolled back or lost, whose inserts may be among them.
+void ForgetUnit(bool undone = true) {
   g_mark_exists = false;
   g_mark_current = false;
-  g_pending.clear();
+  if (undone) g_pending.clear();
 }
 
 // True for a statement that may change data. Only queries (SELECT, or WITH without a changing
@@ -587,6 +589,35 @@ struct Call::Saved {
 
 std::map<USHORT, PendingBalances>& Pending() { return g_pending; }
 
+namespace {
+Ahead g_ahead_outside = Ahead::kNothing;  // what the Call sends ahead, kept during an own block
+}  // namespace
+
+bool BeginOwnBlock(bool* failed) {
+  if (!g_conn || PQtransactionStatus(g_conn) != PQTRANS_IDLE) {
+    *failed = !g_conn;
+    return false;
+  }
+  if (!CommandOk(ExecPlain("BEGIN").get())) {
+    *failed = true;
+    return false;
+  }
+  // The block's statements need nothing sent ahead of them; the Call's own first change
+  // still begins its unit after the block.
+  g_ahead_outside = g_ahead;
+  g_ahead = Ahead::kNothing;
+  return true;
+}
+
+bool EndOwnBlock(bool commit) {
+  g_ahead = g_ahead_outside;
+  g_ahead_outside = Ahead::kNothing;
+  if (!g_conn) return false;
+  Result r = ExecPlain(commit ? "COMMIT" : "ROLLBACK");
+  // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
+  return commit && CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
+}
+
 std::string LostConnectionText() {
   std::string why;
   if (g_conn) {
@@ -696,7 +727,7 @@ Call::Call(Access access) {
     case PQTRANS_IDLE:
       // No unit is open: the call's first change begins one (or its block of its own begins
       // with its first statement), in the same round trip.
-      ForgetUnit();
+      ForgetUnit(false);
       own_block_ = access == Access::kOwnBlock;
       g_ahead = own_block_ ? Ahead::kBegin : Ahead::kBeginAtFirstChange;
       started_ = true;
@@ -745,7 +776,7 @@ bool Call::Keep() {
     Result r = ExecPlain("COMMIT");
     // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
     const bool ok = CommandOk(r.get()) && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") != 0;
-    ForgetUnit();
+    ForgetUnit(!ok);
     return ok;
   }
   if (began || g_wrote) g_mark_current = false;  // the mark (if any) is now behind
@@ -801,18 +832,18 @@ bool CommitOpenUnit() {
   }
   switch (PQtransactionStatus(g_conn)) {
     case PQTRANS_IDLE:
-      ForgetUnit();
+      ForgetUnit(false);
       return true;
     case PQTRANS_INTRANS: {
-      // Other clients may read the server: every stored balance is exact once committed.
-      if (!BringBalancesUpToDate()) break;
+      // Stale balances stay marked (REGISTER_DIRTY, written with the changes that made them
+      // stale) for the next read to settle: a commit rewrites no register.
       g_awaiting_commit = true;
       Result commit(ExecPlain("COMMIT"));
       g_awaiting_commit = false;
       // A COMMIT of a failed block answers ROLLBACK with COMMAND_OK: check the state as well.
       const bool ok =
           CommandOk(commit.get()) && std::strcmp(PQcmdStatus(commit.get()), "ROLLBACK") != 0;
-      ForgetUnit();
+      ForgetUnit(!ok);
       return ok;
     }
     default:

@@ -191,7 +191,8 @@ class Call {
   std::unique_ptr<Saved> saved_;
 };
 
-// Ends the open unit of work: brings pending balances up to date and commits. False when
+// Ends the open unit of work: commits it (with the marks of the balances it left stale; see
+// PendingBalances), one round trip: the unit's BEGIN went with its first change. False when
 // anything failed; the unit is then undone as a whole (nothing of it is stored). Also false,
 // with no unit open, when the last unit was given up before its commit, and while the
 // connection is lost.
@@ -225,28 +226,54 @@ void ReconnectFailed(const std::string& why);
 // server cannot be reached or refuses; the store stays without a connection.
 bool Reconnect();
 
-// Running balances that the unit has not brought up to date yet, per account. Entries
-// inserted before later ones, deleted or given a new amount leave the balances of the
-// entries after them to be recomputed in one pass (BringBalancesUpToDate), which every read
-// of balances and every commit does first; within the unit the store remembers the last
-// entry it inserted into the account with its exact balance, so that entries arriving in
-// date order before later ones need no pass in between.
+// Running balances. An entry inserted before later ones, deleted, or given a new amount
+// leaves the stored balances of the entries after it stale: rather than rewriting them at
+// once (a file of older entries imported into a full register would rewrite the register
+// once per entry), the statement that makes them stale marks the account in REGISTER_DIRTY,
+// in the same transaction, with the earliest date whose balances may be stale and with bounds
+// that every true balance of the account lies within. BringBalancesUpToDate recomputes the
+// marked accounts in one pass each; every read of balances does it first, and so do connect
+// and disconnect, so a mark left by a killed program or a lost connection is settled by the
+// next one. A mark whose bounds leave the columns' range is settled at once by the call that
+// widened it, so a balance the columns cannot hold is refused then, never left for a read.
+//
+// The store also remembers, per account, the entry it inserted last with its exact balance
+// (kept across commits: the store's lock keeps other programs out; forgotten when a unit is
+// undone and on connecting), so that entries arriving in date order in front of later ones
+// are placed without a pass in between.
 struct PendingBalances {
-  std::string from;  // ISO date: stored balances on or after it may be stale; "" = exact
-  // The changes that left balances stale. While there is only one (the usual case when every
-  // entry is committed by itself) the entries after it are moved by its amount, as the
-  // entry-by-entry rule does; two or more are settled by recomputing from `from` on.
-  int shifts = 0;
-  std::string shift_date;  // ISO date and ordinal of the one change: entries after it move
-  int shift_trans = 0;
-  double shift_amount = 0;
-  ULONG last_entry = 0;  // the entry inserted last into the account in this unit (0: none)
+  ULONG last_entry = 0;     // the entry inserted last into the account (0: none)
   double last_balance = 0;  // its exact balance
 };
 std::map<USHORT, PendingBalances>& Pending();
-// Recomputes the stale running balances of every account in Pending() (register.cpp). False
-// when a statement failed; the accounts not done stay pending.
+// Recomputes the running balances of every marked account and clears their marks. Inside a
+// unit this is part of it; outside one it runs in a transaction of its own, committed at
+// once. False when a statement failed; the marks not settled stay.
 bool BringBalancesUpToDate();
+// Runs `work` so that no transaction block stays open after a call that only reads: inside an
+// open unit as part of it; otherwise in a block of its own (BEGIN first, COMMIT after, ROLLBACK
+// when `work` fails). Only for the store's own upkeep, from inside a Call.
+template <typename Work>
+bool InUnitOrOwnBlock(Work&& work);
+// The two halves of InUnitOrOwnBlock: BeginOwnBlock answers false when a unit is open (the
+// work then joins it) or the block could not begin (*failed set); EndOwnBlock commits or
+// rolls back the block.
+bool BeginOwnBlock(bool* failed);
+bool EndOwnBlock(bool commit);
+
+template <typename Work>
+bool InUnitOrOwnBlock(Work&& work) {
+  bool failed = false;
+  if (!BeginOwnBlock(&failed)) return !failed && work();
+  bool ok = false;
+  try {
+    ok = work();
+  } catch (...) {  // no memory: the block is rolled back, never left open
+    EndOwnBlock(false);
+    throw;
+  }
+  return EndOwnBlock(ok) && ok;
+}
 
 // Rows held by an open cursor and the next row to give. A cursor opened whole holds its
 // complete row set, read at open. A streaming cursor takes its rows as the server sends them

@@ -94,14 +94,18 @@ void ReadRow(const PGresult* r, int row, ACC_INFO* e, bool all_columns) {
 }
 
 // Adds an entry behind those already on its date. Its balance is the balance of the entry
-// before it plus its amount; the balances of the entries after it are left to the next
-// BringBalancesUpToDate (the account's balance moves at once). $16 is the date from which the
-// account's stored balances may be stale (NULL: none are), $17 and $18 the entry last
-// inserted into the account with its exact balance (0 and 0: none). When the entry before
-// the new one may be stale the row is not inserted and the first column answers false.
-// Neither is it when its number or its ordinal would pass what the column (INTEGER) or the
-// record's field (the 16-bit Trans_Num) holds: the last two columns tell which.
-const char kInsertEntry[] =
+// before it plus its amount; when entries follow it, their balances are left stale and the
+// account is marked (MarkStale) for the next BringBalancesUpToDate (the account's balance
+// moves at once). $16 and $17 are the entry last inserted into the account with its exact
+// balance (0 and 0: none). When the entry before the new one lies where the account's mark
+// says balances may be stale (and is not that entry), the row is not inserted and the first
+// column answers false. Neither is it when its number or its ordinal would pass what the
+// column (INTEGER) or the record's field (the 16-bit Trans_Num) holds: columns 6 and 7 tell
+// which. Column 5 tells that the mark's bounds left the columns' range. The ordinal comes
+// from the entry before (the last on its date, when the date has entries): that lookup is one
+// step down the index in register order, whatever plan the server picks, where a MAX over
+// the entries of the date could read all of them.
+const std::string kInsertEntry =
     "WITH num AS MATERIALIZED ("
     "  SELECT CASE WHEN $1::boolean THEN GREATEST("
     "    (SELECT COALESCE(MAX(RECORD_NUMBER), 0) FROM ACC_INFO),"
@@ -110,15 +114,18 @@ const char kInsertEntry[] =
     "    (SELECT COALESCE(MAX(INFO_REC_NUM), 0) FROM ACC_ADDRESS),"
     "    (SELECT COALESCE(MAX(ACCINFO_NUM), 0) FROM ACC_TAXINFO))::bigint + 1"
     "  ELSE $2::bigint END AS n),"
-    " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b"
-    "  FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
+    " prev AS MATERIALIZED (SELECT RECORD_NUMBER AS r, ACC_DATE AS d, BALANCE AS b,"
+    "  TRANS_NUM AS t FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer AND ACC_DATE <= $7::date"
     "  ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
-    " base AS MATERIALIZED (SELECT NOT EXISTS (SELECT 1 FROM prev"
-    "  WHERE prev.d >= $16::date AND prev.r <> $17::integer) AS exact,"
-    "  COALESCE((SELECT CASE WHEN prev.r = $17::integer THEN $18::numeric ELSE prev.b END"
+    " base AS MATERIALIZED (SELECT NOT EXISTS (SELECT 1 FROM prev WHERE prev.d >="
+    "  (SELECT FROM_DATE FROM REGISTER_DIRTY WHERE ACCOUNT_REF = $3::integer)"
+    "  AND prev.r <> $16::integer) AS exact,"
+    "  COALESCE((SELECT CASE WHEN prev.r = $16::integer THEN $17::numeric ELSE prev.b END"
     "  FROM prev), 0) AS b),"
-    " ord AS MATERIALIZED (SELECT COALESCE(MAX(TRANS_NUM), 0)::bigint + 1 AS t FROM ACC_INFO"
-    "  WHERE ACCOUNT_REF = $3::integer AND ACC_DATE = $7::date),"
+    " ord AS MATERIALIZED (SELECT COALESCE((SELECT prev.t FROM prev WHERE prev.d = $7::date),"
+    "  0)::bigint + 1 AS t),"
+    " late AS MATERIALIZED (SELECT COALESCE((SELECT MAX(ACC_DATE) FROM ACC_INFO"
+    "  WHERE ACCOUNT_REF = $3::integer) > $7::date, false) AS l),"
     " ins AS (INSERT INTO ACC_INFO(RECORD_NUMBER, ACCOUNT_REF, CROSSREC, CROSSACC, CROSSNUM,"
     "  ACC_DATE, TRANS_NUM, AMOUNT, BALANCE, CROSSBALANCE, CLEARED, CHK_NUM, PAYEE, MEMO,"
     "  CATEGORY, STMTBAL)"
@@ -129,42 +136,44 @@ const char kInsertEntry[] =
     "  AND NOT EXISTS (SELECT 1 FROM ACC_INFO x WHERE x.RECORD_NUMBER = num.n)"
     "  RETURNING RECORD_NUMBER, TRANS_NUM, BALANCE),"
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = COALESCE(ACCOUNT_BALANCE, 0) + $8::numeric"
-    "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins))"
-    " SELECT base.exact, i.RECORD_NUMBER, i.TRANS_NUM, i.BALANCE,"
-    "  COALESCE((SELECT MAX(ACC_DATE) FROM ACC_INFO WHERE ACCOUNT_REF = $3::integer)"
-    "  > $7::date, false),"
+    "  WHERE RECORD_NUMBER = $3::integer AND EXISTS (SELECT 1 FROM ins)),"
+    + MarkStale("$3::integer", "$7::date", "$8::numeric", "i.BALANCE", "ins i",
+                "(SELECT l FROM late)") +
+    " SELECT base.exact, i.RECORD_NUMBER, i.TRANS_NUM, i.BALANCE, " + kMarkOutOfRange + ","
     "  num.n <= 2147483647, ord.t <= 65535"
     " FROM base CROSS JOIN num CROSS JOIN ord LEFT JOIN ins i ON true";
 
 // Deletes an entry and takes its amount off the account's balance; the balances after it are
-// left to the next BringBalancesUpToDate. Answers the deleted row, its date as ISO text and
-// whether entries follow it.
-const char kDeleteEntry[] =
+// left stale and marked. Answers the deleted row, its date as ISO text and whether the mark's
+// bounds left the columns' range.
+const std::string kDeleteEntry =
     "WITH del AS (DELETE FROM ACC_INFO WHERE RECORD_NUMBER = $1::integer"
     "  RETURNING ACCOUNT_REF, ACC_DATE, TRANS_NUM, AMOUNT),"
     " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE - d.AMOUNT FROM del d"
-    "  WHERE RECORD_NUMBER = d.ACCOUNT_REF)"
-    " SELECT d.ACCOUNT_REF, d.ACC_DATE, d.TRANS_NUM, d.AMOUNT, to_char(d.ACC_DATE, 'YYYY-MM-DD'),"
-    "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = d.ACCOUNT_REF"
+    "  WHERE RECORD_NUMBER = d.ACCOUNT_REF),"
+    " dl AS (SELECT d.*, EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = d.ACCOUNT_REF"
     "  AND (a.ACC_DATE > d.ACC_DATE OR (a.ACC_DATE = d.ACC_DATE AND a.TRANS_NUM > d.TRANS_NUM)))"
-    " FROM del d";
+    "  AS l FROM del d),"
+    + MarkStale("d.ACCOUNT_REF", "d.ACC_DATE", "-d.AMOUNT", "NULL::numeric", "dl d", "d.l") +
+    " SELECT d.ACCOUNT_REF, d.ACC_DATE, d.TRANS_NUM, d.AMOUNT, to_char(d.ACC_DATE, 'YYYY-MM-DD'),"
+    "  " + kMarkOutOfRange + " FROM del d";
 
-// Recomputes the running balances of an account from a date on, in one pass: the balance of
-// the last entry before that date plus the running sum of the amounts, in register order.
-// Only rows whose balance changes are written.
-const char kRecomputeBalances[] =
-    "WITH base AS (SELECT BALANCE AS b FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
-    "  AND ACC_DATE < $2::date ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
+// The accounts whose balances are marked stale.
+const char kMarkedAccounts[] = "SELECT ACCOUNT_REF FROM REGISTER_DIRTY ORDER BY ACCOUNT_REF";
+
+// Recomputes the running balances of a marked account from its mark's date on, in one pass,
+// and clears the mark: the balance of the last entry before that date plus the running sum
+// of the amounts, in register order. Only rows whose balance changes are written.
+const char kSettleAccount[] =
+    "WITH mark AS (DELETE FROM REGISTER_DIRTY WHERE ACCOUNT_REF = $1::integer"
+    "  RETURNING FROM_DATE AS f),"
+    " base AS (SELECT BALANCE AS b FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer"
+    "  AND ACC_DATE < (SELECT f FROM mark) ORDER BY ACC_DATE DESC, TRANS_NUM DESC LIMIT 1),"
     " run AS (SELECT RECORD_NUMBER AS r, COALESCE((SELECT b FROM base), 0) + SUM(AMOUNT) OVER"
     "  (ORDER BY ACC_DATE, TRANS_NUM, RECORD_NUMBER ROWS UNBOUNDED PRECEDING) AS b"
-    "  FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer AND ACC_DATE >= $2::date)"
+    "  FROM ACC_INFO WHERE ACCOUNT_REF = $1::integer AND ACC_DATE >= (SELECT f FROM mark))"
     " UPDATE ACC_INFO a SET BALANCE = run.b FROM run WHERE a.RECORD_NUMBER = run.r"
     "  AND a.ACCOUNT_REF = $1::integer AND a.BALANCE IS DISTINCT FROM run.b";
-
-// Moves the balances of an account's entries after the one at date $2, ordinal $3, by $4.
-const char kShiftBalances[] =
-    "UPDATE ACC_INFO SET BALANCE = BALANCE + $4::numeric WHERE ACCOUNT_REF = $1::integer"
-    "  AND (ACC_DATE > $2::date OR (ACC_DATE = $2::date AND TRANS_NUM > $3::integer))";
 
 bool IsTrue(const PGresult* r, int row, int col) { return GetText(r, row, col)[0] == 't'; }
 
@@ -211,20 +220,75 @@ std::string InsertRefusal(const PGresult* r, const ACC_INFO& e) {
 
 }  // namespace
 
-void BalancesStaleAfter(USHORT account, const std::string& iso_date, int trans, double amount) {
-  PendingBalances& p = Pending()[account];
-  if (p.from.empty() || iso_date < p.from) p.from = iso_date;
-  if (++p.shifts == 1) {
-    p.shift_date = iso_date;
-    p.shift_trans = trans;
-    p.shift_amount = amount;
-  }
+std::string MarkStale(const char* account, const char* date, const char* shift, const char* own,
+                      const char* source, const char* late) {
+  const std::string acc(account), lt(late), sh(shift), ow(own);
+  return " mark_new AS (INSERT INTO REGISTER_DIRTY(ACCOUNT_REF, FROM_DATE, LOW, HIGH)"
+         "  SELECT " + acc + ", " + date + ", LEAST(s.lo + LEAST(" + sh + ", 0), " + ow + "),"
+         "  GREATEST(s.hi + GREATEST(" + sh + ", 0), " + ow + ")"
+         "  FROM " + source + " CROSS JOIN LATERAL (SELECT COALESCE(MIN(BALANCE), 0) AS lo,"
+         "  COALESCE(MAX(BALANCE), 0) AS hi FROM ACC_INFO WHERE ACCOUNT_REF = " + acc +
+         "  AND " + lt + ") s"
+         "  WHERE " + lt + " AND NOT EXISTS (SELECT 1 FROM REGISTER_DIRTY WHERE ACCOUNT_REF = " +
+         acc + ") RETURNING LOW, HIGH),"
+         " mark_old AS (UPDATE REGISTER_DIRTY SET"
+         "  FROM_DATE = CASE WHEN " + lt + " THEN LEAST(FROM_DATE, " + date + ") ELSE FROM_DATE END,"
+         "  LOW = LEAST(LOW + LEAST(" + sh + ", 0), " + ow + "),"
+         "  HIGH = GREATEST(HIGH + GREATEST(" + sh + ", 0), " + ow + ")"
+         "  FROM " + source + " WHERE REGISTER_DIRTY.ACCOUNT_REF = " + acc +
+         " RETURNING LOW, HIGH)";
+}
+
+Result SettleAccount(USHORT account) {
+  Params p;
+  p.Int(account);
+  return ExecPrepared("pelmont_settle_account", kSettleAccount, p);
 }
 
 void ForgetLastEntry(USHORT account) {
   auto it = Pending().find(account);
   if (it != Pending().end()) it->second.last_entry = 0;
 }
+
+namespace {
+
+// The entry's values for kInsertEntry; false with *error set for an amount that is no number.
+bool InsertValues(const ACC_INFO& e, bool number, Params* p, std::string* error) {
+  p->Str(number ? "true" : "false").Int(e.Record_Number).Int(e.Account_Ref).Int(e.CrossRec);
+  p->Int(e.CrossAcc).Int(e.CrossNum).Date(e.Acc_Date);
+  if (!p->Amount(e.Amount) || !p->Amount(e.CrossBalance)) {
+    *error = "The amount is not a number.";
+    return false;
+  }
+  p->Text(e.Cleared).Text(e.Chk_Num).Text(e.Payee).Text(e.Memo).Int(e.Category);
+  if (!p->Amount(e.StmtBal)) {
+    *error = "The statement balance is not a number.";
+    return false;
+  }
+  auto last = Pending().find(e.Account_Ref);
+  if (last != Pending().end() && last->second.last_entry != 0) {
+    p->Int(last->second.last_entry);
+    p->Amount(last->second.last_balance);
+  } else {
+    p->Int(0).Str("0");
+  }
+  return true;
+}
+
+// Why an insert that the server answered was not stored ("" when it was).
+std::string InsertOutcome(const PGresult* r, const ACC_INFO& e, const std::string& iso_date) {
+  if (!IsTrue(r, 0, 5)) return "The database holds the most entries it can number (2,147,483,647).";
+  if (!IsTrue(r, 0, 6)) {
+    return "The account holds the most entries it can number on " + ShownDate(iso_date) +
+           " (65,535).";
+  }
+  if (PQgetisnull(r, 0, 1)) {
+    return "The entry number " + std::to_string(e.Record_Number) + " is already in use.";
+  }
+  return "";
+}
+
+}  // namespace
 
 bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
   if (e->Acc_Date[0] == '\0') {
@@ -236,30 +300,8 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
   const std::string iso_date = ToIsoDate(std::string_view(e->Acc_Date, strnlen(e->Acc_Date, sizeof e->Acc_Date)));
   for (int attempt = 0; attempt < 2; ++attempt) {
     Params p;
-    p.Str(number ? "true" : "false").Int(e->Record_Number).Int(e->Account_Ref).Int(e->CrossRec);
-    p.Int(e->CrossAcc).Int(e->CrossNum).Date(e->Acc_Date);
-    if (!p.Amount(e->Amount) || !p.Amount(e->CrossBalance)) {
-      *error = "The amount is not a number.";
-      return false;
-    }
-    p.Text(e->Cleared).Text(e->Chk_Num).Text(e->Payee).Text(e->Memo).Int(e->Category);
-    if (!p.Amount(e->StmtBal)) {
-      *error = "The statement balance is not a number.";
-      return false;
-    }
-    auto pending = Pending().find(e->Account_Ref);
-    if (pending != Pending().end() && !pending->second.from.empty()) {
-      p.Str(pending->second.from);
-    } else {
-      p.Null();
-    }
-    if (pending != Pending().end() && pending->second.last_entry != 0) {
-      p.Int(pending->second.last_entry);
-      p.Amount(pending->second.last_balance);
-    } else {
-      p.Int(0).Str("0");
-    }
-    Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry, p);
+    if (!InsertValues(*e, number, &p, error)) return false;
+    Result r = ExecPrepared("pelmont_insert_entry", kInsertEntry.c_str(), p);
     if (!OneRow(r.get())) {
       *error = InsertRefusal(r.get(), *e);
       return false;
@@ -271,23 +313,20 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
       *error = ErrorText(nullptr);
       return false;
     }
-    if (!IsTrue(r.get(), 0, 5)) {
-      *error = "The database holds the most entries it can number (2,147,483,647).";
-      return false;
-    }
-    if (!IsTrue(r.get(), 0, 6)) {
-      *error = "The account holds the most entries it can number on " + ShownDate(iso_date) +
-               " (65,535).";
-      return false;
-    }
-    if (PQgetisnull(r.get(), 0, 1)) {
-      *error = "The entry number " + std::to_string(e->Record_Number) + " is already in use.";
-      return false;
-    }
+    *error = InsertOutcome(r.get(), *e, iso_date);
+    if (!error->empty()) return false;
     if (number) e->Record_Number = static_cast<ULONG>(GetInt(r.get(), 0, 1));
     e->Trans_Num = static_cast<USHORT>(GetInt(r.get(), 0, 2));
     e->Balance = GetAmount(r.get(), 0, 3);
-    if (IsTrue(r.get(), 0, 4)) BalancesStaleAfter(e->Account_Ref, iso_date, e->Trans_Num, e->Amount);
+    if (IsTrue(r.get(), 0, 4)) {
+      // A later balance may no longer fit its column: settled now, so that one that does not
+      // refuses this entry rather than a later read.
+      Result settled = SettleAccount(e->Account_Ref);
+      if (!CommandOk(settled.get())) {
+        *error = InsertRefusal(settled.get(), *e);
+        return false;
+      }
+    }
     PendingBalances& last = Pending()[e->Account_Ref];
     last.last_entry = e->Record_Number;
     last.last_balance = e->Balance;
@@ -299,15 +338,16 @@ bool InsertEntry(ACC_INFO* e, bool number, std::string* error) {
 LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
   Params p;
   p.Int(number);
-  Result r = Exec(kDeleteEntry, p);
+  Result r = ExecPrepared("pelmont_delete_entry", kDeleteEntry.c_str(), p);
   if (failed) *failed = !TuplesOk(r.get());
   if (!HasRow(r.get())) return DB_NOT_FOUND;
   for (int row = 0; row < PQntuples(r.get()); ++row) {
     const USHORT account = static_cast<USHORT>(GetInt(r.get(), row, 0));
     ForgetLastEntry(account);
-    if (IsTrue(r.get(), row, 5)) {
-      BalancesStaleAfter(account, GetText(r.get(), row, 4), static_cast<int>(GetInt(r.get(), row, 2)),
-                         -GetAmount(r.get(), row, 3));
+    // A later balance that may no longer fit its column fails the delete now.
+    if (IsTrue(r.get(), row, 5) && !CommandOk(SettleAccount(account).get())) {
+      if (failed) *failed = true;
+      return DB_NOT_FOUND;
     }
   }
   if (deleted) {
@@ -320,30 +360,18 @@ LONG DeleteEntry(ULONG number, ACC_INFO* deleted, bool* failed) {
 }
 
 bool BringBalancesUpToDate() {
-  for (auto it = Pending().begin(); it != Pending().end();) {
-    PendingBalances& pending = it->second;
-    if (!pending.from.empty()) {
-      Params p;
-      p.Int(it->first);
-      const char* sql = kRecomputeBalances;
-      if (pending.shifts == 1) {
-        p.Str(pending.shift_date).Int(pending.shift_trans);
-        if (!p.Amount(pending.shift_amount)) return false;
-        sql = kShiftBalances;
-      } else {
-        p.Str(pending.from);
-      }
-      if (!CommandOk(Exec(sql, p).get())) return false;
-      pending.from.clear();
-      pending.shifts = 0;
+  // Read first, outside any block: a read that finds nothing marked opens no transaction.
+  Result marked = Exec(kMarkedAccounts);
+  if (!TuplesOk(marked.get())) return false;
+  const int count = PQntuples(marked.get());
+  if (count == 0) return true;
+  return InUnitOrOwnBlock([&] {
+    for (int row = 0; row < count; ++row) {
+      const USHORT account = static_cast<USHORT>(GetInt(marked.get(), row, 0));
+      if (!CommandOk(SettleAccount(account).get())) return false;
     }
-    if (pending.last_entry == 0) {
-      it = Pending().erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return true;
+    return true;
+  });
 }
 
 LONG ReadEntry(ULONG number, ACC_INFO* e, bool all_columns) {

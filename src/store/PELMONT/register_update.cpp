@@ -40,32 +40,31 @@ bool MoveEntry(ULONG number, const CHAR (&date)[11], ACC_INFO* moved) {
 }
 
 // Sets the amount of entry `number` and moves its balance and the account's balance by the
-// difference to the stored amount; the balances after it follow with the next
-// BringBalancesUpToDate.
+// difference to the stored amount; the balances after it are marked stale.
+const std::string kSetAmount =
+    "WITH e AS (SELECT ACCOUNT_REF, ACC_DATE, TRANS_NUM, $2::numeric - AMOUNT AS d,"
+    "  BALANCE + $2::numeric - AMOUNT AS b,"
+    "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = x.ACCOUNT_REF"
+    "  AND (a.ACC_DATE > x.ACC_DATE OR (a.ACC_DATE = x.ACC_DATE AND a.TRANS_NUM > x.TRANS_NUM)))"
+    "  AS l FROM ACC_INFO x WHERE RECORD_NUMBER = $1::integer LIMIT 1),"
+    " upd AS (UPDATE ACC_INFO a SET AMOUNT = $2::numeric, BALANCE = a.BALANCE + e.d FROM e"
+    "  WHERE a.RECORD_NUMBER = $1::integer),"
+    " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE + e.d FROM e"
+    "  WHERE RECORD_NUMBER = e.ACCOUNT_REF),"
+    + MarkStale("e.ACCOUNT_REF", "e.ACC_DATE", "e.d", "e.b", "e", "e.l") +
+    " SELECT e.ACCOUNT_REF, " + kMarkOutOfRange + " FROM e";
+
 bool SetAmount(ULONG number, double amount) {
   Params p;
   p.Int(number);
   if (!p.Amount(amount)) return false;
-  Result r = Exec(
-      "WITH e AS (SELECT ACCOUNT_REF, ACC_DATE, TRANS_NUM, $2::numeric - AMOUNT AS d"
-      "  FROM ACC_INFO WHERE RECORD_NUMBER = $1::integer LIMIT 1),"
-      " upd AS (UPDATE ACC_INFO a SET AMOUNT = $2::numeric, BALANCE = a.BALANCE + e.d FROM e"
-      "  WHERE a.RECORD_NUMBER = $1::integer),"
-      " acc AS (UPDATE ACCOUNTS SET ACCOUNT_BALANCE = ACCOUNT_BALANCE + e.d FROM e"
-      "  WHERE RECORD_NUMBER = e.ACCOUNT_REF)"
-      " SELECT e.ACCOUNT_REF, to_char(e.ACC_DATE, 'YYYY-MM-DD'), e.TRANS_NUM, e.d,"
-      "  EXISTS (SELECT 1 FROM ACC_INFO a WHERE a.ACCOUNT_REF = e.ACCOUNT_REF"
-      "  AND (a.ACC_DATE > e.ACC_DATE OR (a.ACC_DATE = e.ACC_DATE AND a.TRANS_NUM > e.TRANS_NUM)))"
-      " FROM e",
-      p);
+  Result r = ExecPrepared("pelmont_set_amount", kSetAmount.c_str(), p);
   if (!TuplesOk(r.get())) return false;
   if (PQntuples(r.get()) > 0) {
     const USHORT account = static_cast<USHORT>(GetInt(r.get(), 0, 0));
     ForgetLastEntry(account);
-    if (GetText(r.get(), 0, 4)[0] == 't') {
-      BalancesStaleAfter(account, GetText(r.get(), 0, 1), static_cast<int>(GetInt(r.get(), 0, 2)),
-                         GetAmount(r.get(), 0, 3));
-    }
+    // A later balance that may no longer fit its column fails the edit now.
+    if (GetText(r.get(), 0, 1)[0] == 't' && !CommandOk(SettleAccount(account).get())) return false;
   }
   return true;
 }

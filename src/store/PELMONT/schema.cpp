@@ -97,6 +97,16 @@ const Object kObjects[] = {
 
 static_assert(std::size(kObjects) == kTableCount + kIndexCount);
 
+// Work tables: the store's own bookkeeping, no data of the user's. Made whenever missing (a
+// database written by an older build lacks them), never counted among the tables a damaged
+// database misses. REGISTER_DIRTY: the accounts whose stored running balances are stale from
+// FROM_DATE on, with bounds (LOW, HIGH) that every true balance of the account lies within.
+const Object kWorkTables[] = {
+    {"register_dirty",
+     "CREATE TABLE REGISTER_DIRTY(ACCOUNT_REF INTEGER PRIMARY KEY, FROM_DATE DATE NOT NULL, "
+     "LOW NUMERIC NOT NULL, HIGH NUMERIC NOT NULL)"},
+};
+
 // Adds each of the twelve types whose number has no row yet, in number order.
 const char kAccountTypes[] =
     "INSERT INTO ACCOUNT_TYPES(RECORD_NUMBER, DESCRIPTION) "
@@ -172,6 +182,14 @@ bool EnsureSchema(std::string* error) {
       return false;
     }
     if (std::string_view(obj.name) == "account_types") created_types_table = true;
+  }
+  for (const Object& obj : kWorkTables) {
+    if (have.count(obj.name)) continue;
+    Result r = ExecPlain(obj.create);
+    if (!CommandOk(r.get())) {
+      *error = ErrorText(r.get());
+      return false;
+    }
   }
   bool need_types = true;
   if (!created_types_table) {

@@ -53,7 +53,8 @@ class EnvVar {
 }  // namespace
 
 TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
-  EXPECT_EQ(admin().Number(kTables), 17);
+  // The 17 tables and indexes of the data, and the work table of stale balances with its key.
+  EXPECT_EQ(admin().Number(kTables), 18);
   EXPECT_EQ(admin().Number(kIndexes), 18);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
   EXPECT_EQ(isDBConnected(), 1);
@@ -73,7 +74,8 @@ TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
 // The tables are made only in a database that holds none of them. One that holds some and
 // not others is damaged (a table dropped, or renamed by hand): the connection is refused with
 // the missing tables named, and nothing is made, so that empty tables never stand in for lost
-// ones. Indexes and account types hold no data of the user's and are made again.
+// ones. Indexes, account types and the work table hold no data of the user's and are made
+// again.
 TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
   ASSERT_EQ(AddAccount("Holder", "Checking"), 1);
   ASSERT_EQ(DBCommit(), 0);
@@ -95,6 +97,7 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
       {"indexes dropped and types deleted",
        "DROP INDEX IDXSPLINFO, IDXCHECKIMGREF, IDXTAXINFOACC; "
        "DELETE FROM ACCOUNT_TYPES WHERE RECORD_NUMBER > 5", nullptr, ""},
+      {"no work table (a database of an older build)", "DROP TABLE REGISTER_DIRTY", nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,7 +125,7 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
       }
     } else {
       EXPECT_EQ(rc, 0) << error;
-      EXPECT_EQ(admin.Number(kTables), 17);
+      EXPECT_EQ(admin.Number(kTables), 18);
       EXPECT_EQ(admin.Number(kIndexes), 18);  // all made again
       EXPECT_EQ(admin.Value(kTypes), kTwelveTypes);
       EXPECT_EQ(admin.Number("SELECT COUNT(*) FROM ACCOUNTS"), 1);

@@ -167,20 +167,21 @@ TEST_F(LostConnectionTest, CallsDuringAFreezeEndWithinTheBoundAndTheUnitIsNotSto
   }
 }
 
-// A commit whose answer does not come in time returns 100 within the bound. When the COMMIT
-// itself was sent, the server may still take it once it answers again, and the store says it
-// does not know; either way the unit is stored whole or not at all, never in part, and the
-// balances agree with the entries. Trying to connect while the server is still frozen ends
-// within the connect timeout.
+// A commit whose answer does not come in time returns 100 within the bound. The COMMIT was
+// sent, so the server may still take it once it answers again, and the store says it does
+// not know; either way the unit is stored whole or not at all, never in part (with the mark
+// of the balances it left stale), and the balances read agree with the entries. Trying to
+// connect while the server is still frozen ends within the connect timeout.
 TEST_F(LostConnectionTest, ACommitDuringAFreezeStoresTheUnitWholeOrNotAtAll) {
   struct Case {
     const char* what;
-    const char* second_date;  // before the first entry: the commit moves its balance first
+    const char* second_date;  // before the first entry: later balances are left stale
     const char* words;
   } cases[] = {
-      {"balances to bring up to date", "03-03-2024", "were not stored"},
-      {"the COMMIT sent", "03-07-2024", "Whether the changes since the last commit were stored "
-                                        "is not known"},
+      {"balances left stale", "03-03-2024", "Whether the changes since the last commit were "
+                                            "stored is not known"},
+      {"entries in date order", "03-07-2024", "Whether the changes since the last commit were "
+                                              "stored is not known"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

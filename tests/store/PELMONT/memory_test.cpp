@@ -114,8 +114,8 @@ TEST_F(MemoryTest, AnEditShortOfMemoryChangesNothing) {
   long n = 0;
   for (; n < kMostAllocations; ++n) {
     SCOPED_TRACE(n);
+    ACC_INFO loaded = Stored(entry);  // the read settles the balances the setup left stale
     const std::string before = Value(kRows);
-    ACC_INFO loaded = Stored(entry);
     ACC_INFO edited = loaded;
     CopyText(edited.Payee, "Changed");
     CopyText(edited.Acc_Date, "03-25-2024");
@@ -140,7 +140,8 @@ TEST_F(MemoryTest, AnEditShortOfMemoryChangesNothing) {
   ExpectBalancesConsistent(b);
 }
 
-// A commit that must bring balances up to date first: it stores the unit whole or not at all.
+// A commit of a unit that leaves later balances stale (and marked): it stores the unit whole
+// or not at all.
 TEST_F(MemoryTest, ACommitShortOfMemoryStoresTheUnitWholeOrNotAtAll) {
   const USHORT account = AddAccount("Holder", "Checking");
   AddEntry(account, "03-10-2024", 100, "Later");

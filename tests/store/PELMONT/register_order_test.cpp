@@ -1,6 +1,7 @@
-// Register upkeep whatever order entries arrive in: the store brings running balances up to
-// date in one pass before they are read and at every commit, and every read gives exactly
-// what adding, deleting and editing entry by entry would give.
+// Register upkeep whatever order entries arrive in: the store marks the running balances a
+// change leaves stale, brings them up to date in one pass before they are read, at connect
+// and at disconnect, and every read gives exactly what adding, deleting and editing entry by
+// entry would give.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,17 @@ long long StaleBalancesOnTheServer(pgtest::Admin& admin) {
       "WHERE BALANCE <> s");
 }
 
+// The stored balances that differ from the running sum of their account's register where
+// no mark of the store says they may (REGISTER_DIRTY: stale from its date on). Zero at every
+// commit: a read through the store settles the marked ones first.
+long long UnmarkedStaleBalances(pgtest::Admin& admin) {
+  return admin.Number(
+      "SELECT COUNT(*) FROM (SELECT ACCOUNT_REF, ACC_DATE, BALANCE, SUM(AMOUNT) OVER (PARTITION "
+      "BY ACCOUNT_REF ORDER BY ACC_DATE, TRANS_NUM ROWS UNBOUNDED PRECEDING) AS s FROM ACC_INFO) x "
+      "WHERE BALANCE <> s AND NOT EXISTS (SELECT 1 FROM REGISTER_DIRTY d "
+      "WHERE d.ACCOUNT_REF = x.ACCOUNT_REF AND d.FROM_DATE <= x.ACC_DATE)");
+}
+
 // The rows the server has read by whole-table scans of the tables an entry insert reads.
 long long RowsScanned(pgtest::Admin& admin) {
   admin.Run("SELECT pg_stat_clear_snapshot()");
@@ -107,7 +119,7 @@ TEST_F(PelmontTest, NewestFirstAndOldestFirstGiveTheSameRegister) {
       EXPECT_EQ(e.Trans_Num, 1);
       if ((i + 1) % commit_every == 0) {
         ASSERT_EQ(DBCommit(), 0);
-        EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+        EXPECT_EQ(UnmarkedStaleBalances(admin()), 0);
       }
     }
     std::vector<ACC_INFO> a = LoadRegister(oldest);
@@ -125,7 +137,7 @@ TEST_F(PelmontTest, NewestFirstAndOldestFirstGiveTheSameRegister) {
     ExpectRegisterExact(newest);
     ASSERT_EQ(DBCommit(), 0);
   }
-  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);  // the reads settled every mark
 }
 
 // Entries in any order, moved, edited and deleted inside one unit, with reads between the
@@ -193,7 +205,7 @@ TEST_F(PelmontTest, EveryReadInsideAUnitSeesExactBalances) {
   ExpectRegisterExact(acc);
   ExpectRegisterExact(other);
   ASSERT_EQ(DBCommit(), 0);
-  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);  // read last, nothing left marked
   ASSERT_EQ(DBDisconnect(), 0);
   ASSERT_EQ(Connect(), 0);
   ExpectRegisterExact(acc);
@@ -269,4 +281,131 @@ TEST_F(PelmontTest, NewerEntriesAfterStatisticsReadNoWholeTable) {
   ASSERT_EQ(Connect(), 0);
   ExpectRegisterExact(acc);
   EXPECT_EQ(LoadRegister(acc).size(), 340u);
+}
+
+namespace {
+
+// The register rows the server has rewritten (updates of ACC_INFO), as the statistics have
+// them once the sessions that wrote have ended.
+long long RowsRewritten(pgtest::Admin& admin) {
+  admin.Run("SELECT pg_stat_clear_snapshot()");
+  return admin.Number("SELECT n_tup_upd FROM pg_stat_user_tables WHERE relname = 'acc_info'");
+}
+
+}  // namespace
+
+// Older entries imported one unit each into an account that already holds newer ones rewrite
+// the newer entries' balances once, not once per entry: the rows updated grow with the
+// register, not with its square, in either order of the file. The balances are exact after.
+TEST_F(PelmontTest, OlderEntriesIntoANewerRegisterRewriteItOnce) {
+  const int kNewer = 150, kOlder = 150;
+  for (bool newest_first : {false, true}) {
+    SCOPED_TRACE(newest_first ? "newest first" : "oldest first");
+    const USHORT acc = AddAccount("Holder", newest_first ? "Newest" : "Oldest");
+    for (int i = 0; i < kNewer; ++i) AddEntry(acc, Day(200 + i % 150).c_str(), AmountOfDay(i));
+    ASSERT_EQ(DBCommit(), 0);
+    DisconnectAndWait(admin());
+    const long long before = RowsRewritten(admin());
+
+    ASSERT_EQ(Connect(), 0);
+    for (int i = 0; i < kOlder; ++i) {
+      const int day = newest_first ? kOlder - 1 - i : i;
+      AddEntry(acc, Day(day).c_str(), AmountOfDay(day + 7));
+      ASSERT_EQ(DBCommit(), 0);
+    }
+    EXPECT_EQ(UnmarkedStaleBalances(admin()), 0);
+    DisconnectAndWait(admin());
+    // Entry by entry the newer balances would be rewritten 150 times over (22,500 rows).
+    EXPECT_LE(RowsRewritten(admin()) - before, kNewer + kOlder);
+    EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);  // settled at the disconnect
+
+    ASSERT_EQ(Connect(), 0);
+    ExpectRegisterExact(acc);
+    EXPECT_EQ(LoadRegister(acc).size(), static_cast<size_t>(kNewer + kOlder));
+  }
+}
+
+// A program killed after committing older entries in front of newer ones, before anything read
+// the register, leaves the stale balances marked: the next connection settles them, and every
+// read gives exact balances.
+TEST_F(PelmontTest, AKillBeforeTheBalancesAreReadLeavesThemMarkedAndSettledLater) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  for (int day = 100; day < 130; ++day) AddEntry(acc, Day(day).c_str(), AmountOfDay(day));
+  ASSERT_EQ(DBCommit(), 0);
+  ASSERT_EQ(DBDisconnect(), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char error[512] = "";
+    if (DBConnectFinance(const_cast<PSZ>(""), error) != 0) _exit(2);
+    for (int day = 40; day > 20; --day) {
+      ACC_INFO e = MakeEntry(acc, Day(day).c_str(), AmountOfDay(day));
+      if (DBInsertAccountInfo(&e, 1, error) != 0 || DBCommit() != 0) _exit(3);
+    }
+    ::raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
+  // What the killed program left: stale balances, every one of them marked.
+  EXPECT_GT(StaleBalancesOnTheServer(admin()), 0);
+  EXPECT_EQ(UnmarkedStaleBalances(admin()), 0);
+
+  ASSERT_EQ(Connect(), 0);
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM REGISTER_DIRTY"), 0);
+  ExpectRegisterExact(acc);
+  EXPECT_EQ(LoadRegister(acc).size(), 50u);
+}
+
+// A read of balances outside a unit settles the marks in a transaction of its own, committed
+// at once: another client then finds exact balances, and the store keeps no transaction open
+// while the program waits.
+TEST_F(PelmontTest, AReadOutsideAUnitSettlesMarksAndKeepsNoTransactionOpen) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  for (int day = 100; day < 120; ++day) AddEntry(acc, Day(day).c_str(), AmountOfDay(day));
+  ASSERT_EQ(DBCommit(), 0);
+  const ULONG early = AddEntry(acc, Day(10).c_str(), 33.25);
+  ASSERT_EQ(DBCommit(), 0);
+  ASSERT_GT(StaleBalancesOnTheServer(admin()), 0);
+  ASSERT_EQ(admin().Number("SELECT COUNT(*) FROM REGISTER_DIRTY"), 1);
+
+  const ACC_INFO read = Stored(early);  // one entry, outside any unit
+  EXPECT_EQ(Cents(read.Balance), Cents(33.25));
+  EXPECT_EQ(StaleBalancesOnTheServer(admin()), 0);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM REGISTER_DIRTY"), 0);
+  EXPECT_EQ(admin().Value("SELECT string_agg(state, ',') FROM pg_stat_activity "
+                          "WHERE datname = 'FINANCE' AND pid <> pg_backend_pid() "
+                          "AND backend_type = 'client backend'"),
+            "idle");
+  ExpectRegisterExact(acc);
+}
+
+// A change in front of later entries that would carry one of their running balances past the
+// columns' 9,999,999.99 is refused by its own call, in words, with nothing of it stored; the
+// unit and the register stay as they were.
+TEST_F(PelmontTest, AChangeCarryingALaterBalancePastTheColumnsIsRefusedAtOnce) {
+  const USHORT acc = AddAccount("Holder", "Checking");
+  const ULONG first = AddEntry(acc, "01-02-2024", -2000000.00);
+  AddEntry(acc, "01-03-2024", 9000000.00);
+  AddEntry(acc, "01-04-2024", 2000000.00);  // balances -2,000,000, 7,000,000, 9,000,000
+  ASSERT_EQ(DBCommit(), 0);
+
+  char error[512] = "";
+  ACC_INFO early = MakeEntry(acc, "01-01-2024", 1500000.00);
+  EXPECT_EQ(DBInsertAccountInfo(&early, 1, error), 100);
+  EXPECT_STREQ(error,
+               "The entry of 1500000.00 would carry the balance of account 1 past 9,999,999.99, "
+               "the most this store keeps either way; it was not stored.");
+  ACC_INFO gone = MakeEntry(acc, "", 0);
+  gone.Record_Number = first;
+  EXPECT_EQ(DBDeleteAccountInfo(&gone), 100);  // the last balance would be 11,000,000
+  ACC_INFO fits = MakeEntry(acc, "01-01-2024", 900000.00);
+  EXPECT_EQ(DBInsertAccountInfo(&fits, 1, error), 0) << error;
+  ASSERT_EQ(DBCommit(), 0);
+
+  EXPECT_EQ(LoadRegister(acc).size(), 4u);
+  ExpectRegisterExact(acc);
+  EXPECT_EQ(Cents(AccountBalance(acc)), Cents(9900000.00));
 }

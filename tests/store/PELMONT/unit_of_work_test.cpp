@@ -73,6 +73,18 @@ bool Transfer(USHORT from, USHORT to, int steps) {
   return DBUpdateAccountInfoCross(&first) == 0;
 }
 
+// Makes the server refuse, at COMMIT, any unit that inserted an entry paid to "Refused at
+// commit" (a deferred constraint trigger of the test's own): a commit that fails on the server.
+bool RefuseAtCommit(pgtest::Admin& admin) {
+  return admin.Run(
+             "CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "IF rtrim(NEW.PAYEE) = 'Refused at commit' THEN RAISE EXCEPTION 'refused'; END IF; "
+             "RETURN NULL; END $$") &&
+         admin.Run(
+             "CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT ON ACC_INFO DEFERRABLE "
+             "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()");
+}
+
 }  // namespace
 
 // A program killed part-way through a transfer (after the entry, after the mirror, after the
@@ -214,17 +226,18 @@ TEST_F(PelmontTest, ALostServerMidUnitIsReportedAndLosesTheWholeUnit) {
   EXPECT_DOUBLE_EQ(AccountBalance(acc), 0);
 }
 
-// A commit the server cannot complete is reported, and nothing of the unit is stored: here
-// the balance of a later entry, brought up to date at the commit, leaves DECIMAL(9,2).
+// A commit the server cannot complete is reported, and nothing of the unit is stored, nor
+// the mark of the balances it left stale.
 TEST_F(PelmontTest, AFailedCommitStoresNothingOfTheUnit) {
   const USHORT acc = AddAccount("Holder", "Checking");
   AddEntry(acc, "01-10-2024", 9999000, "Near the limit");
   AddEntry(acc, "01-20-2024", -5000, "Back down");
   ASSERT_EQ(DBCommit(), 0);
+  ASSERT_TRUE(RefuseAtCommit(admin()));
   AddEntry(acc, "01-21-2024", -1, "Kept?");
-  // The account's balance stays within range; the balance of January 10 would not.
-  AddEntry(acc, "01-05-2024", 5000, "Pushes a later balance over");
+  AddEntry(acc, "01-05-2024", 500, "Refused at commit");  // in front of both
   EXPECT_EQ(DBCommit(), 100);
+  EXPECT_EQ(admin().Number("SELECT COUNT(*) FROM REGISTER_DIRTY"), 0);
   std::vector<ACC_INFO> reg = LoadRegister(acc);
   ASSERT_EQ(reg.size(), 2u);
   EXPECT_DOUBLE_EQ(reg[0].Balance, 9999000);
@@ -320,7 +333,8 @@ TEST_F(PelmontTest, NoTransactionStaysOpenBetweenUnits) {
        "idle"},
       {"a unit whose commit fails",
        [&] {
-         AddEntry(acc, "01-05-2024", 5000, "Pushes a later balance over");
+         ASSERT_TRUE(RefuseAtCommit(admin()));
+         AddEntry(acc, "01-05-2024", 500, "Refused at commit");
          EXPECT_EQ(DBCommit(), 100);
        },
        "idle"},
