@@ -53,9 +53,10 @@ class EnvVar {
 }  // namespace
 
 TEST_F(PelmontTest, FirstConnectionCreatesSchemaOnceAndReconnectAddsNothing) {
-  // The 17 tables and indexes of the data, and the work table of stale balances with its key.
+  // The 17 tables and 18 indexes of the data, and the work table of stale balances with its
+  // key.
   EXPECT_EQ(admin().Number(kTables), 18);
-  EXPECT_EQ(admin().Number(kIndexes), 18);
+  EXPECT_EQ(admin().Number(kIndexes), 19);
   EXPECT_EQ(admin().Value(kTypes), kTwelveTypes);
   EXPECT_EQ(isDBConnected(), 1);
 
@@ -126,7 +127,7 @@ TEST_F(PelmontTest, ADatabaseMissingSomeTablesIsRefusedAsDamaged) {
     } else {
       EXPECT_EQ(rc, 0) << error;
       EXPECT_EQ(admin.Number(kTables), 18);
-      EXPECT_EQ(admin.Number(kIndexes), 18);  // all made again
+      EXPECT_EQ(admin.Number(kIndexes), 19);  // all made again
       EXPECT_EQ(admin.Value(kTypes), kTwelveTypes);
       EXPECT_EQ(admin.Number("SELECT COUNT(*) FROM ACCOUNTS"), 1);
     }
