@@ -124,38 +124,125 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINT
   return TRUE;
 }
 
+namespace {
+
+// The length of the text's first line, and of the line end after it (0, 1, or 2 for CR LF).
+void FirstLine(PCCH text, size_t total, size_t* line_len, size_t* end_len) {
+  size_t n = 0;
+  while (n < total && text[n] != '\r' && text[n] != '\n') ++n;
+  *line_len = n;
+  *end_len = 0;
+  if (n < total) {
+    *end_len = 1;
+    if (text[n] == '\r' && n + 1 < total && text[n + 1] == '\n') *end_len = 2;
+  }
+}
+
+// A line as shown: with DT_MNEMONIC a '~' is dropped and marks the next character ("~~"
+// shows one '~'). src_of maps each shown byte back to the caller's text.
+struct ShownLine {
+  std::string text;
+  std::vector<size_t> src_of;
+  long mnemonic = -1;
+};
+
+ShownLine Shown(PCCH text, size_t line_len, ULONG flCmd) {
+  ShownLine out;
+  for (size_t i = 0; i < line_len; ++i) {
+    if ((flCmd & DT_MNEMONIC) && text[i] == '~') {
+      if (i + 1 < line_len && text[i + 1] != '~' && out.mnemonic < 0)
+        out.mnemonic = static_cast<long>(out.text.size());
+      if (i + 1 < line_len && text[i + 1] == '~') ++i;
+      else continue;
+    }
+    out.text.push_back(text[i]);
+    out.src_of.push_back(i);
+  }
+  out.src_of.push_back(line_len);
+  return out;
+}
+
+// DT_WORDBREAK on a line wider than width: the shown bytes drawn (the words that fit, or
+// the first word alone, clipped, when not even that fits) and the caller's bytes used up,
+// the blanks after the last word drawn with them; *consumed is left alone when the rest of
+// the line is only blanks.
+size_t BreakAtWord(const FontInstance& font, const ShownLine& line, LONG width,
+                   size_t* consumed) {
+  const std::string& shown = line.text;
+  // Ends of words: positions just before a blank that follows a non-blank.
+  size_t best = 0;
+  for (size_t i = 1; i <= shown.size(); ++i) {
+    const bool word_end = (i == shown.size() || shown[i] == ' ') && shown[i - 1] != ' ';
+    if (!word_end) continue;
+    if (LayoutText(font, shown.data(), i).width <= width) best = i;
+    else break;
+  }
+  if (best == 0) {  // not even the first word fits: draw it, clipped
+    size_t i = 0;
+    while (i < shown.size() && shown[i] == ' ') ++i;
+    while (i < shown.size() && shown[i] != ' ') ++i;
+    best = std::max<size_t>(i, shown.empty() ? 0 : 1);
+  }
+  size_t next = best;
+  while (next < shown.size() && shown[next] == ' ') ++next;
+  if (next != shown.size()) *consumed = line.src_of[next];
+  return best;
+}
+
+// Where the text starts (x) and its baseline (y) in the rectangle, by the alignment flags.
+POINTL Place(const RECTL& r, LONG text_width, const FONTMETRICS& fm, ULONG flCmd) {
+  const LONG width = r.xRight - r.xLeft;
+  LONG x = r.xLeft;
+  if (flCmd & DT_CENTER)
+    x = r.xLeft + FloorDiv(width - text_width, 2);
+  else if (flCmd & DT_RIGHT)
+    x = r.xRight - text_width;
+  LONG baseline;
+  const LONG height = r.yTop - r.yBottom;
+  if (flCmd & DT_VCENTER)  // also DT_VCENTER | DT_BOTTOM
+    baseline = r.yBottom + FloorDiv(height - fm.lMaxBaselineExt, 2) + fm.lMaxDescender;
+  else if (flCmd & DT_BOTTOM)
+    baseline = r.yBottom + fm.lMaxDescender;
+  else
+    baseline = r.yTop - fm.lMaxAscender - ((flCmd & DT_EXTERNALLEADING) ? fm.lExternalLeading : 0);
+  return POINTL{x, baseline};
+}
+
+TextStyle DrawStyle(const PresentationSpace& ps, LONG clrFore, LONG clrBack, ULONG flCmd,
+                    long mnemonic, size_t draw_len) {
+  TextStyle style = PsStyle(ps);
+  if (!(flCmd & DT_TEXTATTRS)) {
+    if (!ResolveColor(ps, clrFore, false, &style.fore)) style.fore = 0;
+    if (!ResolveColor(ps, clrBack, true, &style.back)) style.back = 0xFFFFFF;
+  }
+  style.underline = style.underline || (flCmd & DT_UNDERSCORE);
+  style.strikeout = style.strikeout || (flCmd & DT_STRIKEOUT);
+  style.halftone = flCmd & DT_HALFTONE;
+  style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
+  return style;
+}
+
+// Tells the text watcher what is drawn and where, in the canvas's coordinates.
+void TellWatcher(const Canvas& canvas, const std::string& drawn, const RECTL& r, POINTL at,
+                 LONG text_width, const FONTMETRICS& fm) {
+  const POINTL o = canvas.Origin();
+  g_textWatcher->Drawn({drawn,
+                        RECTL{r.xLeft + o.x, r.yBottom + o.y, r.xRight + o.x, r.yTop + o.y},
+                        at.x + o.x, at.x + text_width + o.x, at.y - fm.lMaxDescender + o.y,
+                        at.y + fm.lMaxAscender + o.y});
+}
+
+}  // namespace
+
 LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
                  ULONG flCmd) {
   PresentationSpace* ps = FindPS(hps);
   if (!ps || !prcl || !lpchText) return 0;
   const size_t total = cchText < 0 ? std::strlen(lpchText) : BoundedLength(lpchText, cchText);
-
-  // The first line and its line end.
-  size_t line_len = 0;
-  while (line_len < total && lpchText[line_len] != '\r' && lpchText[line_len] != '\n') ++line_len;
-  size_t end_len = 0;
-  if (line_len < total) {
-    end_len = 1;
-    if (lpchText[line_len] == '\r' && line_len + 1 < total && lpchText[line_len + 1] == '\n')
-      end_len = 2;
-  }
-
-  // The text as shown: with DT_MNEMONIC a '~' is dropped and marks the next character
-  // ("~~" shows one '~'). src_of maps each shown byte back to the caller's text.
-  std::string shown;
-  std::vector<size_t> src_of;
-  long mnemonic = -1;
-  for (size_t i = 0; i < line_len; ++i) {
-    if ((flCmd & DT_MNEMONIC) && lpchText[i] == '~') {
-      if (i + 1 < line_len && lpchText[i + 1] != '~' && mnemonic < 0)
-        mnemonic = static_cast<long>(shown.size());
-      if (i + 1 < line_len && lpchText[i + 1] == '~') ++i;
-      else continue;
-    }
-    shown.push_back(lpchText[i]);
-    src_of.push_back(i);
-  }
-  src_of.push_back(line_len);
+  size_t line_len = 0, end_len = 0;
+  FirstLine(lpchText, total, &line_len, &end_len);
+  const ShownLine line = Shown(lpchText, line_len, flCmd);
+  const std::string& shown = line.text;
 
   const FontInstance font = detail::SelectedFont(*ps);
   FONTMETRICS fm;
@@ -167,70 +254,24 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   size_t consumed = line_len + end_len;
   TextLayout layout = LayoutText(font, shown.data(), shown.size());
   if ((flCmd & DT_WORDBREAK) && layout.width > width) {
-    // Ends of words: positions just before a blank that follows a non-blank.
-    size_t best = 0;
-    for (size_t i = 1; i <= shown.size(); ++i) {
-      const bool word_end = (i == shown.size() || shown[i] == ' ') && shown[i - 1] != ' ';
-      if (!word_end) continue;
-      if (LayoutText(font, shown.data(), i).width <= width) best = i;
-      else break;
-    }
-    if (best == 0) {  // not even the first word fits: draw it, clipped
-      size_t i = 0;
-      while (i < shown.size() && shown[i] == ' ') ++i;
-      while (i < shown.size() && shown[i] != ' ') ++i;
-      best = std::max<size_t>(i, shown.empty() ? 0 : 1);
-    }
-    size_t next = best;
-    while (next < shown.size() && shown[next] == ' ') ++next;
-    draw_len = best;
-    consumed = next == shown.size() ? line_len + end_len : src_of[next];
+    draw_len = BreakAtWord(font, line, width, &consumed);
     layout = LayoutText(font, shown.data(), draw_len);
   }
 
-  LONG x = prcl->xLeft;
-  if (flCmd & DT_CENTER)
-    x = prcl->xLeft + FloorDiv(width - layout.width, 2);
-  else if (flCmd & DT_RIGHT)
-    x = prcl->xRight - layout.width;
-  LONG baseline;
-  const LONG height = prcl->yTop - prcl->yBottom;
-  if (flCmd & DT_VCENTER)  // also DT_VCENTER | DT_BOTTOM
-    baseline = prcl->yBottom + FloorDiv(height - fm.lMaxBaselineExt, 2) + fm.lMaxDescender;
-  else if (flCmd & DT_BOTTOM)
-    baseline = prcl->yBottom + fm.lMaxDescender;
-  else
-    baseline = prcl->yTop - fm.lMaxAscender -
-               ((flCmd & DT_EXTERNALLEADING) ? fm.lExternalLeading : 0);
-
+  const POINTL at = Place(*prcl, layout.width, fm, flCmd);
   if (flCmd & DT_QUERYEXTENT) {
-    *prcl = RECTL{x, baseline - fm.lMaxDescender, x + layout.width, baseline + fm.lMaxAscender};
+    *prcl = RECTL{at.x, at.y - fm.lMaxDescender, at.x + layout.width, at.y + fm.lMaxAscender};
     return static_cast<LONG>(consumed);
   }
 
-  TextStyle style = PsStyle(*ps);
-  if (!(flCmd & DT_TEXTATTRS)) {
-    if (!ResolveColor(*ps, clrFore, false, &style.fore)) style.fore = 0;
-    if (!ResolveColor(*ps, clrBack, true, &style.back)) style.back = 0xFFFFFF;
-  }
-  style.underline = style.underline || (flCmd & DT_UNDERSCORE);
-  style.strikeout = style.strikeout || (flCmd & DT_STRIKEOUT);
-  style.halftone = flCmd & DT_HALFTONE;
-  style.mnemonic_byte = mnemonic >= 0 && static_cast<size_t>(mnemonic) < draw_len ? mnemonic : -1;
-
+  const TextStyle style = DrawStyle(*ps, clrFore, clrBack, flCmd, line.mnemonic, draw_len);
   Canvas canvas(*ps);
-  if (g_textWatcher != nullptr && draw_len > 0 && canvas.Valid()) {
-    const POINTL o = canvas.Origin();
-    g_textWatcher->Drawn({shown.substr(0, draw_len),
-                         RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x,
-                               prcl->yTop + o.y},
-                         x + o.x, x + layout.width + o.x, baseline - fm.lMaxDescender + o.y,
-                         baseline + fm.lMaxAscender + o.y});
-  }
+  if (g_textWatcher != nullptr && draw_len > 0 && canvas.Valid())
+    TellWatcher(canvas, shown.substr(0, draw_len), *prcl, at, layout.width, fm);
   if (canvas.Valid()) {
     canvas.ClipTo(*prcl);
     if (flCmd & DT_ERASERECT) canvas.Fill(*prcl, style.back, FM_OVERPAINT);
-    DrawLayout(canvas, layout, fm, x, baseline, style);
+    DrawLayout(canvas, layout, fm, at.x, at.y, style);
   }
   return static_cast<LONG>(consumed);
 }

@@ -333,15 +333,147 @@ void FrameLayout(Window* w) {
                     SWP_MOVE | SWP_SIZE);
 }
 
-MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
+namespace {
+
+// The arrow keys move (or size) the frame until Enter keeps it or Esc goes back.
+void StartKeyTrack(HWND hwnd, Window* w, USHORT cmd) {
+  FrameData& fd = *w->frame;
+  bool can = cmd == SC_MOVE ? !fd.maximized
+                            : !fd.maximized && !fd.minimized && (fd.flags & FCF_SIZEBORDER);
+  if (!can) return;
+  fd.keyTrack = cmd;
+  fd.keyStart = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+  S().keyTracking = hwnd;
+}
+
+MRESULT SysCommand(HWND hwnd, Window* w, MPARAM mp1) {
+  switch (SHORT1FROMMP(mp1)) {
+    case SC_CLOSE:
+      WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+      break;
+    case SC_MAXIMIZE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+      break;
+    case SC_MINIMIZE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+      break;
+    case SC_RESTORE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+      break;
+    case SC_MOVE:
+    case SC_SIZE:
+      StartKeyTrack(hwnd, w, SHORT1FROMMP(mp1));
+      break;
+    default:
+      break;
+  }
+  return nullptr;
+}
+
+MRESULT ButtonDown(HWND hwnd, Window* w, MPARAM mp1) {
+  LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+  FramePart part = HitTest(w, x, y);
+  FrameData& fd = *w->frame;
+  if (part == kSysMenu) {
+    OpenSystemMenu(hwnd);
+  } else if (part == kMinButton || part == kMaxButton) {
+    fd.pressed = part;
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  } else if ((part == kTitle || part == kBorder) && !fd.maximized) {
+    fd.pressed = part;
+    fd.dragStart = POINTL{S().mouse.x, S().mouse.y};
+    fd.dragRect = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+  }
+  return MRFROMLONG(TRUE);
+}
+
+// The title bar stays where the pointer can reach it: not above the desktop's top
+// edge, not below its bottom edge, and a few buttons' width of it on the desktop.
+void DragTitle(HWND hwnd, const FrameData& fd, LONG dx, LONG dy) {
+  const LONG cx = fd.dragRect.xRight - fd.dragRect.xLeft;
+  const LONG cy = fd.dragRect.yTop - fd.dragRect.yBottom;
+  const LONG keep = 3 * kTitleHeight;
+  const SIZEL desk{S().desktop.cx, S().desktop.cy};
+  LONG x = std::clamp(fd.dragRect.xLeft + dx, keep - cx, std::max(keep - cx, desk.cx - keep));
+  LONG lowest = kTitleHeight + BorderWidth(fd.flags) - cy;
+  LONG y = std::clamp(fd.dragRect.yBottom + dy, lowest, std::max(lowest, desk.cy - cy));
+  WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+}
+
+// A side edge moves alone; near a corner (within a title bar's height of it) both
+// edges of the corner move.
+void DragBorder(HWND hwnd, const FrameData& fd, LONG dx, LONG dy) {
+  RECTL r = fd.dragRect;
+  const Edges e = EdgesAt(fd.dragRect, fd.dragStart);
+  if (e.left) r.xLeft += dx;
+  if (e.right) r.xRight += dx;
+  if (e.bottom) r.yBottom += dy;
+  if (e.top)
+    r.yTop = std::min(r.yTop + dy, std::max(r.yTop, S().desktop.cy));  // title stays in reach
+  SIZEL least = MinimumSize(fd.flags);
+  if (r.xRight - r.xLeft >= least.cx && r.yTop - r.yBottom >= least.cy)
+    WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
+                    SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT MouseMove(HWND hwnd, Window* w) {
+  FrameData& fd = *w->frame;
+  LONG dx = S().mouse.x - fd.dragStart.x, dy = S().mouse.y - fd.dragStart.y;
+  if (fd.pressed == kTitle && (S().mouse.buttons & 1))
+    DragTitle(hwnd, fd, dx, dy);
+  else if (fd.pressed == kBorder && (S().mouse.buttons & 1))
+    DragBorder(hwnd, fd, dx, dy);
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT ButtonUp(HWND hwnd, Window* w, MPARAM mp1) {
+  FrameData& fd = *w->frame;
+  int part = fd.pressed;
+  fd.pressed = kNone;
+  LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+  if ((part == kMinButton || part == kMaxButton)) {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    if (HitTest(w, x, y) == part) {
+      USHORT cmd = part == kMinButton ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
+                                      : (fd.maximized ? SC_RESTORE : SC_MAXIMIZE);
+      WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+    }
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT DoubleClick(HWND hwnd, Window* w, MPARAM mp1) {
+  LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+  if (HitTest(w, x, y) == kTitle && (w->frame->flags & FCF_MAXBUTTON)) {
+    USHORT cmd = w->frame->maximized || w->frame->minimized ? SC_RESTORE : SC_MAXIMIZE;
+    WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT MouseMsg(HWND hwnd, Window* w, ULONG msg, MPARAM mp1) {
   switch (msg) {
-    case WM_CREATE: {
+    case WM_BUTTON1DOWN: return ButtonDown(hwnd, w, mp1);
+    case WM_MOUSEMOVE: return MouseMove(hwnd, w);
+    case WM_BUTTON1UP: return ButtonUp(hwnd, w, mp1);
+    default: return DoubleClick(hwnd, w, mp1);  // WM_BUTTON1DBLCLK
+  }
+}
+
+// Commands, help and close go on to the client; a frame without one closes itself.
+MRESULT ToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+  if (client != NULLHANDLE) return WinSendMsg(client, msg, mp1, mp2);
+  if (msg == WM_CLOSE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return nullptr;
+}
+
+MRESULT LifeMsg(HWND hwnd, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
       w->frame = std::make_unique<FrameData>();
       if (mp1 != nullptr) w->frame->flags = *static_cast<const ULONG*>(mp1);
       return nullptr;
-    }
     case WM_PAINT:
       Paint(hwnd, w);
       return nullptr;
@@ -350,128 +482,37 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (menu != NULLHANDLE && Find(menu) != nullptr) WinDestroyWindow(menu);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    case WM_COMMAND:
-    case WM_HELP: {
-      HWND client = WinWindowFromID(hwnd, FID_CLIENT);
-      if (client != NULLHANDLE) return WinSendMsg(client, msg, mp1, mp2);
-      return nullptr;
-    }
-    case WM_CLOSE: {
-      HWND client = WinWindowFromID(hwnd, FID_CLIENT);
-      if (client != NULLHANDLE) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
-    case WM_SYSCOMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case SC_CLOSE:
-          WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
-          return nullptr;
-        case SC_MAXIMIZE:
-          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
-          return nullptr;
-        case SC_MINIMIZE:
-          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
-          return nullptr;
-        case SC_RESTORE:
-          WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
-          return nullptr;
-        case SC_MOVE:
-        case SC_SIZE: {
-          // the arrow keys move (or size) the frame until Enter keeps it or Esc goes back
-          FrameData& fd = *w->frame;
-          bool can = SHORT1FROMMP(mp1) == SC_MOVE
-                         ? !fd.maximized
-                         : !fd.maximized && !fd.minimized && (fd.flags & FCF_SIZEBORDER);
-          if (!can) return nullptr;
-          fd.keyTrack = SHORT1FROMMP(mp1);
-          fd.keyStart = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
-          S().keyTracking = hwnd;
-          return nullptr;
-        }
-        default:
-          return nullptr;
-      }
-    case WM_SETFOCUS:
+    default:  // WM_SETFOCUS
       if (SHORT1FROMMP(mp2)) {
         HWND client = WinWindowFromID(hwnd, FID_CLIENT);
         if (client != NULLHANDLE) WinSetFocus(HWND_DESKTOP, client);
       }
       return nullptr;
-    case WM_BUTTON1DOWN: {
-      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      FramePart part = HitTest(w, x, y);
-      FrameData& fd = *w->frame;
-      if (part == kSysMenu) {
-        OpenSystemMenu(hwnd);
-        return MRFROMLONG(TRUE);
-      }
-      if (part == kMinButton || part == kMaxButton) {
-        fd.pressed = part;
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        return MRFROMLONG(TRUE);
-      }
-      if ((part == kTitle || part == kBorder) && !fd.maximized) {
-        fd.pressed = part;
-        fd.dragStart = POINTL{S().mouse.x, S().mouse.y};
-        fd.dragRect = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
-        return MRFROMLONG(TRUE);
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case WM_MOUSEMOVE: {
-      FrameData& fd = *w->frame;
-      LONG dx = S().mouse.x - fd.dragStart.x, dy = S().mouse.y - fd.dragStart.y;
-      if (fd.pressed == kTitle && (S().mouse.buttons & 1)) {
-        // The title bar stays where the pointer can reach it: not above the desktop's top
-        // edge, not below its bottom edge, and a few buttons' width of it on the desktop.
-        const LONG cx = fd.dragRect.xRight - fd.dragRect.xLeft;
-        const LONG cy = fd.dragRect.yTop - fd.dragRect.yBottom;
-        const LONG keep = 3 * kTitleHeight;
-        const SIZEL desk{S().desktop.cx, S().desktop.cy};
-        LONG x = std::clamp(fd.dragRect.xLeft + dx, keep - cx, std::max(keep - cx, desk.cx - keep));
-        LONG lowest = kTitleHeight + BorderWidth(fd.flags) - cy;
-        LONG y = std::clamp(fd.dragRect.yBottom + dy, lowest, std::max(lowest, desk.cy - cy));
-        WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
-      } else if (fd.pressed == kBorder && (S().mouse.buttons & 1)) {
-        // a side edge moves alone; near a corner (within a title bar's height of it) both
-        // edges of the corner move
-        RECTL r = fd.dragRect;
-        const Edges e = EdgesAt(fd.dragRect, fd.dragStart);
-        if (e.left) r.xLeft += dx;
-        if (e.right) r.xRight += dx;
-        if (e.bottom) r.yBottom += dy;
-        if (e.top)
-          r.yTop = std::min(r.yTop + dy, std::max(r.yTop, S().desktop.cy));  // title stays in reach
-        SIZEL least = MinimumSize(fd.flags);
-        if (r.xRight - r.xLeft >= least.cx && r.yTop - r.yBottom >= least.cy)
-          WinSetWindowPos(hwnd, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
-                          r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case WM_BUTTON1UP: {
-      FrameData& fd = *w->frame;
-      int part = fd.pressed;
-      fd.pressed = kNone;
-      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      if ((part == kMinButton || part == kMaxButton)) {
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        if (HitTest(w, x, y) == part) {
-          USHORT cmd = part == kMinButton ? (fd.minimized ? SC_RESTORE : SC_MINIMIZE)
-                                          : (fd.maximized ? SC_RESTORE : SC_MAXIMIZE);
-          WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
-        }
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case WM_BUTTON1DBLCLK: {
-      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      if (HitTest(w, x, y) == kTitle && (w->frame->flags & FCF_MAXBUTTON)) {
-        USHORT cmd = w->frame->maximized || w->frame->minimized ? SC_RESTORE : SC_MAXIMIZE;
-        WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
-      }
-      return MRFROMLONG(TRUE);
-    }
+  }
+}
+
+}  // namespace
+
+MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) return nullptr;
+  switch (msg) {
+    case WM_CREATE:
+    case WM_PAINT:
+    case WM_DESTROY:
+    case WM_SETFOCUS:
+      return LifeMsg(hwnd, w, msg, mp1, mp2);
+    case WM_COMMAND:
+    case WM_HELP:
+    case WM_CLOSE:
+      return ToClient(hwnd, msg, mp1, mp2);
+    case WM_SYSCOMMAND:
+      return SysCommand(hwnd, w, mp1);
+    case WM_BUTTON1DOWN:
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+      return MouseMsg(hwnd, w, msg, mp1);
     case WM_CHAR:
       return MRFROMLONG(FALSE);
     default:

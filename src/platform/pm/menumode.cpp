@@ -212,106 +212,129 @@ bool StartBarFromKeyboard(HWND frame, char mnemonic) {
   return true;
 }
 
-bool MenuMouse(const display::RawEvent& ev) {
+namespace {
+
+// A press on a menu bar starts menu mode.
+bool StartFromPointer(const display::RawEvent& ev) {
   State& s = S();
+  if (ev.type != display::RawEventType::MouseDown || ev.button != 1) return false;
+  HWND h = ChildAt(&s.desktop, ev.x, ev.y);
+  MenuData* m = Data(h);
+  Window* w = Find(h);
+  if (m == nullptr || !m->bar || !IsEnabledChain(w)) return false;
+  Window* top = TopLevelOf(w);
+  if (top != nullptr && top->hwnd != s.active) WinSetActiveWindow(HWND_DESKTOP, top->hwnd);
+  LayoutBar(h);
+  int index = ItemAt(h, ev.x, ev.y);
+  if (index < 0) return true;
+  Begin(h, w->owner, NULLHANDLE);
+  Select(h, index);
+  Choose(h, index, true);
+  return true;
+}
+
+// Which open menu is under the pointer: deepest pop-up first, then the bar. Sets *index to
+// the item there (-1 on no item); NULLHANDLE when the pointer is outside every menu.
+HWND MenuUnder(const Track& t, const display::RawEvent& ev, int* index) {
+  HWND over = NULLHANDLE;
+  *index = -2;
+  for (auto it = t.open.rbegin(); it != t.open.rend() && *index == -2; ++it) {
+    *index = ItemAt(*it, ev.x, ev.y);
+    if (*index != -2) over = *it;
+  }
+  if (*index == -2 && t.root != NULLHANDLE &&
+      std::find(t.open.begin(), t.open.end(), t.root) == t.open.end()) {
+    *index = ItemAt(t.root, ev.x, ev.y);
+    if (*index != -2) over = t.root;
+  }
+  if (*index == -2 && t.bar != NULLHANDLE) {
+    *index = ItemAt(t.bar, ev.x, ev.y);
+    if (*index != -2) over = t.bar;
+  }
+  return over;
+}
+
+// A press outside closes every menu and is used up; a second press on the system-menu
+// button that opened the system menu is a double click there, which closes the window.
+void PressOutside(const Track& t, const display::RawEvent& ev) {
+  HWND frame = t.root != NULLHANDLE && Find(t.root) != nullptr && Find(t.root)->id == FID_SYSMENU
+                   ? Find(t.root)->owner
+                   : NULLHANDLE;
+  bool closeFrame = frame != NULLHANDLE && ev.button == 1 &&
+                    platform::clock::MillisecondCounter() - t.started <= kDoubleClickTime &&
+                    OnSystemMenuButton(frame, ev.x, ev.y);
+  EndMenuMode();
+  if (closeFrame)
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+}
+
+// The pointer moving onto an item of an open pop-up menu.
+void MoveInPopup(Track& t, HWND over, const MenuData& m, int index, const display::RawEvent& ev) {
+  Select(over, index);
+  // moving onto an item closes deeper menus that belong to other items
+  auto pos = std::find(t.open.begin(), t.open.end(), over);
+  size_t level = pos != t.open.end() ? static_cast<size_t>(pos - t.open.begin()) + 1 : 0;
+  const MenuItem& it = m.items[index];
+  bool subOpen = pos != t.open.end() && t.open.size() > level && t.open[level] == it.submenu;
+  if (pos != t.open.end() && t.open.size() > level && !subOpen) CloseFrom(level);
+  // a cascade opens at once under a dragging pointer, after a rest otherwise
+  if ((it.style & MIS_SUBMENU) && !subOpen && !(it.attr & MIA_DISABLED)) {
+    if (ev.buttons & 1)
+      OpenSubmenu(over, index);
+    else
+      WinStartTimer(S().hab, over, kCascadeTimer, kCascadeDelay);
+  }
+}
+
+void MoveOver(Track& t, HWND over, const MenuData& m, int index, const display::RawEvent& ev) {
+  if (index < 0 || !Selectable(m.items[index])) return;
+  if (over != t.bar) {
+    MoveInPopup(t, over, m, index, ev);
+    return;
+  }
+  // along a bar that shows its pull-downs, every item is visited: one with a pull-down
+  // opens it, one without (a command on the bar) is only highlighted
+  if (m.selected != index && t.pulling) {
+    Select(over, index);
+    CloseFrom(0);
+    OpenSubmenu(over, index);
+  }
+}
+
+void PressOn(const Track& t, HWND over, const MenuData& m, int index) {
+  if (over == t.bar && index >= 0) {
+    if (m.selected == index && !t.open.empty()) {
+      EndMenuMode();
+    } else {
+      Select(over, index);
+      CloseFrom(0);
+      Choose(over, index, true);
+    }
+  } else if (index >= 0) {
+    Select(over, index);
+  }
+}
+
+}  // namespace
+
+bool MenuMouse(const display::RawEvent& ev) {
   Track& t = T();
+  if (!t.active) return StartFromPointer(ev);
   bool down = ev.type == display::RawEventType::MouseDown;
   bool up = ev.type == display::RawEventType::MouseUp;
-  if (!t.active) {
-    // a press on a menu bar starts menu mode
-    if (!down || ev.button != 1) return false;
-    HWND h = ChildAt(&s.desktop, ev.x, ev.y);
-    MenuData* m = Data(h);
-    Window* w = Find(h);
-    if (m == nullptr || !m->bar || !IsEnabledChain(w)) return false;
-    Window* top = TopLevelOf(w);
-    if (top != nullptr && top->hwnd != s.active) WinSetActiveWindow(HWND_DESKTOP, top->hwnd);
-    LayoutBar(h);
-    int index = ItemAt(h, ev.x, ev.y);
-    if (index < 0) return true;
-    Begin(h, w->owner, NULLHANDLE);
-    Select(h, index);
-    Choose(h, index, true);
-    return true;
-  }
-  // which open menu is under the pointer: deepest pop-up first, then the bar
-  HWND over = NULLHANDLE;
   int index = -2;
-  for (auto it = t.open.rbegin(); it != t.open.rend() && index == -2; ++it) {
-    index = ItemAt(*it, ev.x, ev.y);
-    if (index != -2) over = *it;
-  }
-  if (index == -2 && t.root != NULLHANDLE &&
-      std::find(t.open.begin(), t.open.end(), t.root) == t.open.end()) {
-    index = ItemAt(t.root, ev.x, ev.y);
-    if (index != -2) over = t.root;
-  }
-  if (index == -2 && t.bar != NULLHANDLE) {
-    index = ItemAt(t.bar, ev.x, ev.y);
-    if (index != -2) over = t.bar;
-  }
+  HWND over = MenuUnder(t, ev, &index);
   if (over == NULLHANDLE) {
-    if (!down) return true;
-    // A press outside closes every menu and is used up; a second press on the system-menu
-    // button that opened the system menu is a double click there, which closes the window.
-    HWND frame = t.root != NULLHANDLE && Find(t.root) != nullptr && Find(t.root)->id == FID_SYSMENU
-                     ? Find(t.root)->owner
-                     : NULLHANDLE;
-    bool closeFrame = frame != NULLHANDLE && ev.button == 1 &&
-                      platform::clock::MillisecondCounter() - t.started <= kDoubleClickTime &&
-                      OnSystemMenuButton(frame, ev.x, ev.y);
-    EndMenuMode();
-    if (closeFrame)
-      WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+    if (down) PressOutside(t, ev);
     return true;
   }
   MenuData* m = Data(over);
   if (m == nullptr) return true;
-  bool overBar = over == t.bar;
   if (ev.type == display::RawEventType::MouseMove) {
-    if (index >= 0 && Selectable(m->items[index])) {
-      if (overBar) {
-        // along a bar that shows its pull-downs, every item is visited: one with a pull-down
-        // opens it, one without (a command on the bar) is only highlighted
-        if (m->selected != index && t.pulling) {
-          Select(over, index);
-          CloseFrom(0);
-          OpenSubmenu(over, index);
-        }
-      } else {
-        Select(over, index);
-        // moving onto an item closes deeper menus that belong to other items
-        auto pos = std::find(t.open.begin(), t.open.end(), over);
-        size_t level = pos != t.open.end() ? static_cast<size_t>(pos - t.open.begin()) + 1 : 0;
-        const MenuItem& it = m->items[index];
-        bool subOpen = pos != t.open.end() && t.open.size() > level && t.open[level] == it.submenu;
-        if (pos != t.open.end() && t.open.size() > level && !subOpen) CloseFrom(level);
-        // a cascade opens at once under a dragging pointer, after a rest otherwise
-        if ((it.style & MIS_SUBMENU) && !subOpen && !(it.attr & MIA_DISABLED)) {
-          if (ev.buttons & 1)
-            OpenSubmenu(over, index);
-          else
-            WinStartTimer(S().hab, over, kCascadeTimer, kCascadeDelay);
-        }
-      }
-    }
-    return true;
-  }
-  if (down) {
-    if (overBar && index >= 0) {
-      if (m->selected == index && !t.open.empty()) {
-        EndMenuMode();
-      } else {
-        Select(over, index);
-        CloseFrom(0);
-        Choose(over, index, true);
-      }
-    } else if (index >= 0) {
-      Select(over, index);
-    }
-    return true;
-  }
-  if (up && !overBar && index >= 0) {
+    MoveOver(t, over, *m, index, ev);
+  } else if (down) {
+    PressOn(t, over, *m, index);
+  } else if (up && over != t.bar && index >= 0) {
     Select(over, index);
     Choose(over, index, true);
   }

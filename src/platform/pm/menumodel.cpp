@@ -94,6 +94,96 @@ HWND BuildMenu(const platform::pm::MenuTemplate& tmpl, HWND parent, HWND owner, 
   return h;
 }
 
+namespace {
+
+void DestroySubmenus(HWND hwnd) {
+  MenuDestroyed(hwnd);
+  MenuData* m = Data(hwnd);
+  if (m == nullptr) return;
+  std::vector<HWND> subs;
+  for (auto& it : m->items)
+    if (it.submenu != NULLHANDLE) subs.push_back(it.submenu);
+  for (HWND sub : subs) WinDestroyWindow(sub);
+}
+
+MRESULT ItemIdFromPosition(HWND hwnd, SHORT pos) {
+  MenuData* m = Data(hwnd);
+  if (m == nullptr || pos < 0 || pos >= static_cast<SHORT>(m->items.size()))
+    return MRFROMSHORT(static_cast<USHORT>(MIT_ERROR));
+  return MRFROMSHORT(m->items[pos].id);
+}
+
+// MM_ITEMPOSITIONFROMID and MM_ISITEMVALID.
+MRESULT ItemLookup(HWND hwnd, ULONG msg, MPARAM mp1) {
+  HWND owner;
+  int index;
+  bool found = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index);
+  if (msg == MM_ISITEMVALID) {
+    if (!found) return MRFROMLONG(FALSE);
+    MenuData* m = Data(owner);
+    return MRFROMLONG(!(m->items[index].attr & MIA_DISABLED));
+  }
+  return MRFROMSHORT(found && owner == hwnd ? index : static_cast<USHORT>(MIT_NONE));
+}
+
+// MM_QUERYITEMATTR and MM_SETITEMATTR.
+MRESULT ItemAttr(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND owner;
+  int index;
+  if (!FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index))
+    return MRFROMLONG(FALSE);
+  MenuItem& it = Data(owner)->items[index];
+  if (msg == MM_QUERYITEMATTR) return MRFROMSHORT(it.attr & SHORT1FROMMP(mp2));
+  USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
+  it.attr = (it.attr & ~mask) | (data & mask);
+  Repaint(owner);
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT CopyItemText(const MenuItem& it, LONG max, char* buf) {
+  if (buf == nullptr || max <= 0) return MRFROMLONG(0);
+  size_t n = std::min<size_t>(it.text.size(), static_cast<size_t>(max - 1));
+  it.text.copy(buf, n);
+  buf[n] = '\0';
+  return MRFROMLONG(n);
+}
+
+// MM_SETITEMTEXT, MM_QUERYITEMTEXT and MM_QUERYITEMTEXTLENGTH.
+MRESULT ItemText(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND owner;
+  int index;
+  if (!FindItem(hwnd, SHORT1FROMMP(mp1), true, &owner, &index)) return MRFROMLONG(0);
+  MenuItem& it = Data(owner)->items[index];
+  if (msg == MM_SETITEMTEXT) {
+    it.text = mp2 != nullptr ? static_cast<const char*>(mp2) : "";
+    if (!Data(owner)->bar) LayoutPopup(owner);
+    Repaint(owner);
+    return MRFROMLONG(TRUE);
+  }
+  if (msg == MM_QUERYITEMTEXTLENGTH) return MRFROMLONG(it.text.size());
+  return CopyItemText(it, static_cast<SHORT>(SHORT2FROMMP(mp1)), static_cast<char*>(mp2));
+}
+
+// The menu's own values: item count, default item and selected item.
+MRESULT MenuValue(HWND hwnd, ULONG msg, MPARAM mp1) {
+  MenuData* m = Data(hwnd);
+  switch (msg) {
+    case MM_QUERYITEMCOUNT:
+      return MRFROMSHORT(m != nullptr ? m->items.size() : 0);
+    case MM_QUERYDEFAULTITEMID:
+      return MRFROMSHORT(m != nullptr ? m->defaultId : 0);
+    case MM_SETDEFAULTITEMID:
+      if (m == nullptr) return MRFROMLONG(FALSE);
+      m->defaultId = SHORT1FROMMP(mp1);
+      return MRFROMLONG(TRUE);
+    default:  // MM_QUERYSELITEMID
+      if (m == nullptr || m->selected < 0) return MRFROMSHORT(static_cast<USHORT>(MIT_NONE));
+      return MRFROMSHORT(m->items[m->selected].id);
+  }
+}
+
+}  // namespace
+
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT:
@@ -107,90 +197,26 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (m != nullptr && m->bar) LayoutBar(hwnd);
       return nullptr;
     }
-    case WM_DESTROY: {
-      MenuDestroyed(hwnd);
-      MenuData* m = Data(hwnd);
-      if (m != nullptr) {
-        std::vector<HWND> subs;
-        for (auto& it : m->items)
-          if (it.submenu != NULLHANDLE) subs.push_back(it.submenu);
-        for (HWND sub : subs) WinDestroyWindow(sub);
-      }
+    case WM_DESTROY:
+      DestroySubmenus(hwnd);
       return nullptr;
-    }
-    case MM_QUERYITEMCOUNT: {
-      MenuData* m = Data(hwnd);
-      return MRFROMSHORT(m != nullptr ? m->items.size() : 0);
-    }
-    case MM_ITEMIDFROMPOSITION: {
-      MenuData* m = Data(hwnd);
-      SHORT pos = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (m == nullptr || pos < 0 || pos >= static_cast<SHORT>(m->items.size()))
-        return MRFROMSHORT(static_cast<USHORT>(MIT_ERROR));
-      return MRFROMSHORT(m->items[pos].id);
-    }
+    case MM_ITEMIDFROMPOSITION:
+      return ItemIdFromPosition(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)));
     case MM_ITEMPOSITIONFROMID:
-    case MM_ISITEMVALID: {
-      HWND owner;
-      int index;
-      bool found = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index);
-      if (msg == MM_ISITEMVALID) {
-        if (!found) return MRFROMLONG(FALSE);
-        MenuData* m = Data(owner);
-        return MRFROMLONG(!(m->items[index].attr & MIA_DISABLED));
-      }
-      return MRFROMSHORT(found && owner == hwnd ? index : static_cast<USHORT>(MIT_NONE));
-    }
+    case MM_ISITEMVALID:
+      return ItemLookup(hwnd, msg, mp1);
     case MM_QUERYITEMATTR:
-    case MM_SETITEMATTR: {
-      HWND owner;
-      int index;
-      if (!FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &owner, &index))
-        return MRFROMLONG(FALSE);
-      MenuItem& it = Data(owner)->items[index];
-      if (msg == MM_QUERYITEMATTR) return MRFROMSHORT(it.attr & SHORT1FROMMP(mp2));
-      USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
-      it.attr = (it.attr & ~mask) | (data & mask);
-      Repaint(owner);
-      return MRFROMLONG(TRUE);
-    }
+    case MM_SETITEMATTR:
+      return ItemAttr(hwnd, msg, mp1, mp2);
     case MM_SETITEMTEXT:
     case MM_QUERYITEMTEXT:
-    case MM_QUERYITEMTEXTLENGTH: {
-      HWND owner;
-      int index;
-      if (!FindItem(hwnd, SHORT1FROMMP(mp1), true, &owner, &index)) return MRFROMLONG(0);
-      MenuItem& it = Data(owner)->items[index];
-      if (msg == MM_SETITEMTEXT) {
-        it.text = mp2 != nullptr ? static_cast<const char*>(mp2) : "";
-        if (!Data(owner)->bar) LayoutPopup(owner);
-        Repaint(owner);
-        return MRFROMLONG(TRUE);
-      }
-      if (msg == MM_QUERYITEMTEXTLENGTH) return MRFROMLONG(it.text.size());
-      LONG max = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      char* buf = static_cast<char*>(mp2);
-      if (buf == nullptr || max <= 0) return MRFROMLONG(0);
-      size_t n = std::min<size_t>(it.text.size(), static_cast<size_t>(max - 1));
-      it.text.copy(buf, n);
-      buf[n] = '\0';
-      return MRFROMLONG(n);
-    }
-    case MM_QUERYDEFAULTITEMID: {
-      MenuData* m = Data(hwnd);
-      return MRFROMSHORT(m != nullptr ? m->defaultId : 0);
-    }
-    case MM_SETDEFAULTITEMID: {
-      MenuData* m = Data(hwnd);
-      if (m == nullptr) return MRFROMLONG(FALSE);
-      m->defaultId = SHORT1FROMMP(mp1);
-      return MRFROMLONG(TRUE);
-    }
-    case MM_QUERYSELITEMID: {
-      MenuData* m = Data(hwnd);
-      if (m == nullptr || m->selected < 0) return MRFROMSHORT(static_cast<USHORT>(MIT_NONE));
-      return MRFROMSHORT(m->items[m->selected].id);
-    }
+    case MM_QUERYITEMTEXTLENGTH:
+      return ItemText(hwnd, msg, mp1, mp2);
+    case MM_QUERYITEMCOUNT:
+    case MM_QUERYDEFAULTITEMID:
+    case MM_SETDEFAULTITEMID:
+    case MM_QUERYSELITEMID:
+      return MenuValue(hwnd, msg, mp1);
     case MM_ENDMENUMODE:
       EndMenuMode();
       return nullptr;

@@ -381,45 +381,76 @@ HAB WinQueryAnchorBlock(HWND hwnd) { return Find(hwnd) != nullptr ? S().hab : NU
 
 // ---- positions and visibility ----------------------------------------------------------------
 
+namespace {
+
+// Maximizing, minimizing or restoring a frame: the place and size it takes, in place of
+// those asked for.
+void TakeFrameState(Window* w, ULONG fl, LONG& x, LONG& y, LONG& cx, LONG& cy) {
+  FrameData& fd = *w->frame;
+  if (!fd.maximized && !fd.minimized) fd.restore = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+  if (fl & SWP_MAXIMIZE) {
+    Window* parent = Find(w->parent);
+    x = 0;
+    y = 0;
+    cx = parent != nullptr ? parent->cx : w->cx;
+    cy = parent != nullptr ? parent->cy : w->cy;
+    fd.maximized = true;
+    fd.minimized = false;
+    w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
+  } else if (fl & SWP_MINIMIZE) {
+    // a minimized frame keeps only its title bar, at the bottom-left of the desktop
+    x = 0;
+    y = 0;
+    cx = 160;
+    cy = TitleBarHeight() + 8;
+    fd.minimized = true;
+    fd.maximized = false;
+    w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
+  } else {
+    x = fd.restore.xLeft;
+    y = fd.restore.yBottom;
+    cx = fd.restore.xRight - fd.restore.xLeft;
+    cy = fd.restore.yTop - fd.restore.yBottom;
+    fd.maximized = fd.minimized = false;
+    w->style &= ~(WS_MAXIMIZED | WS_MINIMIZED);
+  }
+}
+
+// Whether the window's place among its siblings changed.
+bool Restack(Window* w, HWND hwnd, HWND hwndInsertBehind) {
+  Window* parent = Find(w->parent);
+  if (parent == nullptr || hwndInsertBehind == hwnd) return false;
+  std::vector<HWND> before = parent->children;
+  Unlink(w);
+  Link(w, parent, hwndInsertBehind);
+  return before != parent->children;
+}
+
+// Whether SWP_SHOW or SWP_HIDE changed the window's visible style.
+bool TakeShow(Window* w, ULONG fl) {
+  if ((fl & SWP_SHOW) && !(w->style & WS_VISIBLE)) {
+    w->style |= WS_VISIBLE;
+    return true;
+  }
+  if ((fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
+    w->style &= ~WS_VISIBLE;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   Window* w = Find(hwnd);
   if (w == nullptr || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT || w->destroying) return FALSE;
   bool wasShown = IsShown(w);
   RECTL oldRect = wasShown ? ScreenRect(w) : RECTL{};
   LONG oldCx = w->cx, oldCy = w->cy;
-
   if (w->frame && (fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE))) {
-    FrameData& fd = *w->frame;
-    if (!fd.maximized && !fd.minimized) fd.restore = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
-    if (fl & SWP_MAXIMIZE) {
-      Window* parent = Find(w->parent);
-      x = 0;
-      y = 0;
-      cx = parent != nullptr ? parent->cx : w->cx;
-      cy = parent != nullptr ? parent->cy : w->cy;
-      fd.maximized = true;
-      fd.minimized = false;
-      w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
-    } else if (fl & SWP_MINIMIZE) {
-      // a minimized frame keeps only its title bar, at the bottom-left of the desktop
-      x = 0;
-      y = 0;
-      cx = 160;
-      cy = TitleBarHeight() + 8;
-      fd.minimized = true;
-      fd.maximized = false;
-      w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
-    } else {
-      x = fd.restore.xLeft;
-      y = fd.restore.yBottom;
-      cx = fd.restore.xRight - fd.restore.xLeft;
-      cy = fd.restore.yTop - fd.restore.yBottom;
-      fd.maximized = fd.minimized = false;
-      w->style &= ~(WS_MAXIMIZED | WS_MINIMIZED);
-    }
+    TakeFrameState(w, fl, x, y, cx, cy);
     fl |= SWP_MOVE | SWP_SIZE;
   }
-
   LONG oldX = w->x, oldY = w->y;
   if (fl & SWP_MOVE) {
     w->x = x;
@@ -429,24 +460,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     w->cx = std::max<LONG>(cx, 0);
     w->cy = std::max<LONG>(cy, 0);
   }
-  bool restacked = false;
-  if (fl & SWP_ZORDER) {
-    Window* parent = Find(w->parent);
-    if (parent != nullptr && hwndInsertBehind != hwnd) {
-      std::vector<HWND> before = parent->children;
-      Unlink(w);
-      Link(w, parent, hwndInsertBehind);
-      restacked = before != parent->children;
-    }
-  }
-  bool showChanged = false;
-  if ((fl & SWP_SHOW) && !(w->style & WS_VISIBLE)) {
-    w->style |= WS_VISIBLE;
-    showChanged = true;
-  } else if ((fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
-    w->style &= ~WS_VISIBLE;
-    showChanged = true;
-  }
+  bool restacked = (fl & SWP_ZORDER) && Restack(w, hwnd, hwndInsertBehind);
+  bool showChanged = TakeShow(w, fl);
   bool sized = w->cx != oldCx || w->cy != oldCy;
   if (sized && w->frame) {
     FrameLayout(w);  // the client hears WM_SIZE and may do anything, even destroy the frame

@@ -131,6 +131,72 @@ int32_t StoreInteger(sqlite3_value* v, int type, int col, void* data, sqlca& ca)
   return SQL_RC_OK;
 }
 
+// A NULL column: the indicator says so, and a null-terminated string is left empty.
+int32_t StoreNull(int col, const sqla_setd_list& hv, bool nullable, sqlca& ca) {
+  if (!nullable) {
+    SetMessage(ca, "NULL into a host variable without indicator, column " +
+                       std::to_string(col + 1));
+    return SQL_RC_NULL_NO_IND;
+  }
+  *hv.sqlind = -1;
+  if (hv.sqltype == SQL_TYP_NCSTR && hv.sqllen > 0) static_cast<char*>(hv.sqldata)[0] = '\0';
+  return SQL_RC_OK;
+}
+
+// Text into a string variable, cut to its room: a cut sets the warning flags and the
+// indicator, where there is one, to the whole length.
+int32_t StoreString(sqlite3_value* v, int type, const sqla_setd_list& hv, bool nullable,
+                    sqlca& ca) {
+  if (hv.sqllen == 0) return SQL_RC_DESCRIPTOR;
+  if (type == SQLITE_BLOB) return SQL_RC_INCOMPATIBLE;
+  const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
+  size_t room = hv.sqllen - 1;
+  size_t copy = std::min(n, room);
+  char* dest = static_cast<char*>(hv.sqldata);
+  if (copy > 0) std::memcpy(dest, t, copy);
+  dest[copy] = '\0';
+  if (n > room) {
+    ca.sqlwarn[0] = 'W';
+    ca.sqlwarn[1] = 'W';
+    if (nullable) *hv.sqlind = static_cast<int16_t>(std::min<size_t>(n, INT16_MAX));
+  }
+  return SQL_RC_OK;
+}
+
+int32_t StoreFloat(sqlite3_value* v, int type, void* data) {
+  double d = 0;
+  switch (type) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      d = sqlite3_value_double(v);
+      break;
+    case SQLITE_TEXT: {
+      const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      int n = sqlite3_value_bytes(v);
+      auto r = std::from_chars(t, t + n, d);
+      if (r.ec != std::errc() || r.ptr != t + n) return SQL_RC_BAD_NUMBER;
+      break;
+    }
+    default:
+      return SQL_RC_INCOMPATIBLE;
+  }
+  Store(data, d);
+  return SQL_RC_OK;
+}
+
+int32_t StoreBlobFile(sqlite3_value* v, sqla_blob_file& ref, sqlca& ca) {
+  if (ref.file_options != SQL_FILE_OVERWRITE) {
+    SetMessage(ca, "file reference output needs the overwrite option");
+    return SQL_RC_FILE;
+  }
+  const void* bytes = sqlite3_value_blob(v);
+  size_t size = static_cast<size_t>(sqlite3_value_bytes(v));
+  int32_t code = WriteFile(ref, bytes, size, ca);
+  if (code == SQL_RC_OK) ref.data_length = static_cast<uint32_t>(size);
+  return code;
+}
+
 }  // namespace
 
 int32_t BindInput(sqlite3_stmt* stmt, int index, const sqla_setd_list& hv, sqlca& ca) {
@@ -192,36 +258,12 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
   if (hv.sqldata == nullptr) return SQL_RC_DESCRIPTOR;
   const bool nullable = IsNullable(hv.sqltype) && hv.sqlind != nullptr;
   const int type = sqlite3_value_type(v);  // asked once: every row of a read comes through
-  if (type == SQLITE_NULL) {
-    if (!nullable) {
-      SetMessage(ca, "NULL into a host variable without indicator, column " +
-                         std::to_string(col + 1));
-      return SQL_RC_NULL_NO_IND;
-    }
-    *hv.sqlind = -1;
-    if (hv.sqltype == SQL_TYP_NCSTR && hv.sqllen > 0) static_cast<char*>(hv.sqldata)[0] = '\0';
-    return SQL_RC_OK;
-  }
+  if (type == SQLITE_NULL) return StoreNull(col, hv, nullable, ca);
   if (nullable) *hv.sqlind = 0;
   switch (hv.sqltype) {
     case SQL_TYP_CSTR:
-    case SQL_TYP_NCSTR: {
-      if (hv.sqllen == 0) return SQL_RC_DESCRIPTOR;
-      if (type == SQLITE_BLOB) return SQL_RC_INCOMPATIBLE;
-      const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
-      size_t room = hv.sqllen - 1;
-      size_t copy = std::min(n, room);
-      char* dest = static_cast<char*>(hv.sqldata);
-      if (copy > 0) std::memcpy(dest, t, copy);
-      dest[copy] = '\0';
-      if (n > room) {
-        ca.sqlwarn[0] = 'W';
-        ca.sqlwarn[1] = 'W';
-        if (nullable) *hv.sqlind = static_cast<int16_t>(std::min<size_t>(n, INT16_MAX));
-      }
-      return SQL_RC_OK;
-    }
+    case SQL_TYP_NCSTR:
+      return StoreString(v, type, hv, nullable, ca);
     case SQL_TYP_CHAR: {
       const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
       *static_cast<char*>(hv.sqldata) = (t && *t) ? *t : ' ';
@@ -233,39 +275,11 @@ int32_t StoreOutput(sqlite3_value* v, int col, const sqla_setd_list& hv, sqlca& 
       return StoreInteger<uint16_t>(v, type, col, hv.sqldata, ca);
     case SQL_TYP_INTEGER:
       return StoreInteger<int32_t>(v, type, col, hv.sqldata, ca);
-    case SQL_TYP_FLOAT: {
-      double d = 0;
-      switch (type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-          d = sqlite3_value_double(v);
-          break;
-        case SQLITE_TEXT: {
-          const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-          int n = sqlite3_value_bytes(v);
-          auto r = std::from_chars(t, t + n, d);
-          if (r.ec != std::errc() || r.ptr != t + n) return SQL_RC_BAD_NUMBER;
-          break;
-        }
-        default:
-          return SQL_RC_INCOMPATIBLE;
-      }
-      Store(hv.sqldata, d);
-      return SQL_RC_OK;
-    }
+    case SQL_TYP_FLOAT:
+      return StoreFloat(v, type, hv.sqldata);
     case SQL_TYP_BLOB_FILE:
-    case SQL_TYP_NBLOB_FILE: {
-      auto& ref = *static_cast<sqla_blob_file*>(hv.sqldata);
-      if (ref.file_options != SQL_FILE_OVERWRITE) {
-        SetMessage(ca, "file reference output needs the overwrite option");
-        return SQL_RC_FILE;
-      }
-      const void* bytes = sqlite3_value_blob(v);
-      size_t size = static_cast<size_t>(sqlite3_value_bytes(v));
-      int32_t code = WriteFile(ref, bytes, size, ca);
-      if (code == SQL_RC_OK) ref.data_length = static_cast<uint32_t>(size);
-      return code;
-    }
+    case SQL_TYP_NBLOB_FILE:
+      return StoreBlobFile(v, *static_cast<sqla_blob_file*>(hv.sqldata), ca);
     default:
       SetMessage(ca, "unknown host-variable type " + std::to_string(hv.sqltype));
       return SQL_RC_DESCRIPTOR;

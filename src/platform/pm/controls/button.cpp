@@ -135,6 +135,110 @@ bool InsideWindow(HWND hwnd, MPARAM mp1) {
   return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
 }
 
+void PaintButton(HWND hwnd, const ButtonState* b) {
+  Paint p(hwnd);
+  if (b == nullptr) return;
+  ULONG kind = Kind(hwnd);
+  bool enabled = WinIsWindowEnabled(hwnd);
+  if (kind == BS_PUSHBUTTON)
+    DrawPush(p.hps(), p.rect(), WindowText(hwnd), b->hilite, Style(hwnd) & BS_DEFAULT,
+             HasFocus(hwnd), enabled);
+  else
+    DrawCheck(p.hps(), p.rect(), WindowText(hwnd), kind, b->check, HasFocus(hwnd), enabled);
+}
+
+MRESULT ButtonDown(HWND hwnd, const ButtonState* b) {
+  if (b == nullptr || !WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+  if (!(Style(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
+  // Taking the focus may have run code that destroyed the button.
+  ButtonState* again = Buttons().Get(hwnd);
+  if (again == nullptr) return MRFROMLONG(TRUE);
+  again->tracking = true;
+  again->hilite = true;
+  WinSetCapture(HWND_DESKTOP, hwnd);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return MRFROMLONG(TRUE);
+}
+
+// The pointer moving with the button held, and the button let go.
+MRESULT TrackMsg(HWND hwnd, ButtonState* b, ULONG msg, MPARAM mp1) {
+  if (b == nullptr || !b->tracking) return MRFROMLONG(TRUE);
+  if (msg == WM_MOUSEMOVE) {
+    bool in = InsideWindow(hwnd, mp1);
+    if (in != b->hilite) {
+      b->hilite = in;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+  } else {
+    b->tracking = false;
+    b->hilite = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    if (InsideWindow(hwnd, mp1)) Clicked(hwnd, true);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT KeyMsg(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+  USHORT fs = SHORT1FROMMP(mp1);
+  USHORT ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
+  bool space = ((fs & KC_VIRTUALKEY) && vk == VK_SPACE) || ((fs & KC_CHAR) && ch == ' ');
+  if (space && !(fs & (KC_CTRL | KC_ALT))) {
+    Clicked(hwnd, false);
+    return MRFROMLONG(TRUE);
+  }
+  return ToOwner(hwnd, mp1, mp2);
+}
+
+MRESULT QueryCheckIndex(HWND hwnd) {
+  SHORT index = 0;
+  for (HWND other : GroupOf(hwnd)) {
+    if (!IsRadioButton(other)) continue;
+    if (WinSendMsg(other, BM_QUERYCHECK, nullptr, nullptr) != nullptr) return MRFROMSHORT(index);
+    ++index;
+  }
+  return MRFROMSHORT(static_cast<USHORT>(-1));
+}
+
+MRESULT SetDefault(HWND hwnd, bool on) {
+  ULONG style = Style(hwnd);
+  ULONG want = on ? (style | BS_DEFAULT) : (style & ~BS_DEFAULT);
+  if (want != style) {
+    WinSetWindowULong(hwnd, QWL_STYLE, want);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+// The BM_ messages: click, check, highlight and default.
+MRESULT ButtonMsg(HWND hwnd, ButtonState* b, ULONG msg, MPARAM mp1) {
+  switch (msg) {
+    case BM_CLICK:
+      Clicked(hwnd, false);
+      return nullptr;
+    case BM_QUERYCHECK:
+      return MRFROMSHORT(b != nullptr ? b->check : 0);
+    case BM_SETCHECK: {
+      USHORT old = b != nullptr ? b->check : 0;
+      SetCheck(hwnd, static_cast<USHORT>(std::min<ULONG>(SHORT1FROMMP(mp1), 2)));
+      return MRFROMSHORT(old);
+    }
+    case BM_QUERYCHECKINDEX:
+      return QueryCheckIndex(hwnd);
+    case BM_QUERYHILITE:
+      return MRFROMLONG(b != nullptr && b->hilite ? TRUE : FALSE);
+    case BM_SETHILITE:
+      if (b != nullptr) {
+        b->hilite = SHORT1FROMMP(mp1) != 0;
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return MRFROMLONG(TRUE);
+    default:  // BM_SETDEFAULT
+      return SetDefault(hwnd, SHORT1FROMMP(mp1) != 0);
+  }
+}
+
 }  // namespace
 
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -146,98 +250,29 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY:
       ForgetControl(Buttons(), hwnd);
       return nullptr;
-    case WM_PAINT: {
-      Paint p(hwnd);
-      if (b == nullptr) return nullptr;
-      ULONG kind = Kind(hwnd);
-      bool enabled = WinIsWindowEnabled(hwnd);
-      if (kind == BS_PUSHBUTTON)
-        DrawPush(p.hps(), p.rect(), WindowText(hwnd), b->hilite, Style(hwnd) & BS_DEFAULT,
-                 HasFocus(hwnd), enabled);
-      else
-        DrawCheck(p.hps(), p.rect(), WindowText(hwnd), kind, b->check, HasFocus(hwnd), enabled);
+    case WM_PAINT:
+      PaintButton(hwnd, b);
       return nullptr;
-    }
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
-      if (b == nullptr || !WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-      if (!(Style(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
-      if ((b = Buttons().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
-      b->tracking = true;
-      b->hilite = true;
-      WinSetCapture(HWND_DESKTOP, hwnd);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
+      return ButtonDown(hwnd, b);
     case WM_MOUSEMOVE:
-      if (b != nullptr && b->tracking) {
-        bool in = InsideWindow(hwnd, mp1);
-        if (in != b->hilite) {
-          b->hilite = in;
-          WinInvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
-      return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
-      if (b != nullptr && b->tracking) {
-        b->tracking = false;
-        b->hilite = false;
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        if (InsideWindow(hwnd, mp1)) Clicked(hwnd, true);
-      }
-      return MRFROMLONG(TRUE);
-    case WM_CHAR: {
-      if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
-      USHORT fs = SHORT1FROMMP(mp1);
-      USHORT ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
-      bool space = ((fs & KC_VIRTUALKEY) && vk == VK_SPACE) || ((fs & KC_CHAR) && ch == ' ');
-      if (space && !(fs & (KC_CTRL | KC_ALT))) {
-        Clicked(hwnd, false);
-        return MRFROMLONG(TRUE);
-      }
-      return ToOwner(hwnd, mp1, mp2);
-    }
+      return TrackMsg(hwnd, b, msg, mp1);
+    case WM_CHAR:
+      return KeyMsg(hwnd, mp1, mp2);
     case WM_SETFOCUS:
     case WM_ENABLE:
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return nullptr;
     case BM_CLICK:
-      Clicked(hwnd, false);
-      return nullptr;
     case BM_QUERYCHECK:
-      return MRFROMSHORT(b != nullptr ? b->check : 0);
-    case BM_SETCHECK: {
-      USHORT old = b != nullptr ? b->check : 0;
-      SetCheck(hwnd, static_cast<USHORT>(std::min<ULONG>(SHORT1FROMMP(mp1), 2)));
-      return MRFROMSHORT(old);
-    }
-    case BM_QUERYCHECKINDEX: {
-      SHORT index = 0;
-      for (HWND other : GroupOf(hwnd)) {
-        if (!IsRadioButton(other)) continue;
-        if (WinSendMsg(other, BM_QUERYCHECK, nullptr, nullptr) != nullptr)
-          return MRFROMSHORT(index);
-        ++index;
-      }
-      return MRFROMSHORT(static_cast<USHORT>(-1));
-    }
+    case BM_SETCHECK:
+    case BM_QUERYCHECKINDEX:
     case BM_QUERYHILITE:
-      return MRFROMLONG(b != nullptr && b->hilite ? TRUE : FALSE);
     case BM_SETHILITE:
-      if (b != nullptr) {
-        b->hilite = SHORT1FROMMP(mp1) != 0;
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return MRFROMLONG(TRUE);
-    case BM_SETDEFAULT: {
-      ULONG style = Style(hwnd);
-      ULONG want = SHORT1FROMMP(mp1) ? (style | BS_DEFAULT) : (style & ~BS_DEFAULT);
-      if (want != style) {
-        WinSetWindowULong(hwnd, QWL_STYLE, want);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return MRFROMLONG(TRUE);
-    }
+    case BM_SETDEFAULT:
+      return ButtonMsg(hwnd, b, msg, mp1);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -201,103 +201,137 @@ bool Key(HWND hwnd, ComboState& c, USHORT fs, USHORT ch, USHORT vk) {
   return false;
 }
 
-}  // namespace
+MRESULT CreateCombo(HWND hwnd, const CREATESTRUCT* cs) {
+  ComboState* c = Combos().Create(hwnd);
+  c->fullHeight = cs != nullptr ? cs->cy : 0;
+  c->list = WinCreateWindow(hwnd, WC_LISTBOX, nullptr, kListOfCombo | (Simple(hwnd) ? WS_VISIBLE : 0), 0, 0, 0,
+                            0, hwnd, HWND_TOP, kListId, nullptr, nullptr);
+  return c->list != NULLHANDLE ? nullptr : MRFROMLONG(TRUE);
+}
 
-MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// The list messages go on to the list; a selection made this way is not the user's.
+MRESULT ToList(HWND hwnd, ComboState& c, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  c.quietSelect = true;
+  MRESULT r = WinSendMsg(c.list, msg, mp1, mp2);
+  ComboState* again = Combos().Get(hwnd);
+  if (again == nullptr) return r;
+  again->quietSelect = false;
+  if (msg == LM_DELETEALL && Kind(hwnd) == CBS_DROPDOWNLIST) WinSetWindowText(hwnd, "");
+  return r;
+}
+
+MRESULT Sized(HWND hwnd, ComboState& c, MPARAM mp2) {
+  if (!c.adjusting) {
+    c.fullHeight = static_cast<SHORT>(SHORT2FROMMP(mp2));
+    Resize(hwnd, c, c.dropped);
+  }
+  if (ComboState* again = Combos().Get(hwnd); again != nullptr) PlaceList(hwnd, *again);
+  return nullptr;
+}
+
+MRESULT Click(HWND hwnd, MPARAM mp1) {
+  if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+  if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
   ComboState* c = Combos().Get(hwnd);
-  if (msg == WM_CREATE) {
-    c = Combos().Create(hwnd);
-    auto* cs = static_cast<PCREATESTRUCT>(mp2);
-    c->fullHeight = cs != nullptr ? cs->cy : 0;
-    c->list = WinCreateWindow(hwnd, WC_LISTBOX, nullptr, kListOfCombo | (Simple(hwnd) ? WS_VISIBLE : 0), 0, 0, 0,
-                              0, hwnd, HWND_TOP, kListId, nullptr, nullptr);
-    return c->list != NULLHANDLE ? nullptr : MRFROMLONG(TRUE);
+  if (c == nullptr) return MRFROMLONG(TRUE);
+  RECTL r;
+  WinQueryWindowRect(hwnd, &r);
+  LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+  bool onLine = y >= r.yTop - ClosedHeight();
+  bool onButton = x >= r.xRight - ClosedHeight();
+  if (onLine && (onButton || Kind(hwnd) == CBS_DROPDOWNLIST)) ShowList(hwnd, *c, !c->dropped);
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT KeyMsg(HWND hwnd, ComboState& combo, MPARAM mp1, MPARAM mp2) {
+  ComboState* c = &combo;
+  USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
+  bool enter = ((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
+               ((fs & KC_CHAR) && ch == '\r');
+  bool esc = ((fs & KC_VIRTUALKEY) && vk == VK_ESC) || ((fs & KC_CHAR) && ch == 0x1B);
+  if (fs & KC_KEYUP) {
+    // The release of the key that closed the list belongs to that press: the owner
+    // never saw the press, so it must not act on the release (an Esc that closes the
+    // list is not an Esc for the window around it).
+    const USHORT key = enter ? VK_ENTER : esc ? VK_ESC : 0;
+    if (key != 0 && key == c->closedBy) {
+      c->closedBy = 0;
+      return MRFROMLONG(TRUE);
+    }
+    c->closedBy = 0;
+  } else if (c->dropped && (enter || esc)) {
+    ShowList(hwnd, *c, false);
+    if ((c = Combos().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
+    c->closedBy = enter ? VK_ENTER : VK_ESC;
+    if (enter) Notify(hwnd, CBN_ENTER);
+    return MRFROMLONG(TRUE);
   }
-  if (c == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) {
-    c->quietSelect = true;
-    MRESULT r = WinSendMsg(c->list, msg, mp1, mp2);
-    if ((c = Combos().Get(hwnd)) == nullptr) return r;
-    c->quietSelect = false;
-    if (msg == LM_DELETEALL && Kind(hwnd) == CBS_DROPDOWNLIST) WinSetWindowText(hwnd, "");
-    return r;
+  if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+  if (Key(hwnd, *c, fs, ch, vk)) return MRFROMLONG(TRUE);
+  return ToOwner(hwnd, mp1, mp2);
+}
+
+MRESULT ListControl(HWND hwnd, ComboState& c, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) != kListId) return nullptr;
+  USHORT code = SHORT2FROMMP(mp1);
+  if (code == LN_SELECT) {
+    bool byPointer = !c.quietSelect;
+    ShowSelected(hwnd, c);
+    Notify(hwnd, CBN_LBSELECT);
+    if (byPointer) {
+      if (ComboState* again = Combos().Get(hwnd); again != nullptr) ShowList(hwnd, *again, false);
+    }
+  } else if (code == LN_ENTER) {
+    ShowList(hwnd, c, false);
+    Notify(hwnd, CBN_ENTER);
   }
+  return nullptr;
+}
+
+// Destroy, paint, focus and enable: the window's own life.
+MRESULT WindowMsg(HWND hwnd, ComboState& c, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_DESTROY:
       platform::pm::EndDropDown(hwnd);
       ForgetControl(Combos(), hwnd);
-      return nullptr;
-    case WM_SIZE:
-      if (!c->adjusting) {
-        c->fullHeight = static_cast<SHORT>(SHORT2FROMMP(mp2));
-        Resize(hwnd, *c, c->dropped);
-      }
-      if ((c = Combos().Get(hwnd)) != nullptr) PlaceList(hwnd, *c);
-      return nullptr;
+      break;
     case WM_PAINT:
-      Draw(hwnd, *c);
-      return nullptr;
+      Draw(hwnd, c);
+      break;
     case WM_SETFOCUS:
-      if (!SHORT1FROMMP(mp2)) ShowList(hwnd, *c, false);
+      if (!SHORT1FROMMP(mp2)) ShowList(hwnd, c, false);
       WinInvalidateRect(hwnd, nullptr, FALSE);
-      return nullptr;
+      break;
+    default:  // WM_ENABLE
+      if (!SHORT1FROMMP(mp1)) ShowList(hwnd, c, false);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return CreateCombo(hwnd, static_cast<PCREATESTRUCT>(mp2));
+  ComboState* c = Combos().Get(hwnd);
+  if (c == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) return ToList(hwnd, *c, msg, mp1, mp2);
+  switch (msg) {
+    case WM_DESTROY:
+    case WM_PAINT:
+    case WM_SETFOCUS:
     case WM_ENABLE:
-      if (!SHORT1FROMMP(mp1)) ShowList(hwnd, *c, false);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return nullptr;
+      return WindowMsg(hwnd, *c, msg, mp1, mp2);
+    case WM_SIZE:
+      return Sized(hwnd, *c, mp2);
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-      if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
-      if ((c = Combos().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
-      RECTL r;
-      WinQueryWindowRect(hwnd, &r);
-      LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      bool onLine = y >= r.yTop - ClosedHeight();
-      bool onButton = x >= r.xRight - ClosedHeight();
-      if (onLine && (onButton || Kind(hwnd) == CBS_DROPDOWNLIST)) ShowList(hwnd, *c, !c->dropped);
-      return MRFROMLONG(TRUE);
-    }
-    case WM_CHAR: {
-      USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
-      bool enter = ((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
-                   ((fs & KC_CHAR) && ch == '\r');
-      bool esc = ((fs & KC_VIRTUALKEY) && vk == VK_ESC) || ((fs & KC_CHAR) && ch == 0x1B);
-      if (fs & KC_KEYUP) {
-        // The release of the key that closed the list belongs to that press: the owner
-        // never saw the press, so it must not act on the release (an Esc that closes the
-        // list is not an Esc for the window around it).
-        const USHORT key = enter ? VK_ENTER : esc ? VK_ESC : 0;
-        if (key != 0 && key == c->closedBy) {
-          c->closedBy = 0;
-          return MRFROMLONG(TRUE);
-        }
-        c->closedBy = 0;
-      } else if (c->dropped && (enter || esc)) {
-        ShowList(hwnd, *c, false);
-        if ((c = Combos().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
-        c->closedBy = enter ? VK_ENTER : VK_ESC;
-        if (enter) Notify(hwnd, CBN_ENTER);
-        return MRFROMLONG(TRUE);
-      }
-      if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
-      if (Key(hwnd, *c, fs, ch, vk)) return MRFROMLONG(TRUE);
-      return ToOwner(hwnd, mp1, mp2);
-    }
+    case WM_BUTTON1DBLCLK:
+      return Click(hwnd, mp1);
+    case WM_CHAR:
+      return KeyMsg(hwnd, *c, mp1, mp2);
     case WM_CONTROL:
-      if (SHORT1FROMMP(mp1) == kListId) {
-        USHORT code = SHORT2FROMMP(mp1);
-        if (code == LN_SELECT) {
-          bool byPointer = !c->quietSelect;
-          ShowSelected(hwnd, *c);
-          Notify(hwnd, CBN_LBSELECT);
-          if (byPointer && (c = Combos().Get(hwnd)) != nullptr) ShowList(hwnd, *c, false);
-        } else if (code == LN_ENTER) {
-          ShowList(hwnd, *c, false);
-          Notify(hwnd, CBN_ENTER);
-        }
-      }
-      return nullptr;
+      return ListControl(hwnd, *c, mp1);
     case CBM_SHOWLIST:
       ShowList(hwnd, *c, SHORT1FROMMP(mp1) != 0);
       return MRFROMLONG(TRUE);

@@ -236,148 +236,197 @@ bool Key(HWND hwnd, FieldState& f, USHORT fs, USHORT ch, USHORT vk) {
   return false;
 }
 
-}  // namespace
-
-MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  FieldState* f = Fields().Get(hwnd);
-  if (msg == WM_CREATE) {
-    f = Fields().Create(hwnd);
-    f->readOnly = Style(hwnd) & ES_READONLY;
-    const auto* data = static_cast<const ENTRYFDATA*>(mp1);
-    if (data != nullptr && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit != 0)
-      f->limit = data->cchEditLimit;
-    std::string text = Sync(hwnd, *f);
-    if (data != nullptr && data->cb >= sizeof(ENTRYFDATA)) {
-      f->anchor = std::min<size_t>(data->ichMinSel, text.size());
-      f->cursor = std::min<size_t>(data->ichMaxSel, text.size());
-    }
-    f->changed = false;
-    return nullptr;
+void CreateField(HWND hwnd, const ENTRYFDATA* data) {
+  FieldState* f = Fields().Create(hwnd);
+  f->readOnly = Style(hwnd) & ES_READONLY;
+  if (data != nullptr && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit != 0)
+    f->limit = data->cchEditLimit;
+  std::string text = Sync(hwnd, *f);
+  if (data != nullptr && data->cb >= sizeof(ENTRYFDATA)) {
+    f->anchor = std::min<size_t>(data->ichMinSel, text.size());
+    f->cursor = std::min<size_t>(data->ichMaxSel, text.size());
   }
-  if (f == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  f->changed = false;
+}
+
+// Destroy, paint, focus and enable: the window's own life.
+MRESULT WindowMsg(HWND hwnd, FieldState& f, ULONG msg, MPARAM mp2) {
   switch (msg) {
     case WM_DESTROY:
       ForgetControl(Fields(), hwnd);
-      return nullptr;
+      break;
     case WM_PAINT:
-      DrawField(hwnd, *f);
-      return nullptr;
+      DrawField(hwnd, f);
+      break;
     case WM_SETFOCUS: {
       bool gaining = SHORT1FROMMP(mp2) != 0;
       WinInvalidateRect(hwnd, nullptr, FALSE);
       Notify(hwnd, gaining ? EN_SETFOCUS : EN_KILLFOCUS);
-      return nullptr;
+      break;
     }
-    case WM_ENABLE:
+    default:  // WM_ENABLE
       WinInvalidateRect(hwnd, nullptr, FALSE);
-      return nullptr;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-      if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
-      if ((f = Fields().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
-      std::string text = Sync(hwnd, *f);
-      // A double click, and a third click soon after it (a triple click), select the text.
-      const ULONG now = platform::clock::MillisecondCounter();
-      const bool triple =
-          msg == WM_BUTTON1DOWN && f->doubleClickAt != 0 &&
-          now - f->doubleClickAt <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
-      f->doubleClickAt = msg == WM_BUTTON1DBLCLK ? std::max<ULONG>(now, 1) : 0;
-      if (msg == WM_BUTTON1DBLCLK || triple) {
-        f->anchor = 0;
-        f->cursor = text.size();
-      } else {
-        f->anchor = f->cursor =
-            PositionAt(hwnd, *f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
-        f->selecting = true;
-        WinSetCapture(HWND_DESKTOP, hwnd);
-      }
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-    case WM_MOUSEMOVE:
-      if (f->selecting) {
-        std::string text = Sync(hwnd, *f);
-        f->cursor = PositionAt(hwnd, *f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
-        ScrollToCursor(hwnd, *f, text);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return MRFROMLONG(TRUE);
-    case WM_BUTTON1UP:
-      if (f->selecting) {
-        f->selecting = false;
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-      }
-      return MRFROMLONG(TRUE);
-    case WM_CHAR:
-      if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
-      if (Key(hwnd, *f, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
-        return MRFROMLONG(TRUE);
-      return ToOwner(hwnd, mp1, mp2);
-    case EM_SETTEXTLIMIT: {
-      std::string text = Sync(hwnd, *f);
-      f->limit = SHORT1FROMMP(mp1);
-      if (text.size() > f->limit) WinSetWindowText(hwnd, text.substr(0, f->limit).c_str());
-      Sync(hwnd, *f);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-    case EM_QUERYTEXTLIMIT:
-      return MRFROMLONG(f->limit);
-    case EM_QUERYSEL: {
-      Sync(hwnd, *f);
-      return MRFROM2SHORT(std::min(f->anchor, f->cursor), std::max(f->anchor, f->cursor));
-    }
+      break;
+  }
+  return nullptr;
+}
+
+MRESULT Click(HWND hwnd, ULONG msg, MPARAM mp1) {
+  if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+  if (!HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
+  // Taking the focus may have run code that destroyed the field.
+  FieldState* f = Fields().Get(hwnd);
+  if (f == nullptr) return MRFROMLONG(TRUE);
+  std::string text = Sync(hwnd, *f);
+  // A double click, and a third click soon after it (a triple click), select the text.
+  const ULONG now = platform::clock::MillisecondCounter();
+  const bool triple =
+      msg == WM_BUTTON1DOWN && f->doubleClickAt != 0 &&
+      now - f->doubleClickAt <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+  f->doubleClickAt = msg == WM_BUTTON1DBLCLK ? std::max<ULONG>(now, 1) : 0;
+  if (msg == WM_BUTTON1DBLCLK || triple) {
+    f->anchor = 0;
+    f->cursor = text.size();
+  } else {
+    f->anchor = f->cursor = PositionAt(hwnd, *f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
+    f->selecting = true;
+    WinSetCapture(HWND_DESKTOP, hwnd);
+  }
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return MRFROMLONG(TRUE);
+}
+
+// Moving with the button held, and letting it go, while selecting.
+MRESULT DragMsg(HWND hwnd, FieldState& f, ULONG msg, MPARAM mp1) {
+  if (!f.selecting) return MRFROMLONG(TRUE);
+  if (msg == WM_MOUSEMOVE) {
+    std::string text = Sync(hwnd, f);
+    f.cursor = PositionAt(hwnd, f, text, static_cast<SHORT>(SHORT1FROMMP(mp1)));
+    ScrollToCursor(hwnd, f, text);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  } else {
+    f.selecting = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT KeyMsg(HWND hwnd, FieldState& f, MPARAM mp1, MPARAM mp2) {
+  if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+  if (Key(hwnd, f, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+    return MRFROMLONG(TRUE);
+  return ToOwner(hwnd, mp1, mp2);
+}
+
+MRESULT SetTextLimit(HWND hwnd, FieldState& f, USHORT limit) {
+  std::string text = Sync(hwnd, f);
+  f.limit = limit;
+  if (text.size() > f.limit) WinSetWindowText(hwnd, text.substr(0, f.limit).c_str());
+  Sync(hwnd, f);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return MRFROMLONG(TRUE);
+}
+
+// The selection, the first character shown and the changed flag.
+MRESULT SelectionMsg(HWND hwnd, FieldState& f, ULONG msg, MPARAM mp1) {
+  std::string text = Sync(hwnd, f);
+  switch (msg) {
+    case EM_QUERYSEL:
+      return MRFROM2SHORT(std::min(f.anchor, f.cursor), std::max(f.anchor, f.cursor));
     case EM_SETSEL: {
-      std::string text = Sync(hwnd, *f);
       size_t a = SHORT1FROMMP(mp1), b = SHORT2FROMMP(mp1);
-      f->anchor = std::min(a, text.size());
-      f->cursor = std::min(b, text.size());
-      ScrollToCursor(hwnd, *f, text);
+      f.anchor = std::min(a, text.size());
+      f.cursor = std::min(b, text.size());
+      ScrollToCursor(hwnd, f, text);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return MRFROMLONG(TRUE);
     }
     case EM_QUERYCHANGED: {
-      Sync(hwnd, *f);
-      bool was = f->changed;
-      f->changed = false;
+      bool was = f.changed;
+      f.changed = false;
       return MRFROMLONG(was ? TRUE : FALSE);
     }
+    default:  // EM_SETFIRSTCHAR
+      f.first = std::min<size_t>(SHORT1FROMMP(mp1), text.size());
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+  }
+}
+
+MRESULT ClipboardMsg(HWND hwnd, FieldState& f, ULONG msg) {
+  std::string text = Sync(hwnd, f);
+  if (msg == EM_PASTE) {
+    if (f.readOnly) return MRFROMLONG(FALSE);
+    return MRFROMLONG(ReplaceSelection(hwnd, f, text, Clipboard(), true) ? TRUE : FALSE);
+  }
+  size_t a = std::min(f.anchor, f.cursor), b = std::max(f.anchor, f.cursor);
+  if (msg != EM_CLEAR && b > a) Clipboard() = text.substr(a, b - a);
+  if (msg != EM_COPY && b > a && !f.readOnly) ReplaceSelection(hwnd, f, text, "", true);
+  return MRFROMLONG(TRUE);
+}
+
+// Read-only and insert modes; each setter answers the mode before.
+MRESULT ModeMsg(HWND hwnd, FieldState& f, ULONG msg, MPARAM mp1) {
+  bool was = false;
+  switch (msg) {
+    case EM_QUERYREADONLY:
+      return MRFROMLONG(f.readOnly ? TRUE : FALSE);
+    case EM_SETREADONLY:
+      was = f.readOnly;
+      f.readOnly = SHORT1FROMMP(mp1) != 0;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    default:  // EM_SETINSERTMODE
+      was = f.insert;
+      f.insert = SHORT1FROMMP(mp1) != 0;
+      break;
+  }
+  return MRFROMLONG(was ? TRUE : FALSE);
+}
+
+}  // namespace
+
+MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    CreateField(hwnd, static_cast<const ENTRYFDATA*>(mp1));
+    return nullptr;
+  }
+  FieldState* f = Fields().Get(hwnd);
+  if (f == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_DESTROY:
+    case WM_PAINT:
+    case WM_SETFOCUS:
+    case WM_ENABLE:
+      return WindowMsg(hwnd, *f, msg, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+      return Click(hwnd, msg, mp1);
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+      return DragMsg(hwnd, *f, msg, mp1);
+    case WM_CHAR:
+      return KeyMsg(hwnd, *f, mp1, mp2);
+    case EM_SETTEXTLIMIT:
+      return SetTextLimit(hwnd, *f, SHORT1FROMMP(mp1));
+    case EM_QUERYTEXTLIMIT:
+      return MRFROMLONG(f->limit);
+    case EM_QUERYSEL:
+    case EM_SETSEL:
+    case EM_QUERYCHANGED:
+    case EM_SETFIRSTCHAR:
+      return SelectionMsg(hwnd, *f, msg, mp1);
     case EM_COPY:
     case EM_CUT:
-    case EM_CLEAR: {
-      std::string text = Sync(hwnd, *f);
-      size_t a = std::min(f->anchor, f->cursor), b = std::max(f->anchor, f->cursor);
-      if (msg != EM_CLEAR && b > a) Clipboard() = text.substr(a, b - a);
-      if (msg != EM_COPY && b > a && !f->readOnly) ReplaceSelection(hwnd, *f, text, "", true);
-      return MRFROMLONG(TRUE);
-    }
-    case EM_PASTE: {
-      std::string text = Sync(hwnd, *f);
-      if (f->readOnly) return MRFROMLONG(FALSE);
-      return MRFROMLONG(ReplaceSelection(hwnd, *f, text, Clipboard(), true) ? TRUE : FALSE);
-    }
+    case EM_CLEAR:
+    case EM_PASTE:
+      return ClipboardMsg(hwnd, *f, msg);
     case EM_QUERYFIRSTCHAR:
       return MRFROMSHORT(f->first);
-    case EM_SETFIRSTCHAR: {
-      std::string text = Sync(hwnd, *f);
-      f->first = std::min<size_t>(SHORT1FROMMP(mp1), text.size());
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
     case EM_QUERYREADONLY:
-      return MRFROMLONG(f->readOnly ? TRUE : FALSE);
-    case EM_SETREADONLY: {
-      bool was = f->readOnly;
-      f->readOnly = SHORT1FROMMP(mp1) != 0;
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(was ? TRUE : FALSE);
-    }
-    case EM_SETINSERTMODE: {
-      bool was = f->insert;
-      f->insert = SHORT1FROMMP(mp1) != 0;
-      return MRFROMLONG(was ? TRUE : FALSE);
-    }
+    case EM_SETREADONLY:
+    case EM_SETINSERTMODE:
+      return ModeMsg(hwnd, *f, msg, mp1);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -305,192 +305,264 @@ LONG WholeItemsHeight(HWND list, LONG room) {
   return frame + (room - frame) / h * h;
 }
 
-MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ListState* l = Lists().Get(hwnd);
-  if (msg == WM_CREATE) {
-    l = Lists().Create(hwnd);
-    l->fontHeight = LineHeightOf(hwnd);
-    l->scroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_VERT, 0, 0, 0, 0,
-                                hwnd, HWND_TOP, kScrollId, nullptr, nullptr);
-    if (Style(hwnd) & LS_HORZSCROLL)
-      l->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0,
-                                   hwnd, HWND_TOP, kHorzScrollId, nullptr, nullptr);
-    return nullptr;
-  }
-  if (l == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+namespace {
+
+void CreateList(HWND hwnd) {
+  ListState* l = Lists().Create(hwnd);
+  l->fontHeight = LineHeightOf(hwnd);
+  l->scroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_VERT, 0, 0, 0, 0,
+                              hwnd, HWND_TOP, kScrollId, nullptr, nullptr);
+  if (Style(hwnd) & LS_HORZSCROLL)
+    l->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0,
+                                 hwnd, HWND_TOP, kHorzScrollId, nullptr, nullptr);
+}
+
+// Destroy, size, paint, focus and enable: the window's own life.
+MRESULT WindowMsg(HWND hwnd, ListState& l, ULONG msg, MPARAM mp2) {
   switch (msg) {
     case WM_DESTROY:
       ForgetControl(Lists(), hwnd);
-      return nullptr;
+      break;
     case WM_SIZE:
-      l->fontHeight = LineHeightOf(hwnd);
-      PlaceScroll(hwnd, *l);
-      return nullptr;
+      l.fontHeight = LineHeightOf(hwnd);
+      PlaceScroll(hwnd, l);
+      break;
     case WM_PAINT:
-      Draw(hwnd, *l);
-      return nullptr;
+      Draw(hwnd, l);
+      break;
     case WM_SETFOCUS:
       WinInvalidateRect(hwnd, nullptr, FALSE);
       Notify(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
-      return nullptr;
-    case WM_ENABLE:
+      break;
+    default:  // WM_ENABLE
       WinInvalidateRect(hwnd, nullptr, FALSE);
-      return nullptr;
-    case WM_VSCROLL: {
-      if (l->updatingScroll) return nullptr;
-      LONG top = Scrolled(SHORT2FROMMP(mp2), l->top, 1, VisibleRows(hwnd, *l), l->scroll);
-      if (top == kNoScroll) return nullptr;
-      if (top != l->top) {
-        l->top = top;
-        Changed(hwnd, *l);
-        Notify(hwnd, LN_SCROLL);
-      }
-      return nullptr;
+      break;
+  }
+  return nullptr;
+}
+
+MRESULT VertScroll(HWND hwnd, ListState& l, MPARAM mp2) {
+  if (l.updatingScroll) return nullptr;
+  LONG top = Scrolled(SHORT2FROMMP(mp2), l.top, 1, VisibleRows(hwnd, l), l.scroll);
+  if (top == kNoScroll) return nullptr;
+  if (top != l.top) {
+    l.top = top;
+    Changed(hwnd, l);
+    Notify(hwnd, LN_SCROLL);
+  }
+  return nullptr;
+}
+
+MRESULT HorzScroll(HWND hwnd, ListState& l, MPARAM mp2) {
+  if (l.updatingScroll || l.hscroll == NULLHANDLE) return nullptr;
+  RECTL a = ItemArea(hwnd, l);
+  LONG x = Scrolled(SHORT2FROMMP(mp2), l.xOffset, kHorzLine, a.xRight - a.xLeft, l.hscroll);
+  if (x == kNoScroll) return nullptr;
+  x = std::clamp<LONG>(x, 0, HorzRange(hwnd, l));
+  if (x != l.xOffset) {
+    l.xOffset = x;
+    Changed(hwnd, l);
+  }
+  return nullptr;
+}
+
+MRESULT Click(HWND hwnd, ULONG msg, MPARAM mp1) {
+  if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+  if (!(Style(hwnd) & kListOfCombo) && !HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
+  // Taking the focus may have run code that destroyed the list.
+  ListState* l = Lists().Get(hwnd);
+  if (l == nullptr) return MRFROMLONG(TRUE);
+  LONG index = IndexAt(hwnd, *l, static_cast<SHORT>(SHORT2FROMMP(mp1)));
+  if (index == LIT_NONE) return MRFROMLONG(TRUE);
+  if (msg == WM_BUTTON1DBLCLK) {
+    if (!l->items[index].selected) SelectByUser(hwnd, *l, index, false);
+    Notify(hwnd, LN_ENTER);
+  } else {
+    SelectByUser(hwnd, *l, index, Multiple(hwnd));
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT KeyMsg(HWND hwnd, ListState& l, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = SHORT1FROMMP(mp1);
+  USHORT vk = SHORT2FROMMP(mp2), ch = SHORT1FROMMP(mp2);
+  bool enter = !(fs & KC_KEYUP) && !(fs & KC_CTRL) &&
+               (((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
+                ((fs & KC_CHAR) && ch == '\r'));
+  if (!enter && IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+  if (Key(hwnd, l, fs, ch, vk)) return MRFROMLONG(TRUE);
+  return ToOwner(hwnd, mp1, mp2);
+}
+
+bool ValidIndex(const ListState& l, SHORT index) { return index >= 0 && index < Count(l); }
+
+MRESULT DeleteItem(HWND hwnd, ListState& l, SHORT index) {
+  if (!ValidIndex(l, index)) return MRFROMLONG(Count(l));
+  l.items.erase(l.items.begin() + index);
+  l.widest = -1;
+  if (l.cursor > index) --l.cursor;
+  l.cursor = std::clamp<LONG>(l.cursor, 0, std::max<LONG>(0, Count(l) - 1));
+  Changed(hwnd, l);
+  return MRFROMLONG(Count(l));
+}
+
+MRESULT SelectItem(HWND hwnd, ListState& l, SHORT index, bool on) {
+  if (index != LIT_NONE && !ValidIndex(l, index)) return MRFROMLONG(FALSE);
+  if (Select(hwnd, l, index, on)) {
+    if (index != LIT_NONE && on) MakeVisible(hwnd, l, index);
+    Notify(hwnd, LN_SELECT);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT QuerySelection(const ListState& l, SHORT after) {
+  LONG from = after == LIT_FIRST ? 0 : after + 1;
+  for (LONG i = std::max<LONG>(from, 0); i < Count(l); ++i)
+    if (l.items[i].selected) return MRFROMLONG(i);
+  return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
+}
+
+MRESULT QueryItemText(const ListState& l, SHORT index, LONG cch, char* buffer) {
+  if (buffer == nullptr || cch <= 0) return MRFROMLONG(0);
+  buffer[0] = '\0';
+  if (!ValidIndex(l, index)) return MRFROMLONG(0);
+  const std::string& t = l.items[index].text;
+  size_t n = std::min<size_t>(t.size(), static_cast<size_t>(cch - 1));
+  std::memcpy(buffer, t.data(), n);
+  buffer[n] = '\0';
+  return MRFROMLONG(n);
+}
+
+MRESULT SetItemText(HWND hwnd, ListState& l, SHORT index, const char* text) {
+  if (!ValidIndex(l, index) || text == nullptr) return MRFROMLONG(FALSE);
+  l.items[index].text = text;
+  l.widest = -1;
+  Changed(hwnd, l);
+  return MRFROMLONG(TRUE);
+}
+
+std::string Lowered(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+MRESULT SearchString(const ListState& l, USHORT flags, SHORT start, const char* want) {
+  if (want == nullptr) return MRFROMLONG(static_cast<ULONG>(LIT_ERROR));
+  std::string w = want;
+  LONG n = Count(l);
+  for (LONG k = 0; k < n; ++k) {
+    LONG i = start == LIT_FIRST ? k : (start + 1 + k) % n;
+    std::string a = l.items[i].text, b = w;
+    if (!(flags & LSS_CASESENSITIVE)) {
+      a = Lowered(std::move(a));
+      b = Lowered(std::move(b));
     }
-    case WM_HSCROLL: {
-      if (l->updatingScroll || l->hscroll == NULLHANDLE) return nullptr;
-      RECTL a = ItemArea(hwnd, *l);
-      LONG x = Scrolled(SHORT2FROMMP(mp2), l->xOffset, kHorzLine, a.xRight - a.xLeft, l->hscroll);
-      if (x == kNoScroll) return nullptr;
-      x = std::clamp<LONG>(x, 0, HorzRange(hwnd, *l));
-      if (x != l->xOffset) {
-        l->xOffset = x;
-        Changed(hwnd, *l);
-      }
-      return nullptr;
-    }
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-      if (!(Style(hwnd) & kListOfCombo) && !HasFocus(hwnd)) WinSetFocus(HWND_DESKTOP, hwnd);
-      if ((l = Lists().Get(hwnd)) == nullptr) return MRFROMLONG(TRUE);
-      LONG index = IndexAt(hwnd, *l, static_cast<SHORT>(SHORT2FROMMP(mp1)));
-      if (index == LIT_NONE) return MRFROMLONG(TRUE);
-      if (msg == WM_BUTTON1DBLCLK) {
-        if (!l->items[index].selected) SelectByUser(hwnd, *l, index, false);
-        Notify(hwnd, LN_ENTER);
-      } else {
-        SelectByUser(hwnd, *l, index, Multiple(hwnd));
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case WM_CHAR: {
-      USHORT fs = SHORT1FROMMP(mp1);
-      USHORT vk = SHORT2FROMMP(mp2), ch = SHORT1FROMMP(mp2);
-      bool enter = !(fs & KC_KEYUP) && !(fs & KC_CTRL) &&
-                   (((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) ||
-                    ((fs & KC_CHAR) && ch == '\r'));
-      if (!enter && IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
-      if (Key(hwnd, *l, fs, ch, vk)) return MRFROMLONG(TRUE);
-      return ToOwner(hwnd, mp1, mp2);
-    }
-    case LM_QUERYITEMCOUNT:
-      return MRFROMLONG(Count(*l));
+    bool hit = (flags & LSS_SUBSTRING)  ? a.find(b) != std::string::npos
+               : (flags & LSS_PREFIX) ? a.compare(0, b.size(), b) == 0
+                                      : a == b;
+    if (hit) return MRFROMLONG(i);
+  }
+  return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
+}
+
+// Messages that change the items, their selection or the view of them.
+MRESULT ChangeMsg(HWND hwnd, ListState& l, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+  switch (msg) {
     case LM_INSERTITEM:
-      return MRFROMLONG(static_cast<ULONG>(Insert(hwnd, *l, static_cast<SHORT>(SHORT1FROMMP(mp1)),
-                                                   static_cast<const char*>(mp2))));
-    case LM_DELETEITEM: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index < 0 || index >= Count(*l)) return MRFROMLONG(Count(*l));
-      l->items.erase(l->items.begin() + index);
-      l->widest = -1;
-      if (l->cursor > index) --l->cursor;
-      l->cursor = std::clamp<LONG>(l->cursor, 0, std::max<LONG>(0, Count(*l) - 1));
-      Changed(hwnd, *l);
-      return MRFROMLONG(Count(*l));
-    }
+      return MRFROMLONG(static_cast<ULONG>(Insert(hwnd, l, index, static_cast<const char*>(mp2))));
+    case LM_DELETEITEM:
+      return DeleteItem(hwnd, l, index);
     case LM_DELETEALL:
-      l->items.clear();
-      l->widest = -1;
-      l->top = l->cursor = 0;
-      Changed(hwnd, *l);
+      l.items.clear();
+      l.widest = -1;
+      l.top = l.cursor = 0;
+      break;
+    case LM_SELECTITEM:
+      return SelectItem(hwnd, l, index, SHORT1FROMMP(mp2) != 0);
+    case LM_SETITEMTEXT:
+      return SetItemText(hwnd, l, index, static_cast<const char*>(mp2));
+    case LM_SETITEMHANDLE:
+      if (!ValidIndex(l, index)) return MRFROMLONG(FALSE);
+      l.items[index].handle = reinterpret_cast<uintptr_t>(mp2);
       return MRFROMLONG(TRUE);
-    case LM_SELECTITEM: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index != LIT_NONE && (index < 0 || index >= Count(*l))) return MRFROMLONG(FALSE);
-      bool on = SHORT1FROMMP(mp2) != 0;
-      if (Select(hwnd, *l, index, on)) {
-        if (index != LIT_NONE && on) MakeVisible(hwnd, *l, index);
-        Notify(hwnd, LN_SELECT);
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case LM_QUERYSELECTION: {
-      SHORT after = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      LONG from = after == LIT_FIRST ? 0 : after + 1;
-      for (LONG i = std::max<LONG>(from, 0); i < Count(*l); ++i)
-        if (l->items[i].selected) return MRFROMLONG(i);
-      return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
-    }
-    case LM_QUERYITEMTEXTLENGTH: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index < 0 || index >= Count(*l)) return MRFROMLONG(static_cast<ULONG>(LIT_ERROR));
-      return MRFROMLONG(l->items[index].text.size());
-    }
-    case LM_QUERYITEMTEXT: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      LONG cch = SHORT2FROMMP(mp1);
-      char* buffer = static_cast<char*>(mp2);
-      if (buffer == nullptr || cch <= 0) return MRFROMLONG(0);
-      buffer[0] = '\0';
-      if (index < 0 || index >= Count(*l)) return MRFROMLONG(0);
-      const std::string& t = l->items[index].text;
-      size_t n = std::min<size_t>(t.size(), static_cast<size_t>(cch - 1));
-      std::memcpy(buffer, t.data(), n);
-      buffer[n] = '\0';
-      return MRFROMLONG(n);
-    }
-    case LM_SETITEMTEXT: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index < 0 || index >= Count(*l) || mp2 == nullptr) return MRFROMLONG(FALSE);
-      l->items[index].text = static_cast<const char*>(mp2);
-      l->widest = -1;
-      Changed(hwnd, *l);
-      return MRFROMLONG(TRUE);
-    }
-    case LM_SETITEMHANDLE: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index < 0 || index >= Count(*l)) return MRFROMLONG(FALSE);
-      l->items[index].handle = reinterpret_cast<uintptr_t>(mp2);
-      return MRFROMLONG(TRUE);
-    }
-    case LM_QUERYITEMHANDLE: {
-      SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (index < 0 || index >= Count(*l)) return nullptr;
-      return reinterpret_cast<MRESULT>(l->items[index].handle);
-    }
-    case LM_SEARCHSTRING: {
-      USHORT flags = SHORT1FROMMP(mp1);
-      SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      const char* want = static_cast<const char*>(mp2);
-      if (want == nullptr) return MRFROMLONG(static_cast<ULONG>(LIT_ERROR));
-      std::string w = want;
-      LONG n = Count(*l);
-      for (LONG k = 0; k < n; ++k) {
-        LONG i = start == LIT_FIRST ? k : (start + 1 + k) % n;
-        std::string t = l->items[i].text;
-        std::string a = t, b = w;
-        if (!(flags & LSS_CASESENSITIVE)) {
-          for (auto& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-          for (auto& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        bool hit = (flags & LSS_SUBSTRING)  ? a.find(b) != std::string::npos
-                   : (flags & LSS_PREFIX) ? a.compare(0, b.size(), b) == 0
-                                          : a == b;
-        if (hit) return MRFROMLONG(i);
-      }
-      return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
-    }
     case LM_SETTOPINDEX:
-      l->top = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      Changed(hwnd, *l);
-      return MRFROMLONG(TRUE);
-    case LM_QUERYTOPINDEX:
-      return MRFROMLONG(Count(*l) == 0 ? static_cast<ULONG>(LIT_NONE) : l->top);
+      l.top = index;
+      break;
+    default:  // LM_SETITEMHEIGHT
+      l.itemHeight = std::max<LONG>(1, SHORT1FROMMP(mp1));
+      break;
+  }
+  Changed(hwnd, l);
+  return MRFROMLONG(TRUE);
+}
+
+// Messages that only read the items.
+MRESULT QueryMsg(const ListState& l, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+  switch (msg) {
+    case LM_QUERYITEMCOUNT:
+      return MRFROMLONG(Count(l));
+    case LM_QUERYSELECTION:
+      return QuerySelection(l, index);
+    case LM_QUERYITEMTEXTLENGTH:
+      if (!ValidIndex(l, index)) return MRFROMLONG(static_cast<ULONG>(LIT_ERROR));
+      return MRFROMLONG(l.items[index].text.size());
+    case LM_QUERYITEMTEXT:
+      return QueryItemText(l, index, SHORT2FROMMP(mp1), static_cast<char*>(mp2));
+    case LM_QUERYITEMHANDLE:
+      if (!ValidIndex(l, index)) return nullptr;
+      return reinterpret_cast<MRESULT>(l.items[index].handle);
+    case LM_SEARCHSTRING:
+      return SearchString(l, SHORT1FROMMP(mp1), static_cast<SHORT>(SHORT2FROMMP(mp1)),
+                          static_cast<const char*>(mp2));
+    default:  // LM_QUERYTOPINDEX
+      return MRFROMLONG(Count(l) == 0 ? static_cast<ULONG>(LIT_NONE) : l.top);
+  }
+}
+
+}  // namespace
+
+MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    CreateList(hwnd);
+    return nullptr;
+  }
+  ListState* l = Lists().Get(hwnd);
+  if (l == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_DESTROY:
+    case WM_SIZE:
+    case WM_PAINT:
+    case WM_SETFOCUS:
+    case WM_ENABLE:
+      return WindowMsg(hwnd, *l, msg, mp2);
+    case WM_VSCROLL:
+      return VertScroll(hwnd, *l, mp2);
+    case WM_HSCROLL:
+      return HorzScroll(hwnd, *l, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+      return Click(hwnd, msg, mp1);
+    case WM_CHAR:
+      return KeyMsg(hwnd, *l, mp1, mp2);
+    case LM_INSERTITEM:
+    case LM_DELETEITEM:
+    case LM_DELETEALL:
+    case LM_SELECTITEM:
+    case LM_SETITEMTEXT:
+    case LM_SETITEMHANDLE:
+    case LM_SETTOPINDEX:
     case LM_SETITEMHEIGHT:
-      l->itemHeight = std::max<LONG>(1, SHORT1FROMMP(mp1));
-      Changed(hwnd, *l);
-      return MRFROMLONG(TRUE);
+      return ChangeMsg(hwnd, *l, msg, mp1, mp2);
+    case LM_QUERYITEMCOUNT:
+    case LM_QUERYSELECTION:
+    case LM_QUERYITEMTEXTLENGTH:
+    case LM_QUERYITEMTEXT:
+    case LM_QUERYITEMHANDLE:
+    case LM_SEARCHSTRING:
+    case LM_QUERYTOPINDEX:
+      return QueryMsg(*l, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -133,6 +133,91 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 ULONG FirstAnswer(ULONG style) { return ButtonsFor(style).front().id; }
 
+// The box's inner size and where its text goes.
+struct BoxLayout {
+  bool icon = false;
+  LONG textLeft = 0, lineHeight = 0, buttonsWidth = 0, innerW = 0, innerH = 0;
+};
+
+// Breaks the text into lines that fit the widest box the desktop holds and sizes the box
+// to hold them and the buttons.
+BoxLayout LayOut(const std::string& text, ULONG flStyle, size_t buttonCount,
+                 std::vector<std::string>& lines) {
+  BoxLayout b;
+  b.icon = (flStyle & 0x00F0) != 0;
+  LONG screenW = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  b.buttonsWidth = static_cast<LONG>(buttonCount) * (kButtonWidth + 8) - 8;
+  b.textLeft = kMargin + (b.icon ? kIconSize + kMargin : 0);
+  LONG maxTextWidth = std::max<LONG>(200, screenW - 20) - b.textLeft - kMargin;
+  LONG textWidth = 0;
+  HPS hps = WinGetPS(HWND_DESKTOP);
+  lines = Wrap(hps, Lines(text), maxTextWidth);
+  for (const auto& l : lines) textWidth = std::max(textWidth, TextWidth(hps, l));
+  WinReleasePS(hps);
+  b.lineHeight = LineHeight();
+  LONG innerW = std::max(b.textLeft + textWidth + kMargin, b.buttonsWidth + 2 * kMargin);
+  b.innerW = std::min(std::max<LONG>(innerW, 200), std::max<LONG>(200, screenW - 20));
+  LONG textH =
+      std::max<LONG>(static_cast<LONG>(lines.size()) * b.lineHeight, b.icon ? kIconSize : 0);
+  b.innerH = kMargin + kButtonHeight + kMargin + textH + kMargin;
+  return b;
+}
+
+// The dialog, centred on the desktop: the icon, a static line per text line, the buttons.
+// Its items point into title, lines and buttons, which must outlive it.
+platform::pm::DialogTemplate BoxTemplate(const std::string& title, ULONG flStyle,
+                                         const BoxLayout& b, const std::vector<std::string>& lines,
+                                         const std::vector<ButtonInfo>& buttons, size_t def) {
+  const LONG border = platform::pm::BorderWidth(FCF_DLGBORDER);
+  LONG cx = b.innerW + 2 * border;
+  LONG cy = b.innerH + 2 * border + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  platform::pm::DialogTemplate tmpl;
+  tmpl.title = title.c_str();
+  tmpl.x = std::max<LONG>(0, (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - cx) / 2);
+  tmpl.y = std::max<LONG>(0, (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - cy) / 2);
+  tmpl.cx = cx;
+  tmpl.cy = cy;
+  tmpl.frameFlags = FCF_TITLEBAR | FCF_DLGBORDER;
+  tmpl.style = FS_DLGBORDER;
+  if (b.icon)
+    tmpl.items.push_back({kIconClass, "", kIconId, kMargin, b.innerH - kMargin - kIconSize,
+                          kIconSize, kIconSize, WS_VISIBLE | (flStyle & 0x00F0), nullptr});
+  LONG y = b.innerH - kMargin - b.lineHeight;
+  for (size_t i = 0; i < lines.size(); ++i, y -= b.lineHeight)
+    tmpl.items.push_back({WC_STATIC, lines[i].c_str(), static_cast<USHORT>(0x7FE1 + i), b.textLeft,
+                          y, b.innerW - b.textLeft - kMargin, b.lineHeight,
+                          WS_VISIBLE | SS_TEXT | DT_LEFT, nullptr});
+  LONG bx = (b.innerW - b.buttonsWidth) / 2;
+  for (size_t i = 0; i < buttons.size(); ++i, bx += kButtonWidth + 8)
+    tmpl.items.push_back({WC_BUTTON, buttons[i].text, buttons[i].id, bx, kMargin, kButtonWidth,
+                          kButtonHeight,
+                          WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                              (i == def ? BS_DEFAULT : 0),
+                          nullptr});
+  return tmpl;
+}
+
+// Shows the box until a button answers; a system-modal box disables every other window
+// on the desktop meanwhile.
+ULONG RunBox(HWND owner, const platform::pm::DialogTemplate& tmpl, USHORT defId, ULONG flStyle) {
+  std::vector<HWND> blocked;
+  HWND dlg = platform::pm::CreateDialog(HWND_DESKTOP, owner == HWND_DESKTOP ? NULLHANDLE : owner,
+                                        BoxProc, tmpl, nullptr);
+  if (dlg == NULLHANDLE) return MBID_ERROR;
+  if (HWND b = WinWindowFromID(dlg, defId)) WinSetFocus(HWND_DESKTOP, b);
+  if (flStyle & MB_SYSTEMMODAL) {
+    for (HWND h : Children(HWND_DESKTOP))
+      if (h != dlg && WinIsWindowEnabled(h)) {
+        WinEnableWindow(h, FALSE);
+        blocked.push_back(h);
+      }
+  }
+  ULONG result = WinProcessDlg(dlg);
+  for (HWND h : blocked) WinEnableWindow(h, TRUE);
+  WinDestroyWindow(dlg);
+  return result == DID_ERROR ? MBID_ERROR : result;
+}
+
 }  // namespace
 
 }  // namespace platform::pm::controls
@@ -157,71 +242,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   if (watcher != nullptr)
     if (std::optional<ULONG> given = watcher->MessageBoxShowing(shown)) return answered(*given);
   WinRegisterClass(hab, kIconClass, IconProc, 0, 8);
-
   std::vector<ButtonInfo> buttons = ButtonsFor(flStyle);
-  bool icon = (flStyle & 0x00F0) != 0;
-  LONG screenW = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  LONG buttonsWidth = static_cast<LONG>(buttons.size()) * (kButtonWidth + 8) - 8;
-  LONG textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
-
-  // measure the text, wrapped to the widest box the desktop holds
-  LONG maxTextWidth = std::max<LONG>(200, screenW - 20) - textLeft - kMargin;
-  LONG textWidth = 0;
-  HPS hps = WinGetPS(HWND_DESKTOP);
-  std::vector<std::string> lines = Wrap(hps, Lines(text), maxTextWidth);
-  for (const auto& l : lines) textWidth = std::max(textWidth, TextWidth(hps, l));
-  WinReleasePS(hps);
-  LONG lineHeight = LineHeight();
-  LONG innerW = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
-  innerW = std::min(std::max<LONG>(innerW, 200), std::max<LONG>(200, screenW - 20));
-  LONG textH = std::max<LONG>(static_cast<LONG>(lines.size()) * lineHeight, icon ? kIconSize : 0);
-  LONG innerH = kMargin + kButtonHeight + kMargin + textH + kMargin;
-  const LONG border = platform::pm::BorderWidth(FCF_DLGBORDER);
-  LONG cx = innerW + 2 * border;
-  LONG cy = innerH + 2 * border + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-
-  platform::pm::DialogTemplate tmpl;
-  tmpl.title = title.c_str();
-  tmpl.x = std::max<LONG>(0, (screenW - cx) / 2);
-  tmpl.y = std::max<LONG>(0, (screenH - cy) / 2);
-  tmpl.cx = cx;
-  tmpl.cy = cy;
-  tmpl.frameFlags = FCF_TITLEBAR | FCF_DLGBORDER;
-  tmpl.style = FS_DLGBORDER;
-  if (icon)
-    tmpl.items.push_back({kIconClass, "", kIconId, kMargin, innerH - kMargin - kIconSize, kIconSize,
-                          kIconSize, WS_VISIBLE | (flStyle & 0x00F0), nullptr});
-  LONG y = innerH - kMargin - lineHeight;
-  for (size_t i = 0; i < lines.size(); ++i, y -= lineHeight)
-    tmpl.items.push_back({WC_STATIC, lines[i].c_str(), static_cast<USHORT>(0x7FE1 + i), textLeft, y,
-                          innerW - textLeft - kMargin, lineHeight, WS_VISIBLE | SS_TEXT | DT_LEFT,
-                          nullptr});
+  std::vector<std::string> lines;
+  const BoxLayout box = LayOut(text, flStyle, buttons.size(), lines);
   size_t def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   def = std::min(def, buttons.size() - 1);
-  LONG bx = (innerW - buttonsWidth) / 2;
-  for (size_t i = 0; i < buttons.size(); ++i, bx += kButtonWidth + 8)
-    tmpl.items.push_back({WC_BUTTON, buttons[i].text, buttons[i].id, bx, kMargin, kButtonWidth,
-                          kButtonHeight,
-                          WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                              (i == def ? BS_DEFAULT : 0),
-                          nullptr});
-
-  HWND owner = hwndOwner;
-  std::vector<HWND> blocked;
-  HWND dlg = platform::pm::CreateDialog(HWND_DESKTOP, owner == HWND_DESKTOP ? NULLHANDLE : owner,
-                                        BoxProc, tmpl, nullptr);
-  if (dlg == NULLHANDLE) return answered(MBID_ERROR);
-  if (HWND b = WinWindowFromID(dlg, buttons[def].id)) WinSetFocus(HWND_DESKTOP, b);
-  if (flStyle & MB_SYSTEMMODAL) {
-    for (HWND h : Children(HWND_DESKTOP))
-      if (h != dlg && WinIsWindowEnabled(h)) {
-        WinEnableWindow(h, FALSE);
-        blocked.push_back(h);
-      }
-  }
-  ULONG result = WinProcessDlg(dlg);
-  for (HWND h : blocked) WinEnableWindow(h, TRUE);
-  WinDestroyWindow(dlg);
-  return answered(result == DID_ERROR ? MBID_ERROR : result);
+  const platform::pm::DialogTemplate tmpl = BoxTemplate(title, flStyle, box, lines, buttons, def);
+  return answered(RunBox(hwndOwner, tmpl, buttons[def].id, flStyle));
 }

@@ -184,14 +184,134 @@ void SetPos(HWND hwnd, BarState& b, LONG pos) {
   }
 }
 
+MRESULT ButtonDown(HWND hwnd, BarState& b, MPARAM mp1) {
+  if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+  LONG along = Along(hwnd, mp1);
+  Part part = HitTest(hwnd, b, along);
+  if (part == Part::kNone) return MRFROMLONG(TRUE);
+  b.pressed = part;
+  WinSetCapture(HWND_DESKTOP, hwnd);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  b.pointer = along;
+  if (part == Part::kThumb) {
+    Geometry g = Measure(hwnd, b, b.pos);
+    b.dragOffset = along - g.thumbStart;
+    b.dragPos = b.pos;
+  } else {
+    WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kRepeatDelay);
+    Tell(hwnd, CommandOf(part), b.pos);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT Repeat(HWND hwnd, BarState& b) {
+  USHORT cmd = CommandOf(b.pressed);
+  if (cmd == 0) {
+    WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
+    return nullptr;
+  }
+  WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kRepeatRate);
+  // paging stops once the thumb reaches the pointer
+  if (HitTest(hwnd, b, b.pointer) == b.pressed) Tell(hwnd, cmd, b.pos);
+  return nullptr;
+}
+
+MRESULT MouseMove(HWND hwnd, BarState& b, MPARAM mp1) {
+  b.pointer = Along(hwnd, mp1);
+  if (b.pressed == Part::kThumb) {
+    Geometry g = Measure(hwnd, b, b.pos);
+    LONG pos = PosFromThumb(b, g, Along(hwnd, mp1) - b.dragOffset);
+    if (pos != b.dragPos) {
+      b.dragPos = pos;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      Tell(hwnd, SB_SLIDERTRACK, pos);
+    }
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT ButtonUp(HWND hwnd, BarState& b) {
+  if (b.pressed == Part::kNone) return MRFROMLONG(TRUE);
+  Part part = b.pressed;
+  b.pressed = Part::kNone;
+  WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  if (part == Part::kThumb) Tell(hwnd, SB_SLIDERPOSITION, b.dragPos);
+  // The owner may have destroyed the bar while it was told.
+  if (BarState* again = Bars().Get(hwnd); again != nullptr) Tell(hwnd, SB_ENDSCROLL, again->pos);
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT KeyMsg(HWND hwnd, BarState& b, MPARAM mp1, MPARAM mp2) {
+  if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
+  USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+  if (fs & KC_VIRTUALKEY) {
+    bool v = Vertical(hwnd);
+    USHORT cmd = 0;
+    if (vk == (v ? VK_UP : VK_LEFT)) cmd = SB_LINEUP;
+    if (vk == (v ? VK_DOWN : VK_RIGHT)) cmd = SB_LINEDOWN;
+    if (vk == VK_PAGEUP) cmd = SB_PAGEUP;
+    if (vk == VK_PAGEDOWN) cmd = SB_PAGEDOWN;
+    if (cmd != 0) {
+      Tell(hwnd, cmd, b.pos);
+      if (BarState* again = Bars().Get(hwnd); again != nullptr)
+        Tell(hwnd, SB_ENDSCROLL, again->pos);
+      return MRFROMLONG(TRUE);
+    }
+  }
+  return ToOwner(hwnd, mp1, mp2);
+}
+
+// The range, the position and the thumb's size set by the owner.
+MRESULT SetMsg(HWND hwnd, BarState& b, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case SBM_SETSCROLLBAR: {
+      LONG first, last;
+      Decode(mp2, &first, &last);
+      b.first = first;
+      b.last = last;
+      b.pos = first;
+      SetPos(hwnd, b, static_cast<LONG>(LONGFROMMP(mp1)));
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    }
+    case SBM_SETPOS:
+      SetPos(hwnd, b, static_cast<LONG>(LONGFROMMP(mp1)));
+      break;
+    default: {  // SBM_SETTHUMBSIZE
+      LONG visible, total;
+      Decode(mp1, &visible, &total);
+      b.visible = std::max<LONG>(0, visible);
+      b.total = std::max<LONG>(0, total);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    }
+  }
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT QueryMsg(const BarState& b, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case SBM_QUERYPOS:
+      return MRFROMLONG(static_cast<ULONG>(b.pos));
+    case SBM_QUERYRANGE:
+      return MRFROM2SHORT(static_cast<USHORT>(b.first), static_cast<USHORT>(b.last));
+    default:  // SBM_QUERYRANGE32
+      if (mp1 != nullptr) *static_cast<LONG*>(mp1) = b.first;
+      if (mp2 != nullptr) *static_cast<LONG*>(mp2) = b.last;
+      return MRFROMLONG(TRUE);
+  }
+}
+
 }  // namespace
 
 MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  BarState* b = Bars().Get(hwnd);
   if (msg == WM_CREATE) {
     Bars().Create(hwnd);
     return nullptr;
   }
+  BarState* b = Bars().Get(hwnd);
   if (b == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_DESTROY:
@@ -204,107 +324,25 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return nullptr;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-      LONG along = Along(hwnd, mp1);
-      Part part = HitTest(hwnd, *b, along);
-      if (part == Part::kNone) return MRFROMLONG(TRUE);
-      b->pressed = part;
-      WinSetCapture(HWND_DESKTOP, hwnd);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      b->pointer = along;
-      if (part == Part::kThumb) {
-        Geometry g = Measure(hwnd, *b, b->pos);
-        b->dragOffset = along - g.thumbStart;
-        b->dragPos = b->pos;
-      } else {
-        WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kRepeatDelay);
-        Tell(hwnd, CommandOf(part), b->pos);
-      }
-      return MRFROMLONG(TRUE);
-    }
-    case WM_TIMER: {
+    case WM_BUTTON1DBLCLK:
+      return ButtonDown(hwnd, *b, mp1);
+    case WM_TIMER:
       if (SHORT1FROMMP(mp1) != kRepeatTimer) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      USHORT cmd = CommandOf(b->pressed);
-      if (cmd == 0) {
-        WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
-        return nullptr;
-      }
-      WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kRepeatRate);
-      // paging stops once the thumb reaches the pointer
-      if (HitTest(hwnd, *b, b->pointer) == b->pressed) Tell(hwnd, cmd, b->pos);
-      return nullptr;
-    }
+      return Repeat(hwnd, *b);
     case WM_MOUSEMOVE:
-      b->pointer = Along(hwnd, mp1);
-      if (b->pressed == Part::kThumb) {
-        Geometry g = Measure(hwnd, *b, b->pos);
-        LONG pos = PosFromThumb(*b, g, Along(hwnd, mp1) - b->dragOffset);
-        if (pos != b->dragPos) {
-          b->dragPos = pos;
-          WinInvalidateRect(hwnd, nullptr, FALSE);
-          Tell(hwnd, SB_SLIDERTRACK, pos);
-        }
-      }
-      return MRFROMLONG(TRUE);
-    case WM_BUTTON1UP: {
-      if (b->pressed == Part::kNone) return MRFROMLONG(TRUE);
-      Part part = b->pressed;
-      b->pressed = Part::kNone;
-      WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
-      if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      if (part == Part::kThumb) Tell(hwnd, SB_SLIDERPOSITION, b->dragPos);
-      if ((b = Bars().Get(hwnd)) != nullptr) Tell(hwnd, SB_ENDSCROLL, b->pos);
-      return MRFROMLONG(TRUE);
-    }
-    case WM_CHAR: {
-      if (IsOwnerKey(mp1, mp2)) return ToOwner(hwnd, mp1, mp2);
-      USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
-      if (fs & KC_VIRTUALKEY) {
-        bool v = Vertical(hwnd);
-        USHORT cmd = 0;
-        if (vk == (v ? VK_UP : VK_LEFT)) cmd = SB_LINEUP;
-        if (vk == (v ? VK_DOWN : VK_RIGHT)) cmd = SB_LINEDOWN;
-        if (vk == VK_PAGEUP) cmd = SB_PAGEUP;
-        if (vk == VK_PAGEDOWN) cmd = SB_PAGEDOWN;
-        if (cmd != 0) {
-          Tell(hwnd, cmd, b->pos);
-          if ((b = Bars().Get(hwnd)) != nullptr) Tell(hwnd, SB_ENDSCROLL, b->pos);
-          return MRFROMLONG(TRUE);
-        }
-      }
-      return ToOwner(hwnd, mp1, mp2);
-    }
-    case SBM_SETSCROLLBAR: {
-      LONG first, last;
-      Decode(mp2, &first, &last);
-      b->first = first;
-      b->last = last;
-      b->pos = first;
-      SetPos(hwnd, *b, static_cast<LONG>(LONGFROMMP(mp1)));
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
+      return MouseMove(hwnd, *b, mp1);
+    case WM_BUTTON1UP:
+      return ButtonUp(hwnd, *b);
+    case WM_CHAR:
+      return KeyMsg(hwnd, *b, mp1, mp2);
+    case SBM_SETSCROLLBAR:
     case SBM_SETPOS:
-      SetPos(hwnd, *b, static_cast<LONG>(LONGFROMMP(mp1)));
-      return MRFROMLONG(TRUE);
+    case SBM_SETTHUMBSIZE:
+      return SetMsg(hwnd, *b, msg, mp1, mp2);
     case SBM_QUERYPOS:
-      return MRFROMLONG(static_cast<ULONG>(b->pos));
     case SBM_QUERYRANGE:
-      return MRFROM2SHORT(static_cast<USHORT>(b->first), static_cast<USHORT>(b->last));
     case SBM_QUERYRANGE32:
-      if (mp1 != nullptr) *static_cast<LONG*>(mp1) = b->first;
-      if (mp2 != nullptr) *static_cast<LONG*>(mp2) = b->last;
-      return MRFROMLONG(TRUE);
-    case SBM_SETTHUMBSIZE: {
-      LONG visible, total;
-      Decode(mp1, &visible, &total);
-      b->visible = std::max<LONG>(0, visible);
-      b->total = std::max<LONG>(0, total);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
+      return QueryMsg(*b, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
