@@ -12,6 +12,7 @@
 #include "datedentries.h"
 #include "datehelpers.h"
 #include "doserror.h"
+#include "exportopen.h"
 #include "fieldtext.h"
 #include "globals.h"
 #include "importstore.h"
@@ -152,15 +153,10 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
 }  // namespace exchange
 
 LONG ExportCSV(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
-  if (!pszFileName || !Account) return DB_NOT_FOUND;
   ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  a.Record_Number = Account->Record_Number;
-  // Without the account there is nothing to write, and no file is made.
-  if (DBSelectAccountFromNumber(&a) != 0) return DB_NOT_FOUND;
   exchange::OutputFile file;
-  APIRET rc = file.Open(pszFileName);
-  if (rc != 0) return LONG(rc);
+  const LONG rc = exchange::OpenExport(pszFileName, Account, &a, &file);
+  if (rc != 0) return rc;
   *Account = a;
   ACCOUNT_TYPES t;
   std::memset(&t, 0, sizeof t);

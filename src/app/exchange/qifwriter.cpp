@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datehelpers.h"
+#include "exportopen.h"
 #include "store.h"
 
 namespace {
@@ -193,33 +194,28 @@ LONG WriteAccounts(HQIFFILE hFile, ACCOUNT* Account) {
   return 0;
 }
 
-LONG WriteAccount_Info(HQIFFILE hFile, const ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
-  hFile->Line("!Account");
-  AccountRecord(hFile, *Account, 4);
-  hFile->Line(std::string("!Type:") + QIFTypeWord(Account->Account_Type));
+namespace {
 
-  const bool bRange = pszStart != nullptr && pszStart[0] != '\0';
-  const LONG lStart = bRange ? NumberDate(Normalised(pszStart).c_str()) : 0;
-  const LONG lEnd = bRange && pszEnd ? NumberDate(Normalised(pszEnd).c_str()) : 0;
-  const LONG l2000 = NumberDate("12-31-1999");
-
-  // Names already looked up in this export: a register names few accounts and categories
-  // many times over.
-  std::unordered_map<ULONG, std::string> transferNames;  // "" when the account is unreadable
-  std::unordered_map<ULONG, std::string> categoryNames;  // "" when no name can be made
-  auto transferName = [&](USHORT number) -> const std::string& {
-    auto it = transferNames.find(number);
-    if (it != transferNames.end()) return it->second;
+// The names an export's entries link to, each looked up once: a register names few accounts
+// and categories many times over.
+class LinkNames {
+ public:
+  // "[Holder:Name]" of a transfer's account; "" when the account is unreadable.
+  const std::string& Transfer(USHORT number) {
+    auto it = transfers_.find(number);
+    if (it != transfers_.end()) return it->second;
     ACCOUNT other;
     std::memset(&other, 0, sizeof other);
     other.Record_Number = number;
     std::string name;
     if (DBSelectAccountFromNumber(&other) == 0) name = "[" + HolderAndName(other) + "]";
-    return transferNames.emplace(number, std::move(name)).first->second;
-  };
-  auto categoryName = [&](ULONG number) -> const std::string& {
-    auto it = categoryNames.find(number);
-    if (it != categoryNames.end()) return it->second;
+    return transfers_.emplace(number, std::move(name)).first->second;
+  }
+
+  // The category's full name; "" when no name can be made.
+  const std::string& Category(ULONG number) {
+    auto it = categories_.find(number);
+    if (it != categories_.end()) return it->second;
     CATEGORY c;
     std::memset(&c, 0, sizeof c);
     c.Record_Number = number;
@@ -229,8 +225,62 @@ LONG WriteAccount_Info(HQIFFILE hFile, const ACCOUNT* Account, PCSZ pszStart, PC
       full[sizeof full - 1] = '\0';
       name = full;
     }
-    return categoryNames.emplace(number, std::move(name)).first->second;
-  };
+    return categories_.emplace(number, std::move(name)).first->second;
+  }
+
+ private:
+  std::unordered_map<ULONG, std::string> transfers_;
+  std::unordered_map<ULONG, std::string> categories_;
+};
+
+// The D line's date: MM/DD/YY, with an apostrophe before the year after 1999 (l2000 is
+// 12-31-1999's day number).
+void AppendEntryDate(std::string& rec, const std::string& date, LONG lDay, LONG l2000) {
+  rec += 'D';
+  if (date.size() == 10) {
+    rec.append(date, 0, 2);
+    rec += '/';
+    rec.append(date, 3, 2);
+    rec += lDay > l2000 ? '\'' : '/';
+    rec.append(date, 8, 2);
+  } else {
+    rec += date;
+  }
+}
+
+// The rest of an entry's record after its date.
+void AppendEntryBody(std::string& rec, const ACC_INFO& e, LinkNames& names) {
+  const std::string amount = Fixed2(e.Amount);
+  rec += "\r\nU" + amount + "\r\nT" + amount + "\r\n";
+  std::string_view cleared = Text(e.Cleared);
+  if (!cleared.empty()) rec.append("C").append(cleared).append("\r\n");
+  std::string_view chk = Text(e.Chk_Num);
+  if (!chk.empty()) rec.append("N").append(chk).append("\r\n");
+  rec.append("P").append(Text(e.Payee)).append("\r\n");
+  std::string_view memo = Text(e.Memo);
+  if (!memo.empty()) rec.append("M").append(memo).append("\r\n");
+  if (e.CrossAcc != 0) {
+    const std::string& name = names.Transfer(e.CrossAcc);
+    if (!name.empty()) rec.append("L").append(name).append("\r\n");
+  } else if (e.Category != 0) {
+    const std::string& name = names.Category(e.Category);
+    if (!name.empty()) rec.append("L").append(name).append("\r\n");
+  }
+  rec += "^\r\n";
+}
+
+}  // namespace
+
+LONG WriteAccount_Info(HQIFFILE hFile, const ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
+  hFile->Line("!Account");
+  AccountRecord(hFile, *Account, 4);
+  hFile->Line(std::string("!Type:") + QIFTypeWord(Account->Account_Type));
+
+  const bool bRange = pszStart != nullptr && pszStart[0] != '\0';
+  const LONG lStart = bRange ? NumberDate(Normalised(pszStart).c_str()) : 0;
+  const LONG lEnd = bRange && pszEnd ? NumberDate(Normalised(pszEnd).c_str()) : 0;
+  const LONG l2000 = NumberDate("12-31-1999");
+  LinkNames names;
 
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);
@@ -243,35 +293,9 @@ LONG WriteAccount_Info(HQIFFILE hFile, const ACCOUNT* Account, PCSZ pszStart, PC
     const std::string date = Normalised(Text(e.Acc_Date));
     const LONG lDay = NumberDate(date.c_str());
     if (bRange && (lDay < lStart || lDay > lEnd)) continue;
-
     rec.clear();
-    rec += 'D';
-    if (date.size() == 10) {
-      rec.append(date, 0, 2);
-      rec += '/';
-      rec.append(date, 3, 2);
-      rec += lDay > l2000 ? '\'' : '/';
-      rec.append(date, 8, 2);
-    } else {
-      rec += date;
-    }
-    const std::string amount = Fixed2(e.Amount);
-    rec += "\r\nU" + amount + "\r\nT" + amount + "\r\n";
-    std::string_view cleared = Text(e.Cleared);
-    if (!cleared.empty()) rec.append("C").append(cleared).append("\r\n");
-    std::string_view chk = Text(e.Chk_Num);
-    if (!chk.empty()) rec.append("N").append(chk).append("\r\n");
-    rec.append("P").append(Text(e.Payee)).append("\r\n");
-    std::string_view memo = Text(e.Memo);
-    if (!memo.empty()) rec.append("M").append(memo).append("\r\n");
-    if (e.CrossAcc != 0) {
-      const std::string& name = transferName(e.CrossAcc);
-      if (!name.empty()) rec.append("L").append(name).append("\r\n");
-    } else if (e.Category != 0) {
-      const std::string& name = categoryName(e.Category);
-      if (!name.empty()) rec.append("L").append(name).append("\r\n");
-    }
-    rec += "^\r\n";
+    AppendEntryDate(rec, date, lDay, l2000);
+    AppendEntryBody(rec, e, names);
     hFile->Write(rec);
   }
   DBCloseAccount_InfoCursor();
@@ -279,16 +303,10 @@ LONG WriteAccount_Info(HQIFFILE hFile, const ACCOUNT* Account, PCSZ pszStart, PC
 }
 
 LONG ExportQIF(PCSZ pszFileName, ACCOUNT* Account, PCSZ pszStart, PCSZ pszEnd) {
-  if (pszFileName == nullptr || Account == nullptr) return DB_NOT_FOUND;
-  // The account first: without it there is nothing to export and no file is made.
   ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  a.Record_Number = Account->Record_Number;
-  if (DBSelectAccountFromNumber(&a) != 0) return DB_NOT_FOUND;
-
   exchange::OutputFile file;
-  APIRET rc = file.Open(pszFileName);
-  if (rc != 0) return LONG(rc);
+  const LONG rc = exchange::OpenExport(pszFileName, Account, &a, &file);
+  if (rc != 0) return rc;
   WriteCategories(&file, 0, "");
   file.Line("!Option:AutoSwitch");
   if (WriteAccounts(&file, &a) != 0) return DB_NOT_FOUND;

@@ -39,21 +39,22 @@ long long ImageFileSize(const CHAR* pszName) {
   return size;
 }
 
-// Applies the edit step by step: texts, date, amount, category, transfer target, image. Stops
-// at the first statement that fails (a negative code) and answers it; otherwise answers the
-// code of the last statement as a sequence of statements does. *commit is set when the
-// amount or the transfer target changed: those edits are committed with the call.
-LONG ApplyEdit(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg, bool* commit) {
+// The entry's keys for the statements: its number, its linked entry's, and both accounts.
+ACC_INFO Keys(const ACC_INFO* a1) {
   ACC_INFO local{};
-  auto from_entry = [&] {
-    local.Record_Number = a1->Record_Number;
-    local.CrossNum = a1->CrossNum;
-    local.Account_Ref = a1->Account_Ref;
-    local.CrossAcc = a1->CrossAcc;
-  };
-  LONG rc = 0;
+  local.Record_Number = a1->Record_Number;
+  local.CrossNum = a1->CrossNum;
+  local.Account_Ref = a1->Account_Ref;
+  local.CrossAcc = a1->CrossAcc;
+  return local;
+}
 
-  // Texts, for the entry and its linked entry.
+// Each step of ApplyEdit leaves rc as it was when it has nothing to change, sets it to the
+// code of its last statement otherwise, and answers false at the first statement that fails
+// (rc is then that statement's negative code).
+
+// Texts, for the entry and its linked entry.
+bool EditTexts(ACC_INFO* a1, const ACC_INFO* a2, LONG& rc) {
   struct TextField {
     CHAR* pszOld;
     const CHAR* pszNew;
@@ -69,127 +70,153 @@ LONG ApplyEdit(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg, bool* commit) {
   for (const TextField& f : fields) {
     if (std::strncmp(f.pszOld, f.pszNew, f.size) == 0) continue;
     CopyText(f.pszOld, f.size, f.pszNew);
-    from_entry();
+    ACC_INFO local = Keys(a1);
     sqla_setd_list text = {SQL_TYP_CSTR, static_cast<uint32_t>(f.size), f.pszOld, nullptr};
     if ((rc = Exec(SQLA_EXECUTE, f.usSection, 37, {text, Int(&local.Record_Number)}, {})) < 0)
-      return rc;
+      return false;
     if (local.CrossNum != 0) {
       rc = Exec(SQLA_EXECUTE, f.usSection + 1, 38, {text, Int(&local.CrossNum)}, {});
-      if (rc < 0) return rc;
+      if (rc < 0) return false;
     }
   }
+  return true;
+}
 
-  // Date: the entry and its linked entry move in register order.
-  if (std::strncmp(a1->Acc_Date, a2->Acc_Date, sizeof a1->Acc_Date) != 0) {
-    if ((rc = MoveEntry(a1, a2->Acc_Date)) < 0) return rc;
-    if (rc == 0 && a1->CrossNum != 0) {
-      ACC_INFO linked{};
-      linked.Record_Number = a1->CrossNum;
-      if ((rc = DBSelectAccount_Info(&linked)) < 0) return rc;
-      if (rc == 0 && (rc = MoveEntry(&linked, a1->Acc_Date)) < 0) return rc;
-    }
+// Date: the entry and its linked entry move in register order.
+bool EditDate(ACC_INFO* a1, const ACC_INFO* a2, LONG& rc) {
+  if (std::strncmp(a1->Acc_Date, a2->Acc_Date, sizeof a1->Acc_Date) == 0) return true;
+  if ((rc = MoveEntry(a1, a2->Acc_Date)) < 0) return false;
+  if (rc == 0 && a1->CrossNum != 0) {
+    ACC_INFO linked{};
+    linked.Record_Number = a1->CrossNum;
+    if ((rc = DBSelectAccount_Info(&linked)) < 0) return false;
+    if (rc == 0 && (rc = MoveEntry(&linked, a1->Acc_Date)) < 0) return false;
   }
+  return true;
+}
 
-  // Amount: the statements move the balances themselves.
-  if (a1->Amount != a2->Amount) {
-    double dDiff = a2->Amount - a1->Amount;
-    a1->Amount = a2->Amount;
-    from_entry();
-    if ((rc = Exec(SQLA_EXECUTE, 28, 39,
-                   {Dbl(&a1->Amount), Dbl(&dDiff), Int(&local.Record_Number)}, {})) < 0 ||
-        (rc = Exec(SQLA_EXECUTE, 29, 40, {Int(&local.Record_Number)},
-                   {Text(local.Acc_Date), Small(&local.Trans_Num)})) < 0 ||
-        (rc = Exec(SQLA_EXECUTE, 30, 41,
-                   {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date),
-                    Small(&local.Trans_Num)},
-                   {})) < 0 ||
-        (rc = Exec(SQLA_EXECUTE, 31, 42,
-                   {Dbl(&dDiff), Small(&local.Account_Ref), Text(local.Acc_Date)}, {})) < 0 ||
-        (rc = Exec(SQLA_EXECUTE, 32, 43, {Dbl(&dDiff), Small(&local.Account_Ref)}, {})) < 0) {
-      return rc;
-    }
-    if (local.CrossNum != 0) {
-      double dLinked = -a1->Amount;
-      if ((rc = Exec(SQLA_EXECUTE, 33, 44,
-                     {Dbl(&dLinked), Dbl(&dDiff), Int(&local.CrossNum)}, {})) < 0 ||
-          (rc = Exec(SQLA_EXECUTE, 34, 45, {Int(&local.CrossNum)},
-                     {Text(local.Acc_Date), Small(&local.Trans_Num)})) < 0 ||
-          (rc = Exec(SQLA_EXECUTE, 35, 46,
-                     {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date),
-                      Small(&local.Trans_Num)},
-                     {})) < 0 ||
-          (rc = Exec(SQLA_EXECUTE, 36, 47,
-                     {Dbl(&dDiff), Small(&local.CrossAcc), Text(local.Acc_Date)}, {})) < 0 ||
-          (rc = Exec(SQLA_EXECUTE, 37, 48, {Dbl(&dDiff), Small(&local.CrossAcc)}, {})) < 0) {
-        return rc;
-      }
-    }
-    *commit = true;
-    rc = 0;  // the commit is the last statement of this change
+// The amount of one side of the edit (sections usFirst.., statements usStmt..): the entry's
+// own amount, its date and number in its register read into *place, then the balances of its
+// account from that place on. Answers the first failing code, or the last statement's.
+LONG MoveAmount(USHORT usFirst, USHORT usStmt, double* pdAmount, double* pdDiff,
+                ULONG* pulEntry, USHORT* pusAccount, ACC_INFO* place) {
+  LONG rc;
+  if ((rc = Exec(SQLA_EXECUTE, usFirst, usStmt, {Dbl(pdAmount), Dbl(pdDiff), Int(pulEntry)},
+                 {})) < 0 ||
+      (rc = Exec(SQLA_EXECUTE, usFirst + 1, usStmt + 1, {Int(pulEntry)},
+                 {Text(place->Acc_Date), Small(&place->Trans_Num)})) < 0 ||
+      (rc = Exec(SQLA_EXECUTE, usFirst + 2, usStmt + 2,
+                 {Dbl(pdDiff), Small(pusAccount), Text(place->Acc_Date),
+                  Small(&place->Trans_Num)},
+                 {})) < 0 ||
+      (rc = Exec(SQLA_EXECUTE, usFirst + 3, usStmt + 3,
+                 {Dbl(pdDiff), Small(pusAccount), Text(place->Acc_Date)}, {})) < 0) {
+    return rc;
   }
+  return Exec(SQLA_EXECUTE, usFirst + 4, usStmt + 4, {Dbl(pdDiff), Small(pusAccount)}, {});
+}
 
-  // Category.
-  if (a1->Category != a2->Category) {
-    a1->Category = a2->Category;
-    from_entry();
-    LONG lCategory = static_cast<LONG>(a1->Category);
-    if ((rc = Exec(SQLA_EXECUTE, 38, 49, {Int(&lCategory), Int(&local.Record_Number)}, {})) < 0)
-      return rc;
-    if (local.CrossNum != 0) {
-      rc = Exec(SQLA_EXECUTE, 39, 50, {Int(&lCategory), Int(&local.CrossNum)}, {});
-      if (rc < 0) return rc;
-    }
+// Amount: the statements move the balances themselves.
+bool EditAmount(ACC_INFO* a1, const ACC_INFO* a2, bool* commit, LONG& rc) {
+  if (a1->Amount == a2->Amount) return true;
+  double dDiff = a2->Amount - a1->Amount;
+  a1->Amount = a2->Amount;
+  ACC_INFO local = Keys(a1);
+  if ((rc = MoveAmount(28, 39, &a1->Amount, &dDiff, &local.Record_Number, &local.Account_Ref,
+                       &local)) < 0)
+    return false;
+  if (local.CrossNum != 0) {
+    double dLinked = -a1->Amount;
+    if ((rc = MoveAmount(33, 44, &dLinked, &dDiff, &local.CrossNum, &local.CrossAcc,
+                         &local)) < 0)
+      return false;
   }
+  *commit = true;
+  rc = 0;  // the commit is the last statement of this change
+  return true;
+}
 
-  // Transfer target: drop the old mirror, make a new one in the chosen account.
-  if (std::strncmp(a1->CrossHolder, a2->CrossHolder, sizeof a1->CrossHolder) != 0 ||
-      std::strncmp(a1->CrossName, a2->CrossName, sizeof a1->CrossName) != 0) {
-    CopyText(a1->CrossHolder, a2->CrossHolder);
-    CopyText(a1->CrossName, a2->CrossName);
-    rc = 0;
-    if (a1->CrossNum != 0) {
-      ACC_INFO linked{};
-      linked.Record_Number = a1->CrossNum;
-      if ((rc = DBDeleteAccountInfo(&linked)) < 0) return rc;
-      if (rc == 100) rc = 0;  // the mirror is gone already
-    }
-    if (rc == 0) {
-      ACCOUNT account{};
-      CopyText(account.Account_Holder, a1->CrossHolder);
-      CopyText(account.Account_Name, a1->CrossName);
-      if ((rc = DBSelectAccount(&account)) < 0) return rc;
-      if (rc == 0) {
-        ACC_INFO mirror = *a1;
-        mirror.Account_Ref = account.Record_Number;
-        mirror.CrossAcc = a1->Account_Ref;
-        mirror.CrossNum = a1->Record_Number;
-        mirror.CrossRec = 1;
-        mirror.Amount = a1->Amount * -1.0;
-        CHAR szError[512];
-        if ((rc = DBInsertAccountInfo(&mirror, TRUE, szError)) < 0) return rc;
-        if (rc == 0) {
-          a1->CrossAcc = account.Record_Number;
-          a1->CrossNum = mirror.Record_Number;
-          if ((rc = DBUpdateAccountInfoCross(a1)) < 0) return rc;
-          if (rc == 0) *commit = true;
-        }
-      } else if (rc == 100) {
-        a1->CrossAcc = 0;
-        a1->CrossNum = 0;
-        if ((rc = DBUpdateAccountInfoCross(a1)) < 0) return rc;
-        if (rc == 0) *commit = true;
-      }
-    }
+// Category.
+bool EditCategory(ACC_INFO* a1, const ACC_INFO* a2, LONG& rc) {
+  if (a1->Category == a2->Category) return true;
+  a1->Category = a2->Category;
+  ACC_INFO local = Keys(a1);
+  LONG lCategory = static_cast<LONG>(a1->Category);
+  if ((rc = Exec(SQLA_EXECUTE, 38, 49, {Int(&lCategory), Int(&local.Record_Number)}, {})) < 0)
+    return false;
+  if (local.CrossNum != 0) {
+    rc = Exec(SQLA_EXECUTE, 39, 50, {Int(&lCategory), Int(&local.CrossNum)}, {});
+    if (rc < 0) return false;
   }
+  return true;
+}
 
-  // Image: replaces the entry's images when the named file can be read.
-  if (pszChkImg != nullptr && pszChkImg[0] != '\0') {
-    long long llSize = ImageFileSize(pszChkImg);
-    if (llSize >= 0) {
-      if (a1->ChkImg > 0 && (rc = DBDeleteChkImage(a1->Record_Number)) < 0) return rc;
-      rc = DBInsertChkImg(pszChkImg, static_cast<ULONG>(llSize), a1->Record_Number);
-    }
+// A new mirror of the entry in the account named by its transfer target, or none when no
+// such account exists; the entry is linked to what there is.
+bool LinkTransfer(ACC_INFO* a1, bool* commit, LONG& rc) {
+  ACCOUNT account{};
+  CopyText(account.Account_Holder, a1->CrossHolder);
+  CopyText(account.Account_Name, a1->CrossName);
+  if ((rc = DBSelectAccount(&account)) < 0) return false;
+  if (rc == 0) {
+    ACC_INFO mirror = *a1;
+    mirror.Account_Ref = account.Record_Number;
+    mirror.CrossAcc = a1->Account_Ref;
+    mirror.CrossNum = a1->Record_Number;
+    mirror.CrossRec = 1;
+    mirror.Amount = a1->Amount * -1.0;
+    CHAR szError[512];
+    if ((rc = DBInsertAccountInfo(&mirror, TRUE, szError)) < 0) return false;
+    if (rc != 0) return true;
+    a1->CrossAcc = account.Record_Number;
+    a1->CrossNum = mirror.Record_Number;
+  } else if (rc == 100) {
+    a1->CrossAcc = 0;
+    a1->CrossNum = 0;
+  } else {
+    return true;
   }
+  if ((rc = DBUpdateAccountInfoCross(a1)) < 0) return false;
+  if (rc == 0) *commit = true;
+  return true;
+}
+
+// Transfer target: drop the old mirror, make a new one in the chosen account.
+bool EditTransfer(ACC_INFO* a1, const ACC_INFO* a2, bool* commit, LONG& rc) {
+  if (std::strncmp(a1->CrossHolder, a2->CrossHolder, sizeof a1->CrossHolder) == 0 &&
+      std::strncmp(a1->CrossName, a2->CrossName, sizeof a1->CrossName) == 0)
+    return true;
+  CopyText(a1->CrossHolder, a2->CrossHolder);
+  CopyText(a1->CrossName, a2->CrossName);
+  rc = 0;
+  if (a1->CrossNum != 0) {
+    ACC_INFO linked{};
+    linked.Record_Number = a1->CrossNum;
+    if ((rc = DBDeleteAccountInfo(&linked)) < 0) return false;
+    if (rc == 100) rc = 0;  // the mirror is gone already
+  }
+  return rc != 0 || LinkTransfer(a1, commit, rc);
+}
+
+// Image: replaces the entry's images when the named file can be read.
+bool EditImage(ACC_INFO* a1, PSZ pszChkImg, LONG& rc) {
+  if (pszChkImg == nullptr || pszChkImg[0] == '\0') return true;
+  long long llSize = ImageFileSize(pszChkImg);
+  if (llSize < 0) return true;
+  if (a1->ChkImg > 0 && (rc = DBDeleteChkImage(a1->Record_Number)) < 0) return false;
+  rc = DBInsertChkImg(pszChkImg, static_cast<ULONG>(llSize), a1->Record_Number);
+  return true;
+}
+
+// Applies the edit step by step: texts, date, amount, category, transfer target, image. Stops
+// at the first statement that fails (a negative code) and answers it; otherwise answers the
+// code of the last statement as a sequence of statements does. *commit is set when the
+// amount or the transfer target changed: those edits are committed with the call.
+LONG ApplyEdit(ACC_INFO* a1, ACC_INFO* a2, PSZ pszChkImg, bool* commit) {
+  LONG rc = 0;
+  (void)(EditTexts(a1, a2, rc) && EditDate(a1, a2, rc) && EditAmount(a1, a2, commit, rc) &&
+         EditCategory(a1, a2, rc) && EditTransfer(a1, a2, commit, rc) &&
+         EditImage(a1, pszChkImg, rc));
   return rc;
 }
 
