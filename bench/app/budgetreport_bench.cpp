@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "budgetreport.h"
+#include "modelcommands.h"
 #include "datehelpers.h"
 #include "store.h"
 #include "../bench_util.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "accountreload.h"
+#include "accountsview.h"
 #include "addholderdlg.h"
 #include "datehelpers.h"
 #include "dialogplace.h"
@@ -16,6 +18,7 @@
 #include "fieldtext.h"
 #include "filedlghook.h"
 #include "globals.h"
+#include "importui.h"
 #include "importfiles.h"
 #include "mainwindowdata.h"
 #include "pmctl.h"
@@ -219,6 +222,17 @@ void ChooseFiles(HWND hwnd, const DialogKind& kind) {
   if (fd->lReturn == DID_OK) WinSetDlgItemText(hwnd, 102, fd->szFullFile);
 }
 
+// Rebuilds the main window's accounts list from the store when its accounts view was set up
+// (usScreen not 0), then shows it (ShowRebuiltAccountsList): the current view's child windows
+// are torn down, the accounts list becomes the view and the frame is repainted. Does nothing
+// for a null p or view 0; a load that fails or finds no accounts leaves the list empty and
+// the view as it is.
+void RebuildAccountsList(MAINWINDOWDATA* p) {
+  if (p == nullptr || p->usScreen == SCREEN_NONE) return;
+  if (!RebuildAccounts(&p->Session, &p->AccountsList)) return;
+  ShowRebuiltAccountsList(hwndClient, p);
+}
+
 void Import(HWND hwnd, const DialogKind& kind) {
   FILEDLG* fd = FileDlgOf(hwnd);
   if (Selection(hwnd, kHolders) < 0) {
@@ -320,6 +334,13 @@ MRESULT ImportDlgProc(const DialogKind& kind, HWND hwnd, ULONG msg, MPARAM mp1, 
 }
 
 }  // namespace
+
+IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
+                          const std::vector<std::string>& paths, bool fromFileDialog, HWND hwndDlg,
+                          SHORT sCross) {
+  exchange::WindowSink sink(hwndDlg, 119);  // the dialog's progress item
+  return exchange::ImportFiles(format, Account, paths, fromFileDialog, sink, sCross);
+}
 
 MRESULT QIFFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return ImportDlgProc(kQif, hwnd, msg, mp1, mp2);

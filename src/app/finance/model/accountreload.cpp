@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "childwindows.h"
 #include "dosmemory.h"
-#include "pmwin.h"
 #include "store.h"
 #include "texthelpers.h"
 
@@ -168,25 +166,15 @@ void FreeAccounts(SessionState* s, AccountsListState* a) {
   s->ulRecord_Num = 0;
 }
 
-void AfterImportDialog(MAINWINDOWDATA* p, ULONG ulResult) {
-  if (p == nullptr || ulResult != 1) return;
-  if (p->Session.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
-  ReloadAccountList(p);
-}
+BOOL ReloadAccounts(SessionState* s, AccountsListState* a) {
+  if (s->pAccount == nullptr || a->pAccountDisp == nullptr) return FALSE;
+  if (DBOpenAllAccountCursor() != 0) return FALSE;
 
-void ReloadAccountList(MAINWINDOWDATA* p) {
-  SessionState& s = p->Session;
-  AccountsListState& a = p->AccountsList;
-  if (s.pAccount == nullptr || a.pAccountDisp == nullptr) return;
-  if (DBOpenAllAccountCursor() != 0) return;
-
-  const ULONG selected = SelectedTab(&s);
-  FetchAccounts(&s, s.ulNumAcct);
-  FilterAccounts(&s, &a, selected);
+  const ULONG selected = SelectedTab(s);
+  FetchAccounts(s, s->ulNumAcct);
+  FilterAccounts(s, a, selected);
 
   // The fetch rewrote the records: find the selected account again by its number.
-  FindSelectionAgain(&s, &a, TRUE);
-
-  UnRegisterWindow();
-  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  FindSelectionAgain(s, a, TRUE);
+  return TRUE;
 }

@@ -3,7 +3,8 @@
 // place after an import dialog stored accounts or entries; and freeing them.
 #pragma once
 
-#include "mainwindowdata.h"
+#include "accountslist.h"
+#include "session.h"
 
 // What LoadAccounts met.
 enum ACCOUNT_LOAD {
@@ -50,14 +51,10 @@ BOOL RebuildAccounts(SessionState* s, AccountsListState* a);
 // The accounts, their types and the display list are freed (all counts 0).
 void FreeAccounts(SessionState* s, AccountsListState* a);
 
-// Called with the import dialog's result: when it is 1, the accounts list holds accounts and
-// a view is shown, reloads the list (ReloadAccountList).
-void AfterImportDialog(MAINWINDOWDATA* pmwd, ULONG ulResult);
-
 // Fetches the store's accounts again into the existing account array (at most ulNumAcct of
 // them), rebuilds the display list and its total for the selected type tab (tab 0: every
-// account), refreshes each account's entry count, finds the selected account again by its
-// record number (the selection is dropped when it is no longer listed), then tears down the
-// current view's child windows (UnRegisterWindow) and repaints the frame. A cursor that
-// cannot be opened leaves everything as it was.
-void ReloadAccountList(MAINWINDOWDATA* pmwd);
+// account), refreshes each account's entry count and finds the selected account again by its
+// record number (the selection is dropped when it is no longer listed). FALSE, with
+// everything as it was, when there is no list or the cursor cannot be opened; TRUE when the
+// list was read again and the caller is to show it anew.
+BOOL ReloadAccounts(SessionState* s, AccountsListState* a);

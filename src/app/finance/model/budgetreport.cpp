@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "outputfile.h"
-#include "pmdlg.h"
 #include "store.h"
 #include "texthelpers.h"
 
@@ -236,7 +235,7 @@ std::string BudgetReportText() {
   return out;
 }
 
-void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA*) {
+std::string SaveBudgetReport() {
   static const char kFile[] = "budget.txt";
   // The report replaces the old one only once it is whole: a full disk keeps the old one.
   exchange::OutputFile file;
@@ -247,9 +246,7 @@ void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA*) {
     rc = file.Commit();
     what = "written";
   }
-  if (rc == 0) return;
-  const std::string message = std::string("The report file ") + kFile + " could not be " + what +
-                              ": " + exchange::FileErrorReason(rc, kFile) + ".";
-  WinMessageBox(HWND_DESKTOP, hwnd, message.c_str(), "File Error", 0,
-                MB_CANCEL | MB_ERROR | MB_MOVEABLE);
+  if (rc == 0) return std::string();
+  return std::string("The report file ") + kFile + " could not be " + what + ": " +
+         exchange::FileErrorReason(rc, kFile) + ".";
 }

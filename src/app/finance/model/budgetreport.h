@@ -5,14 +5,11 @@
 
 #include <string>
 
-#include "mainwindowdata.h"
-
-// Command IDC_MONTHLY_BUDGET (Reports > Home > "Monthly Budget..."): writes budget.txt,
-// replacing a regular file of that name (its permissions kept) once the report is whole; a
-// name taken by something else (a folder, a device, a pipe) is left alone. A file that
-// cannot be created or written is reported in words in a box owned by hwnd, and what lay at
-// the name stays as it was. The view shown stays as it is.
-void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA* p);
+// Writes budget.txt, replacing a regular file of that name (its permissions kept) once the
+// report is whole; a name taken by something else (a folder, a device, a pipe) is left alone.
+// Returns empty when the file was written, else what went wrong in words ("The report file
+// budget.txt could not be created: ..."), and what lay at the name stays as it was.
+std::string SaveBudgetReport();
 
 // The report's text, read from the store: empty when the store cannot count its categories.
 std::string BudgetReportText();

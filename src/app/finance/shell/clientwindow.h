@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainwindowdata.h"
+#include "modelcommands.h"
 #include "pmwin.h"
 
 #include "appmessages.h"

@@ -17,6 +17,7 @@
 #include "globals.h"
 #include "importui.h"
 #include "ofxlayout.h"
+#include "modelcommands.h"
 #include "ofxpost.h"
 #include "ofxreader.h"
 #include "ofxstatement.h"

@@ -4,15 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "accountreload.h"
-#include "accountsview.h"
 #include "csvfile.h"
 #include "dosmemory.h"
 #include "dosprocess.h"
 #include "fieldtext.h"
-#include "globals.h"
-#include "importui.h"
-#include "mainwindowdata.h"
 #include "qifreader.h"
 #include "store.h"
 #include "storewords.h"
@@ -95,13 +90,6 @@ IMPORT_TOTALS exchange::ImportFiles(ImportFormat format, ACCOUNT* Account,
   return t;
 }
 
-IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
-                          const std::vector<std::string>& paths, bool fromFileDialog, HWND hwndDlg,
-                          SHORT sCross) {
-  exchange::WindowSink sink(hwndDlg, 119);  // the dialog's progress item
-  return exchange::ImportFiles(format, Account, paths, fromFileDialog, sink, sCross);
-}
-
 std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
   char szResults[256];
   if (format == ImportFormat::QIF) {
@@ -124,10 +112,4 @@ std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
                     int(t.usTotDeposits), int(t.usTotWithdrawals));
   }
   return szResults;
-}
-
-void RebuildAccountsList(MAINWINDOWDATA* p) {
-  if (p == nullptr || p->usScreen == SCREEN_NONE) return;
-  if (!RebuildAccounts(&p->Session, &p->AccountsList)) return;
-  ShowRebuiltAccountsList(hwndClient, p);
 }
