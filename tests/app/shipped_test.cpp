@@ -36,7 +36,7 @@ std::vector<std::string> TestMachinery(const std::string& file) {
   static const char* const kSymbolMarkers[] = {
       "platform::pm::test::", "platform::dos::test::", "platform::gpi::test::",
       "MessageBoxRecord",     "FileDialogRecord",      "FontDialogRecord",
-      "ForTesting"};
+      "ForTesting",           "ForgetSplashTimerInterval"};
   std::vector<std::string> found;
   for (const std::string& line : Lines("nm -C '" + file + "'"))
     for (const char* marker : kSymbolMarkers)

@@ -13,6 +13,7 @@
 #include "mainwindowdata.h"
 #include "pmtest.h"
 #include "splash.h"
+#include "splashtesting.h"
 #include "startup.h"
 #include "teststore.h"
 

@@ -6,44 +6,32 @@
 
 #include "featuretext.h"
 #include "globals.h"
+#include "paint.h"
 #include "searchfont.h"
+#include "splashtesting.h"
 #include "version.h"
 
 namespace {
 
 HPS hPSSplash = NULLHANDLE;
-ULONG ulSplashTimerInterval = 0;
 
 constexpr ULONG kPanelGreen = 0x42BF42;  // (66, 191, 66)
-constexpr ULONG kBevelLight = 0x82FF82;  // (130, 255, 130)
-constexpr ULONG kBevelDark = 0x007D00;   // (0, 125, 0)
+constexpr LONG kBevelLight = 0x82FF82;  // (130, 255, 130)
+constexpr LONG kBevelDark = 0x007D00;   // (0, 125, 0)
 constexpr ULONG kTitleOrange = 0xFFAF32; // (255, 175, 50)
 
 ULONG ulSplashTimer = 0;   // id of the running display timer, 0 when none
 BOOL bSplashClosing = FALSE;
 
-void Line(HPS hps, LONG x, LONG y, ULONG color) {
-  GpiSetColor(hps, LONG(color));
-  POINTL p{x, y};
-  GpiLine(hps, &p);
-}
-
+// A raised outer bevel on the panel's edge and a sunken one two pels inside it.
 void PaintBevels(HPS hps, const RECTL& r) {
-  POINTL start{r.xLeft, r.yBottom};
-  GpiMove(hps, &start);
-  Line(hps, r.xLeft, r.yTop - 1, kBevelLight);
-  Line(hps, r.xRight - 1, r.yTop - 1, kBevelLight);
-  Line(hps, r.xRight - 1, r.yBottom, kBevelDark);
-  Line(hps, r.xLeft, r.yBottom, kBevelDark);
-  POINTL inner{r.xLeft + 2, r.yBottom + 2};
-  GpiMove(hps, &inner);
-  Line(hps, r.xLeft + 2, r.yTop - 3, kBevelDark);
-  Line(hps, r.xRight - 3, r.yTop - 3, kBevelDark);
-  Line(hps, r.xRight - 3, r.yBottom + 2, kBevelLight);
-  Line(hps, r.xLeft + 2, r.yBottom + 2, kBevelLight);
+  Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, kBevelLight, kBevelDark);
+  Edges(hps, r.xLeft + 2, r.yBottom + 2, r.xRight - 3, r.yTop - 3, kBevelDark, kBevelLight);
 }
 
 }  // namespace
+
+ULONG ulSplashTimerInterval = 0;
 
 SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box) {
   GpiSetCharBox(hps, &box);
@@ -172,5 +160,3 @@ MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HPS SplashPS() { return hPSSplash; }
 
 ULONG SplashTimerInterval() { return ulSplashTimerInterval; }
-
-void ForgetSplashTimerInterval() { ulSplashTimerInterval = 0; }

@@ -22,6 +22,5 @@ MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box);
 
 // The interval the splash's display timer was last started with, 0 when none was started
-// since the last splash was created or since ForgetSplashTimerInterval (for tests).
+// since the last splash was created (or since the tests forgot it: splashtesting.h).
 ULONG SplashTimerInterval();
-void ForgetSplashTimerInterval();

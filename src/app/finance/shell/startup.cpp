@@ -133,6 +133,53 @@ ULONG DisplayMessage(HAB habAnchor, ULONG ulStringNum) {
                        MB_OK | MB_ERROR | MB_SYSTEMMODAL);
 }
 
+namespace {
+
+// Opens the store; when it cannot be opened, the reason is put in szErrorMsg and also goes
+// where a batch run or a script reads it (the box follows once the window is up).
+void ConnectStore(CHAR* szHost, CHAR (&szErrorMsg)[256]) {
+  DBStart();
+  lDBConnected = DBConnectFinance(szHost, szErrorMsg);
+  szErrorMsg[sizeof szErrorMsg - 1] = '\0';
+  if (lDBConnected != 0) {
+    if (szErrorMsg[0] == '\0')
+      std::snprintf(szErrorMsg, sizeof szErrorMsg, "The database cannot be opened (%s).",
+                    StoreCodeText(lDBConnected).c_str());
+    std::fprintf(stderr, "Database Error: %s\n", szErrorMsg);
+  }
+}
+
+// Runs the batch list, counting its failures. A store that takes no more work after the list
+// (the program was interrupted during it) answers false: the program ends before the window
+// opens; the store closes and, interrupted, ends it by the interrupt's signal.
+bool RunBatchList(const CHAR* szImport, ULONG* pulFailures) {
+  *pulFailures = RunBatchImport(szImport);
+  const LONG lStore = DBCommit();
+  if (lStore == 0) return true;
+  std::fprintf(stderr, "The store stopped during the batch import (%s); the program ends.\n",
+               StoreCodeText(lStore).c_str());
+  return false;
+}
+
+// The main frame and its client, titled; false (with the message shown) when it cannot be made.
+bool CreateMainWindow() {
+  if (!WinRegisterClass(hab, MAIN_CLASS, ClientWindowProc, CS_SIZEREDRAW, 0)) {
+    DisplayMessage(hab, 1);
+    return false;
+  }
+  ULONG flCreate = kMainFrameFlags;
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, MAIN_CLASS, "", 0, 0,
+                                 ID_MAINWINDOW, &hwndClient);
+  if (hwndFrame == NULLHANDLE) {
+    DisplayMessage(hab, 2);
+    return false;
+  }
+  InitTitle(hab, hwndFrame, szAppName);
+  return true;
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   // SIGTERM and SIGHUP end the program as closing its window does: the store is closed and
   // the work of every completed action kept, also while a box or dialog is open.
@@ -159,30 +206,11 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   }
 
   CHAR szErrorMsg[256] = "";
-  DBStart();
-  lDBConnected = DBConnectFinance(szHost, szErrorMsg);
-  szErrorMsg[sizeof szErrorMsg - 1] = '\0';
-  // The reason also goes where a batch run or a script reads it; the box follows below.
-  if (lDBConnected != 0) {
-    if (szErrorMsg[0] == '\0')
-      std::snprintf(szErrorMsg, sizeof szErrorMsg, "The database cannot be opened (%s).",
-                    StoreCodeText(lDBConnected).c_str());
-    std::fprintf(stderr, "Database Error: %s\n", szErrorMsg);
-  }
+  ConnectStore(szHost, szErrorMsg);
 
   ULONG ulBatchFailures = 0;
-  if (szImport[0] != '\0' && lDBConnected == 0) {
-    ulBatchFailures = RunBatchImport(szImport);
-    // A store that takes no more work after the list (the program was interrupted during it)
-    // ends the program before the window opens; the store closes and, interrupted, ends it by
-    // the interrupt's signal.
-    const LONG lStore = DBCommit();
-    if (lStore != 0) {
-      std::fprintf(stderr, "The store stopped during the batch import (%s); the program ends.\n",
-                   StoreCodeText(lStore).c_str());
-      return Shutdown(2);
-    }
-  }
+  if (szImport[0] != '\0' && lDBConnected == 0 && !RunBatchList(szImport, &ulBatchFailures))
+    return Shutdown(2);
 
   // Asked to end before the window system started: nothing is opened any more.
   if (platform::pm::EndRequested()) return Shutdown(ulBatchFailures != 0 ? 2 : 0);
@@ -196,18 +224,7 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
 
   const bool loopRan = ShowSplash(ulLogoTime);
 
-  if (!WinRegisterClass(hab, MAIN_CLASS, ClientWindowProc, CS_SIZEREDRAW, 0)) {
-    DisplayMessage(hab, 1);
-    return Shutdown(loopRan ? 0 : 1);
-  }
-  ULONG flCreate = kMainFrameFlags;
-  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, MAIN_CLASS, "", 0, 0,
-                                 ID_MAINWINDOW, &hwndClient);
-  if (hwndFrame == NULLHANDLE) {
-    DisplayMessage(hab, 2);
-    return Shutdown(loopRan ? 0 : 1);
-  }
-  InitTitle(hab, hwndFrame, szAppName);
+  if (!CreateMainWindow()) return Shutdown(loopRan ? 0 : 1);
 
   if (lDBConnected != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szErrorMsg, "Database Error", 0, MB_CANCEL);

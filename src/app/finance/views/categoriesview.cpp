@@ -397,15 +397,11 @@ void PaintButton(HPS hps, const CategoriesState& c, int k) {
               DT_CENTER | DT_VCENTER);
 }
 
-void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  CategoriesState& c = p->Categories;
-  SessionState& s = p->Session;
-  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+// Outer frame, the bands around the list, and the list area with its sunken bevel.
+void PaintFrame(HPS hps, const CategoriesState& c) {
   const RECTL& o = c.rWindowOuter;
   const RECTL& in = c.rWindowInner;
   const LONG border = Border(c, 0);
-
-  // 1. Outer frame and the bands around the list.
   Line(hps, o.xLeft, o.yBottom, o.xLeft, o.yTop - 1, Border(c, 50));
   Line(hps, o.xLeft, o.yTop - 1, o.xRight - 1, o.yTop - 1, Border(c, 50));
   Line(hps, o.xRight - 1, o.yTop - 1, o.xRight - 1, o.yBottom, Border(c, -50));
@@ -417,45 +413,43 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     Fill(hps, {f.xLeft, in.yBottom, in.xLeft, in.yTop}, border);
     Fill(hps, {in.xRight, in.yBottom, f.xRight, in.yTop}, border);
   }
-  // 2. The list area and its sunken bevel.
   if (!c.bSliderUpdate) Fill(hps, in, kListBack);
   Bevel(hps, in, 0, Border(c, -50), Border(c, 50));
+}
 
-  // 3. Column headings, embossed, standing on the list.
-  LONG edge[6];
+// Column headings, embossed, standing on the list; fills in the column edges.
+void PaintHeadings(HPS hps, const CategoriesState& c, const SessionState& s, LONG edge[6]) {
+  const LONG border = Border(c, 0);
   SelectFont(hps, kListFont, "Arial");
   ColumnEdges(hps, c, s, edge);
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, kListFont);
   for (int i = 0; i < c.usColumns && i < 5; ++i) {
-    RECTL h{edge[i] + 1 + (i == 0 ? 2 : 0), in.yTop + 1, edge[i + 1] - 1, o.yTop};
+    RECTL h{edge[i] + 1 + (i == 0 ? 2 : 0), c.rWindowInner.yTop + 1, edge[i + 1] - 1,
+            c.rWindowOuter.yTop};
     const ULONG align = (i == 0 || i == 4) ? DT_LEFT : DT_CENTER;
     DrawFeatureText1(h, c.szHeadingText[i], &hps, align | DT_BOTTOM, FEATURE_RAISED, 0,
                      ULONG(border), c.usHighlight, ULONG(border));
   }
+}
 
-  // 4. The button strip and its raised edge.
+// The button strip with its raised edge, and the bevel rings around the scroll bar.
+void PaintStripAndRings(HPS hps, const CategoriesState& c) {
   const RECTL strip = CategoryButtonStrip(c);
   if (!c.bDrawButtons) Fill(hps, strip, kStrip);
   Bevel(hps, strip, 0, kEdgeLight, kEdgeDark);
   Bevel(hps, strip, 1, kEdgeLight, kBlack);
+  if (c.hwndButtons[0] == NULLHANDLE) return;
+  SWP swp{};
+  WinQueryWindowPos(c.hwndButtons[0], &swp);
+  const RECTL bar{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+  for (int i = 0; i < c.usSlideRings; ++i)
+    Bevel(hps, bar, i, Rgb(92 + 28 * i, 92 + 28 * i, 28 * i), Border(c, 15 * i));
+}
 
-  // 5. Bevel rings around the scroll bar.
-  if (c.hwndButtons[0] != NULLHANDLE) {
-    SWP swp{};
-    WinQueryWindowPos(c.hwndButtons[0], &swp);
-    const RECTL bar{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
-    for (int i = 0; i < c.usSlideRings; ++i)
-      Bevel(hps, bar, i, Rgb(92 + 28 * i, 92 + 28 * i, 28 * i), Border(c, 15 * i));
-  }
-
-  // 6. The list font and the lines that fit.
-  LayOutCategoriesList(c, ListFontHeight(hps));
-  FATTRS bold = FontAttrsByName(hps, "Arial Bold");
-  GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
-  SelectFont(hps, kListFont, "Arial");
-
-  // 7. Tabs above the frame.
+// Tabs above the frame; expects the bold tab font created and leaves the list font set.
+void PaintTabs(HPS hps, CategoriesState& c, FATTRS& bold) {
+  const LONG border = Border(c, 0);
   c.ulTabLen = TabLength(hps);
   GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
   for (int t = 0; t < c.usMaxTabs && t < 3; ++t) {
@@ -474,12 +468,38 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     WinDrawText(hps, -1, kTabs[t], &r, label, 0, DT_CENTER | DT_VCENTER);
   }
   GpiSetCharSet(hps, kListFont);
+}
 
-  // 8. Column separators.
-  for (int i = 1; i < c.usColumns && i < 5; ++i)
-    Line(hps, edge[i], in.yTop - 1, edge[i], in.yBottom, kColumnRule);
+// The cells of one category line.
+void PaintCategoryCells(HPS hps, const CategoriesState& c, const LONG edge[6], const RECTL& row,
+                        const CATEGORY& cat, USHORT level, bool isSelected) {
+  for (int i = 0; i < c.usColumns && i < 5; ++i) {
+    RECTL cell{edge[i] + (i == 0 ? 0 : 1), row.yBottom, edge[i + 1], row.yTop};
+    if (i + 1 == c.usColumns) cell.xRight = c.rWindowInner.xRight;
+    if (c.bSliderUpdate) Fill(hps, cell, kListBack);
+    LONG fore = kBlack;
+    if (isSelected) {
+      Fill(hps, cell, kSelectionBlue);
+      fore = kWhite;
+    } else if (c.bSelected) {
+      Fill(hps, cell, kListBack);
+    }
+    RECTL text = cell;
+    ULONG align = DT_CENTER;
+    if (i == 0) {
+      text.xLeft += 2 + 10 * LONG(level);
+      align = DT_LEFT;
+    } else if (i == 4) {
+      text.xLeft += 2;
+      align = DT_LEFT;
+    }
+    platform::gpi::DrawFittedText(hps, CellText(cat, level, i), text, fore, 0, align | DT_VCENTER);
+  }
+}
 
-  // 9. The visible lines.
+// The visible lines; says whether the selected line was among them.
+bool PaintCategoryLines(HPS hps, CategoriesState& c, const SessionState& s, const LONG edge[6]) {
+  const RECTL& in = c.rWindowInner;
   c.usSliderPos = USHORT(ScrollPos(c));
   bool selectedDrawn = false;
   for (ULONG y = 0; y < c.MaxLines; ++y) {
@@ -497,32 +517,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     }
     const bool isSelected = c.bSelected && index == c.ulSelected;
     if (isSelected) selectedDrawn = true;
-    for (int i = 0; i < c.usColumns && i < 5; ++i) {
-      RECTL cell{edge[i] + (i == 0 ? 0 : 1), row.yBottom, edge[i + 1], row.yTop};
-      if (i + 1 == c.usColumns) cell.xRight = in.xRight;
-      if (c.bSliderUpdate) Fill(hps, cell, kListBack);
-      LONG fore = kBlack;
-      if (isSelected) {
-        Fill(hps, cell, kSelectionBlue);
-        fore = kWhite;
-      } else if (c.bSelected) {
-        Fill(hps, cell, kListBack);
-      }
-      RECTL text = cell;
-      ULONG align = DT_CENTER;
-      if (i == 0) {
-        text.xLeft += 2 + 10 * LONG(level);
-        align = DT_LEFT;
-      } else if (i == 4) {
-        text.xLeft += 2;
-        align = DT_LEFT;
-      }
-      platform::gpi::DrawFittedText(hps, CellText(cat, level, i), text, fore, 0,
-                                    align | DT_VCENTER);
-    }
+    PaintCategoryCells(hps, c, edge, row, cat, level, isSelected);
   }
+  return selectedDrawn;
+}
 
-  // 10. Edit, Delete and Budget work only while the selected line is in view.
+// Edit, Delete and Budget work only while the selected line is in view; then the buttons.
+void PaintButtons(HPS hps, CategoriesState& c, bool selectedDrawn) {
   for (int k = 1; k <= 3; ++k) {
     if (selectedDrawn) {
       if (c.sButtonState[k] == -1) c.sButtonState[k] = 0;
@@ -530,11 +531,31 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
       c.sButtonState[k] = -1;
     }
   }
-  // 11. The buttons.
   GpiSetCharSet(hps, LCID_DEFAULT);
   for (int k = 0; k < c.usMaxButtons && k < 10; ++k) PaintButton(hps, c, k);
+}
 
-  // 12.
+void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  CategoriesState& c = p->Categories;
+  SessionState& s = p->Session;
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  PaintFrame(hps, c);
+  LONG edge[6];
+  PaintHeadings(hps, c, s, edge);
+  PaintStripAndRings(hps, c);
+
+  // The list font and the lines that fit.
+  LayOutCategoriesList(c, ListFontHeight(hps));
+  FATTRS bold = FontAttrsByName(hps, "Arial Bold");
+  GpiCreateLogFont(hps, nullptr, kTabFontBold, &bold);
+  SelectFont(hps, kListFont, "Arial");
+
+  PaintTabs(hps, c, bold);
+  // Column separators.
+  for (int i = 1; i < c.usColumns && i < 5; ++i)
+    Line(hps, edge[i], c.rWindowInner.yTop - 1, edge[i], c.rWindowInner.yBottom, kColumnRule);
+  PaintButtons(hps, c, PaintCategoryLines(hps, c, s, edge));
+
   c.bSliderUpdate = FALSE;
   c.bDrawButtons = FALSE;
   c.bTabClicked = FALSE;

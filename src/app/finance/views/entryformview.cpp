@@ -70,6 +70,75 @@ void AttachImage(const EntryFormState* f, ULONG ulEntry) {
   WinMessageBox(hwndFrame, hwndFrame, text.c_str(), "Image Error", 0, MB_CANCEL | MB_INFORMATION);
 }
 
+// The typed date, number, payee, amount and memo of the add form into its entry, for the
+// open account; false (with the box said) when the date or the amount is not valid.
+bool ReadTypedEntry(HWND hwnd, EntryFormState* f, const ACCOUNT& account, char (&date)[64]) {
+  ACC_INFO& e = f->Acc_Info;
+  e = ACC_INFO{};
+  const std::string typed = FormText(f, ID_FORM_DATE, 49);
+  std::snprintf(date, sizeof date, "%s", typed.c_str());
+  char btrv[16], named[16];
+  if (DateFix(date, btrv, 0, named) >= DATE_INVALID) {
+    InvalidDateBox(hwnd, f, typed);
+    return false;
+  }
+  double amount = 0;
+  if (!FormAmount(hwnd, f, account.Account_Type, 49, &amount)) return false;
+  CopyText(e.Acc_Date, date);
+  CopyText(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
+  CopyText(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
+  e.Amount = amount;
+  CopyText(e.Memo, FormText(f, ID_FORM_MEMO, 60));
+  e.Account_Ref = account.Record_Number;
+  return true;
+}
+
+// The other half of a stored transfer entry e, in the account other, linked both ways. When
+// that fails, e stays as an ordinary entry and a box says so.
+void StoreTransferMirror(ACC_INFO& e, const ACCOUNT& other) {
+  ACC_INFO mirror = e;
+  mirror.CrossAcc = e.Account_Ref;
+  mirror.CrossNum = e.Record_Number;
+  mirror.Account_Ref = other.Record_Number;
+  mirror.Amount = -e.Amount;
+  if (mirror.Amount == 0) mirror.Amount = 0;
+  mirror.CrossRec = 1;
+  char errorB[512] = "";
+  std::string notKept;
+  LONG rc = DBInsertAccountInfo(&mirror, 1, errorB);
+  if (rc == 0) {
+    e.CrossNum = mirror.Record_Number;
+    rc = DBUpdateAccountInfoCross(&e);
+    if (rc == 0) {
+      rc = DBCommit();
+      if (rc == 0) return;
+      // The store did not keep the mirror and the link (their unit is undone).
+      notKept = CommitFailureWords(rc);
+    } else {
+      // The pair could not be linked: the mirror goes again, so no entry is left that its
+      // own register refuses to delete.
+      DBDeleteAccountInfo(&mirror);
+      DBCommit();
+    }
+  }
+  // The entry is stored but without its other half: it stays as an ordinary entry.
+  e.CrossAcc = 0;
+  e.CrossNum = 0;
+  if (DBUpdateAccountInfoCross(&e) == 0) DBCommit();
+  char text[700];
+  if (!notKept.empty())
+    std::snprintf(text, sizeof text,
+                  "The entry was stored, but the transfer could not be kept: %s.",
+                  notKept.c_str());
+  else
+    std::snprintf(text, sizeof text,
+                  "The entry was stored, but the transfer could not be made (error %ld)%s%s",
+                  long(rc), errorB[0] ? ": " : ".", errorB);
+  WinMessageBox(hwndFrame, hwndFrame,
+                notKept.empty() && !errorB[0] ? StoreFailureText(text).c_str() : text,
+                "Database Error", 0, MB_CANCEL | MB_INFORMATION);
+}
+
 // Save of the add form: the entry, its image when one is named, and for a transfer its mirror
 // in the other account. The typed values are cleared only once the entry is stored; the date
 // and the category choice stay for the next entry. Answers whether an entry was stored.
@@ -78,24 +147,8 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   const ACCOUNT* account = OpenAccount(p);
   if (f == nullptr || account == nullptr) return false;
   ACC_INFO& e = f->Acc_Info;
-  e = ACC_INFO{};
-
-  const std::string typed = FormText(f, ID_FORM_DATE, 49);
   char date[64];
-  std::snprintf(date, sizeof date, "%s", typed.c_str());
-  char btrv[16], named[16];
-  if (DateFix(date, btrv, 0, named) >= DATE_INVALID) {
-    InvalidDateBox(hwnd, f, typed);
-    return false;
-  }
-  double amount = 0;
-  if (!FormAmount(hwnd, f, account->Account_Type, 49, &amount)) return false;
-  CopyText(e.Acc_Date, date);
-  CopyText(e.Chk_Num, FormText(f, ID_FORM_CHKNUM, 20));
-  CopyText(e.Payee, FormText(f, ID_FORM_PAYEE, 60));
-  e.Amount = amount;
-  CopyText(e.Memo, FormText(f, ID_FORM_MEMO, 60));
-  e.Account_Ref = account->Record_Number;
+  if (!ReadTypedEntry(hwnd, f, *account, date)) return false;
 
   HWND transfer = FormControl(f, ID_FORM_TRANSFER);
   const LONG k = transfer == NULLHANDLE
@@ -128,47 +181,7 @@ bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
 
   WinSetWindowText(transfer, "");
   WinSendMsg(transfer, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
-  ACC_INFO mirror = e;
-  mirror.CrossAcc = e.Account_Ref;
-  mirror.CrossNum = e.Record_Number;
-  mirror.Account_Ref = p->Session.pAccount[k].Record_Number;
-  mirror.Amount = -e.Amount;
-  if (mirror.Amount == 0) mirror.Amount = 0;
-  mirror.CrossRec = 1;
-  char errorB[512] = "";
-  std::string notKept;
-  rc = DBInsertAccountInfo(&mirror, 1, errorB);
-  if (rc == 0) {
-    e.CrossNum = mirror.Record_Number;
-    rc = DBUpdateAccountInfoCross(&e);
-    if (rc == 0) {
-      rc = DBCommit();
-      if (rc == 0) return true;
-      // The store did not keep the mirror and the link (their unit is undone).
-      notKept = CommitFailureWords(rc);
-    } else {
-      // The pair could not be linked: the mirror goes again, so no entry is left that its
-      // own register refuses to delete.
-      DBDeleteAccountInfo(&mirror);
-      DBCommit();
-    }
-  }
-  // The entry is stored but without its other half: it stays as an ordinary entry.
-  e.CrossAcc = 0;
-  e.CrossNum = 0;
-  if (DBUpdateAccountInfoCross(&e) == 0) DBCommit();
-  char text[700];
-  if (!notKept.empty())
-    std::snprintf(text, sizeof text,
-                  "The entry was stored, but the transfer could not be kept: %s.",
-                  notKept.c_str());
-  else
-    std::snprintf(text, sizeof text,
-                  "The entry was stored, but the transfer could not be made (error %ld)%s%s",
-                  long(rc), errorB[0] ? ": " : ".", errorB);
-  WinMessageBox(hwndFrame, hwndFrame,
-                notKept.empty() && !errorB[0] ? StoreFailureText(text).c_str() : text,
-                "Database Error", 0, MB_CANCEL | MB_INFORMATION);
+  StoreTransferMirror(e, p->Session.pAccount[k]);
   return true;
 }
 

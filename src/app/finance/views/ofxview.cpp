@@ -373,22 +373,14 @@ void Size(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
 // The preview fills the whole client itself.
 VIEW_BACKGROUND Background(const MAINWINDOWDATA*, RECTL*) { return BACKGROUND_NONE; }
 
-void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  OfxPreviewState& o = p->OfxPreview;
-  FATTRS fat = p->fatDisplayFontAccount;
-  GpiCreateLogFont(hps, nullptr, 1, &fat);
-  GpiSetCharSet(hps, 1);
-  SIZEF box = p->sfDisplayFontAccount;
-  GpiSetCharBox(hps, &box);
-  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-
+// The background and the three rings around the pane: raised outer, flat middle, sunken inner.
+void PaintFrame(HWND hwnd, HPS hps, const OfxPreviewState& o) {
   const RECTL& w = o.rWindow;
   if (!o.bSliderUpdate) {
     RECTL client{};
     WinQueryWindowRect(hwnd, &client);
     WinFillRect(hps, &client, kBase);
   }
-  // A raised outer ring, a flat middle ring, a sunken inner ring.
   const LONG adjust[3] = {40, 0, -40};
   for (LONG i = 0; i < 3; ++i) {
     const LONG l = w.xLeft - i, b = w.yBottom - i, r = w.xRight + i, t = w.yTop + i;
@@ -401,13 +393,11 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     RECTL pane{w.xLeft + 1, w.yBottom + 1, w.xRight, w.yTop};
     WinFillRect(hps, &pane, kWhite);
   }
+}
 
-  // Rows and columns for this font.
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  LayOutOfxRows(o, fm.lMaxBaselineExt);
-  PlaceColumns(hps, o);
-
+// Row rules, column rules and the headings above the pane.
+void PaintGrid(HPS hps, const OfxPreviewState& o) {
+  const RECTL& w = o.rWindow;
   for (LONG i = 0; i < o.MaxLines; ++i) {
     const LONG y = w.yBottom + LONG(i * o.dHeight);
     Line(hps, w.xLeft + 1, y, w.xRight - 1, y, kRowRule);
@@ -421,7 +411,10 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     Text(hps, kHeadings[c], OfxColumnLeft(o, c) + 4, headBottom, right, headTop, kBlack, kBase,
          DT_LEFT | DT_VCENTER);
   }
+}
 
+// The statement's rows from the scroll position; those in the date range are selected.
+void PaintRows(HPS hps, OfxPreviewState& o) {
   LONG top = 0;
   if (o.hwndScroll != NULLHANDLE)
     top = LONG(LONGFROMMR(WinSendMsg(o.hwndScroll, SBM_QUERYPOS, MPVOID, MPVOID)));
@@ -448,7 +441,26 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
            (c == 2 ? DT_RIGHT : DT_LEFT) | DT_VCENTER);
     }
   }
+}
 
+void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  OfxPreviewState& o = p->OfxPreview;
+  FATTRS fat = p->fatDisplayFontAccount;
+  GpiCreateLogFont(hps, nullptr, 1, &fat);
+  GpiSetCharSet(hps, 1);
+  SIZEF box = p->sfDisplayFontAccount;
+  GpiSetCharBox(hps, &box);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  PaintFrame(hwnd, hps, o);
+
+  // Rows and columns for this font.
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  LayOutOfxRows(o, fm.lMaxBaselineExt);
+  PlaceColumns(hps, o);
+
+  PaintGrid(hps, o);
+  PaintRows(hps, o);
   for (int k = 0; k < 2; ++k) {
     const RECTL label = OfxDateLabelRect(o, k);
     Text(hps, kDateFieldNames[k], label.xLeft, label.yBottom, label.xRight, label.yTop, kBlack,
@@ -493,17 +505,8 @@ BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM, MRESUL
   return TRUE;
 }
 
-}  // namespace
-
-void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
-  const BOOL bQFX = idCommand == IDC_IMPORT_QFX;
-  if (p->Session.bAccountOpened) {
-    Box(bQFX ? "It is not possible to import an .QFX while the Accounts Window is open"
-             : "It is not possible to import an .OFX while the Accounts Window is open",
-        "Import Error", MB_CANCEL);
-    return;
-  }
-
+// Asks for the statement file; empty when none was chosen.
+std::string AskOfxFile(BOOL bQFX) {
   FILEDLG fd;
   std::memset(&fd, 0, sizeof fd);
   fd.cbSize = sizeof fd;
@@ -512,16 +515,18 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   fd.pszTitle = szTitle;
   std::strcpy(fd.szFullFile, bQFX ? "*.QFX" : "*.OFX");
   fd.pfnDlgProc = FileSubclassWndProc;
-  if (WinFileDlg(HWND_DESKTOP, hwndFrame, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return;
+  if (WinFileDlg(HWND_DESKTOP, hwndFrame, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return {};
   std::string file;
   if (fd.papszFQFilename != nullptr && fd.ulFQFCount > 0 && (*fd.papszFQFilename)[0] != nullptr)
     file = (*fd.papszFQFilename)[0];
   else
     file = fd.szFullFile;
   if (fd.papszFQFilename != nullptr) WinFreeFileDlgList(fd.papszFQFilename);
-  if (file.empty()) return;
+  return file;
+}
 
-  OfxPreviewState& o = p->OfxPreview;
+// Reads the file into the preview's statement; says why and keeps nothing when it cannot.
+bool ReadOfxStatement(OfxPreviewState& o, const std::string& file, BOOL bQFX) {
   ReleaseOfxStatement(&o.Statement);
   const LONG rc = ImportOFX(file.c_str(), &o.Statement.OFX_File);
   if (rc != 0) {
@@ -530,7 +535,7 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
     std::snprintf(text, sizeof text, "The file %.400s could not be read.\r\n%s", file.c_str(),
                   OfxOpenFailureText(rc).c_str());
     Box(text, "Import Error", MB_CANCEL | MB_ERROR);
-    return;
+    return false;
   }
   // A longer path is not kept cut short: no image could be found beside it.
   if (file.size() < sizeof o.Statement.szFileName)
@@ -541,24 +546,14 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
     ReleaseOfxStatement(&o.Statement);
     Box("There is not enough memory to show the statement.", "Memory Allocation Error",
         MB_CANCEL);
-    return;
+    return false;
   }
   SetDefaultOfxDates(&o.Statement, bQFX);
+  return true;
+}
 
-  RECTL client{};
-  WinQueryWindowRect(hwnd, &client);
-  const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
-  UnRegisterWindow();
-  if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
-  ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
-  o.usNumSetPoints = OFX_COLUMNS;
-  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kOfxColumnRatios[c];
-  o.usSlideRings = 1;
-  o.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
-  o.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
-  o.bSliderUpdate = FALSE;
-  Layout(hwnd, p, cx, cy);
-
+// The preview's scroll bar, account list, date fields and buttons.
+void CreateOfxControls(HWND hwnd, OfxPreviewState& o, LONG cx) {
   o.hwndScroll = Control(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, o.rScroll, ID_SCROLL_OFX);
   ResetScrollBar(&o);
   o.hwndAccountList = Control(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP,
@@ -574,6 +569,37 @@ void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
   LayOutOfxButtons(o, cx);
   o.hwndButton[0] = Control(hwnd, WC_BUTTON, "~Import", buttonStyle, o.rButton[0], IDC_OFX_IMPORT);
   o.hwndButton[1] = Control(hwnd, WC_BUTTON, "~Exit", buttonStyle, o.rButton[1], IDC_OFX_CANCEL);
+}
+
+}  // namespace
+
+void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand) {
+  const BOOL bQFX = idCommand == IDC_IMPORT_QFX;
+  if (p->Session.bAccountOpened) {
+    Box(bQFX ? "It is not possible to import an .QFX while the Accounts Window is open"
+             : "It is not possible to import an .OFX while the Accounts Window is open",
+        "Import Error", MB_CANCEL);
+    return;
+  }
+  const std::string file = AskOfxFile(bQFX);
+  if (file.empty()) return;
+  OfxPreviewState& o = p->OfxPreview;
+  if (!ReadOfxStatement(o, file, bQFX)) return;
+
+  RECTL client{};
+  WinQueryWindowRect(hwnd, &client);
+  const LONG cx = client.xRight - client.xLeft, cy = client.yTop - client.yBottom;
+  UnRegisterWindow();
+  if (p->usScreen != SCREEN_OFX) o.usSaveScreen = SHORT(p->usScreen);
+  ShowView(hwnd, p, SCREEN_OFX, SHOW_AS_PREPARED);
+  o.usNumSetPoints = OFX_COLUMNS;
+  for (int c = 0; c < OFX_COLUMNS; ++c) o.dSetPointsRatio[c] = kOfxColumnRatios[c];
+  o.usSlideRings = 1;
+  o.lcxBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  o.lcyBorder = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  o.bSliderUpdate = FALSE;
+  Layout(hwnd, p, cx, cy);
+  CreateOfxControls(hwnd, o, cx);
   // Filled once the view is whole: a box about the store may show over it.
   FillAccountList(&o, OfxStatementAcctID(&o.Statement, bQFX));
   WinInvalidateRect(hwnd, nullptr, FALSE);

@@ -269,105 +269,117 @@ void MoneyText(HPS hps, const RegisterState& r, RECTL rcl, double value) {
     PlainText(hps, r, rcl, text, 0x0640);
 }
 
-void PaintEntry(HPS hps, const RegisterState& r, const RECTL& in, USHORT type, const ACC_INFO& e,
-                ULONG j) {
-  auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
-  const auto [up, low] = RegisterEntryBand(r, j);
-  const ULONG light = GetRegisteryColor(type, 1), dark = GetRegisteryColor(type, 0);
+// Where the cells of one visible entry lie: column edges and its two line bands.
+struct EntryCells {
+  const RegisterState& r;
+  LONG left;
+  RegisterBand up, low;
+  LONG b(int i) const { return left + LONG(r.usPositions[i]); }
   // Cells of the upper line stop below the rule of the entry above.
-  auto upper = [&](LONG from, LONG to) { return RECTL{from, up.bottom, to, up.top - 1}; };
-  auto lower = [&](LONG from, LONG to) { return RECTL{from, low.bottom + 1, to, low.top - 1}; };
-  auto narrow = [](RECTL c, LONG n) { return RECTL{c.xLeft + n, c.yBottom, c.xRight - n, c.yTop}; };
-  const bool refill = r.bRegisterUpdate;
+  RECTL upper(LONG from, LONG to) const { return RECTL{from, up.bottom, to, up.top - 1}; }
+  RECTL lower(LONG from, LONG to) const { return RECTL{from, low.bottom + 1, to, low.top - 1}; }
+  // The middle of the payee column.
+  LONG mid() const { return b(2) + (LONG(r.usPositions[3]) - LONG(r.usPositions[2])) / 2; }
+};
 
-  if (refill) {
-    // An amount of the entry scrolled away may have spread over the column rules on its
-    // left: the stretch from the payee to the money-in column is new, rules included.
-    const RECTL stretch = upper(b(2) + 2, b(5) - 5);
-    Fill(hps, stretch, light);
-    for (int i = 3; i <= 4; ++i) Line(hps, b(i), stretch.yBottom, b(i), stretch.yTop - 1, kRule);
-  }
-  RECTL c = upper(b(0), b(1) - 1);
-  if (refill) Fill(hps, c, light);
-  PlainText(hps, r, narrow(c, 1), e.Acc_Date, 0x0C40);
+RECTL Narrowed(RECTL c, LONG n) { return RECTL{c.xLeft + n, c.yBottom, c.xRight - n, c.yTop}; }
 
-  c = upper(b(1) + 2, b(2) - 4);
-  if (refill) Fill(hps, c, light);
-  if (e.ChkImg != 0)
-    Text(hps, narrow(c, 1), e.Chk_Num, 0x0040, FEATURE_RAISED, 0x8282D2, 40, 0x000082);
-  else
-    PlainText(hps, r, narrow(c, 1), e.Chk_Num, 0x0440);
-
-  c = upper(b(2) + 2, b(3) - 5);
-  if (refill) Fill(hps, c, light);
-  PlainText(hps, r, narrow(c, 1), e.Payee, 0x0040);
-
-  const RECTL out = upper(b(3) + 1, b(4) - 5), in_ = upper(b(4) + 1, b(5) - 5);
+// The money-out or money-in amount of an entry's upper line.
+void PaintEntryAmount(HPS hps, const EntryCells& k, const ACC_INFO& e, ULONG light, bool refill) {
+  const RECTL out = k.upper(k.b(3) + 1, k.b(4) - 5), in_ = k.upper(k.b(4) + 1, k.b(5) - 5);
   if (refill) {
     Fill(hps, out, light);
     Fill(hps, in_, light);
   }
   // The money-out amount may spread into the right half of the payee cell, the money-in
   // amount into the empty money-out cell; the room taken is filled across the rule first.
-  const LONG m = b(2) + (LONG(r.usPositions[3]) - LONG(r.usPositions[2])) / 2;
+  const LONG m = k.mid();
   char money[48];
   const bool paid = e.Amount < 0;
   std::snprintf(money, sizeof money, "%6.2f", paid ? -e.Amount : double(e.Amount));
   const RECTL own = paid ? out : in_;
-  const RECTL cell = RoomForAmount(hps, narrow(own, 2), money, paid ? m + 2 : b(3) + 4);
+  const RECTL cell = RoomForAmount(hps, Narrowed(own, 2), money, paid ? m + 2 : k.b(3) + 4);
   if (cell.xLeft < own.xLeft + 2)
     Fill(hps, RECTL{cell.xLeft - 3, own.yBottom, own.xLeft, own.yTop}, light);
   if (paid)
-    Text(hps, cell, money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, r.ulTextRegColor);
+    Text(hps, cell, money, 0x0640, FEATURE_SUNKEN, kLightLine, 120, k.r.ulTextRegColor);
   else
-    PlainText(hps, r, cell, money, 0x0640);
+    PlainText(hps, k.r, cell, money, 0x0640);
+}
 
-  c = upper(b(5) + 1, b(6) - 2);
-  if (refill) Fill(hps, c, light);
-  PlainText(hps, r, narrow(c, 2), e.Cleared, 0x0640);
-
-  c = upper(b(6) + 1, b(7) - 2);
-  if (refill) Fill(hps, c, light);
-  MoneyText(hps, r, narrow(c, 2), e.Balance);
-
+// The lower line: the memo, and the transfer or category beside it.
+void PaintEntryMemo(HPS hps, const EntryCells& k, const ACC_INFO& e, ULONG dark, bool refill) {
   // The memo ends at the middle of the payee column when the transfer or the category is
   // shown beside it, and takes the whole column when there is nothing to show there:
   // painting an empty cell over a long memo left its head and a stray piece of its tail.
   // A transfer or category name too long for the right half takes the room the memo leaves
   // on its left before it ends in "...".
   const std::string other = TransferOrCategoryText(e);
-  if (refill) Fill(hps, lower(b(2) + 2, b(3) - 5), dark);
+  if (refill) Fill(hps, k.lower(k.b(2) + 2, k.b(3) - 5), dark);
+  const LONG m = k.mid();
   LONG otherLeft = m + 2;
   if (!other.empty()) {
     const LONG need = TextWidth(hps, other.c_str()) + 2;
-    const LONG memoEnd = e.Memo[0] != '\0' ? b(2) + 3 + TextWidth(hps, e.Memo) + 6 : b(2) + 2;
-    if (need > b(3) - 25 - otherLeft)
-      otherLeft = std::clamp<LONG>(b(3) - 25 - need, std::min(memoEnd, m + 2), m + 2);
+    const LONG memoEnd =
+        e.Memo[0] != '\0' ? k.b(2) + 3 + TextWidth(hps, e.Memo) + 6 : k.b(2) + 2;
+    if (need > k.b(3) - 25 - otherLeft)
+      otherLeft = std::clamp<LONG>(k.b(3) - 25 - need, std::min(memoEnd, m + 2), m + 2);
   }
-  c = lower(b(2) + 2, other.empty() ? b(3) - 5 : otherLeft - 4);
-  PlainText(hps, r, narrow(c, 1), e.Memo, 0x0440);
+  RECTL c = k.lower(k.b(2) + 2, other.empty() ? k.b(3) - 5 : otherLeft - 4);
+  PlainText(hps, k.r, Narrowed(c, 1), e.Memo, 0x0440);
   if (!other.empty()) {
-    c = lower(otherLeft, b(3) - 25);
+    c = k.lower(otherLeft, k.b(3) - 25);
     Fill(hps, c, dark);
-    PlainText(hps, r, narrow(c, 1), other.c_str(), 0x0440);
+    PlainText(hps, k.r, Narrowed(c, 1), other.c_str(), 0x0440);
   }
 }
 
-void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  RegisterState& r = p->Register;
-  const USHORT type = AccountType(p);
-  const ACCOUNT* account = OpenAccount(p);
-  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+void PaintEntry(HPS hps, const RegisterState& r, const RECTL& in, USHORT type, const ACC_INFO& e,
+                ULONG j) {
+  const auto [up, low] = RegisterEntryBand(r, j);
+  const EntryCells k{r, in.xLeft, up, low};
+  const ULONG light = GetRegisteryColor(type, 1), dark = GetRegisteryColor(type, 0);
+  const bool refill = r.bRegisterUpdate;
 
-  Edges(hps, r.rWindow, kLight, kDark);
+  if (refill) {
+    // An amount of the entry scrolled away may have spread over the column rules on its
+    // left: the stretch from the payee to the money-in column is new, rules included.
+    const RECTL stretch = k.upper(k.b(2) + 2, k.b(5) - 5);
+    Fill(hps, stretch, light);
+    for (int i = 3; i <= 4; ++i)
+      Line(hps, k.b(i), stretch.yBottom, k.b(i), stretch.yTop - 1, kRule);
+  }
+  RECTL c = k.upper(k.b(0), k.b(1) - 1);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, Narrowed(c, 1), e.Acc_Date, 0x0C40);
 
-  CreateFonts(hps, p);
-  GpiSetCharSet(hps, 4);
-  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  c = k.upper(k.b(1) + 2, k.b(2) - 4);
+  if (refill) Fill(hps, c, light);
+  if (e.ChkImg != 0)
+    Text(hps, Narrowed(c, 1), e.Chk_Num, 0x0040, FEATURE_RAISED, 0x8282D2, 40, 0x000082);
+  else
+    PlainText(hps, r, Narrowed(c, 1), e.Chk_Num, 0x0440);
 
-  // The title tab with the account's holder and name.
+  c = k.upper(k.b(2) + 2, k.b(3) - 5);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, Narrowed(c, 1), e.Payee, 0x0040);
+
+  PaintEntryAmount(hps, k, e, light, refill);
+
+  c = k.upper(k.b(5) + 1, k.b(6) - 2);
+  if (refill) Fill(hps, c, light);
+  PlainText(hps, r, Narrowed(c, 2), e.Cleared, 0x0640);
+
+  c = k.upper(k.b(6) + 1, k.b(7) - 2);
+  if (refill) Fill(hps, c, light);
+  MoneyText(hps, r, Narrowed(c, 2), e.Balance);
+
+  PaintEntryMemo(hps, k, e, dark, refill);
+}
+
+// The title tab with the account's holder and name, standing on the register.
+void PaintTitleTab(HPS hps, const RegisterState& r, const ACCOUNT* account, USHORT type,
+                   const FONTMETRICS& fm) {
   std::string holder = account ? account->Account_Holder : "";
   std::string name = account ? account->Account_Name : "";
   while (!holder.empty() && holder.back() == ' ') holder.pop_back();
@@ -387,9 +399,11 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   const ULONG typeColor = GetRegisteryColor(type, 0);
   Text(hps, RECTL{tab.xLeft + 5, tab.yBottom + 5, tab.xRight, tab.yTop}, title.c_str(), 0x0840,
        FEATURE_RAISED, typeColor, 80, typeColor);
+}
 
-  // The margin around the inner area, and the inner area's sunken outline.
-  const RECTL in = RegisterInner(r);
+// The margin around the inner area, the inner area's sunken outline, and three rings around
+// the scroll bar.
+void PaintMargin(HPS hps, const RegisterState& r, const RECTL& in) {
   const RECTL frame = InflatedRect(r.rWindow, -1, -1);
   Fill(hps, RECTL{frame.xLeft, frame.yBottom, frame.xRight, in.yBottom}, kMargin);
   Fill(hps, RECTL{frame.xLeft, in.yTop, frame.xRight, frame.yTop}, kMargin);
@@ -397,7 +411,6 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   Fill(hps, RECTL{in.xRight, in.yBottom, frame.xRight, in.yTop}, kMargin);
   Edges(hps, InflatedRect(in, 1, 1), kDark, kLight);
 
-  // Three rings around the scroll bar.
   const LONG sx = r.rScroll.xLeft, sy = r.rScroll.yBottom, sw = r.rScroll.xRight,
              sh = r.rScroll.yTop;
   for (LONG i = 0; i < 3; ++i) {
@@ -405,10 +418,10 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     const ULONG dk = ((0xDC + 0x0A * i) << 16) | ((0xDC + 0x0A * i) << 8) | ULONG(0x80 + 0x0A * i);
     Edges(hps, RECTL{sx - i - 1, sy - i - 1, sx + sw + i + 1, sy + sh + i + 1}, lt, dk);
   }
+}
 
-  r.usSliderPos = ScrollPos(r);
-
-  // Bands: a light upper line and an account-coloured lower line with a rule at its foot.
+// Bands: a light upper line and an account-coloured lower line with a rule at its foot.
+void PaintBands(HPS hps, const RegisterState& r, const RECTL& in, USHORT type) {
   LONG stripLeft = in.xLeft, stripRight = in.xRight;
   if (r.bLineValid) {
     stripLeft = std::max<LONG>(in.xLeft, std::min(r.usOldLinePos, r.usLinePos) - 1);
@@ -421,10 +434,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
            GetRegisteryColor(type, (k % 2) ? 1 : 0));
     if (k % 2 == 0) Line(hps, stripLeft, band.bottom, stripRight - 1, band.bottom, kRule);
   }
+}
 
-  // Headings in the top margin.
+// Headings in the top margin, the close box, and the column rules.
+void PaintHeadings(HPS hps, const RegisterState& r, const RECTL& in, USHORT type,
+                   SIZEF headingBox) {
   GpiSetCharSet(hps, 4);
-  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  GpiSetCharBox(hps, &headingBox);
   auto b = [&](int i) { return in.xLeft + LONG(r.usPositions[i]); };
   char out[16], inHead[16];
   const char* heads[7];
@@ -446,10 +462,13 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
        0x000000);
 
   for (int i = 1; i <= 6; ++i) Line(hps, b(i), in.yBottom + 1, b(i), in.yTop - 1, kRule);
+}
 
-  // The entries shown from the scroll position.
+// The entries shown from the scroll position, the ending balance and the dragged divider.
+void PaintEntries(HPS hps, const RegisterState& r, const RECTL& in, USHORT type,
+                  SIZEF displayBox) {
   GpiSetCharSet(hps, 2);
-  GpiSetCharBox(hps, &p->sfDisplayFontRegister);
+  GpiSetCharBox(hps, &displayBox);
   const ULONG shown = RegisterEntriesShown(r);
   for (ULONG j = 0; j < shown && r.usSliderPos + j < r.usNumRec; ++j)
     PaintEntry(hps, r, in, type, r.pEntries[r.usSliderPos + j], j);
@@ -457,7 +476,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   if (r.usNumRec != 0) {
     const double ending = r.pEntries[r.usNumRec - 1].Balance;
     MoneyText(hps, r,
-              RECTL{b(6) + 1, r.rWindow.yBottom + 5, b(7) - 2,
+              RECTL{in.xLeft + LONG(r.usPositions[6]) + 1, r.rWindow.yBottom + 5,
+                    in.xLeft + LONG(r.usPositions[7]) - 2,
                     r.rWindow.yBottom + 5 + LONG(r.dHeight)},
               ending);
   }
@@ -467,6 +487,29 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
     Line(hps, r.usLinePos, r.rWindow.yBottom + 26, r.usLinePos, r.rWindow.yTop - 27, 0x000000);
     GpiSetLineType(hps, LINETYPE_DEFAULT);
   }
+}
+
+void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  RegisterState& r = p->Register;
+  const USHORT type = AccountType(p);
+  const ACCOUNT* account = OpenAccount(p);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+
+  Edges(hps, r.rWindow, kLight, kDark);
+
+  CreateFonts(hps, p);
+  GpiSetCharSet(hps, 4);
+  GpiSetCharBox(hps, &p->sfHeadingTextRegister);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+
+  PaintTitleTab(hps, r, account, type, fm);
+  const RECTL in = RegisterInner(r);
+  PaintMargin(hps, r, in);
+  r.usSliderPos = ScrollPos(r);
+  PaintBands(hps, r, in, type);
+  PaintHeadings(hps, r, in, type, p->sfHeadingTextRegister);
+  PaintEntries(hps, r, in, type, p->sfDisplayFontRegister);
   r.bRegisterUpdate = FALSE;
   ReleaseFonts(hps);
 }

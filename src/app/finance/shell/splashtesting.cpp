@@ -1,0 +1,3 @@
+#include "splashtesting.h"
+
+void ForgetSplashTimerInterval() { ulSplashTimerInterval = 0; }
