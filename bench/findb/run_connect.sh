@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Connecting to a flat-file store of 100,000 register entries: this checkout side by side with
-# a baseline checkout, each run one whole command timed by farm-bench. One command, from
-# anywhere:
+# a baseline checkout, each run one whole command timed by hyperfine (installed when missing).
+# One command, from anywhere:
 #
 #   bench/findb/run_connect.sh /path/to/baseline/checkout
 #
@@ -11,13 +11,17 @@
 # the checkout's own tree, under CVL_CONNECT_BUILD (default build/connect-bench), so the
 # baseline is only read. The store is made once by this checkout's driver (the file format is
 # the same) and read by both. CVL_CONNECT_RUNS: runs per side (default 15);
-# CVL_CONNECT_ENTRIES: the store's size (default 100000).
+# CVL_CONNECT_ENTRIES: the store's size (default 100000). Each measurement prints both sides'
+# medians and this checkout's median as a share of the baseline's; hyperfine's JSON exports stay
+# in the build directory.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$root/bench/baseline_arg.sh"
+. "$root/bench/hyperfine.sh"
 cvl_baseline_arg baseline-only "$@"
+cvl_need_hyperfine
 build=${CVL_CONNECT_BUILD:-$root/build/connect-bench}
 runs=${CVL_CONNECT_RUNS:-15}
 entries=${CVL_CONNECT_ENTRIES:-100000}
@@ -45,5 +49,10 @@ fi
 
 for mode in connect open; do
   echo "== $mode: this checkout, then the baseline ($base) =="
-  farm-bench -n "$runs" --warmup 2 --vs "$baseline $mode $store 20" -- "$this" "$mode" "$store" 20
+  cvl_hyperfine "$build/$mode.json" "$runs" \
+    "this=$(printf '%q ' "$this" "$mode" "$store" 20)" \
+    "baseline=$(printf '%q ' "$baseline" "$mode" "$store" 20)"
+  echo
+  cvl_hyperfine_medians "$build/$mode.json" this
+  echo
 done

@@ -1,4 +1,4 @@
-// Connecting to a large flat-file store, as one command per measurement (for farm-bench).
+// Connecting to a large flat-file store, as one command per measurement (timed whole by hyperfine).
 //
 //   bench_findb_connect make DIR [ENTRIES]   makes DIR/FLATDB: 10 accounts, ENTRIES register
 //                                            entries (default 100,000) spread over them, 200

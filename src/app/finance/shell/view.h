@@ -20,7 +20,7 @@
 //      the view that follows (LeaveView for a view that lies over another).
 //   4. Its command ids in resources/commandids.h, its menu entries in resources/menus.cpp.
 //   5. One test file tests/app/finance/<name>view_test.cpp that drives the view on the headless
-//      desktop (ProgramFixture: input sent, store, recorded boxes and the picture checked).
+//      desktop (ProgramTest: input sent, store, recorded boxes and the picture checked).
 // Every hook is optional (nullptr: the view does nothing there); a row names only the hooks it
 // has, with designated initialisers. Hooks receive the main window's state explicitly; a view
 // never reads MainWindowData behind its caller's back.

@@ -20,17 +20,18 @@ void LayOutAccountsList(AccountsListState& a, LONG fontHeight) {
 }
 
 RECTL AccountsRowRect(const AccountsListState& a, LONG i) {
-  const RECTL& I = a.rAccount;
-  RECTL r{I.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom), I.xRight + 1,
-          LONG((a.MaxLines - i) * a.dHeight + I.yBottom) + 2};
-  if (i == 0) r.yTop = std::max<LONG>(r.yTop, I.yTop + 1);
+  const RECTL& rows = a.rAccount;
+  RECTL r{rows.xLeft, LONG((a.MaxLines - i - 1) * a.dHeight + rows.yBottom), rows.xRight + 1,
+          LONG((a.MaxLines - i) * a.dHeight + rows.yBottom) + 2};
+  if (i == 0) r.yTop = std::max<LONG>(r.yTop, rows.yTop + 1);
   return r;
 }
 
 LONG AccountsRowAt(const AccountsListState& a, POINTL pt) {
-  const RECTL& I = a.rAccount;
-  if (!WinPtInRect(NULLHANDLE, &I, &pt) || I.yTop <= I.yBottom || a.MaxLines == 0) return -1;
-  const LONG r = LONG(double(pt.y - I.yBottom + 2) / (I.yTop - I.yBottom) * a.MaxLines);
+  const RECTL& rows = a.rAccount;
+  if (!WinPtInRect(NULLHANDLE, &rows, &pt) || rows.yTop <= rows.yBottom || a.MaxLines == 0)
+    return -1;
+  const LONG r = LONG(double(pt.y - rows.yBottom + 2) / (rows.yTop - rows.yBottom) * a.MaxLines);
   const LONG i = a.MaxLines - r - 1;
   return i < 0 || i >= a.MaxLines ? -1 : i;
 }

@@ -129,12 +129,12 @@ LONG ScrollPos(const AccountsListState& a) {
 }
 
 void PlaceScrollBar(AccountsListState& a) {
-  const RECTL& P = a.rWindow;
-  a.rAccount = AccountsListArea(P);
-  a.rScroll.xLeft = P.xRight + a.InflateX + 2 - (a.InflateX + a.lcxBorder) / 2;
+  const RECTL& window = a.rWindow;
+  a.rAccount = AccountsListArea(window);
+  a.rScroll.xLeft = window.xRight + a.InflateX + 2 - (a.InflateX + a.lcxBorder) / 2;
   a.rScroll.xRight = a.lcxBorder;
-  a.rScroll.yBottom = P.yBottom - a.InflateY + a.usSlideRings;
-  a.rScroll.yTop = (P.yTop - P.yBottom) + 2 * a.InflateY - 2 * a.usSlideRings;
+  a.rScroll.yBottom = window.yBottom - a.InflateY + a.usSlideRings;
+  a.rScroll.yTop = (window.yTop - window.yBottom) + 2 * a.InflateY - 2 * a.usSlideRings;
   if (a.hwndScroll != NULLHANDLE)
     WinSetWindowPos(a.hwndScroll, HWND_TOP, a.rScroll.xLeft, a.rScroll.yBottom, a.rScroll.xRight,
                     std::max<LONG>(a.rScroll.yTop, 0), SWP_MOVE | SWP_SIZE | SWP_ZORDER);
@@ -251,27 +251,27 @@ void DarkenPel(HPS hps, LONG x, LONG y, LONG d) {
 // One ring of the drop shadow: the row under the panel and its tabs, the step at the end of
 // the tabs and the column at the panel's right.
 void ShadowRing(HPS hps, const AccountsListState& a, USHORT f) {
-  const RECTL& P = a.rWindow;
+  const RECTL& window = a.rWindow;
   const LONG d = LONG(a.usShadowMask - double(a.usShadowMask) * (f + 1) / a.usShadowY);
-  const LONG y = P.yBottom - f - 1;
+  const LONG y = window.yBottom - f - 1;
   const LONG h = a.lTabFontHeight;
-  const LONG tabsEnd = P.xLeft + LONG(a.usTabSize) * a.usVisibleTabs + f;
+  const LONG tabsEnd = window.xLeft + LONG(a.usTabSize) * a.usVisibleTabs + f;
   LONG selLeft = -1, selRight = -2;
   if (a.usTabSelected >= a.usTabStart && a.usTabSelected < a.usTabStart + a.usVisibleTabs) {
-    selLeft = P.xLeft + LONG(a.usTabSelected - a.usTabStart) * a.usTabSize + 1;
+    selLeft = window.xLeft + LONG(a.usTabSelected - a.usTabStart) * a.usTabSize + 1;
     selRight = selLeft + a.usTabSize - 1;
   }
-  for (LONG x = P.xLeft + a.usShadowX; x < P.xRight + f + 2; ++x) {
+  for (LONG x = window.xLeft + a.usShadowX; x < window.xRight + f + 2; ++x) {
     if (x < tabsEnd) {
       LONG yy = y - (h + 4);
       if (x >= selLeft + a.usShadowX && x <= selRight + a.usShadowX) --yy;
       DarkenPel(hps, x, yy, d);
     } else if (x == tabsEnd) {
       for (LONG yy = y; yy > y - (h + 4); --yy) DarkenPel(hps, x, yy, d);
-    } else if (x < P.xRight + f + 1) {
+    } else if (x < window.xRight + f + 1) {
       DarkenPel(hps, x, y, d);
     } else {
-      for (LONG yy = P.yTop - a.usShadowY; yy >= y; --yy) DarkenPel(hps, x, yy, d);
+      for (LONG yy = window.yTop - a.usShadowY; yy >= y; --yy) DarkenPel(hps, x, yy, d);
     }
   }
 }
@@ -387,54 +387,54 @@ void PlaceColumns(HPS hps, MAINWINDOWDATA* p, LONG w, LONG last) {
 
 void PaintHeadings(HPS hps, MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
-  const RECTL& P = a.rWindow;
-  const LONG L = a.rAccount.xLeft;
+  const RECTL& window = a.rWindow;
+  const LONG left = a.rAccount.xLeft;
   const USHORT* s = a.usSetPoints;
   UseFont(hps, kFontHeading, p->sfHeadingTextAccount);
-  const LONG yb = P.yTop - 25, yt = P.yTop;
+  const LONG yb = window.yTop - 25, yt = window.yTop;
   struct Head {
     PCSZ text;
     LONG from, to;
     ULONG align;
   } heads[] = {
-      {kHeadings[0], L + s[0], L + s[1] - 2, DT_LEFT},
-      {kHeadings[1], L + s[1] + 4, L + s[2] - 2, DT_LEFT},
-      {kHeadings[2], L + s[2] + 4, L + s[3] - 2, DT_LEFT},
-      {kHeadings[3], L + s[3] + 2, L + s[4] - 2, DT_CENTER},
-      {kHeadings[4], L + s[4], L + s[5] - 2, DT_CENTER},
-      {kHeadings[5], L + s[5], L + s[6] - 2, DT_CENTER},
+      {kHeadings[0], left + s[0], left + s[1] - 2, DT_LEFT},
+      {kHeadings[1], left + s[1] + 4, left + s[2] - 2, DT_LEFT},
+      {kHeadings[2], left + s[2] + 4, left + s[3] - 2, DT_LEFT},
+      {kHeadings[3], left + s[3] + 2, left + s[4] - 2, DT_CENTER},
+      {kHeadings[4], left + s[4], left + s[5] - 2, DT_CENTER},
+      {kHeadings[5], left + s[5], left + s[6] - 2, DT_CENTER},
   };
   for (const Head& h : heads)
     Embossed(hps, RECTL{h.from, yb, h.to, yt}, h.text, h.align | DT_VCENTER, FEATURE_RAISED);
-  Embossed(hps, RECTL{P.xRight - 20, yb, P.xRight, yt}, "x", DT_CENTER | DT_VCENTER,
+  Embossed(hps, RECTL{window.xRight - 20, yb, window.xRight, yt}, "x", DT_CENTER | DT_VCENTER,
            a.usXval == 2 ? FEATURE_SUNKEN : FEATURE_RAISED);
 
   // The bottom strip: tab scrolling boxes and the total.
-  const LONG bb = P.yBottom + 2, bt = P.yBottom + 26;
+  const LONG bb = window.yBottom + 2, bt = window.yBottom + 26;
   a.lArrowWidth = ArrowWidth(hps);
-  Embossed(hps, AccountsArrowBox(P, a.lArrowWidth, 1), ">>", DT_CENTER | DT_VCENTER,
+  Embossed(hps, AccountsArrowBox(window, a.lArrowWidth, 1), ">>", DT_CENTER | DT_VCENTER,
            FEATURE_RAISED);
-  Embossed(hps, AccountsArrowBox(P, a.lArrowWidth, 0), "<<", DT_CENTER | DT_VCENTER,
+  Embossed(hps, AccountsArrowBox(window, a.lArrowWidth, 0), "<<", DT_CENTER | DT_VCENTER,
            FEATURE_RAISED);
-  Embossed(hps, RECTL{L + s[2], bb, L + s[4] - 2, bt}, "Total Balance", DT_RIGHT | DT_VCENTER,
+  Embossed(hps, RECTL{left + s[2], bb, left + s[4] - 2, bt}, "Total Balance", DT_RIGHT | DT_VCENTER,
            FEATURE_RAISED);
   char total[40];
   std::snprintf(total, sizeof total, "%9.2f", a.dTotalBalance);
-  Embossed(hps, RECTL{L + s[4] + 4, bb, L + s[5] - 2, bt}, total, DT_LEFT | DT_VCENTER,
+  Embossed(hps, RECTL{left + s[4] + 4, bb, left + s[5] - 2, bt}, total, DT_LEFT | DT_VCENTER,
            a.dTotalBalance >= 0 ? FEATURE_RAISED : FEATURE_SUNKEN);
 }
 
 void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
   AccountsListState& a = p->AccountsList;
-  const RECTL& I = a.rAccount;
-  const LONG L = I.xLeft;
+  const RECTL& rows = a.rAccount;
+  const LONG left = rows.xLeft;
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
   for (LONG i = 0; i < a.MaxLines; ++i) {
-    const LONG yb = LONG((a.MaxLines - i - 1) * a.dHeight + I.yBottom + 1);
-    const LONG yt = i == 0 ? I.yTop + 1 : LONG((a.MaxLines - i) * a.dHeight + I.yBottom);
+    const LONG yb = LONG((a.MaxLines - i - 1) * a.dHeight + rows.yBottom + 1);
+    const LONG yt = i == 0 ? rows.yTop + 1 : LONG((a.MaxLines - i) * a.dHeight + rows.yBottom);
     const ULONG index = ULONG(s + i);
     if (index >= a.ulDisplayCount || a.pAccountDisp == nullptr) {
-      RECTL r{L + 1, yb, I.xRight, yt};
+      RECTL r{left + 1, yb, rows.xRight, yt};
       WinFillRect(hps, &r, kWhite);
       continue;
     }
@@ -450,7 +450,7 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
                   {acc.Account_Number, DT_LEFT}, {entries, DT_CENTER},
                   {balance, DT_RIGHT},          {TypeText(p->Session, acc.Account_Type), DT_LEFT}};
     for (int k = 0; k < 6; ++k) {
-      RECTL cell{L + a.usSetPoints[k] + (k > 0 ? 1 : 0), yb, L + a.usSetPoints[k + 1], yt};
+      RECTL cell{left + a.usSetPoints[k] + (k > 0 ? 1 : 0), yb, left + a.usSetPoints[k + 1], yt};
       WinFillRect(hps, &cell, sel ? kSelectionBlue : kWhite);
       RECTL text{cell.xLeft + (k > 0 ? 3 : 4), yb, cell.xRight - 2, yt};
       platform::gpi::DrawFittedText(hps, cells[k].text, text, sel ? kWhite : kBlack, 0,
@@ -462,7 +462,7 @@ void PaintRows(HPS hps, MAINWINDOWDATA* p, LONG s) {
 void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
   AccountsListState& a = p->AccountsList;
   const SessionState& session = p->Session;
-  const RECTL& P = a.rWindow;
+  const RECTL& window = a.rWindow;
   UseFont(hps, kFontTabs, p->sfDisplayFontAccountTabs);
   const LONG h = FontHeight(hps);
   a.lTabFontHeight = h;
@@ -473,8 +473,8 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
     const ULONG t = a.usTabStart + j;
     if (t > session.ulNumTypes) break;
     const bool sel = session.pAccount_Types[t].Selected == 1;
-    RECTL r{P.xLeft + LONG(j) * a.usTabSize + 1, P.yBottom - h - 4 - (sel ? 1 : 0), 0,
-            P.yBottom};
+    RECTL r{window.xLeft + LONG(j) * a.usTabSize + 1, window.yBottom - h - 4 - (sel ? 1 : 0), 0,
+            window.yBottom};
     r.xRight = r.xLeft + a.usTabSize - 1;
     RECTL fill = r;
     WinFillRect(hps, &fill, kPanelGreen);
@@ -495,19 +495,20 @@ void PaintTabs(HPS hps, MAINWINDOWDATA* p) {
     Line(hps, r.xRight, r.yBottom, r.xRight, r.yTop, d);
     Line(hps, r.xRight, r.yTop, r.xLeft, r.yTop, sel ? kPanelGreen : kDarkEdge);
   }
-  a.rTab = RECTL{P.xLeft + 1, P.yBottom - h - 5,
-                 P.xLeft + 1 + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1), P.yBottom};
+  a.rTab =
+      RECTL{window.xLeft + 1, window.yBottom - h - 5,
+            window.xLeft + 1 + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1), window.yBottom};
 }
 
 void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   AccountsListState& a = p->AccountsList;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   a.ulTextRegColor = 0;
-  const RECTL& P = a.rWindow;
+  const RECTL& window = a.rWindow;
 
   // Panel edge and border band.
-  Edges(hps, P, kLightEdge, kDarkEdge);
-  const RECTL in1 = InflatedRect(P, -1, -1), in25 = InflatedRect(P, -25, -25);
+  Edges(hps, window, kLightEdge, kDarkEdge);
+  const RECTL in1 = InflatedRect(window, -1, -1), in25 = InflatedRect(window, -25, -25);
   RECTL strips[4] = {{in1.xLeft, in1.yBottom, in25.xLeft, in1.yTop},
                      {in25.xRight, in1.yBottom, in1.xRight, in1.yTop},
                      {in25.xLeft, in1.yBottom, in25.xRight, in25.yBottom},
@@ -524,12 +525,12 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   }
 
   // Column boundaries and row metrics.
-  Edges(hps, InflatedRect(P, -25, -25), kDarkEdge, kLightEdge);
-  Edges(hps, InflatedRect(P, -26, -26), kGrey, kGrey);
-  a.rAccount = AccountsListArea(P);
-  const RECTL& I = a.rAccount;
+  Edges(hps, InflatedRect(window, -25, -25), kDarkEdge, kLightEdge);
+  Edges(hps, InflatedRect(window, -26, -26), kGrey, kGrey);
+  a.rAccount = AccountsListArea(window);
+  const RECTL& rows = a.rAccount;
   RegisterFonts(hps, p);
-  PlaceColumns(hps, p, in25.xRight - in25.xLeft, I.xRight - I.xLeft);
+  PlaceColumns(hps, p, in25.xRight - in25.xLeft, rows.xRight - rows.xLeft);
   UseFont(hps, kFontList, p->sfDisplayFontAccount);
   a.lListFontHeight = FontHeight(hps);
   LayOutAccountsList(a, a.lListFontHeight);
@@ -541,12 +542,12 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 
   PaintRows(hps, p, s);
   for (LONG k = 0; k < a.MaxLines; ++k) {
-    const LONG y = LONG(k * a.dHeight + I.yBottom);
-    Line(hps, I.xLeft + 1, y, I.xRight - 1, y, kRowRule);
+    const LONG y = LONG(k * a.dHeight + rows.yBottom);
+    Line(hps, rows.xLeft + 1, y, rows.xRight - 1, y, kRowRule);
   }
   for (int k = 1; k <= 5; ++k)
-    Line(hps, I.xLeft + a.usSetPoints[k], I.yBottom + 1, I.xLeft + a.usSetPoints[k], I.yTop - 1,
-         kColumnRule);
+    Line(hps, rows.xLeft + a.usSetPoints[k], rows.yBottom + 1, rows.xLeft + a.usSetPoints[k],
+         rows.yTop - 1, kColumnRule);
 
   PaintHeadings(hps, p);
   PaintTabs(hps, p);
@@ -557,7 +558,7 @@ void Paint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 
   if (a.bLineValid) {
     GpiSetLineType(hps, LINETYPE_ALTERNATE);
-    Line(hps, a.usLinePos, I.yBottom + 1, a.usLinePos, I.yTop - 2, kBlack);
+    Line(hps, a.usLinePos, rows.yBottom + 1, a.usLinePos, rows.yTop - 2, kBlack);
     GpiSetLineType(hps, LINETYPE_SOLID);
   }
   ReleaseFonts(hps);
@@ -595,12 +596,13 @@ void ShowChildren(MAINWINDOWDATA* p, BOOL fShow) {
 // ---- clicks ----------------------------------------------------------------------------------
 
 void ClickTab(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
-  const RECTL& P = a.rWindow;
-  if (pt.y < P.yBottom - a.lListFontHeight - 6 || pt.y > P.yBottom - 2) return;
-  if (pt.x <= P.xLeft || pt.x > P.xLeft + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1))
+  const RECTL& window = a.rWindow;
+  if (pt.y < window.yBottom - a.lListFontHeight - 6 || pt.y > window.yBottom - 2) return;
+  if (pt.x <= window.xLeft ||
+      pt.x > window.xLeft + LONG(a.usTabSize) * LONG(session.ulNumTypes + 1))
     return;
   if (session.pAccount_Types == nullptr || a.usTabSize == 0) return;
-  const ULONG t = ULONG((pt.x - P.xLeft) / a.usTabSize) + a.usTabStart;
+  const ULONG t = ULONG((pt.x - window.xLeft) / a.usTabSize) + a.usTabStart;
   if (t > session.ulNumTypes || session.pAccount_Types[t].Selected == 1) return;
   for (ULONG i = 0; i <= session.ulNumTypes; ++i) session.pAccount_Types[i].Selected = 0;
   session.pAccount_Types[t].Selected = 1;
@@ -638,16 +640,17 @@ void ClickRow(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt)
 void Click(HWND hwnd, AccountsListState& a, SessionState& session, POINTL pt) {
   if (a.bOnTheMove) return;
   a.usNeedsUpdate = 1;
-  const RECTL& P = a.rWindow;
+  const RECTL& window = a.rWindow;
   ClickTab(hwnd, a, session, pt);
   ClickRow(hwnd, a, session, pt);
-  if (pt.x >= P.xRight - 20 && pt.x <= P.xRight && pt.y >= P.yTop - 25 && pt.y <= P.yTop)
+  if (pt.x >= window.xRight - 20 && pt.x <= window.xRight && pt.y >= window.yTop - 25 &&
+      pt.y <= window.yTop)
     WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(IDC_CLOSE_ACCOUNTS), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-  if (AccountsArrowHit(P, a.lArrowWidth, 1, pt)) {
+  if (AccountsArrowHit(window, a.lArrowWidth, 1, pt)) {
     ++a.usTabStart;
     WinInvalidateRect(hwnd, &a.rTab, TRUE);
   }
-  if (AccountsArrowHit(P, a.lArrowWidth, 0, pt) && a.usTabStart != 0) {
+  if (AccountsArrowHit(window, a.lArrowWidth, 0, pt) && a.usTabStart != 0) {
     --a.usTabStart;
     WinInvalidateRect(hwnd, &a.rTab, FALSE);
   }

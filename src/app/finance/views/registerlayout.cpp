@@ -93,9 +93,10 @@ RegisterEntryBands RegisterEntryBand(const RegisterState& r, ULONG j) {
 }
 
 LONG RegisterEntryAt(const RegisterState& r, POINTL pt) {
-  const RECTL R = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
-  if (!(pt.x > R.xLeft && pt.x < R.xRight && pt.y >= R.yBottom && pt.y < R.yTop)) return -1;
-  const double at = (r.MaxLines / 2) - ((pt.y - R.yBottom) / std::max(r.dHeight, 1.0)) * 0.5;
+  const RECTL inner = InflatedRect(r.rWindow, r.InflateX, r.InflateY);
+  if (!(pt.x > inner.xLeft && pt.x < inner.xRight && pt.y >= inner.yBottom && pt.y < inner.yTop))
+    return -1;
+  const double at = (r.MaxLines / 2) - ((pt.y - inner.yBottom) / std::max(r.dHeight, 1.0)) * 0.5;
   const LONG line = LONG(at);
   return at >= 0 && line >= 0 && ULONG(line) < RegisterEntriesShown(r) ? line : -1;
 }
