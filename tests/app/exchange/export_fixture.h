@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "store.h"
+#include "storerecords.h"
 
 namespace exporttest {
 
@@ -32,49 +33,28 @@ std::string Trim(const char (&field)[N]) {
 }
 
 inline USHORT AddAccount(const char* holder, const char* name, USHORT type, double limit) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::snprintf(a.Account_Holder, sizeof a.Account_Holder, "%s", holder);
-  std::snprintf(a.Account_Name, sizeof a.Account_Name, "%s", name);
+  ACCOUNT a = ::MakeAccount(holder, name);
   a.Account_Type = type;
   a.Account_Limit = limit;
   std::snprintf(a.Active_From, sizeof a.Active_From, "01-01-1990");
-  std::snprintf(a.Active_To, sizeof a.Active_To, "01/01/2100");
-  std::snprintf(a.Expired, sizeof a.Expired, " ");
   EXPECT_EQ(DBInsertAccount(&a), 0) << holder << ":" << name;
   DBCommit();
-  ACCOUNT k;
-  std::memset(&k, 0, sizeof k);
-  std::snprintf(k.Account_Holder, sizeof k.Account_Holder, "%s", holder);
-  std::snprintf(k.Account_Name, sizeof k.Account_Name, "%s", name);
+  ACCOUNT k = ::MakeAccount(holder, name);
   EXPECT_EQ(DBSelectAccountRecNum(&k), 0) << holder << ":" << name;
   return k.Record_Number;
 }
 
 inline ULONG AddCategory(ULONG parent, const char* name, ULONG type, const char* descrip = "") {
-  CATEGORY c;
-  std::memset(&c, 0, sizeof c);
-  c.Parent = parent;
-  std::snprintf(c.Name, sizeof c.Name, "%s", name);
+  CATEGORY c = ::MakeCategory(parent, name, type);
   std::snprintf(c.Descrip, sizeof c.Descrip, "%s", descrip);
-  c.Cat_Type = type;
   EXPECT_EQ(DBInsertCategory(&c), 0) << name;
-  CATEGORY k;
-  std::memset(&k, 0, sizeof k);
-  k.Parent = parent;
-  std::snprintf(k.Name, sizeof k.Name, "%s", name);
+  CATEGORY k = ::MakeCategory(parent, name);
   EXPECT_EQ(DBSelectCategoryName(&k), 0) << name;
   return k.Record_Number;
 }
 
 inline ACC_INFO Entry(USHORT account, const char* date, double amount, const char* payee) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  std::snprintf(e.Acc_Date, sizeof e.Acc_Date, "%s", date);
-  e.Amount = amount;
-  std::snprintf(e.Payee, sizeof e.Payee, "%s", payee);
-  return e;
+  return ::MakeEntry(account, date, amount, payee);
 }
 
 inline void Insert(ACC_INFO* e) {

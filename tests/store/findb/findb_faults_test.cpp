@@ -1,5 +1,6 @@
 // The flat-file store under faults: a second program on the same FLATDB, a journal no call
 // wrote, and connection failures that name their cause.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,18 @@
 #include "findb_fixture.h"
 #include "flatfiles.h"
 #include "texthelpers.h"
+
+// mkdir is wrapped at link time (see CMakeLists.txt): it fails with mkdir_errno while that is
+// set and is the real call otherwise.
+int mkdir_errno = 0;
+extern "C" int __real_mkdir(const char* path, mode_t mode);
+extern "C" int __wrap_mkdir(const char* path, mode_t mode) {
+  if (mkdir_errno != 0) {
+    errno = mkdir_errno;
+    return -1;
+  }
+  return __real_mkdir(path, mode);
+}
 
 namespace {
 
@@ -105,16 +118,19 @@ TEST_F(FaultsTest, AnAbsurdLogIsReportedAsDamaged) {
   Connect();
 }
 
-// A folder the program may not write names its cause.
+// A folder the program may not write names its cause. The refusal is forced at the call
+// that makes the database folder (wrapped at link time), so it holds for root as well.
 TEST_F(FaultsTest, AnUnwritableFolderNamesItsCause) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   DBDisconnect();
   std::filesystem::remove_all("FLATDB");
-  ASSERT_EQ(::chmod(".", 0500), 0);
+  mkdir_errno = EACCES;
   char err[256] = "";
-  EXPECT_NE(DBConnectFinance(const_cast<char*>(""), err), 0);
-  ::chmod(".", 0700);
+  const LONG rc = DBConnectFinance(const_cast<char*>(""), err);
+  mkdir_errno = 0;
+  EXPECT_NE(rc, 0);
   EXPECT_NE(std::string(err).find(std::strerror(EACCES)), std::string::npos) << err;
+  EXPECT_EQ(isDBConnected(), 0);
+  EXPECT_FALSE(std::filesystem::exists("FLATDB"));
 }
 
 // A full disk, or a disk that fails, at any write of an insert and its commit: the call or

@@ -49,6 +49,7 @@ TEST_F(BudgetDialog, AddingAYearStoresTwelveMonthsAndMarksTheCategory) {
             // A store that keeps the budgets' year lists it once.
             const auto years = Years(dlg);
             listsYears = !years.empty();
+            EXPECT_EQ(listsYears, TestStore().budgets_by_year);
             if (listsYears) {
               EXPECT_EQ(years, std::vector<std::string>{"2020"});
               EXPECT_EQ(Stored(cat, 1, 2020), 100.0);
@@ -56,8 +57,6 @@ TEST_F(BudgetDialog, AddingAYearStoresTwelveMonthsAndMarksTheCategory) {
               LONG rc = -1;
               EXPECT_EQ(Stored(cat, 2, 2020, &rc), 0.0);
               EXPECT_EQ(rc, 0) << "February is stored, as 0";
-            } else {
-              EXPECT_EQ(TestStoreName(), std::string("pelmont"));
             }
             EXPECT_TRUE(MessageBoxes().empty());
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
-const char* TestStoreName() { return "finsql"; }
+const TestStoreTraits& TestStore() {
+  static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
+                                      "budget_finsql.txt"};
+  return traits;
+}
 
 // The database file is made in CVL_FINANCE_DIR on the first connection.
 bool PrepareTestStore(const std::filesystem::path& dir, std::string*) {

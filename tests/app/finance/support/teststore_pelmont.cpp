@@ -2,7 +2,10 @@
 
 #include "pg_testdb.h"
 
-const char* TestStoreName() { return "pelmont"; }
+const TestStoreTraits& TestStore() {
+  static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr};
+  return traits;
+}
 
 // A fresh database "FINANCE" on the scratch server PGHOST and PGPORT name; the store creates
 // its tables on the first connection.

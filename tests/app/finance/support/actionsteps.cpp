@@ -17,6 +17,7 @@
 #include "pressfeedback.h"
 #include "pmtest.h"
 #include "store.h"
+#include "storerecords.h"
 
 namespace actions {
 
@@ -92,15 +93,8 @@ bool FindCategory(ULONG parent, const char* name, CATEGORY* out) {
 }
 
 USHORT SeedAccount(const char* holder, const char* name, const char* number) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::snprintf(a.Account_Holder, sizeof a.Account_Holder, "%s", holder);
-  std::snprintf(a.Account_Name, sizeof a.Account_Name, "%s", name);
-  std::snprintf(a.Account_Number, sizeof a.Account_Number, "%s", number);
+  ACCOUNT a = MakeAccount(holder, name, number);
   std::strcpy(a.Active_From, "01-01-2024");
-  std::strcpy(a.Active_To, "01/01/2100");
-  std::strcpy(a.Expired, " ");
-  a.Account_Type = 1;
   EXPECT_EQ(DBInsertAccount(&a), 0);
   EXPECT_EQ(DBCommit(), 0);
   EXPECT_EQ(DBSelectAccountRecNum(&a), 0);

@@ -66,7 +66,7 @@ double Sum(const std::vector<ACC_INFO>& rows) {
 
 // A month's budget of a category: by year where the store keeps years, else by month alone.
 bool BudgetOf(ULONG category, int month, int year, double* amount) {
-  if (std::string(TestStoreName()) == "pelmont") {
+  if (!TestStore().budgets_by_year) {
     BUDGET b;
     std::memset(&b, 0, sizeof b);
     b.Category = category;
@@ -212,7 +212,6 @@ class KilledAfterAction : public RegisterFixture,
 
 Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
   Action a;
-  const bool pelmont = std::string(TestStoreName()) == "pelmont";
   const bool flat = TestStoreIsFlatFiles();
 
   if (name == "OfxPosting") {
@@ -329,7 +328,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(c.Budget, 1u) << "the category shows that it has budgets";
     };
   } else if (name == "BudgetUpdate") {
-    if (pelmont) a.skip = "the PostgreSQL store lists no budget years: Update never runs";
+    if (!TestStore().budgets_by_year) a.skip = "the store lists no budget years: Update never runs";
     a.steps = InCategoryDialog(
         [] { AddBudgets(::AddCategory(0, "Food", 1), 2024, {{1, 10}, {2, 20}}); },
         IDC_CATEGORY_BUDGET, "Category Budget",

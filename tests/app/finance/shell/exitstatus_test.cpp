@@ -201,7 +201,7 @@ TEST_F(ExitStatus, AStoreThatCannotBeOpenedEndsWithOneAndSaysWhy) {
 // A disk that fills during the batch (a file size limit for the program, as the disk would
 // refuse the writes) stops the import: 2, with the reason; what was kept before it opens.
 TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
-  if (std::string(TestStoreName()) == "pelmont") GTEST_SKIP() << "the server keeps its own disk";
+  if (!TestStore().files_written_by_program) GTEST_SKIP() << "the server keeps its own disk";
   std::vector<std::string> amounts;
   for (int i = 0; i < 5000; ++i) amounts.push_back("-" + std::to_string(i % 50 + 1));
   std::ofstream(dir_ / "big.qif", std::ios::binary) << Qif(amounts);
@@ -209,8 +209,9 @@ TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
   const Ran r = Run("-IMPORT=list.txt", "trap '' XFSZ; ulimit -f 600;");
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_THAT(r.err, HasSubstr("Batch import of big.qif failed"));
-  if (std::string(TestStoreName()) == "findb")
-    EXPECT_THAT(r.err, HasSubstr("the file has reached the largest size allowed"));
+  if (const char* text = TestStore().file_size_limit_text) {
+    EXPECT_THAT(r.err, HasSubstr(text));
+  }
   const std::vector<double> kept = Stored();
   EXPECT_GT(kept.size(), 0u);
   EXPECT_LT(kept.size(), amounts.size());

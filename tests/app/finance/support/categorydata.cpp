@@ -8,34 +8,24 @@
 #include "globals.h"
 #include "pmtest.h"
 #include "store.h"
+#include "storerecords.h"
 
 namespace {
 void Copy(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 }  // namespace
 
 ULONG AddCategory(ULONG parent, const char* name, ULONG type, const char* descrip) {
-  CATEGORY c;
-  std::memset(&c, 0, sizeof c);
-  c.Parent = parent;
-  c.Cat_Type = type;
-  Copy(c.Name, sizeof c.Name, name);
+  CATEGORY c = MakeCategory(parent, name, type);
   Copy(c.Descrip, sizeof c.Descrip, descrip);
   EXPECT_EQ(DBInsertCategory(&c), 0) << name;
-  CATEGORY k;
-  std::memset(&k, 0, sizeof k);
-  k.Parent = parent;
-  Copy(k.Name, sizeof k.Name, name);
+  CATEGORY k = MakeCategory(parent, name);
   EXPECT_EQ(DBSelectCategoryName(&k), 0) << name;
   return k.Record_Number;
 }
 
 void AddBudgets(ULONG category, SHORT year, const std::vector<std::pair<int, double>>& amounts) {
   for (int m = 1; m <= 12; ++m) {
-    BUDGET b;
-    std::memset(&b, 0, sizeof b);
-    b.Category = category;
-    b.Year = year;
-    b.Month = SHORT(m);
+    BUDGET b = MakeBudget(category, SHORT(m), year, 0);
     for (auto& [month, amount] : amounts)
       if (month == m) b.Amount = amount;
     EXPECT_EQ(DBInsertBudget(&b), 0) << category << " " << year << "-" << m;
@@ -43,14 +33,8 @@ void AddBudgets(ULONG category, SHORT year, const std::vector<std::pair<int, dou
 }
 
 USHORT AddAccount(const char* holder, const char* name) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  Copy(a.Account_Holder, sizeof a.Account_Holder, holder);
-  Copy(a.Account_Name, sizeof a.Account_Name, name);
-  a.Account_Type = 1;
+  ACCOUNT a = MakeAccount(holder, name);
   Copy(a.Active_From, sizeof a.Active_From, "01-01-1990");
-  Copy(a.Active_To, sizeof a.Active_To, "01/01/2100");
-  Copy(a.Expired, sizeof a.Expired, " ");
   EXPECT_EQ(DBInsertAccount(&a), 0);
   EXPECT_EQ(DBCommit(), 0);
   ACCOUNT k = a;
@@ -59,14 +43,9 @@ USHORT AddAccount(const char* holder, const char* name) {
 }
 
 void AddEntry(USHORT account, const char* date, double amount, ULONG category) {
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  Copy(e.Acc_Date, sizeof e.Acc_Date, date);
-  e.Amount = amount;
+  ACC_INFO e = MakeEntry(account, date, amount, "Payee");
   e.Category = category;
   Copy(e.Cleared, sizeof e.Cleared, " ");
-  Copy(e.Payee, sizeof e.Payee, "Payee");
   char err[512] = "";
   EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << date << " " << err;
   EXPECT_EQ(DBCommit(), 0);

@@ -20,6 +20,19 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+// Compares with <golden_dir>/<name>; on a difference the file written lands in out_dir.
+inline void ExpectGolden(const std::string& actual, const std::string& name,
+                         const std::filesystem::path& golden_dir,
+                         const std::filesystem::path& out_dir) {
+  const std::string expected = ReadFile(golden_dir / name);
+  EXPECT_FALSE(expected.empty()) << "missing golden file " << name;
+  if (actual != expected) {
+    std::ofstream(out_dir / ("actual_" + name), std::ios::binary) << actual;
+    ADD_FAILURE() << "budget.txt differs from golden/" << name << "; written to "
+                  << out_dir.string() << "/actual_" << name;
+  }
+}
+
 class BudgetReport : public CategoryProgramTest {
  protected:
   // The fixture of the golden file: four levels below "Auto", long names at depth 0 and 4,

@@ -1,6 +1,5 @@
-// The monthly budget report (command IDC_MONTHLY_BUDGET) over each store: budget.txt compared
-// byte for byte with the file each store should give, a report run twice, and the amounts of
-// a deleted category.
+// The monthly budget report (command IDC_MONTHLY_BUDGET) over the embedded SQL store, the one
+// whose report has figures: the amounts of a deleted category.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,58 +28,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using platform::pm::test::MessageBoxes;
-
-// Compares with golden/<name>; on a difference the file written lands beside the test binary.
-void ExpectGolden(const std::string& actual, const std::string& name) {
-  const std::string expected = ReadFile(fs::path(CVL_GOLDEN_DIR) / name);
-  EXPECT_FALSE(expected.empty()) << "missing golden file " << name;
-  if (actual != expected) {
-    std::ofstream(fs::path(CVL_TEST_OUTPUT_DIR) / ("actual_" + name), std::ios::binary) << actual;
-    ADD_FAILURE() << "budget.txt differs from golden/" << name << "; written to "
-                  << CVL_TEST_OUTPUT_DIR << "/actual_" << name;
-  }
-}
-
-TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
-  std::string first;
-  RunSteps({
-      [&] {
-        AddFixture();
-        WriteReport();
-        return true;
-      },
-      [&] {
-        first = ReadFile(dir_ / "budget.txt");
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_NONE) << "the view shown stays";
-        WriteReport();
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(ReadFile(dir_ / "budget.txt"), first) << "a second run gives the same file";
-        EXPECT_TRUE(MessageBoxes().empty());
-        return false;
-      },
-  });
-  const std::string store = TestStoreName();
-  if (store == "finsql") {
-    ExpectGolden(first, "budget_finsql.txt");
-  } else if (store == "findb") {
-    // Categories are counted, but the store answers neither the all-categories nor the
-    // budget-report query: headings, separators and zero totals only.
-    ExpectGolden(first, "budget_findb.txt");
-  } else {
-    EXPECT_EQ(first, "") << "the store does not count its categories: an empty file";
-    EXPECT_TRUE(fs::exists(dir_ / "budget.txt"));
-  }
-}
-
 // A category deleted in the categories view leaves its entries uncategorised, and the report
 // counts their amounts under "Uncategorized": January 1995 shows the -165.75 of "Groceries"
 // there (with the -10.00 entered without a category), not nowhere.
 TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
-  if (std::string(TestStoreName()) != "finsql") GTEST_SKIP() << "the store whose report has figures";
   const auto category_line = [](const char* name) -> long {
     const SessionState& c = MainWindowData->Session;
     for (ULONG i = 0;; ++i) {
@@ -138,7 +89,8 @@ TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
         return false;
       },
   });
-  ExpectGolden(report, "budget_finsql_deleted_category.txt");
+  ExpectGolden(report, "budget_finsql_deleted_category.txt", CVL_GOLDEN_DIR,
+               CVL_TEST_OUTPUT_DIR);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The store a test program of the main window runs over. A view test's cases that reach the
+// store are built once per store (cvl_add_view_test), its other cases once over the flat files
+// (cvl_add_flat_view_test); the binary links one of the teststore_*.cpp files, which makes
+// that store empty and reachable for a program started in a fresh directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// What the tests of the program expect of the store they run over. Each store's differences
+// are stated here, once, so that a case reads the field it depends on instead of the store's
+// name.
+struct TestStoreTraits {
+  // "findb" (flat files), "finsql" (embedded SQL) or "pelmont" (PostgreSQL).
+  const char* name;
+  // The flat-file store: the edge cases run on it, and it deletes no category.
+  bool flat_files;
+  // Budgets are kept per month and year and the budget dialog lists the years; else per month
+  // alone, no year is listed and the dialog's Update never runs.
+  bool budgets_by_year;
+  // The store's files are written by the program itself, so a file size limit on the program
+  // reaches them (not so for a server that keeps its own disk).
+  bool files_written_by_program;
+  // What the store says when one of its files reaches the largest size allowed; nullptr when
+  // it names no more than the failed import.
+  const char* file_size_limit_text;
+  // The monthly budget report of the standard categories: its golden file, or nullptr when the
+  // store does not count its categories and the report is an empty file.
+  const char* budget_report_golden;
+};
+
+// The traits of the store this test binary links (one of the teststore_*.cpp files).
+const TestStoreTraits& TestStore();
+
+inline const char* TestStoreName() { return TestStore().name; }
+
+// True for the flat-file store, the one the edge cases run on.
+inline bool TestStoreIsFlatFiles() { return TestStore().flat_files; }
+
+// Makes an empty store for a program whose current directory is dir. False with *why when the
+// store cannot run here (no scratch PostgreSQL server): the test is skipped.
+bool PrepareTestStore(const std::filesystem::path& dir, std::string* why);
+
+// Gives back what PrepareTestStore made (the PostgreSQL database); the directory goes anyway.
+void ReleaseTestStore();

@@ -1,0 +1,15 @@
+#include "teststore.h"
+
+const TestStoreTraits& TestStore() {
+  // Categories are counted, but the store answers neither the all-categories nor the
+  // budget-report query: the report has headings, separators and zero totals only.
+  static const TestStoreTraits traits{"findb", true, true, true,
+                                      "the file has reached the largest size allowed",
+                                      "budget_findb.txt"};
+  return traits;
+}
+
+// FLATDB is made in the current directory on the first connection.
+bool PrepareTestStore(const std::filesystem::path&, std::string*) { return true; }
+
+void ReleaseTestStore() {}
