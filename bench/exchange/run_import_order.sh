@@ -27,6 +27,8 @@
 # cells show "not run". A run of the baseline is given CVL_ORDER_BASE_TIMEOUT seconds (default
 # CVL_ORDER_TIMEOUT).
 #
+# CVL_ORDER_REPEAT_LONG=1 repeats runs over 20 s too (medians of every run asked for).
+#
 # CVL_ORDER_BASE_PATCH=FILE builds the baseline from a copy of its committed tree with FILE
 # applied.
 set -euo pipefail
@@ -134,7 +136,8 @@ row_cells() {
         timeout) done_[$i]="> $limit s" ;;
         failed) done_[$i]="failed" ;;
         *) all[$i]+="$t "
-           awk -v t="$t" 'BEGIN {exit !(t > 20)}' && done_[$i]="enough" ;;
+           [ "${CVL_ORDER_REPEAT_LONG:-0}" = 1 ] ||
+             { awk -v t="$t" 'BEGIN {exit !(t > 20)}' && done_[$i]="enough"; } ;;
       esac
     done
   done
