@@ -27,6 +27,7 @@
 # cells show "not run". A run of the baseline is given CVL_ORDER_BASE_TIMEOUT seconds (default
 # CVL_ORDER_TIMEOUT).
 #
+# CVL_ORDER_PG_SOCKET=1 reaches the PostgreSQL server through its socket instead of 127.0.0.1.
 # CVL_ORDER_REPEAT_LONG=1 repeats runs over 20 s too (medians of every run asked for).
 #
 # CVL_ORDER_BASE_PATCH=FILE builds the baseline from a copy of its committed tree with FILE
@@ -91,6 +92,8 @@ pg_fsync="not run"
 if settings=$("$root/scripts/pg_scratch.sh" start --durable 2>"$build/pg.log"); then
   eval "$settings"
   pg_dir=$CVL_PG_DIR
+  # The server's own socket, as a program on the server's machine reaches it by default.
+  [ "${CVL_ORDER_PG_SOCKET:-0}" = 1 ] && export PGHOST=$CVL_PG_SOCKET
   pg_fsync=$(psql -d postgres -Atc "SHOW fsync" 2>/dev/null || echo unknown)
 fi
 
