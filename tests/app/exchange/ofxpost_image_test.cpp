@@ -57,7 +57,7 @@ TEST_F(OfxImageTest, AnImageSwappedAfterItsCheckIsNotStored) {
   const std::string image = "stmt/101.jpeg";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ACCOUNT account = MakeAccount("Ofx", c.what);
+    ACCOUNT account = InsertAccount("Ofx", c.what);
     ASSERT_TRUE(FindAccount("Ofx", c.what, &account));
     fs::remove_all(image);
     WriteFile(image, "checked");

@@ -7,6 +7,13 @@
 #include <filesystem>
 #include <string>
 
+// How a test makes the store impossible to open for a program it starts.
+enum class UnopenableStore {
+  kCutDataFile,       // the store's data file cut short once it holds an account
+  kMissingDirectory,  // CVL_FINANCE_DIR names a directory that does not exist
+  kClosedPort,        // PGHOST and PGPORT name a port nothing listens on
+};
+
 // What the tests of the program expect of the store they run over. Each store's differences
 // are stated here, once, so that a case reads the field it depends on instead of the store's
 // name.
@@ -27,6 +34,9 @@ struct TestStoreTraits {
   // The monthly budget report of the standard categories: its golden file, or nullptr when the
   // store does not count its categories and the report is an empty file.
   const char* budget_report_golden;
+  // How the store is made impossible to open, and the start of what the program then says.
+  UnopenableStore unopenable;
+  const char* unopenable_text;
 };
 
 // The traits of the store this test binary links (one of the teststore_*.cpp files).

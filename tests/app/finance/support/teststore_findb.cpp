@@ -5,7 +5,8 @@ const TestStoreTraits& TestStore() {
   // budget-report query: the report has headings, separators and zero totals only.
   static const TestStoreTraits traits{"findb", true, true, true,
                                       "the file has reached the largest size allowed",
-                                      "budget_findb.txt"};
+                                      "budget_findb.txt", UnopenableStore::kCutDataFile,
+                                      "Database Error: The database FLATDB is damaged: "};
   return traits;
 }
 

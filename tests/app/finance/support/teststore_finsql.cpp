@@ -4,7 +4,8 @@
 
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
-                                      "budget_finsql.txt"};
+                                      "budget_finsql.txt", UnopenableStore::kMissingDirectory,
+                                      "Database Error: The database FINANCE cannot be opened: "};
   return traits;
 }
 

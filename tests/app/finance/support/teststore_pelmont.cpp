@@ -3,7 +3,8 @@
 #include "pg_testdb.h"
 
 const TestStoreTraits& TestStore() {
-  static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr};
+  static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr,
+                                      UnopenableStore::kClosedPort, "Database Error: "};
   return traits;
 }
 
