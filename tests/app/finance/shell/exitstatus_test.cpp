@@ -22,6 +22,8 @@
 #include "store.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,3 +222,5 @@ TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
 }
 
 }  // namespace
+
+}  // namespace finance

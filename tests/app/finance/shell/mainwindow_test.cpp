@@ -22,6 +22,8 @@
 #include "programfixture.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::Picture;
@@ -435,3 +437,5 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -17,6 +17,8 @@
 #include "programfixture.h"
 #include "store.h"
 
+namespace finance {
+
 class AccountsList : public ProgramTest {
  protected:
   static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
@@ -80,3 +82,5 @@ class AccountsList : public ProgramTest {
     return NULLHANDLE;
   }
 };
+
+}  // namespace finance

@@ -26,6 +26,8 @@
 #include "store.h"
 #include "view.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 namespace pmt = platform::pm::test;
 
@@ -231,3 +233,5 @@ class OfxView : public ProgramTest {
            std::memcmp(&o.Statement.OFX_File, &zero, sizeof zero) == 0;
   }
 };
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "store.h"
 #include "view.h"
 
+namespace finance {
+
 class RegisterFixture : public ProgramTest {
  protected:
   static USHORT AddAccount(const char* holder, const char* name, USHORT type) {
@@ -220,3 +222,5 @@ class RegisterFixture : public ProgramTest {
     return false;
   }
 };
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace finance {
+
 // What the tests of the program expect of the store they run over. Each store's differences
 // are stated here, once, so that a case reads the field it depends on instead of the store's
 // name.
@@ -43,3 +45,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string* why);
 
 // Gives back what PrepareTestStore made (the PostgreSQL database); the directory goes anyway.
 void ReleaseTestStore();
+
+}  // namespace finance

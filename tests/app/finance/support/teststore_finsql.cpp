@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
                                       "budget_finsql.txt"};
@@ -14,3 +16,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string*) {
 }
 
 void ReleaseTestStore() { ::unsetenv("CVL_FINANCE_DIR"); }
+
+}  // namespace finance

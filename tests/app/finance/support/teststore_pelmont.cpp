@@ -2,6 +2,8 @@
 
 #include "pg_testdb.h"
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr};
   return traits;
@@ -14,3 +16,5 @@ bool PrepareTestStore(const std::filesystem::path&, std::string* why) {
 }
 
 void ReleaseTestStore() { pgtest::DropFinance(); }
+
+}  // namespace finance
