@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace finance;
 
 struct NoteSink : exchange::ImportSink {
   void Progress(ULONG) override {}

@@ -13,6 +13,8 @@
 #include "store.h"
 #include "windraw.h"
 
+namespace finance {
+
 BOOL AllocAccountNew(MAINWINDOWDATA* p) {
   PVOID mem = nullptr;
   if (DosAllocMem(&mem, sizeof(AccountFormState), fALLOC) != 0) return FALSE;
@@ -118,3 +120,5 @@ void ControlText(HWND hwnd, PSZ psz, LONG cchMax) {
   if (hwnd != NULLHANDLE) WinQueryWindowText(hwnd, cchMax + 1, psz);
   psz[cchMax] = '\0';
 }
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 struct _MAINWINDOWDATA;
 typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
 
@@ -85,3 +87,5 @@ BOOL AccountNameTaken(const ACCOUNT& a, USHORT except);
 
 // The text of a control, at most cchMax characters.
 void ControlText(HWND hwnd, PSZ psz, LONG cchMax);
+
+}  // namespace finance

@@ -23,6 +23,8 @@
 #include "view.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 void FormRect(HWND hwnd, EntryFormState* f) {
@@ -474,3 +476,5 @@ void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p) {
   if (WinFileDlg(HWND_DESKTOP, hwnd, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return;
   SetFormText(f, ID_FORM_IMAGE, fd.szFullFile);
 }
+
+}  // namespace finance

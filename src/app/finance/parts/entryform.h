@@ -9,6 +9,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 struct _MAINWINDOWDATA;
 typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
 
@@ -129,3 +131,5 @@ void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
 void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p);
 // Esc: asks whether to cancel; OK closes the form.
 void AskCancelForm(HWND hwnd, MAINWINDOWDATA* p);
+
+}  // namespace finance

@@ -12,6 +12,8 @@
 #include "storewords.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine) {
   if (usLine == 1) return 0xFBFBE3;
   switch (AccountType) {
@@ -197,3 +199,5 @@ void FitHeadings(HEADINGSPAN* h, const LONG* w, int n) {
     h[i].to += toRight;
   }
 }
+
+}  // namespace finance

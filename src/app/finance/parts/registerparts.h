@@ -7,6 +7,8 @@
 
 #include "mainwindowdata.h"
 
+namespace finance {
+
 // The register's line colour: usLine 1 the light upper line of an entry, 0 the colour of the
 // account type (RGB).
 ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine);
@@ -51,3 +53,5 @@ struct HEADINGSPAN {
 // its neighbours' texts leave, keeping 3 pels from them: a centred heading to both sides
 // (half each, the rest where there is room), a left-aligned one to the right only.
 void FitHeadings(HEADINGSPAN* pHeadings, const LONG* plWidths, int n);
+
+}  // namespace finance

@@ -21,6 +21,8 @@
 #include "session.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 // One cell of the background board map.
 typedef struct _BOARDROW {
   USHORT usPos;       // never used
@@ -72,3 +74,5 @@ typedef struct _MAINWINDOWDATA {
   SIZEF sfHeadingTextAccount;
   SIZEF sfHeadingTextRegister;
 } MAINWINDOWDATA;
+
+}  // namespace finance

@@ -20,6 +20,8 @@
 #include "texthelpers.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // The grid: one control per cell.
@@ -283,3 +285,5 @@ const VIEW AccountEditView = {
     .Command = Command,
     .Mouse = Mouse,
 };
+
+}  // namespace finance

@@ -31,6 +31,8 @@
 #include "windraw.h"
 #include "wizardview.h"
 
+namespace finance {
+
 namespace {
 
 // Colours of the panel (RGB).
@@ -216,7 +218,7 @@ PCSZ TypeText(const SessionState& session, USHORT type) {
 
 // Left and top edges in one colour, right and bottom in another (corners inclusive).
 void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
-  ::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
+  finance::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
 }
 
 // Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
@@ -984,3 +986,5 @@ const VIEW AccountsView = {
     .PopupChoice = PopupChoice,
     .Message = Message,
 };
+
+}  // namespace finance

@@ -18,6 +18,8 @@
 #include "store.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL;
@@ -201,3 +203,5 @@ const VIEW EditEntryView = {
     .Mouse = Mouse,
     .Message = Message,
 };
+
+}  // namespace finance

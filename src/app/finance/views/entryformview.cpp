@@ -22,6 +22,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL;
@@ -290,3 +292,5 @@ const VIEW AddEntryView = {
     .PopupChoice = PopupChoice,
     .Message = Message,
 };
+
+}  // namespace finance

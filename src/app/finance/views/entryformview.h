@@ -4,7 +4,11 @@
 
 #include "view.h"
 
+namespace finance {
+
 extern const VIEW AddEntryView;
 
 // Command IDC_ADD_ENTRY of the register: opens the add form.
 void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p);
+
+}  // namespace finance

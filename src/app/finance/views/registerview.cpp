@@ -29,6 +29,8 @@
 #include "texthelpers.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kMargin = 0xDCDC80;
@@ -44,7 +46,7 @@ USHORT AccountType(const MAINWINDOWDATA* p) {
 
 // Left and top edges in light, right and bottom edges in dark (r right and top exclusive).
 void Edges(HPS hps, const RECTL& r, ULONG light, ULONG dark) {
-  ::Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, LONG(light), LONG(dark));
+  finance::Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, LONG(light), LONG(dark));
 }
 
 void CreateFonts(HPS hps, MAINWINDOWDATA* p) {
@@ -762,3 +764,5 @@ const VIEW RegisterView = {
     .Scrolled = Scrolled,
     .PopupChoice = PopupChoice,
 };
+
+}  // namespace finance

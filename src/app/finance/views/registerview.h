@@ -6,6 +6,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 struct _VIEW;
 typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
@@ -61,3 +63,5 @@ void LayoutRegister(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);
 // The entry a right click chose for Delete, Edit and Copy, or null when the click fell off
 // the drawn entries.
 const ACC_INFO* SelectedEntry(const MAINWINDOWDATA* p);
+
+}  // namespace finance

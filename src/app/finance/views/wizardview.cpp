@@ -25,6 +25,8 @@
 #include "storewords.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // The tax forms the second page offers (none unless something fills them).
@@ -621,3 +623,5 @@ const VIEW Wizard3View = {
     .Paint = PaintPage3,
     .Mouse = PageMouse,
 };
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 
 #include "view.h"
 
+namespace finance {
+
 extern const VIEW Wizard1View;
 extern const VIEW Wizard2View;
 extern const VIEW Wizard3View;
@@ -16,3 +18,5 @@ void OpenWizard(HWND hwnd, MAINWINDOWDATA* p);
 #define ID_WIZARD_TYPES 170
 #define ID_WIZARD_FIELD0 180  // 180-188: the second page's entry fields
 #define ID_WIZARD_TAXFORMS 190
+
+}  // namespace finance

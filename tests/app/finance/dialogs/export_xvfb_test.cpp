@@ -19,6 +19,8 @@
 #include "programdriver.h"
 #include "qifreader.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,3 +150,5 @@ TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace finance

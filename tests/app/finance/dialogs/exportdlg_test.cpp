@@ -28,6 +28,8 @@
 #include "qifwriter.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -577,3 +579,4 @@ TEST_F(GenerateDialogTest, RefusedFieldsAreNamedAndNothingIsWritten) {
 
 }  // namespace
 
+}  // namespace finance

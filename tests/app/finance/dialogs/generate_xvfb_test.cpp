@@ -31,6 +31,8 @@
 
 extern char** environ;
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(GenerateXvfb, GeneratorThroughTheMenuWritesAFileThatReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "pmwin.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -661,7 +663,7 @@ TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
   ASSERT_EQ(DBSelectAccountRecNum(&a), 0);
   ScriptedSink sink;
   sink.answers = {false, true};
-  const IMPORT_TOTALS t = exchange::ImportFiles(
+  const IMPORT_TOTALS t = ImportFiles(
       ImportFormat::QIF, &a, {Path("a.qif"), Path("b.qif"), Path("missing.qif")}, true, sink, 0);
   EXPECT_EQ(t.usImportedFiles, 1);
   EXPECT_EQ(t.usFileCount, 3);
@@ -717,3 +719,5 @@ TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
 }
 
 }  // namespace
+
+}  // namespace finance

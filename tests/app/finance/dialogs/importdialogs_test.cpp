@@ -21,6 +21,8 @@
 #include "store.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -119,3 +121,5 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
 }
 
 }  // namespace
+
+}  // namespace finance

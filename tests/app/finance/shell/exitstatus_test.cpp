@@ -23,6 +23,8 @@
 #include "storerecords.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,3 +221,5 @@ TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
 }
 
 }  // namespace
+
+}  // namespace finance

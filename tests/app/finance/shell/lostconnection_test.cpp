@@ -28,6 +28,8 @@
 #include "storerecords.h"
 #include "view.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 namespace t = platform::pm::test;
 
@@ -290,3 +292,5 @@ TEST_F(LostConnection, TheOfxPreviewNamesTheLostConnectionAndTheNextImportPosts)
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -23,6 +23,8 @@
 #include "resources.h"
 #include "storerecords.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::Picture;
@@ -427,3 +429,5 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
 }
 
 }  // namespace
+
+}  // namespace finance

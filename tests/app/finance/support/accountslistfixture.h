@@ -18,6 +18,8 @@
 #include "store.h"
 #include "storerecords.h"
 
+namespace finance {
+
 class AccountsList : public ProgramTest {
  protected:
   // An account of that type, numbered "N-1", with an opening entry of `balance` when it is not
@@ -66,3 +68,5 @@ class AccountsList : public ProgramTest {
     return NULLHANDLE;
   }
 };
+
+}  // namespace finance

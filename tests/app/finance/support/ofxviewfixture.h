@@ -27,6 +27,8 @@
 #include "storerecords.h"
 #include "view.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 namespace pmt = platform::pm::test;
 
@@ -224,3 +226,5 @@ class OfxView : public ProgramTest {
            std::memcmp(&o.Statement.OFX_File, &zero, sizeof zero) == 0;
   }
 };
+
+}  // namespace finance

@@ -26,6 +26,8 @@
 #include "storerecords.h"
 #include "view.h"
 
+namespace finance {
+
 class RegisterFixture : public ProgramTest {
  protected:
   static USHORT AddAccount(const char* holder, const char* name, USHORT type) {
@@ -198,3 +200,5 @@ class RegisterFixture : public ProgramTest {
     return false;
   }
 };
+
+}  // namespace finance

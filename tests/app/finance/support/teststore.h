@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace finance {
+
 // How a test makes the store impossible to open for a program it starts.
 enum class UnopenableStore {
   kCutDataFile,       // the store's data file cut short once it holds an account
@@ -53,3 +55,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string* why);
 
 // Gives back what PrepareTestStore made (the PostgreSQL database); the directory goes anyway.
 void ReleaseTestStore();
+
+}  // namespace finance

@@ -1,5 +1,7 @@
 #include "teststore.h"
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   // Categories are counted, but the store answers neither the all-categories nor the
   // budget-report query: the report has headings, separators and zero totals only.
@@ -14,3 +16,5 @@ const TestStoreTraits& TestStore() {
 bool PrepareTestStore(const std::filesystem::path&, std::string*) { return true; }
 
 void ReleaseTestStore() {}
+
+}  // namespace finance

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
                                       "budget_finsql.txt", UnopenableStore::kMissingDirectory,
@@ -15,3 +17,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string*) {
 }
 
 void ReleaseTestStore() { ::unsetenv("CVL_FINANCE_DIR"); }
+
+}  // namespace finance

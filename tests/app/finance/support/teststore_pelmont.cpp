@@ -2,6 +2,8 @@
 
 #include "pg_testdb.h"
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr,
                                       UnopenableStore::kClosedPort, "Database Error: "};
@@ -15,3 +17,5 @@ bool PrepareTestStore(const std::filesystem::path&, std::string* why) {
 }
 
 void ReleaseTestStore() { pgtest::DropFinance(); }
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "registerview.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace display = platform::display;
@@ -569,3 +571,5 @@ TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -13,6 +13,8 @@
 #include "ofxviewfixture.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
@@ -323,3 +325,5 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 #include "dostest.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace t = platform::pm::test;
@@ -238,3 +240,5 @@ TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
 }
 
 }  // namespace
+
+}  // namespace finance
