@@ -50,7 +50,7 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
                  "PSalary\r\n^\r\n");
   Write("b.csv", "01-07-2024,Refund,Memo,-3.25\r\n");
   const std::string qif = (dir_ / "a.qif").string(), csv = (dir_ / "b.csv").string();
-  const bool history = !TestStoreIsFlatFiles();
+  const bool history = TestStore().keeps_import_history;
 
   std::vector<std::function<bool()>> steps{[] {
     ACCOUNT a{};

@@ -39,6 +39,13 @@ struct TestStoreTraits {
   // How the store is made impossible to open, and the start of what the program then says.
   UnopenableStore unopenable;
   const char* unopenable_text;
+  // A check number comes back without the blanks that followed it in the statement file.
+  bool trims_check_numbers;
+  // Imported files are remembered, so the import dialogs ask before a file goes in again.
+  bool keeps_import_history;
+  // The account's details beyond its names and dates (interest rate, phone, the balance its
+  // opening entry gives) come back as the new-account wizard stored them.
+  bool keeps_account_details;
 };
 
 // The traits of the store this test binary links (one of the teststore_*.cpp files).

@@ -8,7 +8,8 @@ const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"findb", true, true, true,
                                       "the file has reached the largest size allowed",
                                       "budget_findb.txt", UnopenableStore::kCutDataFile,
-                                      "Database Error: The database FLATDB is damaged: "};
+                                      "Database Error: The database FLATDB is damaged: ",
+                                      true, false, true};
   return traits;
 }
 

@@ -7,7 +7,8 @@ namespace finance {
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
                                       "budget_finsql.txt", UnopenableStore::kMissingDirectory,
-                                      "Database Error: The database FINANCE cannot be opened: "};
+                                      "Database Error: The database FINANCE cannot be opened: ",
+                                      false, true, false};
   return traits;
 }
 

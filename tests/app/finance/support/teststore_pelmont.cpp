@@ -6,7 +6,8 @@ namespace finance {
 
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr,
-                                      UnopenableStore::kClosedPort, "Database Error: "};
+                                      UnopenableStore::kClosedPort, "Database Error: ",
+                                      false, true, false};
   return traits;
 }
 
