@@ -15,7 +15,7 @@
 #include "commandids.h"
 #include "dosclock.h"
 #include "dosmemory.h"
-#include "entryform.h"
+#include "entryformview.h"
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
@@ -960,7 +960,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   UnRegisterWindow();
   // A register (and the entry form over it) has no teardown of its own there: it goes as its
   // close command takes it, so that no scroll bar of it stays behind.
-  if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
+  if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseEntryForm(hwnd, p);
   if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
   AccountsListState& a = p->AccountsList;
   ShowView(hwnd, p, SCREEN_ACCOUNTS, SHOW_AS_PREPARED);
