@@ -9,6 +9,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 struct AccountsListState;
 
 // The register's state, MAINWINDOWDATA::Register. The shell uses the geometry, the update
@@ -48,8 +50,6 @@ struct RegisterState {
                                    // payee, the least it keeps
   LONG lHeadingNeed[7];            // the width each column's heading needs
 };
-
-namespace finance {
 
 // The register's line colour: usLine 1 the light upper line of an entry, 0 the colour of the
 // account type (RGB).

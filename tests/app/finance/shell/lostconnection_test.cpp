@@ -285,7 +285,7 @@ TEST_F(LostConnection, TheOfxPreviewNamesTheLostConnectionAndTheNextImportPosts)
             << results[0].text;
         EXPECT_EQ(Boxes("Database Error").size(), 2u);
         EXPECT_NE(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(LoadRegister(account).size(), 2u);
+        EXPECT_EQ(::LoadRegister(account).size(), 2u);
         return false;
       },
   });
