@@ -20,6 +20,7 @@
 #include "programfixture.h"
 #include "store.h"
 #include "teststore.h"
+#include "storerecords.h"
 
 namespace finance {
 
@@ -53,11 +54,7 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
   const bool history = TestStore().keeps_import_history;
 
   std::vector<std::function<bool()>> steps{[] {
-    ACCOUNT a{};
-    std::strcpy(a.Account_Holder, "Home");
-    std::strcpy(a.Account_Name, "Checking");
-    std::strcpy(a.Expired, " ");
-    a.Account_Type = 1;
+    ACCOUNT a = MakeAccount("Home", "Checking");
     EXPECT_EQ(DBInsertAccount(&a), 0);
     DBCommit();
     pmt::ClearDialogRecords();
