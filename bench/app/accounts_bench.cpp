@@ -19,6 +19,8 @@
 #include "startup.h"
 #include "store.h"
 
+using namespace finance;
+
 namespace {
 
 constexpr int kAccounts = 10000;

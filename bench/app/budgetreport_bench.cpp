@@ -16,6 +16,8 @@
 #include "store.h"
 #include "../bench_util.h"
 
+using namespace finance;
+
 namespace {
 
 constexpr int kEntries = 100000;

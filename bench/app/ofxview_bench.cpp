@@ -23,6 +23,7 @@
 #include "startup.h"
 #include "store.h"
 
+using namespace finance;
 namespace pmt = platform::pm::test;
 using Clock = std::chrono::steady_clock;
 

@@ -29,6 +29,8 @@
 #include "resources.h"
 #include "store.h"
 
+using namespace finance;
+
 namespace {
 
 constexpr int kEntries = 100000;

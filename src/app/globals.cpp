@@ -8,5 +8,5 @@ HWND hwndFrame = NULLHANDLE;
 HWND hwndClient = NULLHANDLE;
 CHAR szAppName[61] = "";
 LONG lDBConnected = -1;  // not connected until the store says so
-struct _MAINWINDOWDATA* MainWindowData = nullptr;
+finance::_MAINWINDOWDATA* MainWindowData = nullptr;
 ACC_INFO Acc_Info_Temp = {};

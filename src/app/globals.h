@@ -6,7 +6,9 @@
 #include "pmtypes.h"
 #include "records.h"
 
+namespace finance {
 struct _MAINWINDOWDATA;
+}
 
 extern HAB hab;  // the window system's anchor block, 0 before it starts
 extern HMQ hmq;  // the message queue
@@ -16,7 +18,7 @@ extern HWND hwndFrame;   // the main frame
 extern HWND hwndClient;  // the main client
 extern CHAR szAppName[61];  // the program's title, set once the main frame exists
 extern LONG lDBConnected;  // result of connecting the store: 0 connected; else skip the store
-extern struct _MAINWINDOWDATA* MainWindowData;  // the main window's state while it exists
+extern finance::_MAINWINDOWDATA* MainWindowData;  // the main window's state while it exists
 
 // The register's copy buffer: the register's Copy fills it, the add-entry form's Paste reads it.
 // Zero at start.

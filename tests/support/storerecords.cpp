@@ -19,6 +19,14 @@ ACCOUNT MakeAccount(const char* holder, const char* name, const char* number) {
   return a;
 }
 
+ACCOUNT AccountKey(const char* holder, const char* name) {
+  ACCOUNT a;
+  std::memset(&a, 0, sizeof a);
+  CopyText(a.Account_Holder, holder);
+  CopyText(a.Account_Name, name);
+  return a;
+}
+
 ACC_INFO MakeEntry(USHORT account, const char* date, double amount, const char* payee) {
   ACC_INFO e;
   std::memset(&e, 0, sizeof e);
@@ -49,13 +57,17 @@ BUDGET MakeBudget(ULONG category, short month, short year, double amount) {
   return b;
 }
 
+USHORT AddAccount(ACCOUNT a) {
+  EXPECT_EQ(DBInsertAccount(&a), 0) << a.Account_Holder << "/" << a.Account_Name;
+  ACCOUNT k = AccountKey(a.Account_Holder, a.Account_Name);
+  EXPECT_EQ(DBSelectAccountRecNum(&k), 0) << a.Account_Holder << "/" << a.Account_Name;
+  return k.Record_Number;
+}
+
 USHORT AddAccount(const char* holder, const char* name, const char* number, double balance) {
   ACCOUNT a = MakeAccount(holder, name, number);
   a.Account_Balance = balance;
-  EXPECT_EQ(DBInsertAccount(&a), 0) << holder << "/" << name;
-  ACCOUNT k = MakeAccount(holder, name);
-  EXPECT_EQ(DBSelectAccountRecNum(&k), 0) << holder << "/" << name;
-  return k.Record_Number;
+  return AddAccount(a);
 }
 
 ULONG AddEntry(ACC_INFO e) {

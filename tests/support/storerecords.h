@@ -13,6 +13,10 @@
 // to 01/01/2100, Expired " ".
 ACCOUNT MakeAccount(const char* holder, const char* name, const char* number = "");
 
+// A zero-filled account record holding the holder and name alone: the key the account selects
+// look up by, and the account as a caller names it.
+ACCOUNT AccountKey(const char* holder, const char* name);
+
 // A zero-filled register entry.
 ACC_INFO MakeEntry(USHORT account, const char* date, double amount, const char* payee = "");
 
@@ -24,6 +28,7 @@ BUDGET MakeBudget(ULONG category, short month, short year, double amount);
 
 // Inserts the account and answers its number as DBSelectAccountRecNum reads it (0 on failure,
 // with a test failure recorded).
+USHORT AddAccount(ACCOUNT account);
 USHORT AddAccount(const char* holder, const char* name, const char* number = "",
                   double balance = 0.0);
 

@@ -30,6 +30,11 @@
 #include <libpq-fe.h>
 #endif
 
+// The program code of older checkouts, which this driver is also built against, has no
+// namespace: the empty one lets the directive name it in both.
+namespace finance {}
+using namespace finance;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

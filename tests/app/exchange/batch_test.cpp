@@ -56,7 +56,7 @@ TEST_F(BatchTest, FlagsReachTheQifReader) {
 }
 
 TEST_F(BatchTest, MissingFieldsAndExistingAccounts) {
-  ACCOUNT existing = MakeAccount("H", "");
+  ACCOUNT existing = InsertAccount("H", "");
   WriteFile("b.qif", "!Type:Bank\r\nD1/5/2003\r\nT5\r\n^\r\n");
   std::string longName(50, 'n');
   ::testing::internal::CaptureStderr();

@@ -69,11 +69,11 @@ class CsvTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    target_ = MakeAccount("Home", "Checking");
+    target_ = InsertAccount("Home", "Checking");
   }
   LONG Import(const std::string& content, ACCOUNT* account = nullptr) {
     WriteFile("in.csv", content);
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     if (!account) account = &a;
     dep_ = wd_ = 0;
     return ImportCSV("in.csv", account, &dep_, &wd_, &img_, NULLHANDLE, 0, 0);
@@ -114,7 +114,7 @@ TEST_F(CsvTest, EveryLineIsStoredAsMeantOrRefusedWithItsReason) {
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ACCOUNT a = MakeAccount("Case", std::to_string(++k).c_str());
+    ACCOUNT a = InsertAccount("Case", std::to_string(++k).c_str());
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(Import("1/1/2003,Before,,1\r\n" + std::string(c.line) + "\r\n1/2/2003,After,,-2\r\n",
                      &a),
@@ -148,7 +148,7 @@ TEST_F(CsvTest, EveryLineIsStoredAsMeantOrRefusedWithItsReason) {
 // Two-digit years take the program's window, as the QIF reader's do: 80-99 are 19xx, 00-79
 // are 20xx.
 TEST_F(CsvTest, TwoDigitYearsTakeTheWindow) {
-  ACCOUNT a = MakeAccount("Short", "Years");
+  ACCOUNT a = InsertAccount("Short", "Years");
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Import("1/5/18,Eighteen,,1\r\n12-31-85,Eighty-five,,1\r\n2/1/79,Seventy-nine,,1\r\n"
                    "3/1/00,Zero,,1\r\n",
@@ -193,10 +193,10 @@ TEST_F(CsvTest, AStoreReasonGivenAsASentenceReadsWithinTheReportLine) {
 }
 
 TEST_F(CsvTest, KeyLinesSwitchAccountsMidFile) {
-  ACCOUNT numbered = MakeAccount("Bank", "Giro");
+  ACCOUNT numbered = InsertAccount("Bank", "Giro");
   std::strcpy(numbered.Account_Number, "NL-1");
   ASSERT_EQ(DBUpdateAccount(&numbered), 0);
-  ACCOUNT caller = Named("Home", "Checking");
+  ACCOUNT caller = AccountKey("Home", "Checking");
   ASSERT_EQ(Import("1/5/2003,First,,1\r\n"
                    "Account Holder: Other\r\nAccount Name: Wrong\r\naccount number:   NL-1\r\n"
                    "1/6/2003,Second,,2\r\n"
@@ -255,11 +255,11 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
 
   // Read back into a new account: the key lines name the exported account, so the rows go
   // to it; the file begins with the program's own key lines, so the amounts are as written.
-  ACCOUNT other = MakeAccount("Copy", "Target");
+  ACCOUNT other = InsertAccount("Copy", "Target");
   std::string text = all;
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Target\r\n");
   WriteFile("back.csv", text);
-  ACCOUNT caller = Named("Copy", "Target");
+  ACCOUNT caller = AccountKey("Copy", "Target");
   USHORT d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("back.csv", &caller, &d, &w, &i, NULLHANDLE, 0, 0), 0);
   auto rows = Register(other.Record_Number);
@@ -275,7 +275,7 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
 
   // Without the key lines at its start the same rows are a bank's file: negated.
   WriteFile("bank.csv", all.substr(all.find("01-05-2003")));
-  ACCOUNT bank = MakeAccount("Bank", "File");
+  ACCOUNT bank = InsertAccount("Bank", "File");
   ASSERT_EQ(ImportCSV("bank.csv", &bank, &d, &w, &i, NULLHANDLE, 0, 0), 0);
   rows = Register(bank.Record_Number);
   ASSERT_EQ(rows.size(), 3u);
@@ -283,7 +283,7 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
 }
 
 TEST_F(CsvTest, FilesThatCannotBeRead) {
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   USHORT d, w, i;
   EXPECT_EQ(ImportCSV("missing.csv", &a, &d, &w, &i, NULLHANDLE, 0, 0), -2);
   EXPECT_LT(Import(std::string("1/5/2003,a\0b,,1\r\n", 18)), 0);

@@ -15,6 +15,7 @@
 
 #include "globals.h"
 #include "store.h"
+#include "storerecords.h"
 
 struct StoreRecorder {
   std::vector<MEMORIZED> memorized;
@@ -75,21 +76,17 @@ class ExchangeTest : public ::testing::Test {
     return out;
   }
 
-  static ACCOUNT MakeAccount(const char* holder, const char* name) {
-    ACCOUNT a = Named(holder, name);
-    EXPECT_EQ(DBInsertAccount(&a), 0);
+  // Inserts and commits an account with no register type yet, so that an imported file's
+  // type is written to it; answers the record as inserted, with its number.
+  static ACCOUNT InsertAccount(const char* holder, const char* name) {
+    ACCOUNT a = ::MakeAccount(holder, name);
+    a.Account_Type = 0;
+    a.Record_Number = ::AddAccount(a);
     DBCommit();
     return a;
   }
-  static ACCOUNT Named(const char* holder, const char* name) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    return a;
-  }
   static bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
-    *out = Named(holder, name);
+    *out = AccountKey(holder, name);
     return DBSelectAccount(out) == 0;
   }
   static std::vector<ACC_INFO> Register(USHORT account) {

@@ -36,7 +36,7 @@ class ReaderUiTest : public ExchangeTest {
               NULLHANDLE);
     hwndFrame = dlg_;
     platform::pm::test::ClearDialogRecords();
-    account_ = MakeAccount("Home", "Checking");
+    account_ = InsertAccount("Home", "Checking");
   }
   void TearDown() override {
     hwndFrame = NULLHANDLE;
@@ -62,7 +62,7 @@ TEST_F(ReaderUiTest, QifProgressAndMessages) {
   WriteFile("in.qif", CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^", "D1/6/2003", "T-2",
                             longImage.c_str(), "^"}));
   platform::pm::test::ScriptMessageBox(MBID_CANCEL);
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   USHORT d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF("in.qif", &a, &d, &w, &i, dlg_, 119, 0, 0), 0);
   EXPECT_EQ(Progress(), "Records = 2");
@@ -78,7 +78,7 @@ TEST_F(ReaderUiTest, QifProgressAndMessages) {
 
 TEST_F(ReaderUiTest, CsvProgress) {
   WriteFile("in.csv", "1/5/2003,a,,1\r\n1/6/2003,b,,2\r\n1/7/2003,c,,3\r\n");
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   USHORT d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("in.csv", &a, &d, &w, &i, dlg_, 119, 0), 0);
   EXPECT_EQ(Progress(), "Records = 3");

@@ -18,12 +18,12 @@ class HostileQif : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    target_ = MakeAccount("Home", "Checking");
+    target_ = InsertAccount("Home", "Checking");
   }
   // Imports content as in.qif; the messages shown (standard error) into *messages.
   LONG Import(const std::string& content, std::string* messages) {
     WriteFile("in.qif", content);
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     USHORT d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     LONG rc = ImportQIF("in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0);
@@ -34,7 +34,7 @@ class HostileQif : public ExchangeTest {
     return rc;
   }
   ACCOUNT Stored() {
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     EXPECT_EQ(DBSelectAccount(&a), 0);
     return a;
   }
@@ -67,7 +67,7 @@ TEST_F(HostileQif, EntriesWithImpossibleValuesAreSkippedAndReported) {
     std::filesystem::remove_all("FLATDB");
     char err[256] = "";
     ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0);
-    target_ = MakeAccount("Home", "Checking");
+    target_ = InsertAccount("Home", "Checking");
     const bool dateLine = c.line[0] == 'D';
     std::string messages;
     ASSERT_EQ(Import(CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^",
@@ -165,7 +165,7 @@ TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
     const std::string qif =
         CrLf({"!Type:Bank", "D1/5/2003", "T-1", (std::string("I") + c.image).c_str(), "^"});
     WriteFile("stmt/in.qif", qif);
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     USHORT d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF("stmt/in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
@@ -230,7 +230,7 @@ TEST_F(HostileQif, AnImageSwappedAfterItsCheckIsNotStored) {
       fs::remove_all(swapped);
       c.swap(swapped);
     };
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     USHORT d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF("stmt/in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
@@ -261,7 +261,7 @@ TEST_F(HostileQif, AnEndlessLineIsCutAndTheRestIsRead) {
 
 // The fixture the readers' fuzzing starts from: every hostile value of one file at once.
 TEST_F(HostileQif, TheHostileFixtureStoresOnlyWhatIsSound) {
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   USHORT d = 0, w = 0, i = 0;
   const std::string path = std::string(CVL_FIXTURES) + "/qif/hostile-values.qif";
   ::testing::internal::CaptureStderr();

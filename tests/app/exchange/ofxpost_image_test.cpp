@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace finance;
 
 struct NoteSink : exchange::ImportSink {
   void Progress(ULONG) override {}
@@ -57,7 +58,7 @@ TEST_F(OfxImageTest, AnImageSwappedAfterItsCheckIsNotStored) {
   const std::string image = "stmt/101.jpeg";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ACCOUNT account = MakeAccount("Ofx", c.what);
+    ACCOUNT account = InsertAccount("Ofx", c.what);
     ASSERT_TRUE(FindAccount("Ofx", c.what, &account));
     fs::remove_all(image);
     WriteFile(image, "checked");

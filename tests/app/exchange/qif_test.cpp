@@ -17,12 +17,12 @@ class QifTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    target_ = MakeAccount("Home", "Checking");
+    target_ = InsertAccount("Home", "Checking");
   }
   LONG Import(const std::string& content, SHORT cross = 0, SHORT ignore = 0,
               ACCOUNT* account = nullptr) {
     WriteFile("in.qif", content);
-    ACCOUNT a = Named("Home", "Checking");
+    ACCOUNT a = AccountKey("Home", "Checking");
     if (!account) account = &a;
     return ImportQIF("in.qif", account, &n_.dep, &n_.wd, &n_.img, NULLHANDLE, 0, cross, ignore);
   }
@@ -325,7 +325,7 @@ TEST_F(QifTest, IgnoreDepositsTable) {
       {"!Type:CCard", 1, 2}, {"!Type:Oth A", 2, 2},
   };
   for (const Case& c : cases) {
-    ACCOUNT a = MakeAccount("Ignore", c.header);
+    ACCOUNT a = InsertAccount("Ignore", c.header);
     WriteFile("dep.qif", CrLf({c.header, "D1/5/2003", "T10", "^", "D1/6/2003", "T-10", "^"}));
     USHORT d = 0, w = 0, i = 0;
     ASSERT_EQ(ImportQIF("dep.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, c.ignore), 0);
@@ -334,7 +334,7 @@ TEST_F(QifTest, IgnoreDepositsTable) {
     EXPECT_EQ(w, 1) << c.header;
   }
   // A bank register anywhere earlier in the file lets later deposits through.
-  ACCOUNT a = MakeAccount("Ignore", "Mixed");
+  ACCOUNT a = InsertAccount("Ignore", "Mixed");
   WriteFile("dep.qif", CrLf({"!Type:Bank", "!Type:Cash", "D1/5/2003", "T10", "^"}));
   USHORT d = 0, w = 0, i = 0;
   ImportQIF("dep.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 1);
@@ -350,7 +350,7 @@ TEST_F(QifTest, LineEndsDoNotChangeTheRecords) {
   std::string bom = "\xEF\xBB\xBF" + crlf;
   std::vector<std::vector<std::string>> seen;
   for (const std::string* content : {&crlf, &lf, &noEnd, &bom}) {
-    ACCOUNT a = MakeAccount("Ends", std::to_string(seen.size()).c_str());
+    ACCOUNT a = InsertAccount("Ends", std::to_string(seen.size()).c_str());
     WriteFile("ends.qif", *content);
     USHORT d = 0, w = 0, i = 0;
     ASSERT_EQ(ImportQIF("ends.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
@@ -365,7 +365,7 @@ TEST_F(QifTest, LineEndsDoNotChangeTheRecords) {
 }
 
 TEST_F(QifTest, AccountHeadersRedirectOnlyWithinTheFile) {
-  ACCOUNT caller = Named("Home", "Checking");
+  ACCOUNT caller = AccountKey("Home", "Checking");
   ASSERT_EQ(Import(CrLf({"!Account", "NWork:Card", "TCCard", "^", "!Type:Bank", "D1/5/2003",
                          "T-1", "^", "!Account", "NWork:Cash", "^", "!Type:Cash", "D1/6/2003",
                          "T-2", "^"}),
@@ -394,7 +394,7 @@ TEST_F(QifTest, ARetypedAccountKeepsItsOtherFields) {
   std::strcpy(stored.Comments, "Main account");
   stored.Account_Type = 1;
   ASSERT_EQ(DBUpdateAccount(&stored), 0);
-  ACCOUNT caller = Named("Home", "Checking");  // holder and name only, as a dialog passes it
+  ACCOUNT caller = AccountKey("Home", "Checking");  // holder and name only, as a dialog passes it
   ASSERT_EQ(Import(CrLf({"!Type:CCard", "D1/5/2003", "T-1", "^"}), 0, 0, &caller), 0);
   ASSERT_TRUE(FindAccount("Home", "Checking", &stored));
   EXPECT_EQ(stored.Account_Type, 3);  // CREDIT CARD
@@ -437,7 +437,7 @@ TEST_F(QifTest, CategoriesWithBudgetsAndAccountLists) {
 }
 
 TEST_F(QifTest, ResultsOfFilesThatCannotBeRead) {
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   USHORT d = 0, w = 0, i = 0;
   EXPECT_EQ(ImportQIF("missing.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), -2);
   std::filesystem::create_directory("dir.qif");
@@ -447,7 +447,7 @@ TEST_F(QifTest, ResultsOfFilesThatCannotBeRead) {
   EXPECT_LT(Import(""), 0);
   EXPECT_EQ(Import(CrLf({"!Type:Bank"})), 0);
   // Not connected, or no such target account: nothing is read.
-  ACCOUNT nobody = Named("No", "Body");
+  ACCOUNT nobody = AccountKey("No", "Body");
   WriteFile("one.qif", CrLf({"!Type:Bank", "D1/5/2003", "T-1", "^"}));
   EXPECT_EQ(ImportQIF("one.qif", &nobody, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   lDBConnected = 1;
@@ -474,7 +474,7 @@ TEST_F(QifTest, ARecordCutOffByTheEndOfTheFileAndBlanksAroundDates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ACCOUNT a = MakeAccount("Cut", c.what);
+    ACCOUNT a = InsertAccount("Cut", c.what);
     WriteFile("cut.qif", c.content);
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF("cut.qif", &a, &n_.dep, &n_.wd, &n_.img, NULLHANDLE, 0, 0, 0), 0);
@@ -541,7 +541,7 @@ TEST_F(QifTest, RealFilesFromOtherPrograms) {
       {"actual-tracking-number.qif", 2, "06-23-2024", -20.15},
   };
   for (const Case& c : cases) {
-    ACCOUNT a = MakeAccount("Real", c.file);
+    ACCOUNT a = InsertAccount("Real", c.file);
     USHORT d = 0, w = 0, i = 0;
     std::string path = std::string(CVL_FIXTURES) + "/real/qif/" + c.file;
     ASSERT_EQ(ImportQIF(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0) << c.file;

@@ -228,8 +228,8 @@ TEST_F(QifGenTest, FileImportsBackWithTheEntriesAskedFor) {
   GENERATE_STRUCT g = Settings("back.qif", "400", "40", "12");
   Parsed p = Parse(Run(g, 9, 41));
   ASSERT_EQ(p.entries.size(), 400u);
-  MakeAccount("Gen", "Target");
-  ACCOUNT target = Named("Gen", "Target");
+  InsertAccount("Gen", "Target");
+  ACCOUNT target = AccountKey("Gen", "Target");
   USHORT d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF("back.qif", &target, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   EXPECT_EQ(d + w, 400);

@@ -27,7 +27,7 @@ class ReceiptsTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    target_ = Named("Club", "Card");
+    target_ = AccountKey("Club", "Card");
     std::strcpy(target_.Account_Number, "1234567   ");
     ASSERT_EQ(DBInsertAccount(&target_), 0);
     ASSERT_TRUE(FindAccount("Club", "Card", &target_));
@@ -157,7 +157,7 @@ TEST_F(ReceiptsTest, LongNamesAreBounded) {
 }
 
 TEST_F(ReceiptsTest, MemberNumberMismatchStoresNothing) {
-  ACCOUNT other = Named("Other", "Card");
+  ACCOUNT other = AccountKey("Other", "Card");
   std::strcpy(other.Account_Number, "7654321");
   ASSERT_EQ(DBInsertAccount(&other), 0);
   const std::vector<std::string> rows{

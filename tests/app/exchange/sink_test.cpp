@@ -38,7 +38,7 @@ class SinkTest : public ExchangeTest {
  protected:
   void SetUp() override {
     ExchangeTest::SetUp();
-    target_ = MakeAccount("Home", "Checking");
+    target_ = InsertAccount("Home", "Checking");
     ::testing::internal::CaptureStderr();  // where boxes go while no window system runs
   }
   // What reached standard error (the boxes) must be nothing.
@@ -51,7 +51,7 @@ class SinkTest : public ExchangeTest {
 TEST_F(SinkTest, QifAndCsvReadersCountAndReportThroughTheSink) {
   WriteFile("in.qif", CrLf({"!Type:Bank", "D1/5/2003", "T10", "^", "D1/6/2003", "T1x", "^",
                             "D1/7/2003", "T-3", "^"}));
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   EXPECT_EQ(exchange::ImportQIF("in.qif", &a, &dep_, &wd_, &img_, sink_, 0, 0), 0);
   EXPECT_THAT(sink_.progress, ElementsAre(1u, 2u));
   EXPECT_THAT(sink_.lines, ElementsAre("Import Error: 1 record of in.qif could not be stored "
@@ -73,7 +73,7 @@ TEST_F(SinkTest, ReceiptsOfAnotherMemberGiveAStatusLine) {
             "\"Price(includes savings)\",\"Tax flag\",\"Tax rate\","
             "\"Sales tax(per entire order)\",\"SubTotal(per entire order)\","
             "\"Total(per entire order)\"\r\n");
-  ACCOUNT a = Named("Home", "Checking");
+  ACCOUNT a = AccountKey("Home", "Checking");
   ASSERT_EQ(DBSelectAccountRecNum(&a), 0);
   EXPECT_EQ(exchange::ImportSamsClubReceipts("inclub-purchases-999-2024-03.csv", &a, &dep_, &wd_,
                                              sink_),

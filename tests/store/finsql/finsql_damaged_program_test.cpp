@@ -12,7 +12,7 @@
 
 namespace {
 
-using FinsqlDamagedProgramTest = ProgramTest;
+using FinsqlDamagedProgramTest = finance::ProgramTest;
 
 TEST_F(FinsqlDamagedProgramTest, ADroppedRegisterTableEndsTheProgramWithOne) {
   DBStart();

@@ -26,7 +26,7 @@
 
 namespace {
 
-using FinsqlInterruptProgramTest = ProgramTest;
+using FinsqlInterruptProgramTest = finance::ProgramTest;
 
 TEST_F(FinsqlInterruptProgramTest, BatchImportAtStartUpStopsAndTheProgramEndsByTheInterrupt) {
   constexpr int kEntries = 800;

@@ -4,6 +4,8 @@
 #include "resources.h"
 #include "version.h"
 
+namespace finance {
+
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
@@ -23,3 +25,5 @@ MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 #include "records.h"
 #include "store.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kRecordItem = 600;
@@ -124,3 +126,5 @@ MRESULT AddHolderDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

@@ -13,6 +13,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 #define WM_FILL_YEARS WM_USER
@@ -254,3 +256,5 @@ MRESULT CategoryBudgetDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefDlgProc(hWndDlg, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

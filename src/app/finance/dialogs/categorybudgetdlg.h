@@ -6,9 +6,13 @@
 
 #include "categorydlg.h"
 
+namespace finance {
+
 // Ends with 1 (OK) or 0 (Esc). Budgets already written stay written either way.
 MRESULT CategoryBudgetDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // TRUE when pszYear is a year of four digits from 1980 to 2079 (surrounding blanks allowed);
 // the year in *psYear.
 BOOL ParseBudgetYear(PCSZ pszYear, SHORT* psYear);
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "dlg_category.h"
 #include "pmdlg.h"
 
+namespace finance {
+
 namespace {
 
 BOOL Checked(HWND hWndDlg, ULONG id) {
@@ -221,3 +223,5 @@ MRESULT CategoryDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefDlgProc(hWndDlg, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 #include "categorytree.h"
 #include "pmwin.h"
 
+namespace finance {
+
 // The record both category dialogs receive as their creation parameter; the caller owns it.
 typedef struct _CATEGORY_DLG_STRUCT {
   CATEGORY_DATA_STRUCT* Cat_Data;  // the tree's top level, for the parent list
@@ -22,3 +24,5 @@ MRESULT CategoryDlgProc(HWND hWndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 CATEGORY_DLG_STRUCT* CategoryDlgRecord(HWND hWndDlg);
 // Writes the address of pRecord into the hidden static 600 of hWndDlg.
 void SetCategoryDlgRecord(HWND hWndDlg, CATEGORY_DLG_STRUCT* pRecord);
+
+}  // namespace finance

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace finance {
+
 void CentreDialog(HWND hwnd, HWND hwndOver) {
   SWP dlg{};
   if (!WinQueryWindowPos(hwnd, &dlg)) return;
@@ -23,3 +25,5 @@ void CentreDialog(HWND hwnd, HWND hwndOver) {
   const LONG y = std::min(std::max<LONG>(0, bottom + (height - dlg.cy) / 2), cy - dlg.cy);
   WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 }
+
+}  // namespace finance

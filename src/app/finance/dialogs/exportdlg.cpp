@@ -19,6 +19,8 @@
 #include "storewords.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 // Longest file name the dialog takes (a full path).
@@ -190,3 +192,5 @@ MRESULT QIFFileExportDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT CSVFileExportDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return ExportDlgProc(hwndDlg, msg, mp1, mp2, Form::kCsv);
 }
+
+}  // namespace finance

@@ -7,5 +7,9 @@
 #include "os2types.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 MRESULT QIFFileExportDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT CSVFileExportDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace finance

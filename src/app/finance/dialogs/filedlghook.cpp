@@ -6,6 +6,8 @@
 #include "popupmenu.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 PFNWP pfnDirectoryLBWndProc = nullptr;
 HWND hwndDirectoryMenu = NULLHANDLE;
@@ -39,3 +41,5 @@ MRESULT FileSubclassDirectoryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 PFNWP DirectoryListProc() { return pfnDirectoryLBWndProc; }
 
 void SetDirectoryListProc(PFNWP pfn) { pfnDirectoryLBWndProc = pfn; }
+
+}  // namespace finance

@@ -4,6 +4,8 @@
 
 #include "pmwin.h"
 
+namespace finance {
+
 // The directory list's procedure before FileSubclassWndProc subclassed it (nullptr: none);
 // FileSubclassDirectoryWndProc passes what it does not take on to it.
 PFNWP DirectoryListProc();
@@ -15,3 +17,5 @@ MRESULT FileSubclassWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // On a right click: a 440 Hz beep of 100 ms and menu 300 at the pointer (default item 301);
 // the click then goes on to the saved procedure. The menu's commands stop here.
 MRESULT FileSubclassDirectoryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace finance

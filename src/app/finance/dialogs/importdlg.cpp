@@ -28,6 +28,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 // The holder list's own procedure, saved when an import dialog subclasses it.
@@ -339,7 +341,7 @@ IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
                           const std::vector<std::string>& paths, bool fromFileDialog, HWND hwndDlg,
                           SHORT sCross) {
   exchange::WindowSink sink(hwndDlg, 119);  // the dialog's progress item
-  return exchange::ImportFiles(format, Account, paths, fromFileDialog, sink, sCross);
+  return ImportFiles(format, Account, paths, fromFileDialog, sink, sCross);
 }
 
 MRESULT QIFFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -374,3 +376,5 @@ MRESULT AccountHolderMenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return pfnAccountHolderMenuWndProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 #include "importfiles.h"
 #include "pmwin.h"
 
+namespace finance {
+
 MRESULT QIFFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT CSVFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -16,9 +18,11 @@ MRESULT CSVFileImportDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // from that menu goes to the dialog as WM_CONTROL (the list's id, the command number).
 MRESULT AccountHolderMenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The import procedure (exchange::ImportFiles) for the dialog hwndDlg, which owns the boxes
+// The import procedure (ImportFiles, importfiles.h) for the dialog hwndDlg, which owns the boxes
 // and shows the progress in item 119 (NULLHANDLE: no progress shown, boxes owned by the
 // desktop; exchange::WindowSink).
 IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
                           const std::vector<std::string>& paths, bool fromFileDialog,
                           HWND hwndDlg, SHORT sCross);
+
+}  // namespace finance

@@ -13,6 +13,8 @@
 #include "pmwin.h"
 #include "qifgen.h"
 
+namespace finance {
+
 namespace {
 
 struct InitialText {
@@ -193,3 +195,5 @@ MRESULT QIFGenDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefDlgProc(hwndDlg, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

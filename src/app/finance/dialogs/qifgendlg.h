@@ -6,4 +6,8 @@
 #include "os2types.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 MRESULT QIFGenDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 #include "store.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 void RefreshEntryCount(ACCOUNT* account) {
@@ -178,3 +180,5 @@ BOOL ReloadAccounts(SessionState* s, AccountsListState* a) {
   FindSelectionAgain(s, a, TRUE);
   return TRUE;
 }
+
+}  // namespace finance

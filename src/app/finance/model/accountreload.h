@@ -6,6 +6,8 @@
 #include "accountslist.h"
 #include "session.h"
 
+namespace finance {
+
 // What LoadAccounts met.
 enum ACCOUNT_LOAD {
   ACCLOAD_OK,
@@ -58,3 +60,5 @@ void FreeAccounts(SessionState* s, AccountsListState* a);
 // everything as it was, when there is no list or the cursor cannot be opened; TRUE when the
 // list was read again and the caller is to show it anew.
 BOOL ReloadAccounts(SessionState* s, AccountsListState* a);
+
+}  // namespace finance

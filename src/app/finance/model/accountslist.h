@@ -8,6 +8,8 @@
 #include "pmtypes.h"
 #include "records.h"
 
+namespace finance {
+
 // The accounts list's state, MAINWINDOWDATA::AccountsList: the display list of the selected
 // tab (pointers into the session's accounts, model/session.h) and its total, the panel's
 // geometry, the slide animation and the growing shadow.
@@ -77,3 +79,5 @@ struct AccountsListState {
   // stops there.
   LONG lColumnNeed[6];
 };
+
+}  // namespace finance

@@ -11,6 +11,8 @@
 #include "store.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 // One entry of the report's working table.
@@ -250,3 +252,5 @@ std::string SaveBudgetReport() {
   return std::string("The report file ") + kFile + " could not be " + what + ": " +
          exchange::FileErrorReason(rc, kFile) + ".";
 }
+
+}  // namespace finance

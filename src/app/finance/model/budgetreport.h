@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace finance {
+
 // Writes budget.txt, replacing a regular file of that name (its permissions kept) once the
 // report is whole; a name taken by something else (a folder, a device, a pipe) is left alone.
 // Returns empty when the file was written, else what went wrong in words ("The report file
@@ -16,3 +18,5 @@ std::string BudgetReportText();
 
 // Days in month usMonth (1-12) of usYear in the calendar.
 int BudgetMonthDays(int usYear, int usMonth);
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 #include "store.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 ULONG LoadLevel(CATEGORY_DATA_STRUCT** CatData, ULONG ulParent, ULONG ulCatCount, int depth) {
@@ -159,3 +161,5 @@ void LoadCategoryTree(SessionState* c) {
   c->ulCatCount = count;
   c->ulTotCount = CountCategoryData(c->Cat_Data, count);
 }
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "records.h"
 #include "session.h"
 
+namespace finance {
+
 typedef struct _CATEGORY_DATA_STRUCT {
   CATEGORY Category;                          // as the child-category cursor returned it
   struct _CATEGORY_DATA_STRUCT* CatChildren;  // ulChildCount nodes, or null
@@ -54,3 +56,5 @@ BOOL FindCategoryIndex(CATEGORY_DATA_STRUCT* CatData, ULONG ulCount, ULONG ulRec
 // Loads the whole tree into the session (replacing and freeing the one held): the top level counted
 // first, then GetCategoryData; sets Cat_Data, ulCatCount and ulTotCount (all 0 without a tree).
 void LoadCategoryTree(SessionState* c);
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 #include "textfile.h"
 #include "texthelpers.h"
 
+namespace finance {
+
 namespace {
 
 // The per-file procedure: asks when the file went into this account before, reads it, and
@@ -71,9 +73,9 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
 
 }  // namespace
 
-IMPORT_TOTALS exchange::ImportFiles(ImportFormat format, ACCOUNT* Account,
-                                    const std::vector<std::string>& paths, bool fromFileDialog,
-                                    ImportSink& sink, SHORT sCross) {
+IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
+                          const std::vector<std::string>& paths, bool fromFileDialog,
+                          exchange::ImportSink& sink, SHORT sCross) {
   IMPORT_TOTALS t;
   std::memset(&t, 0, sizeof t);
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -113,3 +115,5 @@ std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
   }
   return szResults;
 }
+
+}  // namespace finance

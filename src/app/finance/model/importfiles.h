@@ -12,6 +12,8 @@
 #include "os2types.h"
 #include "records.h"
 
+namespace finance {
+
 enum class ImportFormat { QIF, CSV };
 
 // What one press of the import button did.
@@ -24,7 +26,6 @@ typedef struct _IMPORT_TOTALS {
   BOOL bGoOn;               // at least one file was let go on (not declined)
 } IMPORT_TOTALS;
 
-namespace exchange {
 // Runs the per-file procedure on each of paths, in order, into Account (holder and name; its
 // Record_Number must be set). A file that the import history knows for this account is only
 // read when the user answers OK to "... was imported on ..., Continue?" (sink.Ask). The
@@ -33,8 +34,9 @@ namespace exchange {
 // sCross: the QIF reader's no-cross-posting flag. Returns the totals.
 IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
                           const std::vector<std::string>& paths, bool fromFileDialog,
-                          ImportSink& sink, SHORT sCross);
-}  // namespace exchange
+                          exchange::ImportSink& sink, SHORT sCross);
 
 // The results box text of a press.
 std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& totals);
+
+}  // namespace finance

@@ -11,6 +11,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 // Opens the check number's image, a file inside the statement's folder only, before its
@@ -128,3 +130,5 @@ std::string OfxCommitFailureText(PCSZ pszFileName, LONG lCommit) {
   return "The entries posted from " + std::string(pszFileName) +
          " could not be kept: " + CommitFailureWords(lCommit) + ".";
 }
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "ofxstatement.h"
 #include "records.h"
 
+namespace finance {
+
 enum class OfxAccountLookup { kFound, kGone, kUnread };
 
 // The account of record number usRecord as the store holds it now: found (into *pAccount),
@@ -42,3 +44,5 @@ std::string OfxResultsText(const OfxPostResult& r);
 
 // The "Database Error" text when the store did not keep what was posted from pszFileName.
 std::string OfxCommitFailureText(PCSZ pszFileName, LONG lCommit);
+
+}  // namespace finance

@@ -12,6 +12,8 @@
 #include "datehelpers.h"
 #include "ofxreader.h"
 
+namespace finance {
+
 namespace {
 
 const STMTTRN_STRUCT* BankList(const OfxStatement* o) {
@@ -171,3 +173,5 @@ BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath) {
   std::snprintf(szPath + dir, 256 - dir, "%s.jpeg", pszChkNum);
   return TRUE;
 }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 #include "entryvalues.h"
 #include "ofxrecords.h"
 
+namespace finance {
+
 #define OFX_DATE_END 0         // szDates[OFX_DATE_END]: the end date
 #define OFX_DATE_BEGIN 1       // szDates[OFX_DATE_BEGIN]: the begin date
 
@@ -68,3 +70,5 @@ AmountCheck OfxAmount(PCSZ pszAmount, double* pdAmount);
 // number is empty or holds anything but letters, digits, '-' and '_', or when the path would
 // not fit.
 BOOL OfxCheckImagePath(PCSZ pszFileName, PCSZ pszChkNum, PSZ szPath);
+
+}  // namespace finance

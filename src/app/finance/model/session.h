@@ -14,6 +14,8 @@
 
 #include "records.h"
 
+namespace finance {
+
 struct _CATEGORY_DATA_STRUCT;
 
 struct SessionState {
@@ -27,3 +29,5 @@ struct SessionState {
   ULONG ulCatCount;
   ULONG ulTotCount;                // nodes in the whole tree
 };
+
+}  // namespace finance

@@ -6,26 +6,27 @@
 #include "dosmemory.h"
 #include "globals.h"
 #include "gpi.h"
-#include "mainwindowdata.h"
 #include "paint.h"
 #include "pmdlg.h"
 #include "pmwin.h"
 #include "store.h"
 #include "windraw.h"
 
-BOOL AllocAccountNew(MAINWINDOWDATA* p) {
+namespace finance {
+
+BOOL AllocAccountNew(AccountFormState** ppForm) {
   PVOID mem = nullptr;
   if (DosAllocMem(&mem, sizeof(AccountFormState), fALLOC) != 0) return FALSE;
   std::memset(mem, 0, sizeof(AccountFormState));
-  p->pAccountForm = static_cast<AccountFormState*>(mem);
+  *ppForm = static_cast<AccountFormState*>(mem);
   return TRUE;
 }
 
-void FreeAccountNew(MAINWINDOWDATA* p) {
-  if (p->pAccountForm == nullptr) return;
-  DosFreeMem(p->pAccountForm->Taxes);
-  DosFreeMem(p->pAccountForm);
-  p->pAccountForm = nullptr;
+void FreeAccountNew(AccountFormState** ppForm) {
+  if (*ppForm == nullptr) return;
+  DosFreeMem((*ppForm)->Taxes);
+  DosFreeMem(*ppForm);
+  *ppForm = nullptr;
 }
 
 BOOL AccountNameTaken(const ACCOUNT& a, USHORT except) {
@@ -99,11 +100,11 @@ void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags) {
   platform::gpi::DrawFittedText(hps, text, r, 0, 0, flags);
 }
 
-void FormFont(HPS hps, MAINWINDOWDATA* p) {
-  GpiCreateLogFont(hps, nullptr, 1, &p->fatDisplayFontAccount);
+void FormFont(HPS hps, FATTRS* pfat, const SIZEF& sf) {
+  GpiCreateLogFont(hps, nullptr, 1, pfat);
   GpiSetCharSet(hps, 1);
-  if (p->sfDisplayFontAccount.cx != 0 || p->sfDisplayFontAccount.cy != 0) {
-    SIZEF box = p->sfDisplayFontAccount;
+  if (sf.cx != 0 || sf.cy != 0) {
+    SIZEF box = sf;
     GpiSetCharBox(hps, &box);
   }
 }
@@ -118,3 +119,5 @@ void ControlText(HWND hwnd, PSZ psz, LONG cchMax) {
   if (hwnd != NULLHANDLE) WinQueryWindowText(hwnd, cchMax + 1, psz);
   psz[cchMax] = '\0';
 }
+
+}  // namespace finance

@@ -2,11 +2,11 @@
 // share: the form record, the form's rectangle and its drawn parts.
 #pragma once
 
+#include "gpi.h"
 #include "pmwin.h"
 #include "records.h"
 
-struct _MAINWINDOWDATA;
-typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
+namespace finance {
 
 // One tax form the wizard's tax-form list offers.
 typedef struct _TAX_FORM_STRUCT {
@@ -54,10 +54,10 @@ struct AccountFormState {
   double dInitialBalance;
 };
 
-// The form record, zero-filled, in p->pAccountForm; FALSE when memory runs out.
-BOOL AllocAccountNew(MAINWINDOWDATA* p);
-// Frees the chosen tax forms and the form record; pAccountForm becomes null.
-void FreeAccountNew(MAINWINDOWDATA* p);
+// The form record, zero-filled, in *ppForm; FALSE when memory runs out.
+BOOL AllocAccountNew(AccountFormState** ppForm);
+// Frees the chosen tax forms and the form record *ppForm; *ppForm becomes null.
+void FreeAccountNew(AccountFormState** ppForm);
 
 // The form's area: 5 % to 95 % of the client's width and height.
 RECTL FormRect(HWND hwnd);
@@ -71,9 +71,9 @@ void PaintFormButton(HPS hps, const RECTL& r, PCSZ caption, BOOL fPressed);
 void PaintFrameRings(HPS hps, const RECTL& r, int rings, LONG (*light)(int), LONG (*dark)(int));
 // A line of text in black, ended in "..." where r would cut it.
 void FormText(HPS hps, RECTL r, PCSZ text, ULONG flags);
-// The form's text font (the accounts list font) selected in hps; released again by
-// FormFontDone.
-void FormFont(HPS hps, MAINWINDOWDATA* p);
+// The form's text font (the accounts list font: its attributes pfat, its character box sf,
+// left as it is when zero) selected in hps; released again by FormFontDone.
+void FormFont(HPS hps, FATTRS* pfat, const SIZEF& sf);
 void FormFontDone(HPS hps);
 
 // Whether an account other than number except (0: any) has a's holder and name; when one
@@ -85,3 +85,5 @@ BOOL AccountNameTaken(const ACCOUNT& a, USHORT except);
 
 // The text of a control, at most cchMax characters.
 void ControlText(HWND hwnd, PSZ psz, LONG cchMax);
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // One round of fitting: room to the columns short of need[i] from those with more than
@@ -93,3 +95,5 @@ void WidestText::Add(const char* text) {
   if (!measured_.emplace(key).second) return;
   widest_ = std::max(widest_, platform::gpi::TextWidth(hps_, key));
 }
+
+}  // namespace finance

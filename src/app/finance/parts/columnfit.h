@@ -10,6 +10,8 @@
 
 #include "gpi.h"
 
+namespace finance {
+
 // One column of a row of columns.
 struct COLUMNFIT {
   LONG width;     // in: the column's share of the row; out: its width once fitted
@@ -46,3 +48,5 @@ class WidestText {
   std::set<std::string, std::less<>> measured_;  // the shapes measured so far
   std::string last_;                             // the shape added last
 };
+
+}  // namespace finance

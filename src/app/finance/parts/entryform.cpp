@@ -20,8 +20,9 @@
 #include "registerparts.h"
 #include "store.h"
 #include "storewords.h"
-#include "view.h"
 #include "windraw.h"
+
+namespace finance {
 
 namespace {
 
@@ -78,15 +79,15 @@ void DrawButton(HPS hps, const RECTL& r, const char* text, bool pressed) {
 
 }  // namespace
 
-BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit) {
+BOOL NewForm(HWND hwnd, EntryFormState** ppForm, RegisterState* r, BOOL bEdit) {
   PVOID mem = nullptr;
   if (DosAllocMem(&mem, sizeof(EntryFormState), fALLOC) != 0) return FALSE;
-  DosFreeMem(p->pEntryForm);
-  p->pEntryForm = static_cast<EntryFormState*>(mem);
-  p->pEntryForm->bEdit = bEdit;
-  FormRect(hwnd, p->pEntryForm);
-  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
-  p->Register.usSaveSel = p->Register.usCancelSel = 0;
+  DosFreeMem(*ppForm);
+  *ppForm = static_cast<EntryFormState*>(mem);
+  (*ppForm)->bEdit = bEdit;
+  FormRect(hwnd, *ppForm);
+  if (r->hwndScroll != NULLHANDLE) WinShowWindow(r->hwndScroll, FALSE);
+  r->usSaveSel = r->usCancelSel = 0;
   return TRUE;
 }
 
@@ -203,38 +204,35 @@ void CategoryDrillDown(EntryFormState* f) {
 
 // ---- closing ---------------------------------------------------------------------------------
 
-void ReleaseForm(MAINWINDOWDATA* p) {
-  EntryFormState* f = p->pEntryForm;
+void ReleaseForm(EntryFormState** ppForm) {
+  EntryFormState* f = *ppForm;
   if (f == nullptr) return;
   DosFreeMem(f->pulCatNum);
   DosFreeMem(f);
-  p->pEntryForm = nullptr;
+  *ppForm = nullptr;
 }
 
-void CloseForm(HWND hwnd, MAINWINDOWDATA* p) {
-  if (EntryFormState* f = p->pEntryForm) {
+void CloseForm(EntryFormState** ppForm, RegisterState* r, const ACCOUNT* account) {
+  if (EntryFormState* f = *ppForm) {
     for (auto& row : f->hwnd)
       for (HWND& h : row)
         if (h != NULLHANDLE) {
           WinDestroyWindow(h);
           h = NULLHANDLE;
         }
-    ReleaseForm(p);
+    ReleaseForm(ppForm);
   }
-  p->Register.usSaveSel = p->Register.usCancelSel = 0;
-  if (lDBConnected == 0) LoadRegister(p, FALSE);
-  p->Register.bSelValid = FALSE;
-  ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
-  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
-  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+  r->usSaveSel = r->usCancelSel = 0;
+  if (lDBConnected == 0) LoadRegister(r, account, FALSE);
+  r->bSelValid = FALSE;
 }
 
-void AskCancelForm(HWND hwnd, MAINWINDOWDATA* p) {
-  const bool edit = p->usScreen == SCREEN_EDITENTRY;
+BOOL AskCancelForm(const EntryFormState* f) {
+  const bool edit = f->bEdit;
   const ULONG answer = WinMessageBox(
       hwndFrame, hwndFrame, edit ? "Cancel editing register entry?" : "Cancel adding register entry?",
       "Are you Sure?", 0, MB_OKCANCEL | MB_QUERY);
-  if (answer == MBID_OK) CloseForm(hwnd, p);
+  return answer == MBID_OK;
 }
 
 void StoreErrorBox(HWND, const char* pszStoreText, LONG rc, const char* pszWhat) {
@@ -315,12 +313,11 @@ BOOL FormAmount(HWND hwnd, const EntryFormState* f, USHORT usType, LONG cchMax, 
 
 // ---- hooks -----------------------------------------------------------------------------------
 
-void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
-  EntryFormState* f = p->pEntryForm;
+void FormSize(EntryFormState* f, HWND hwndScroll, LONG cx, LONG cy) {
   if (f == nullptr) return;
   f->rWindow = RECTL{LONG(0.05 * cx), LONG(0.05 * cy), std::max<LONG>(LONG(0.95 * cx), 650),
                      std::max<LONG>(LONG(0.95 * cy), 300)};
-  if (p->Register.hwndScroll != NULLHANDLE) WinShowWindow(p->Register.hwndScroll, FALSE);
+  if (hwndScroll != NULLHANDLE) WinShowWindow(hwndScroll, FALSE);
   for (int r = 0; r < f->usHwndNumY; ++r)
     for (int c = 0; c < f->usHwndNumX[r]; ++c) {
       if (f->hwnd[r][c] == NULLHANDLE) continue;
@@ -330,24 +327,23 @@ void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy) {
                       SWP_MOVE | SWP_SIZE | SWP_SHOW);
       f->bShowWindow[r][c] = TRUE;
     }
-  (void)hwnd;
 }
 
-void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
-  EntryFormState* f = p->pEntryForm;
+void FormPaint(HPS hps, const EntryFormState* f, const RegisterState& r, USHORT usAccountType,
+               FATTRS* pfat, const SIZEF& sf) {
   if (f == nullptr) return;
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-  const ACCOUNT* account = OpenAccount(p);
-  const ULONG base = GetRegisteryColor(account ? account->Account_Type : 0, 0);
+  const ULONG base = GetRegisteryColor(usAccountType, 0);
   RECTL panel = f->rWindow;
   WinFillRect(hps, &panel, LONG(base));
   for (LONG i = 0; i < 4; ++i)
     Edges(hps, panel.xLeft + i, panel.yBottom + i, panel.xRight - 1 - i, panel.yTop - 1 - i,
           Darker(base, 30 * (3 - i)), Grey(30 + 30 * i));
 
-  GpiCreateLogFont(hps, nullptr, 1, &p->fatDisplayFontAccount);
+  GpiCreateLogFont(hps, nullptr, 1, pfat);
   GpiSetCharSet(hps, 1);
-  GpiSetCharBox(hps, &p->sfDisplayFontAccount);
+  SIZEF box = sf;
+  GpiSetCharBox(hps, &box);
   const LONG line = platform::gpi::LineHeight(hps);
   for (int r = 0; r < f->usHwndNumY; ++r)
     for (int c = 0; c < f->usHwndNumX[r]; ++c) {
@@ -376,13 +372,12 @@ void FormPaint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   GpiSetCharSet(hps, LCID_DEFAULT);
   GpiDeleteSetId(hps, 1);
 
-  DrawButton(hps, CancelButtonRect(panel), "Cancel", p->Register.usCancelSel == 1);
-  DrawButton(hps, SaveButtonRect(panel), "Save", p->Register.usSaveSel == 1);
+  DrawButton(hps, CancelButtonRect(panel), "Cancel", r.usCancelSel == 1);
+  DrawButton(hps, SaveButtonRect(panel), "Save", r.usSaveSel == 1);
 }
 
-BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
-                 void (*save)(HWND, MAINWINDOWDATA*)) {
-  EntryFormState* f = p->pEntryForm;
+BOOL FormMessage(EntryFormState* f, ULONG msg, MPARAM mp1, MPARAM mp2, FORM_REQUEST* pRequest) {
+  *pRequest = FORM_NOTHING;
   if (f == nullptr) return FALSE;
   if (msg == WM_CONTROL) {
     if (SHORT1FROMMP(mp1) == ID_FORM_CATEGORY_LIST && SHORT2FROMMP(mp1) == LN_ENTER)
@@ -395,11 +390,11 @@ BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2
   const bool up = fs & KC_KEYUP;
   const bool enter = ch == '\r' || vk == VK_NEWLINE || vk == VK_ENTER;
   if ((fs & KC_CTRL) && enter) {
-    if (!up) save(hwnd, p);
+    if (!up) *pRequest = FORM_SAVE;
     return TRUE;
   }
   if ((ch == 0x1B || vk == VK_ESC)) {
-    if (up) AskCancelForm(hwnd, p);
+    if (up && AskCancelForm(f)) *pRequest = FORM_CLOSE;
     return TRUE;
   }
   // The grid control that has the focus.
@@ -438,12 +433,12 @@ BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2
   return TRUE;
 }
 
-void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
-               void (*save)(HWND, MAINWINDOWDATA*)) {
-  if (p->pEntryForm == nullptr) return;
-  RegisterState& r = p->Register;
-  const RECTL saveRect = SaveButtonRect(p->pEntryForm->rWindow);
-  const RECTL cancelRect = CancelButtonRect(p->pEntryForm->rWindow);
+FORM_REQUEST FormMouse(HWND hwnd, const EntryFormState* f, RegisterState* pr, ULONG msg,
+                       POINTL pt) {
+  if (f == nullptr) return FORM_NOTHING;
+  RegisterState& r = *pr;
+  const RECTL saveRect = SaveButtonRect(f->rWindow);
+  const RECTL cancelRect = CancelButtonRect(f->rWindow);
   switch (msg) {
     case WM_BUTTON1DOWN:
       PressElement(hwnd, &r.usSaveSel, 1, saveRect, pt);
@@ -454,18 +449,16 @@ void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
       ReleaseElement(hwnd, &r.usCancelSel, 0, cancelRect);
       break;
     case WM_BUTTON1CLICK:
-      if (WinPtInRect(hab, &saveRect, &pt))
-        save(hwnd, p);
-      else if (WinPtInRect(hab, &cancelRect, &pt))
-        CloseForm(hwnd, p);
+      if (WinPtInRect(hab, &saveRect, &pt)) return FORM_SAVE;
+      if (WinPtInRect(hab, &cancelRect, &pt)) return FORM_CLOSE;
       break;
     default:
       break;
   }
+  return FORM_NOTHING;
 }
 
-void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p) {
-  EntryFormState* f = p->pEntryForm;
+void ChooseImageFile(HWND hwnd, EntryFormState* f) {
   if (f == nullptr) return;
   FILEDLG fd{};
   fd.cbSize = sizeof fd;
@@ -474,3 +467,5 @@ void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p) {
   if (WinFileDlg(HWND_DESKTOP, hwnd, &fd) == NULLHANDLE || fd.lReturn != DID_OK) return;
   SetFormText(f, ID_FORM_IMAGE, fd.szFullFile);
 }
+
+}  // namespace finance

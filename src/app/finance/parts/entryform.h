@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "gpi.h"
 #include "pmwin.h"
 #include "records.h"
 
-struct _MAINWINDOWDATA;
-typedef struct _MAINWINDOWDATA MAINWINDOWDATA;
+namespace finance {
+
+struct RegisterState;
 
 #define FORM_ROWS 10
 #define FORM_COLS 10
@@ -71,9 +73,10 @@ struct FORM_CONTROL {
   USHORT prevCol, prevRow;   // Shift+Tab
 };
 
-// Allocates the zeroed form record of p, sets the panel from the client size and hides the
-// register's scroll bar. FALSE when memory runs out (the form does not open).
-BOOL NewForm(HWND hwnd, MAINWINDOWDATA* p, BOOL bEdit);
+// Allocates the zeroed form record into *ppForm (freeing one left there), sets the panel from
+// the client size of hwnd, hides the register's scroll bar and clears the pressed Save and
+// Cancel. FALSE when memory runs out (the form does not open).
+BOOL NewForm(HWND hwnd, EntryFormState** ppForm, RegisterState* r, BOOL bEdit);
 // Fills the grid: rows at rowY[] below the panel top, row ends at rowEnd[], then creates every
 // control as a child of hwnd (owner hwnd) at its place.
 void BuildForm(HWND hwnd, EntryFormState* f, const FORM_CONTROL* controls, size_t count,
@@ -92,12 +95,13 @@ void ShowCategoryLevel(EntryFormState* f, ULONG t, BOOL bName);
 // shows its children.
 void CategoryDrillDown(EntryFormState* f);
 
-// Frees the form record and what it holds (the Release hook of both forms).
-void ReleaseForm(MAINWINDOWDATA* p);
+// Frees the form record *ppForm and what it holds; *ppForm becomes null.
+void ReleaseForm(EntryFormState** ppForm);
 
-// Destroys the controls, frees the form, reloads the register (when connected) and shows it
-// again (its layout redone by the WM_SIZE posted here).
-void CloseForm(HWND hwnd, MAINWINDOWDATA* p);
+// Destroys the controls, frees the form, clears the pressed Save and Cancel, reloads the
+// register with the entries of account (when connected) and forgets the register's chosen
+// entry. Showing the register again is the caller's.
+void CloseForm(EntryFormState** ppForm, RegisterState* r, const ACCOUNT* account);
 
 // Shows a store's refusal: its own text when it gave one, else a text naming the result.
 void StoreErrorBox(HWND hwnd, const char* pszStoreText, LONG rc, const char* pszWhat);
@@ -115,17 +119,29 @@ void SelfTransferBox(HWND hwnd, const EntryFormState* f);
 // naming the field (by its heading), the focus on it, every typed value kept; FALSE then.
 BOOL FormAmount(HWND hwnd, const EntryFormState* f, USHORT usType, LONG cchMax, double* pdAmount);
 
-// The hooks both forms share.
-void FormSize(HWND hwnd, MAINWINDOWDATA* p, LONG cx, LONG cy);
-void FormPaint(HWND hwnd, MAINWINDOWDATA* p, HPS hps, const RECTL& update);
-// WM_CHAR (Tab, Enter, Shift+Tab, Esc; Ctrl+Enter calls save), WM_CONTROL (the category
-// list's LN_ENTER). TRUE when taken.
-BOOL FormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
-                 void (*save)(HWND, MAINWINDOWDATA*));
-// Button 1 on the drawn buttons: pressed look; a click on Save calls save, on Cancel closes.
-void FormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
-               void (*save)(HWND, MAINWINDOWDATA*));
+// What a key or a click asked of the form; the form's view does it (saves, or closes the form
+// and shows the register again).
+enum FORM_REQUEST { FORM_NOTHING, FORM_SAVE, FORM_CLOSE };
+
+// What both forms do on their view's hooks. f may be null (no form open): nothing is done.
+// Sizing places the panel and the controls in a client of cx by cy pels and keeps the
+// register's scroll bar hwndScroll hidden.
+void FormSize(EntryFormState* f, HWND hwndScroll, LONG cx, LONG cy);
+// The panel in the colour of account type usAccountType, the headings in the font pfat with
+// the character box sf, the frames of the fields, and Save and Cancel as r has them pressed.
+void FormPaint(HPS hps, const EntryFormState* f, const RegisterState& r, USHORT usAccountType,
+               FATTRS* pfat, const SIZEF& sf);
+// WM_CHAR (Tab, Enter, Shift+Tab, Esc; Ctrl+Enter asks for a save), WM_CONTROL (the category
+// list's LN_ENTER). TRUE when taken; *pRequest is what the view is to do then.
+BOOL FormMessage(EntryFormState* f, ULONG msg, MPARAM mp1, MPARAM mp2, FORM_REQUEST* pRequest);
+// Button 1 on the drawn buttons: the pressed look (in r); a click on Save asks for a save, on
+// Cancel for closing.
+FORM_REQUEST FormMouse(HWND hwnd, const EntryFormState* f, RegisterState* r, ULONG msg,
+                       POINTL pt);
 // The "..." button: a file dialog for the image file name.
-void ChooseImageFile(HWND hwnd, MAINWINDOWDATA* p);
-// Esc: asks whether to cancel; OK closes the form.
-void AskCancelForm(HWND hwnd, MAINWINDOWDATA* p);
+void ChooseImageFile(HWND hwnd, EntryFormState* f);
+// Esc: asks whether to cancel editing (the edit form) or adding; TRUE when the answer is OK
+// and the form is to close.
+BOOL AskCancelForm(const EntryFormState* f);
+
+}  // namespace finance

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace finance {
+
 namespace {
 
 ULONG Channel(ULONG color, int shift) { return (color >> shift) & 0xFF; }
@@ -59,3 +61,5 @@ LONG DrawFeatureText1(RECTL rcl, PCSZ pszText, HPS* hps, ULONG ulAttrs, SHORT sF
   DrawShifted(h, rcl, pszText, flags, 0, 0);
   return 0;
 }
+
+}  // namespace finance

@@ -4,6 +4,8 @@
 #include "gpi.h"
 #include "windraw.h"
 
+namespace finance {
+
 #define FEATURE_RAISED 1
 #define FEATURE_SUNKEN 2
 
@@ -22,3 +24,5 @@ LONG DrawFeatureText1(RECTL rcl, PCSZ pszText, HPS* hps, ULONG ulAttrs, SHORT sF
 // The light and dark colours DrawFeatureText1 uses for a base colour and step.
 ULONG FeatureLightColor(ULONG ulColor, ULONG ulAdjust);
 ULONG FeatureDarkColor(ULONG ulColor, ULONG ulAdjust);
+
+}  // namespace finance

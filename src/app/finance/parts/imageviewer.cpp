@@ -18,6 +18,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 // The folder made by ImageFolder, empty until then.
@@ -153,3 +155,5 @@ BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e) {
   }
   return TRUE;
 }
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 // The extension for an image whose file begins with `head`: ".png", ".jpg" (JPEG), ".gif",
 // ".tif" or ".bmp" by their first bytes; ".jpg" for anything else.
 const char* ImageExtension(std::string_view head);
@@ -35,3 +37,5 @@ void RemoveImageFolder();
 // it. A file that cannot be written or a viewer that cannot start is reported in a box owned by
 // hwnd. Answers whether the viewer was started.
 BOOL ViewEntryImage(HWND hwnd, const ACC_INFO& e);
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 #include "gpi.h"
 #include "windraw.h"
 
+namespace finance {
+
 // The colour of channels r, g, b (0-255 each).
 constexpr LONG Rgb(LONG r, LONG g, LONG b) { return (r << 16) | (g << 8) | b; }
 
@@ -38,3 +40,5 @@ inline void Edges(HPS hps, LONG l, LONG b, LONG r, LONG t, LONG light, LONG dark
 inline void Fill(HPS hps, RECTL r, LONG color) {
   if (r.xRight > r.xLeft && r.yTop > r.yBottom) WinFillRect(hps, &r, color);
 }
+
+}  // namespace finance

@@ -3,6 +3,8 @@
 #include "globals.h"
 #include "rectl.h"
 
+namespace finance {
+
 RECTL CloseBoxRect(const RECTL& panel, SHORT inflateY) {
   return RECTL{panel.xRight - 20, panel.yTop + inflateY, panel.xRight, panel.yTop};
 }
@@ -30,3 +32,5 @@ RECTL InflatedRect(RECTL r, LONG dx, LONG dy) {
   WinInflateRect(hab, &r, dx, dy);
   return r;
 }
+
+}  // namespace finance

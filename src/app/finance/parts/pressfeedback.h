@@ -5,6 +5,8 @@
 
 #include "pmwin.h"
 
+namespace finance {
+
 // The close box of a list panel: 20 pels wide at the panel's top right corner, from
 // inflateY (negative) below the top edge up to the edge.
 RECTL CloseBoxRect(const RECTL& rclPanel, SHORT inflateY);
@@ -21,3 +23,5 @@ void ReleaseElement(HWND hwnd, USHORT* pusState, USHORT usNormal, const RECTL& r
 
 // r grown by dx, dy on each side (negative values shrink it).
 RECTL InflatedRect(RECTL r, LONG dx, LONG dy);
+
+}  // namespace finance

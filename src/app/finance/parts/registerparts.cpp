@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "accountslist.h"
 #include "dosmemory.h"
 #include "fieldtext.h"
 #include "globals.h"
@@ -11,6 +12,8 @@
 #include "store.h"
 #include "storewords.h"
 #include "texthelpers.h"
+
+namespace finance {
 
 ULONG GetRegisteryColor(USHORT AccountType, USHORT usLine) {
   if (usLine == 1) return 0xFBFBE3;
@@ -57,18 +60,16 @@ void GetDebitHeading(ULONG Account_Type, PSZ pszMessage) {
 
 const char* PayeeHeading(ULONG Account_Type) { return Account_Type == 10 ? "Item" : "Payee"; }
 
-const ACCOUNT* OpenAccount(const MAINWINDOWDATA* p) {
-  const AccountsListState& a = p->AccountsList;
-  if (a.pAccountDisp == nullptr || a.ulListNum >= a.ulDisplayCount) return nullptr;
-  return a.pAccountDisp[a.ulListNum];
+const ACCOUNT* OpenAccount(const AccountsListState* a) {
+  if (a->pAccountDisp == nullptr || a->ulListNum >= a->ulDisplayCount) return nullptr;
+  return a->pAccountDisp[a->ulListNum];
 }
 
-void LoadRegister(MAINWINDOWDATA* p, BOOL bTrim) {
-  RegisterState& r = p->Register;
+void LoadRegister(RegisterState* pr, const ACCOUNT* account, BOOL bTrim) {
+  RegisterState& r = *pr;
   DosFreeMem(r.pEntries);
   r.pEntries = nullptr;
   r.usNumRec = 0;
-  const ACCOUNT* account = OpenAccount(p);
   if (account == nullptr || lDBConnected != 0) return;
 
   // An empty register is no news, unless its entries are not shown because the connection to
@@ -197,3 +198,5 @@ void FitHeadings(HEADINGSPAN* h, const LONG* w, int n) {
     h[i].to += toRight;
   }
 }
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 
 #include "pmatom.h"
 
+namespace finance {
+
 namespace {
 
 // The font's full face name.
@@ -60,3 +62,5 @@ ULONG Search_Font(HPS hPS, PCSZ FontName, PFONTMETRICS pFont) {
   }
   return found & 0xFFFF;
 }
+
+}  // namespace finance

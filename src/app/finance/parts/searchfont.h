@@ -3,6 +3,8 @@
 
 #include "gpi.h"
 
+namespace finance {
+
 // Looks FontName up among the public and private fonts of hPS (case-sensitive, against the
 // full face name: a face name the metrics mark as cut is read whole from the system atom
 // table). Returns the position of the last matching font, counting from 1, in the low 16
@@ -15,3 +17,5 @@ ULONG Search_Font(HPS hPS, PCSZ FontName, PFONTMETRICS pFont);
 // character width and type from the metrics Search_Font finds (zero when it finds none), font
 // use 0.
 FATTRS FontAttrsByName(HPS hps, PCSZ pszFace);
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 #include "view.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // A row's shift to the left, 0-150 pels.
@@ -151,3 +153,5 @@ void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate) {
   pmwd->Register.bSliderUpdate = FALSE;
   pmwd->AccountsList.bSliderUpdate = FALSE;
 }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 
 #include "mainwindowdata.h"
 
+namespace finance {
+
 #define BOARD_CX 150
 #define BOARD_CY 30
 #define BOARD_BITMAPS 31
@@ -41,3 +43,5 @@ BOOL ListOnlyUpdate(const MAINWINDOWDATA* pmwd);
 // asked for a list-only update. Clears the register's and the accounts list's list-only
 // flags afterwards.
 void PaintBackground(MAINWINDOWDATA* pmwd, HPS hps, const RECTL& rclUpdate);
+
+}  // namespace finance

@@ -3,6 +3,8 @@
 #include "globals.h"
 #include "view.h"
 
+namespace finance {
+
 USHORT UnRegisterWindow(void) {
   MAINWINDOWDATA* p = MainWindowData;
   if (p == nullptr) return 0;
@@ -23,3 +25,5 @@ void ShowChildButtons(void) {
   const VIEW& view = CurrentView(p);
   if (view.ShowChildren) view.ShowChildren(p, TRUE);
 }
+
+}  // namespace finance

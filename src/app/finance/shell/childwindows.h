@@ -5,6 +5,8 @@
 
 #include "mainwindowdata.h"
 
+namespace finance {
+
 // The view shown tears down its child windows (LeaveView). SCREEN_OFX destroys the
 // preview's scroll bar, account list, date fields and buttons (the view stays shown);
 // SCREEN_CATEGORIES destroys its scroll bar, returns to the view it was opened over and
@@ -17,3 +19,5 @@ USHORT UnRegisterWindow(void);
 // and the register's scroll bars, the OFX preview's six controls.
 void HideChildButtons(void);
 void ShowChildButtons(void);
+
+}  // namespace finance

@@ -28,6 +28,8 @@
 #include "resources.h"
 #include "view.h"
 
+namespace finance {
+
 namespace {
 
 HWND hwndPopupMenu = NULLHANDLE;
@@ -272,3 +274,5 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
+
+}  // namespace finance

@@ -10,9 +10,13 @@
 #include "appmessages.h"
 #include "commandids.h"
 
+namespace finance {
+
 #define MAIN_CLASS "My_Window"
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The pop-up menu window the last right click opened (0 when none is alive).
 HWND PopupMenuWindow();
+
+}  // namespace finance

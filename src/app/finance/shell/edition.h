@@ -4,6 +4,10 @@
 
 #include "os2types.h"
 
+namespace finance {
+
 // Whether the edition's store deletes categories. An edition whose store keeps every category
 // links editionkeepscategories.cpp, and this answers FALSE there.
 BOOL EditionDeletesCategories();
+
+}  // namespace finance

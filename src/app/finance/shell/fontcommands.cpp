@@ -4,6 +4,8 @@
 #include "pmstddlg.h"
 #include "pmwin.h"
 
+namespace finance {
+
 namespace {
 
 // Runs the font dialog; TRUE with the chosen font and character box on OK.
@@ -77,3 +79,5 @@ void FontCommand(HWND hwnd, MAINWINDOWDATA* p, USHORT usCommand) {
       return;
   }
 }
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 #include "searchfont.h"
 #include "textfile.h"
 
+namespace finance {
+
 namespace {
 
 class Writer {
@@ -161,3 +163,5 @@ BOOL SaveFontSettings(const MAINWINDOWDATA* pmwd) {
                                  ? std::string_view(text).substr(FONT_SETTINGS_SIZE)
                                  : std::string_view());
 }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 
 #include "mainwindowdata.h"
 
+namespace finance {
+
 #define FONT_SETTINGS_FILE "cvlft.dat"
 #define FONT_SETTINGS_SIZE 320
 
@@ -25,3 +27,5 @@ BOOL LoadFontSettings(MAINWINDOWDATA* pmwd, HPS hps);
 // (a name taken by something that is not a regular file is left alone). A failure is ignored;
 // answers whether the file was written.
 BOOL SaveFontSettings(const MAINWINDOWDATA* pmwd);
+
+}  // namespace finance

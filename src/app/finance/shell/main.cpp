@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails with EFBIG, reported in words by the call that
   // made it, instead of ending the program with SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
-  return RunProgram(argc, argv);
+  return finance::RunProgram(argc, argv);
 }

@@ -5,9 +5,9 @@
 // view shown, the fonts) and one member per view holding that view's state. Each view's state
 // struct is declared beside the view, in the view's own header (views/<name>view.h) or, for
 // a state two views share, in the header of the part they share (parts/entryform.h,
-// parts/accountform.h); the comments on the members below name it. What several views share
-// (the store's accounts and account types, the open accounts list and its selected account,
-// the category tree) is the session (model/session.h).
+// parts/accountform.h, parts/registerparts.h); the comments on the members below name it.
+// What several views share (the store's accounts and account types, the open accounts list
+// and its selected account, the category tree) is the session (model/session.h).
 #pragma once
 
 #include "accountform.h"
@@ -17,9 +17,11 @@
 #include "fontrecords.h"
 #include "globals.h"
 #include "ofxview.h"
-#include "registerview.h"
+#include "registerparts.h"
 #include "session.h"
 #include "pmtypes.h"
+
+namespace finance {
 
 // One cell of the background board map.
 typedef struct _BOARDROW {
@@ -57,7 +59,7 @@ typedef struct _MAINWINDOWDATA {
   SessionState Session;        // what several views share (session.h)
   AccountsListState AccountsList;  // SCREEN_ACCOUNTS (accountsview.h)
   AccountFormState* pAccountForm;  // SCREEN_WIZARD1-3, SCREEN_EDITACCOUNT (accountform.h)
-  RegisterState Register;          // SCREEN_REGISTER (registerview.h)
+  RegisterState Register;          // SCREEN_REGISTER (registerparts.h)
   EntryFormState* pEntryForm;      // SCREEN_ADDENTRY, SCREEN_EDITENTRY (entryform.h)
   OfxPreviewState OfxPreview;      // SCREEN_OFX (ofxview.h)
   CategoriesState Categories;      // SCREEN_CATEGORIES (categoriesview.h)
@@ -72,3 +74,5 @@ typedef struct _MAINWINDOWDATA {
   SIZEF sfHeadingTextAccount;
   SIZEF sfHeadingTextRegister;
 } MAINWINDOWDATA;
+
+}  // namespace finance

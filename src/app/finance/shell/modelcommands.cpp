@@ -8,6 +8,8 @@
 #include "globals.h"
 #include "pmdlg.h"
 
+namespace finance {
+
 void AfterImportDialog(MAINWINDOWDATA* p, ULONG ulResult) {
   if (p == nullptr || ulResult != 1) return;
   if (p->Session.ulNumAcct == 0 || p->usScreen == SCREEN_NONE) return;
@@ -26,3 +28,5 @@ void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA*) {
   WinMessageBox(HWND_DESKTOP, hwnd, message.c_str(), "File Error", 0,
                 MB_CANCEL | MB_ERROR | MB_MOVEABLE);
 }
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 #include "mainwindowdata.h"
 #include "pmwin.h"
 
+namespace finance {
+
 // Called with the import dialog's result: when it is 1, the accounts list holds accounts and
 // a view is shown, reloads the list (ReloadAccountList).
 void AfterImportDialog(MAINWINDOWDATA* pmwd, ULONG ulResult);
@@ -19,3 +21,5 @@ void ReloadAccountList(MAINWINDOWDATA* pmwd);
 // (SaveBudgetReport). A file that cannot be created or written is reported in words in a box
 // owned by hwnd. The view shown stays as it is.
 void WriteBudgetReport(HWND hwnd, MAINWINDOWDATA* p);
+
+}  // namespace finance

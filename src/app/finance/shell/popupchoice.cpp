@@ -2,6 +2,8 @@
 
 #include "view.h"
 
+namespace finance {
+
 ULONG ChoosePopupMenu(MAINWINDOWDATA* pmwd, POINTL pt, ULONG* pulDefault) {
   ULONG item = 0;
   const VIEW& view = CurrentView(pmwd);
@@ -9,3 +11,5 @@ ULONG ChoosePopupMenu(MAINWINDOWDATA* pmwd, POINTL pt, ULONG* pulDefault) {
   if (pulDefault) *pulDefault = menu != 0 ? item : 0;
   return menu;
 }
+
+}  // namespace finance

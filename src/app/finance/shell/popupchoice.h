@@ -3,6 +3,8 @@
 
 #include "mainwindowdata.h"
 
+namespace finance {
+
 // The menu id for a right click at pt (client coordinates) and its default item in
 // *pulDefault; 0 (and *pulDefault 0) when the view has no menu there. The view shown decides
 // (its PopupChoice hook) and may record what was clicked:
@@ -12,3 +14,5 @@
 //   SCREEN_REGISTER: 401 / 404; SCREEN_WIZARD1: 615 / 407; SCREEN_ADDENTRY: 620 / 412;
 //   other views: none
 ULONG ChoosePopupMenu(MAINWINDOWDATA* pmwd, POINTL pt, ULONG* pulDefault);
+
+}  // namespace finance

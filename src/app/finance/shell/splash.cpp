@@ -11,6 +11,8 @@
 #include "splashtesting.h"
 #include "version.h"
 
+namespace finance {
+
 namespace {
 
 HPS hPSSplash = NULLHANDLE;
@@ -160,3 +162,5 @@ MRESULT SplashWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HPS SplashPS() { return hPSSplash; }
 
 ULONG SplashTimerInterval() { return ulSplashTimerInterval; }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 #include "gpi.h"
 #include "pmwin.h"
 
+namespace finance {
+
 #define SPLASH_CLASS "Splash_Screen"
 
 // The splash client's own presentation space while it exists, else 0.
@@ -24,3 +26,5 @@ SIZEF FitCharBox(HPS hps, const char* pszText, LONG lRoom, SIZEF box);
 // The interval the splash's display timer was last started with, 0 when none was started
 // since the last splash was created (or since the tests forgot it: splashtesting.h).
 ULONG SplashTimerInterval();
+
+}  // namespace finance

@@ -4,8 +4,12 @@
 
 #include "pmwin.h"
 
+namespace finance {
+
 // The interval the splash's display timer was last started with (SplashTimerInterval).
 extern ULONG ulSplashTimerInterval;
 
 // Forgets that interval, so a test sees only the splash it started itself.
 void ForgetSplashTimerInterval();
+
+}  // namespace finance

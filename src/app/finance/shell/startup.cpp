@@ -18,6 +18,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kMainFrameFlags = 0xC43F;  // title bar, system menu, menu, sizing border,
@@ -236,3 +238,5 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   MessageLoop();
   return Shutdown(lDBConnected != 0 ? 1 : ulBatchFailures != 0 ? 2 : 0);
 }
+
+}  // namespace finance

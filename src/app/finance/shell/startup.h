@@ -6,6 +6,8 @@
 #include "os2types.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 #define OPTION_TEXT_SIZE 100  // the host: 99 characters and a NUL
 #define IMPORT_PATH_SIZE 4096  // the batch list's path: as long as the system takes one
 
@@ -41,3 +43,5 @@ ULONG DisplayMessage(HAB hab, ULONG ulStringNum);
 // onMainWindow, when given, is called with the main client once the main window is up and the
 // store is open, just before the message loop starts.
 int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient) = nullptr);
+
+}  // namespace finance

@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace finance {
+
 // "Version 1.15-201904".
 std::string VersionText();
+
+}  // namespace finance

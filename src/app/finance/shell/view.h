@@ -29,6 +29,8 @@
 #include "mainwindowdata.h"
 #include "pmwin.h"
 
+namespace finance {
+
 // What the shell paints behind a view at WM_PAINT.
 enum VIEW_BACKGROUND {
   BACKGROUND_ALL,    // the boards inside the update rectangle (unless a list-only update)
@@ -99,3 +101,5 @@ void LeaveView(HWND hwnd, MAINWINDOWDATA* p);
 
 // The main window goes: every view's Release hook.
 void ReleaseViews(MAINWINDOWDATA* p);
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 #include "registerview.h"
 #include "wizardview.h"
 
+namespace finance {
+
 namespace {
 
 // SCREEN_NONE: the background boards alone.
@@ -58,3 +60,5 @@ void ReleaseViews(MAINWINDOWDATA* p) {
   for (const VIEW* view : kViews)
     if (view->Release) view->Release(p);
 }
+
+}  // namespace finance

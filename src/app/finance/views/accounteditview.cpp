@@ -19,6 +19,9 @@
 #include "storewords.h"
 #include "texthelpers.h"
 #include "windraw.h"
+#include "wizardview.h"
+
+namespace finance {
 
 namespace {
 
@@ -110,7 +113,7 @@ void DestroyControls(AccountFormState& f) {
 // with its scroll bar, as when the form is closed.
 void Leave(HWND, MAINWINDOWDATA* p) {
   if (p->pAccountForm != nullptr) DestroyControls(*p->pAccountForm);
-  FreeAccountNew(p);
+  FreeAccountNew(&p->pAccountForm);
   if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, TRUE);
   WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
@@ -199,7 +202,7 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   if (p->pAccountForm == nullptr) return;
   AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
-  FormFont(hps, p);
+  FormFont(hps, &p->fatDisplayFontAccount, p->sfDisplayFontAccount);
   PaintFormButton(hps, CancelButtonRect(f.rWindow), "Cancel", FALSE);
   PaintFormButton(hps, SaveButtonRect(f.rWindow), "Save", FALSE);
   for (const Cell& c : kCells) {
@@ -227,8 +230,8 @@ void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
 void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p) {
   ACCOUNT* account = SelectedAccount(p->AccountsList);
   if (account == nullptr) return;
-  FreeAccountNew(p);
-  if (!AllocAccountNew(p)) {
+  FreeAccountNew(&p->pAccountForm);
+  if (!AllocAccountNew(&p->pAccountForm)) {
     WinInvalidateRect(hwndFrame, nullptr, TRUE);
     return;
   }
@@ -277,9 +280,11 @@ const VIEW AccountEditView = {
     .pszName = "SCREEN_EDITACCOUNT",
     .Leave = Leave,
     .Below = [](const MAINWINDOWDATA*) { return SCREEN_ACCOUNTS; },
-    .Release = FreeAccountNew,
+    .Release = ReleaseAccountForm,
     .Size = Size,
     .Paint = Paint,
     .Command = Command,
     .Mouse = Mouse,
 };
+
+}  // namespace finance

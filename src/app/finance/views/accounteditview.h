@@ -4,6 +4,8 @@
 
 #include "view.h"
 
+namespace finance {
+
 extern const VIEW AccountEditView;
 
 // Command IDC_EDIT_ACCOUNT: opens the form on the account selected in the accounts list.
@@ -17,3 +19,5 @@ void OpenAccountEdit(HWND hwnd, MAINWINDOWDATA* p);
 #define ID_EDIT_CONTACT 210
 #define ID_EDIT_PHONE 220
 #define ID_EDIT_NUMBER 230
+
+}  // namespace finance

@@ -4,6 +4,8 @@
 
 #include "rectl.h"
 
+namespace finance {
+
 RECTL AccountsListArea(const RECTL& panel) {
   return RECTL{panel.xLeft + 27, panel.yBottom + 27, panel.xRight - 27, panel.yTop - 27};
 }
@@ -48,3 +50,5 @@ bool AccountsArrowHit(const RECTL& panel, LONG arrowWidth, int side, POINTL pt) 
   const RECTL r = AccountsArrowBox(panel, arrowWidth, side);
   return pt.x >= r.xLeft && pt.x <= r.xRight && pt.y >= r.yBottom && pt.y <= r.yTop;
 }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 #include "accountsview.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 // The list area: the panel less its 25-pel border band, the band's edge and the grey ring.
 RECTL AccountsListArea(const RECTL& panel);
 
@@ -32,3 +34,5 @@ RECTL AccountsArrowBox(const RECTL& panel, LONG arrowWidth, int side);
 // Whether pt falls on the arrow box of `side` (its edges included): the clicks take the
 // boxes the paint draws.
 bool AccountsArrowHit(const RECTL& panel, LONG arrowWidth, int side, POINTL pt);
+
+}  // namespace finance

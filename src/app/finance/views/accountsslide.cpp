@@ -8,6 +8,8 @@
 #include "globals.h"
 #include "rectl.h"
 
+namespace finance {
+
 namespace {
 
 // Timer period of the slide's steps.
@@ -59,3 +61,5 @@ void AccountsSlideBackStep(HWND hwnd, AccountsListState& a) {
   if (a.hwndScroll != NULLHANDLE) WinShowWindow(a.hwndScroll, TRUE);
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
+
+}  // namespace finance

@@ -6,6 +6,8 @@
 #include "accountsview.h"
 #include "pmwin.h"
 
+namespace finance {
+
 // Starts the slide after a double click at pt on the selected account (nothing when the click
 // was not on a chosen row of the list, or a slide runs): the shadow stops, the scroll bar
 // hides and the slide timer starts.
@@ -17,3 +19,5 @@ BOOL AccountsSlideStep(HWND hwnd, AccountsListState& a);
 
 // One step of the panel's way back from above, with the list's scroll bar shown.
 void AccountsSlideBackStep(HWND hwnd, AccountsListState& a);
+
+}  // namespace finance

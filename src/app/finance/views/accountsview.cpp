@@ -15,7 +15,7 @@
 #include "commandids.h"
 #include "dosclock.h"
 #include "dosmemory.h"
-#include "entryform.h"
+#include "entryformview.h"
 #include "featuretext.h"
 #include "fontcommands.h"
 #include "globals.h"
@@ -30,6 +30,8 @@
 #include "texthelpers.h"
 #include "windraw.h"
 #include "wizardview.h"
+
+namespace finance {
 
 namespace {
 
@@ -216,7 +218,7 @@ PCSZ TypeText(const SessionState& session, USHORT type) {
 
 // Left and top edges in one colour, right and bottom in another (corners inclusive).
 void Edges(HPS hps, const RECTL& r, LONG lightColor, LONG darkColor) {
-  ::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
+  finance::Edges(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, lightColor, darkColor);
 }
 
 // Embossed text in the panel's strips; a font taller than its strip keeps the strip's middle
@@ -958,7 +960,7 @@ void ShowRebuiltAccountsList(HWND hwnd, MAINWINDOWDATA* p) {
   UnRegisterWindow();
   // A register (and the entry form over it) has no teardown of its own there: it goes as its
   // close command takes it, so that no scroll bar of it stays behind.
-  if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseForm(hwnd, p);
+  if (p->usScreen == SCREEN_ADDENTRY || p->usScreen == SCREEN_EDITENTRY) CloseEntryForm(hwnd, p);
   if (p->usScreen == SCREEN_REGISTER) DropRegister(p);
   AccountsListState& a = p->AccountsList;
   ShowView(hwnd, p, SCREEN_ACCOUNTS, SHOW_AS_PREPARED);
@@ -984,3 +986,5 @@ const VIEW AccountsView = {
     .PopupChoice = PopupChoice,
     .Message = Message,
 };
+
+}  // namespace finance

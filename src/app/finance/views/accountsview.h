@@ -8,6 +8,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 struct _VIEW;
 typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
@@ -37,3 +39,5 @@ void ReloadAfterAccountEdit(HWND hwnd, MAINWINDOWDATA* p);
 // The wizard and the account form end: SCREEN_ACCOUNTS shows again with its scroll bar and its
 // shadow growing, reloaded for the selected tab when fReload is set.
 void ReturnToAccountsList(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload);
+
+}  // namespace finance

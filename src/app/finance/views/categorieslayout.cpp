@@ -4,6 +4,8 @@
 
 #include "rectl.h"
 
+namespace finance {
+
 RECTL CategoriesFrame(RECTL frame, LONG cx, LONG cy) {
   frame.xLeft = 0;
   frame.yBottom = 0;
@@ -87,3 +89,5 @@ LONG CategoryTabAt(const CategoriesState& c, POINTL pt) {
   if (c.ulTabLen == 0 || c.usMaxTabs == 0 || !WinPtInRect(NULLHANDLE, &strip, &pt)) return -1;
   return std::min<LONG>(c.usMaxTabs - 1, (pt.x - c.rWindowOuter.xLeft) / c.ulTabLen);
 }
+
+}  // namespace finance

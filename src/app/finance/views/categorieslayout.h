@@ -7,6 +7,8 @@
 #include "categoriesview.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 // The frame in a client resized to cx by cy pels: from the client's lower left corner up to 80
 // pels below its top, as wide as the client. A client 200 pels high or lower keeps the
 // frame's top, one 600 pels wide or narrower its right edge.
@@ -51,3 +53,5 @@ RECTL CategoryTabStrip(const CategoriesState& c);
 
 // The tab under pt; -1 outside the tab strip.
 LONG CategoryTabAt(const CategoriesState& c, POINTL pt);
+
+}  // namespace finance

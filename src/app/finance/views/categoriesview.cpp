@@ -27,6 +27,8 @@
 #include "storewords.h"
 #include "view.h"
 
+namespace finance {
+
 namespace {
 
 
@@ -744,3 +746,5 @@ const VIEW CategoriesView = {
     .Scrolled = Scrolled,
     .Message = Message,
 };
+
+}  // namespace finance

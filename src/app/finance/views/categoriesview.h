@@ -9,6 +9,8 @@
 
 #include "pmwin.h"
 
+namespace finance {
+
 struct _VIEW;
 typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
@@ -51,3 +53,5 @@ extern const VIEW CategoriesView;
 // Command IDC_CATEGORIES ("~Category/Transfers"): opens the categories view over the view
 // shown (or refreshes it in place when it is shown already).
 void OpenCategories(HWND hwnd, MAINWINDOWDATA* p);
+
+}  // namespace finance

@@ -9,6 +9,7 @@
 #include "commandids.h"
 #include "datehelpers.h"
 #include "entryform.h"
+#include "entryformview.h"
 #include "fieldtext.h"
 #include "globals.h"
 #include "pmctl.h"
@@ -17,6 +18,8 @@
 #include "registerview.h"
 #include "store.h"
 #include "texthelpers.h"
+
+namespace finance {
 
 namespace {
 
@@ -58,7 +61,7 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
     InvalidDateBox(hwnd, f, typed);
     return;
   }
-  const ACCOUNT* account = OpenAccount(p);
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
   double amount = 0;
   if (!FormAmount(hwnd, f, account != nullptr ? account->Account_Type : 0, 99, &amount)) return;
   CopyText(n.Acc_Date, date);
@@ -102,29 +105,29 @@ void SaveEditForm(HWND hwnd, MAINWINDOWDATA* p) {
     // The form closes only once the changes are kept.
     if (!KeepSaved(hwnd, "The changes to the register entry")) return;
   }
-  CloseForm(hwnd, p);
+  CloseEntryForm(hwnd, p);
 }
 
 BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
   if (id != IDC_ENTRY_IMAGE_BUTTON) return FALSE;
-  ChooseImageFile(hwnd, p);
+  ChooseImageFile(hwnd, p->pEntryForm);
   return TRUE;
 }
 
 BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pmr) {
   *pmr = 0;
-  return FormMessage(hwnd, p, msg, mp1, mp2, SaveEditForm);
+  return EntryFormMessage(hwnd, p, msg, mp1, mp2, SaveEditForm);
 }
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  FormMouse(hwnd, p, msg, pt, SaveEditForm);
+  EntryFormMouse(hwnd, p, msg, pt, SaveEditForm);
 }
 
 }  // namespace
 
 void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
   const ACC_INFO* sel = SelectedEntry(p);
-  const ACCOUNT* account = OpenAccount(p);
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
   if (sel == nullptr || account == nullptr) {
     WinAlarm(HWND_DESKTOP, WA_ERROR);
     return;
@@ -136,7 +139,7 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
     return;
   }
   const ACC_INFO e = *sel;
-  if (!NewForm(hwnd, p, TRUE)) return;
+  if (!NewForm(hwnd, &p->pEntryForm, &p->Register, TRUE)) return;
   ShowView(hwnd, p, SCREEN_EDITENTRY);
   EntryFormState* f = p->pEntryForm;
   f->Acc_Info = e;
@@ -194,10 +197,12 @@ void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
 
 const VIEW EditEntryView = {
     .pszName = "SCREEN_EDITENTRY",
-    .Release = ReleaseForm,
-    .Size = FormSize,
-    .Paint = FormPaint,
+    .Release = ReleaseEntryForm,
+    .Size = SizeEntryForm,
+    .Paint = PaintEntryForm,
     .Command = Command,
     .Mouse = Mouse,
     .Message = Message,
 };
+
+}  // namespace finance

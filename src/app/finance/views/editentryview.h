@@ -4,8 +4,12 @@
 
 #include "view.h"
 
+namespace finance {
+
 extern const VIEW EditEntryView;
 
 // Command IDC_EDIT_ENTRY of the register: opens the edit form on the entry the last right
 // click chose (a transfer's mirror is refused with a box).
 void OpenEditEntryForm(HWND hwnd, MAINWINDOWDATA* p);
+
+}  // namespace finance

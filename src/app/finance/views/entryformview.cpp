@@ -22,6 +22,8 @@
 #include "store.h"
 #include "storewords.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kEntryStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOSCROLL;
@@ -144,7 +146,7 @@ void StoreTransferMirror(ACC_INFO& e, const ACCOUNT& other) {
 // and the category choice stay for the next entry. Answers whether an entry was stored.
 bool SaveNewEntry(HWND hwnd, MAINWINDOWDATA* p) {
   EntryFormState* f = p->pEntryForm;
-  const ACCOUNT* account = OpenAccount(p);
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
   if (f == nullptr || account == nullptr) return false;
   ACC_INFO& e = f->Acc_Info;
   char date[64];
@@ -217,7 +219,7 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
       Paste(p);
       return TRUE;
     case IDC_ENTRY_IMAGE_BUTTON:
-      ChooseImageFile(hwnd, p);
+      ChooseImageFile(hwnd, p->pEntryForm);
       return TRUE;
     default:
       return FALSE;
@@ -226,11 +228,18 @@ BOOL Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
 
 BOOL Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pmr) {
   *pmr = 0;
-  return FormMessage(hwnd, p, msg, mp1, mp2, SaveAddForm);
+  return EntryFormMessage(hwnd, p, msg, mp1, mp2, SaveAddForm);
 }
 
 void Mouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt) {
-  FormMouse(hwnd, p, msg, pt, SaveAddForm);
+  EntryFormMouse(hwnd, p, msg, pt, SaveAddForm);
+}
+
+// What a key or a click on either form asked for.
+void DoFormRequest(HWND hwnd, MAINWINDOWDATA* p, FORM_REQUEST request,
+                   void (*save)(HWND, MAINWINDOWDATA*)) {
+  if (request == FORM_SAVE) save(hwnd, p);
+  if (request == FORM_CLOSE) CloseEntryForm(hwnd, p);
 }
 
 ULONG PopupChoice(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
@@ -240,9 +249,42 @@ ULONG PopupChoice(MAINWINDOWDATA*, POINTL, ULONG* pulDefault) {
 
 }  // namespace
 
+void ReleaseEntryForm(MAINWINDOWDATA* p) { ReleaseForm(&p->pEntryForm); }
+
+void SizeEntryForm(HWND, MAINWINDOWDATA* p, LONG cx, LONG cy) {
+  FormSize(p->pEntryForm, p->Register.hwndScroll, cx, cy);
+}
+
+void PaintEntryForm(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
+  if (p->pEntryForm == nullptr) return;
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
+  FormPaint(hps, p->pEntryForm, p->Register, account ? account->Account_Type : 0,
+            &p->fatDisplayFontAccount, p->sfDisplayFontAccount);
+}
+
+BOOL EntryFormMessage(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp2,
+                      void (*save)(HWND, MAINWINDOWDATA*)) {
+  FORM_REQUEST request = FORM_NOTHING;
+  const BOOL taken = FormMessage(p->pEntryForm, msg, mp1, mp2, &request);
+  DoFormRequest(hwnd, p, request, save);
+  return taken;
+}
+
+void EntryFormMouse(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, POINTL pt,
+                    void (*save)(HWND, MAINWINDOWDATA*)) {
+  DoFormRequest(hwnd, p, FormMouse(hwnd, p->pEntryForm, &p->Register, msg, pt), save);
+}
+
+void CloseEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
+  CloseForm(&p->pEntryForm, &p->Register, OpenAccount(&p->AccountsList));
+  ShowView(hwnd, p, SCREEN_REGISTER, SHOW_AS_PREPARED);
+  WinPostMsg(hwnd, WM_SIZE, MPVOID, MPVOID);
+  WinInvalidateRect(hwndFrame, nullptr, TRUE);
+}
+
 void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
-  const ACCOUNT* account = OpenAccount(p);
-  if (account == nullptr || !NewForm(hwnd, p, FALSE)) return;
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
+  if (account == nullptr || !NewForm(hwnd, &p->pEntryForm, &p->Register, FALSE)) return;
   ShowView(hwnd, p, SCREEN_ADDENTRY);
   EntryFormState* f = p->pEntryForm;
   const USHORT type = account->Account_Type;
@@ -282,11 +324,13 @@ void OpenAddEntryForm(HWND hwnd, MAINWINDOWDATA* p) {
 
 const VIEW AddEntryView = {
     .pszName = "SCREEN_ADDENTRY",
-    .Release = ReleaseForm,
-    .Size = FormSize,
-    .Paint = FormPaint,
+    .Release = ReleaseEntryForm,
+    .Size = SizeEntryForm,
+    .Paint = PaintEntryForm,
     .Command = Command,
     .Mouse = Mouse,
     .PopupChoice = PopupChoice,
     .Message = Message,
 };
+
+}  // namespace finance

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace finance {
+
 const double kOfxColumnRatios[OFX_COLUMNS] = {0, 0.07, 0.19, 0.3, 0.4, 0.5, 0.555, 0.82};
 
 void LayOutOfxPreview(OfxPreviewState& o, LONG cx, LONG cy) {
@@ -79,3 +81,5 @@ std::string OfxCellText(const char* field, size_t size) {
   if (size > 1 && text.size() >= size - 1) text += "...";
   return text;
 }
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "ofxview.h"
 #include "pmtypes.h"
 
+namespace finance {
+
 // The columns' positions as fractions of the pane's width, before they are fitted.
 extern const double kOfxColumnRatios[OFX_COLUMNS];
 
@@ -56,3 +58,5 @@ template <size_t N>
 std::string OfxCellText(const char (&field)[N]) {
   return OfxCellText(field, N);
 }
+
+}  // namespace finance

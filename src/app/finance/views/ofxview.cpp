@@ -31,6 +31,8 @@
 #include "view.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // Control ids of the preview (the buttons send their command ids).
@@ -617,3 +619,5 @@ const VIEW OfxView = {
     .Scrolled = Scrolled,
     .Message = Message,
 };
+
+}  // namespace finance

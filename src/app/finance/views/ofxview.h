@@ -5,6 +5,8 @@
 #include "ofxstatement.h"
 #include "pmwin.h"
 
+namespace finance {
+
 struct _VIEW;
 typedef struct _VIEW VIEW;
 struct _MAINWINDOWDATA;
@@ -49,3 +51,5 @@ extern const VIEW OfxView;
 // Commands IDC_IMPORT_OFX and IDC_IMPORT_QFX: asks for a statement file, reads it and shows
 // the preview.
 void OpenOfxPreview(HWND hwnd, MAINWINDOWDATA* p, USHORT idCommand);
+
+}  // namespace finance

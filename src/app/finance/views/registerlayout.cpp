@@ -5,6 +5,8 @@
 #include "columnfit.h"
 #include "pressfeedback.h"
 
+namespace finance {
+
 RECTL RegisterRect(LONG cx, LONG cy) {
   return RECTL{LONG(0.02 * cx), LONG(0.10 * cy), LONG(0.98 * cx), LONG(0.92 * cy)};
 }
@@ -116,3 +118,5 @@ USHORT RegisterDividerAt(const RegisterState& r, LONG x) {
   }
   return 0;
 }
+
+}  // namespace finance

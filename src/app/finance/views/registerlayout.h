@@ -8,6 +8,8 @@
 #include "pmtypes.h"
 #include "registerview.h"
 
+namespace finance {
+
 // The register rectangle for a client of cx by cy pels: 2 %-98 % across, 10 %-92 % up.
 RECTL RegisterRect(LONG cx, LONG cy);
 
@@ -68,3 +70,5 @@ int RegisterColumnAt(const RegisterState& r, LONG x);
 // The divider (1 .. 6) within 2 pels of x, as drawn from the inner area's left edge; 0 for
 // none.
 USHORT RegisterDividerAt(const RegisterState& r, LONG x);
+
+}  // namespace finance

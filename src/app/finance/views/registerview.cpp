@@ -29,6 +29,8 @@
 #include "texthelpers.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kMargin = 0xDCDC80;
@@ -38,13 +40,13 @@ constexpr ULONG kRule = 0x666E50;
 constexpr ULONG kLightLine = 0xFBFBE3;
 
 USHORT AccountType(const MAINWINDOWDATA* p) {
-  const ACCOUNT* a = OpenAccount(p);
+  const ACCOUNT* a = OpenAccount(&p->AccountsList);
   return a != nullptr ? a->Account_Type : 0;
 }
 
 // Left and top edges in light, right and bottom edges in dark (r right and top exclusive).
 void Edges(HPS hps, const RECTL& r, ULONG light, ULONG dark) {
-  ::Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, LONG(light), LONG(dark));
+  finance::Edges(hps, r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1, LONG(light), LONG(dark));
 }
 
 void CreateFonts(HPS hps, MAINWINDOWDATA* p) {
@@ -132,7 +134,7 @@ void Headings(USHORT type, char out[16], char in[16], const char* texts[7]) {
 // never changes the layout), and each heading in the heading font.
 void MeasureColumns(MAINWINDOWDATA* p) {
   RegisterState& r = p->Register;
-  const ACCOUNT* account = OpenAccount(p);
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
   char out[16], in[16];
   const char* heads[7];
   Headings(account != nullptr ? account->Account_Type : 0, out, in, heads);
@@ -227,7 +229,7 @@ void Enter(HWND hwnd, MAINWINDOWDATA* p) {
                                  r.rScroll.yBottom, r.rScroll.xRight, r.rScroll.yTop, hwnd,
                                  HWND_TOP, ID_SCROLL_REGISTER, nullptr, nullptr);
 
-  LoadRegister(p, TRUE);
+  LoadRegister(&p->Register, OpenAccount(&p->AccountsList), TRUE);
   MeasureColumns(p);
   LayOutRegister(r, cx, cy, LineHeight(p->hps, p));
   SetScrollRange(r, 0);
@@ -492,7 +494,7 @@ void PaintEntries(HPS hps, const RegisterState& r, const RECTL& in, USHORT type,
 void Paint(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   RegisterState& r = p->Register;
   const USHORT type = AccountType(p);
-  const ACCOUNT* account = OpenAccount(p);
+  const ACCOUNT* account = OpenAccount(&p->AccountsList);
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
 
   Edges(hps, r.rWindow, kLight, kDark);
@@ -609,7 +611,7 @@ ULONG PopupChoice(MAINWINDOWDATA* p, POINTL pt, ULONG* pulDefault) {
 // ---- commands --------------------------------------------------------------------------------
 
 void Reloaded(HWND hwnd, MAINWINDOWDATA* p) {
-  LoadRegister(p, FALSE);
+  LoadRegister(&p->Register, OpenAccount(&p->AccountsList), FALSE);
   p->Register.bSliderUpdate = FALSE;
   p->Register.bSelValid = FALSE;
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -762,3 +764,5 @@ const VIEW RegisterView = {
     .Scrolled = Scrolled,
     .PopupChoice = PopupChoice,
 };
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "storewords.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 // The tax forms the second page offers (none unless something fills them).
@@ -99,7 +101,7 @@ void EndWizard(HWND hwnd, MAINWINDOWDATA* p, BOOL fReload) {
     }
     if (f->hwndList != NULLHANDLE) WinDestroyWindow(f->hwndList);
   }
-  FreeAccountNew(p);
+  FreeAccountNew(&p->pAccountForm);
   p->AccountsList.usSaveSel = 0;
   ReturnToAccountsList(hwnd, p, fReload);
 }
@@ -436,7 +438,7 @@ void PaintPage1(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   if (p->pAccountForm == nullptr) return;
   AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
-  FormFont(hps, p);
+  FormFont(hps, &p->fatDisplayFontAccount, p->sfDisplayFontAccount);
   PaintButtons(hps, p, "Next >", TRUE);
   // The help text, word-wrapped.
   char help[300];
@@ -480,7 +482,7 @@ void PaintPage2(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   if (p->pAccountForm == nullptr) return;
   AccountFormState& f = *p->pAccountForm;
   PaintFormBackground(hps, f.rWindow);
-  FormFont(hps, p);
+  FormFont(hps, &p->fatDisplayFontAccount, p->sfDisplayFontAccount);
   PaintButtons(hps, p, "Next >", TRUE);
   PaintLabels(hps, f);
   for (int i = 0; i < ACCNEW_FIELDS; ++i) {
@@ -503,7 +505,7 @@ void PaintPage3(HWND, MAINWINDOWDATA* p, HPS hps, const RECTL&) {
   AccountFormState& f = *p->pAccountForm;
   const ACCOUNT& a = f.Account;
   PaintFormBackground(hps, f.rWindow);
-  FormFont(hps, p);
+  FormFont(hps, &p->fatDisplayFontAccount, p->sfDisplayFontAccount);
   PaintButtons(hps, p, "Save", FALSE);
   PaintLabels(hps, f);
   char balance[40], rate[40];
@@ -584,8 +586,8 @@ BOOL Page2Message(HWND hwnd, MAINWINDOWDATA* p, ULONG msg, MPARAM mp1, MPARAM mp
 void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
   ShowView(hwnd, p, SCREEN_WIZARD1);
   if (p->AccountsList.hwndScroll != NULLHANDLE) WinShowWindow(p->AccountsList.hwndScroll, FALSE);
-  FreeAccountNew(p);
-  if (!AllocAccountNew(p)) {
+  FreeAccountNew(&p->pAccountForm);
+  if (!AllocAccountNew(&p->pAccountForm)) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Failed to allocate enough memory.",
                   "Memory Allocation Error", 0, MB_CANCEL);
     ReturnToAccountsList(hwnd, p, FALSE);
@@ -596,9 +598,11 @@ void OpenWizard(HWND hwnd, MAINWINDOWDATA* p) {
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
 }
 
+void ReleaseAccountForm(MAINWINDOWDATA* p) { FreeAccountNew(&p->pAccountForm); }
+
 const VIEW Wizard1View = {
     .pszName = "SCREEN_WIZARD1",
-    .Release = FreeAccountNew,
+    .Release = ReleaseAccountForm,
     .Size = SizePage1,
     .Paint = PaintPage1,
     .Command = FirstPageCommand,
@@ -608,7 +612,7 @@ const VIEW Wizard1View = {
 
 const VIEW Wizard2View = {
     .pszName = "SCREEN_WIZARD2",
-    .Release = FreeAccountNew,
+    .Release = ReleaseAccountForm,
     .Size = SizePage2,
     .Paint = PaintPage2,
     .Mouse = PageMouse,
@@ -617,7 +621,9 @@ const VIEW Wizard2View = {
 
 const VIEW Wizard3View = {
     .pszName = "SCREEN_WIZARD3",
-    .Release = FreeAccountNew,
+    .Release = ReleaseAccountForm,
     .Paint = PaintPage3,
     .Mouse = PageMouse,
 };
+
+}  // namespace finance

@@ -5,6 +5,8 @@
 
 #include "view.h"
 
+namespace finance {
+
 extern const VIEW Wizard1View;
 extern const VIEW Wizard2View;
 extern const VIEW Wizard3View;
@@ -12,7 +14,13 @@ extern const VIEW Wizard3View;
 // Command IDC_NEW_ACCOUNT: opens the wizard's first page over the accounts list.
 void OpenWizard(HWND hwnd, MAINWINDOWDATA* p);
 
+// The Release hook of the wizard's pages and of the account form (accounteditview.h): frees
+// the form record they share.
+void ReleaseAccountForm(MAINWINDOWDATA* p);
+
 // Control ids of the wizard.
 #define ID_WIZARD_TYPES 170
 #define ID_WIZARD_FIELD0 180  // 180-188: the second page's entry fields
 #define ID_WIZARD_TAXFORMS 190
+
+}  // namespace finance

@@ -21,6 +21,8 @@
 #include "store.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::MessageBoxes;
@@ -73,3 +75,5 @@ TEST_F(BudgetDialog, AddingAYearStoresTwelveMonthsAndMarksTheCategory) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -21,6 +21,8 @@
 #include "pmtest.h"
 #include "store.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::MessageBoxes;
@@ -173,3 +175,5 @@ TEST_F(BudgetDialog, AYearThatIsNotFourDigitsInTheCalendarIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace finance

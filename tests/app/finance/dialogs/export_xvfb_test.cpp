@@ -18,6 +18,9 @@
 #include "globals.h"
 #include "programdriver.h"
 #include "qifreader.h"
+#include "storerecords.h"
+
+namespace finance {
 
 namespace {
 
@@ -129,10 +132,7 @@ TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
   fs::create_directories(fresh);
   {
     StoreIn store(fresh);
-    ACCOUNT target;
-    std::memset(&target, 0, sizeof target);
-    std::strcpy(target.Account_Holder, "Read");
-    std::strcpy(target.Account_Name, "Back");
+    ACCOUNT target = AccountKey("Read", "Back");
     ASSERT_EQ(DBInsertAccount(&target), 0);
     DBCommit();
     lDBConnected = 0;
@@ -148,3 +148,5 @@ TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace finance

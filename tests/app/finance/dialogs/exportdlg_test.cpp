@@ -28,6 +28,8 @@
 #include "qifwriter.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -355,10 +357,10 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   EXPECT_EQ(text.rfind("Account Holder: Home\r\nAccount Name: Visa\r\n", 0), 0u) << text;
   // Read back into another account: the file begins with the program's own key lines, so
   // every amount comes back as it was.
-  ACCOUNT copy = MakeAccount("Copy", "Card");
+  ACCOUNT copy = InsertAccount("Copy", "Card");
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Card\r\n");
   WriteFile("back.csv", text);
-  ACCOUNT caller = Named("Copy", "Card");
+  ACCOUNT caller = AccountKey("Copy", "Card");
   USHORT d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("back.csv", &caller, &d, &w, &i, NULLHANDLE, 0, 0), 0);
   auto original = Register(f_.visa);
@@ -577,3 +579,4 @@ TEST_F(GenerateDialogTest, RefusedFieldsAreNamedAndNothingIsWritten) {
 
 }  // namespace
 
+}  // namespace finance

@@ -28,8 +28,11 @@
 #include "store.h"
 #include "xwdpicture.h"
 #include "shellwords.h"
+#include "storerecords.h"
 
 extern char** environ;
+
+namespace finance {
 
 namespace fs = std::filesystem;
 
@@ -166,10 +169,7 @@ TEST(GenerateXvfb, GeneratorThroughTheMenuWritesAFileThatReadsBack) {
   ASSERT_EQ(DBStart(), 0);
   ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0) << err;
   lDBConnected = 0;
-  ACCOUNT target;
-  std::memset(&target, 0, sizeof target);
-  std::strcpy(target.Account_Holder, "Read");
-  std::strcpy(target.Account_Name, "Back");
+  ACCOUNT target = AccountKey("Read", "Back");
   ASSERT_EQ(DBInsertAccount(&target), 0);
   DBCommit();
   USHORT d = 0, w = 0, i = 0;
@@ -183,3 +183,5 @@ TEST(GenerateXvfb, GeneratorThroughTheMenuWritesAFileThatReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "pmwin.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -158,7 +160,7 @@ class ImportDialogTest : public ExchangeTest {
 };
 
 TEST_F(ImportDialogTest, ThreeFilesWithTheSecondImportedBeforeAndDeclined) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("a.qif", Qif("First", -1));
   WriteFile("b.qif", Qif("Second", -2));
   WriteFile("c.qif", Qif("Third", -3));
@@ -204,7 +206,7 @@ TEST_F(ImportDialogTest, ThreeFilesWithTheSecondImportedBeforeAndDeclined) {
 }
 
 TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("a.qif", Qif("First", -1));
   RememberImport(home.Record_Number, Path("a.qif"));
   // The accounts view is up: a rebuild would replace its account array.
@@ -233,7 +235,7 @@ TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
 }
 
 TEST_F(ImportDialogTest, AfterAChoiceOfFilesTheNextPressTakesThePathLeftInTheField) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("a.qif", Qif("First", -1));
   WriteFile("b.qif", Qif("Second", -2));
   RememberImport(home.Record_Number, Path("a.qif"));
@@ -258,7 +260,7 @@ TEST_F(ImportDialogTest, AfterAChoiceOfFilesTheNextPressTakesThePathLeftInTheFie
 }
 
 TEST_F(ImportDialogTest, NoCrossAccountPostTurnsTransfersIntoPlainEntries) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("t.qif", "!Type:Bank\r\nD1/5/2024\r\nT-5\r\nPMove\r\nL[Savings:Box]\r\n^\r\n");
   pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::QIF);
@@ -274,15 +276,14 @@ TEST_F(ImportDialogTest, NoCrossAccountPostTurnsTransfersIntoPlainEntries) {
 }
 
 TEST_F(ImportDialogTest, SingleClickOnAHolderEmptiesTheNamesAndOnlyADoubleClickFillsThem) {
-  ACCOUNT checking = Named("Home", "Checking");
-  std::strcpy(checking.Account_Number, "12-34");
+  ACCOUNT checking = MakeAccount("Home", "Checking", "12-34");
   std::strcpy(checking.Active_From, "01/02/2020");
   std::strcpy(checking.Active_To, "12/31/2030");
   std::strcpy(checking.Expired, "Y");
   checking.Account_Balance = 1234.5;
   ASSERT_EQ(DBInsertAccount(&checking), 0);
-  MakeAccount("Home", "Savings");
-  MakeAccount("Work", "Card");
+  InsertAccount("Home", "Savings");
+  InsertAccount("Work", "Card");
 
   Open(ImportFormat::CSV);
   std::vector<SHORT> names;
@@ -328,7 +329,7 @@ TEST_F(ImportDialogTest, ImportWithoutAChoiceSaysWhatIsMissing) {
   for (const MissingChoice& c : cases) {
     SCOPED_TRACE(c.text);
     ACCOUNT a;
-    if (c.holders > 0 && !FindAccount("Home", "Checking", &a)) MakeAccount("Home", "Checking");
+    if (c.holders > 0 && !FindAccount("Home", "Checking", &a)) InsertAccount("Home", "Checking");
     lDBConnected = c.connected ? 0 : 1;
     pmt::ClearDialogRecords();
     pmt::ScriptMessageBox(MBID_OK);
@@ -447,7 +448,7 @@ TEST_F(ImportDialogTest, AddAccountRefusesMissingNamesAndDatesThatAreNone) {
 }
 
 TEST_F(ImportDialogTest, QifDialogAddsAnAccountOnceAndRefusesTheSameHolderAndName) {
-  MakeAccount("Home", "Checking");
+  InsertAccount("Home", "Checking");
   g_rec.accountInserts = 0;
   pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::QIF);
@@ -501,13 +502,13 @@ TEST_F(ImportDialogTest, CsvDialogAddsWithTodayAndRefusesTheSameHolderAndName) {
 
 TEST_F(ImportDialogTest, ImportRebuildsTheAccountsViewForTheSelectedTab) {
   // The bank register of the file makes C a checking account (type 1), as it already is.
-  ACCOUNT a = Named("A", "One");
+  ACCOUNT a = AccountKey("A", "One");
   a.Account_Type = 2;
   ASSERT_EQ(DBInsertAccount(&a), 0);
-  ACCOUNT b = Named("B", "Two");
+  ACCOUNT b = AccountKey("B", "Two");
   b.Account_Type = 1;
   ASSERT_EQ(DBInsertAccount(&b), 0);
-  ACCOUNT c = Named("C", "Three");
+  ACCOUNT c = AccountKey("C", "Three");
   c.Account_Type = 1;
   ASSERT_EQ(DBInsertAccount(&c), 0);
   ASSERT_TRUE(FindAccount("B", "Two", &b));
@@ -549,7 +550,7 @@ TEST_F(ImportDialogTest, ImportRebuildsTheAccountsViewForTheSelectedTab) {
 }
 
 TEST_F(ImportDialogTest, ImportWithNoViewShownLeavesTheMainWindowAlone) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("a.qif", Qif("First", 10));
   pmt::ScriptMessageBox(MBID_OK);
   Open(ImportFormat::QIF);
@@ -578,7 +579,7 @@ class ImportLoopTest : public ImportDialogTest {
 };
 
 TEST_F(ImportLoopTest, FailedFilesAreNeitherCountedNorRecorded) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   WriteFile("transfer.qif", "!Type:Bank\r\nD1/5/2024\r\nT-5\r\nL[Nobody:Here]\r\n^\r\n");
   g_rec.failAccountInsert = true;  // the transfer's account cannot be made: result 100
   pmt::ScriptMessageBox(MBID_CANCEL);
@@ -595,10 +596,10 @@ TEST_F(ImportLoopTest, FailedFilesAreNeitherCountedNorRecorded) {
 }
 
 TEST_F(ImportLoopTest, ReceiptsOfAnotherMemberSayWhichWay) {
-  ACCOUNT card = Named("Club", "Card");
+  ACCOUNT card = AccountKey("Club", "Card");
   std::strcpy(card.Account_Number, "1111111");
   ASSERT_EQ(DBInsertAccount(&card), 0);
-  ACCOUNT other = Named("Club", "Other");
+  ACCOUNT other = AccountKey("Club", "Other");
   std::strcpy(other.Account_Number, "2222222");
   ASSERT_EQ(DBInsertAccount(&other), 0);
   ASSERT_TRUE(FindAccount("Club", "Card", &card));
@@ -653,7 +654,7 @@ struct ScriptedSink : exchange::ImportSink {
 };
 
 TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   for (const auto& [name, payee] : {std::pair{"a.qif", "First"}, {"b.qif", "Second"}}) {
     WriteFile(name, Qif(payee, -1));
     RememberImport(home.Record_Number, Path(name));
@@ -662,7 +663,7 @@ TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
   ASSERT_EQ(DBSelectAccountRecNum(&a), 0);
   ScriptedSink sink;
   sink.answers = {false, true};
-  const IMPORT_TOTALS t = exchange::ImportFiles(
+  const IMPORT_TOTALS t = ImportFiles(
       ImportFormat::QIF, &a, {Path("a.qif"), Path("b.qif"), Path("missing.qif")}, true, sink, 0);
   EXPECT_EQ(t.usImportedFiles, 1);
   EXPECT_EQ(t.usFileCount, 3);
@@ -687,7 +688,7 @@ TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
 }
 
 TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
-  ACCOUNT home = MakeAccount("Home", "Checking");
+  ACCOUNT home = InsertAccount("Home", "Checking");
   std::vector<std::string> qif, all;
   for (const char* sub : {"real/qif", "real/ofx"}) {
     for (const auto& entry :
@@ -707,7 +708,7 @@ TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
   // The CSV reading takes any text; none of them fails, and lines that are no entries are
   // named in each file's report. (Another account: the history knows the QIF files for this
   // one.)
-  ACCOUNT other = MakeAccount("Home", "Other");
+  ACCOUNT other = InsertAccount("Home", "Other");
   t = Import(ImportFormat::CSV, &other, all);
   for (const auto& b : pmt::MessageBoxes()) {
     EXPECT_EQ(b.title, "Import Error") << b.text;
@@ -718,3 +719,5 @@ TEST_F(ImportLoopTest, RealFilesOfOtherProgramsGoThroughBothLoops) {
 }
 
 }  // namespace
+
+}  // namespace finance

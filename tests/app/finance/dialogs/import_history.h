@@ -5,4 +5,8 @@
 
 #include "records.h"
 
+namespace finance {
+
 extern std::vector<IMPORTFILE> g_history;
+
+}  // namespace finance

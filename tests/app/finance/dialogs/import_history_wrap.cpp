@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace finance {
+
 std::vector<IMPORTFILE> g_history;
 
 extern "C" {
@@ -25,3 +27,5 @@ LONG __wrap_DBSelectImportFile(IMPORTFILE* f) {
   return 100;
 }
 }
+
+}  // namespace finance

@@ -20,6 +20,9 @@
 #include "programfixture.h"
 #include "store.h"
 #include "teststore.h"
+#include "storerecords.h"
+
+namespace finance {
 
 namespace {
 
@@ -48,14 +51,10 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
                  "PSalary\r\n^\r\n");
   Write("b.csv", "01-07-2024,Refund,Memo,-3.25\r\n");
   const std::string qif = (dir_ / "a.qif").string(), csv = (dir_ / "b.csv").string();
-  const bool history = !TestStoreIsFlatFiles();
+  const bool history = TestStore().keeps_import_history;
 
   std::vector<std::function<bool()>> steps{[] {
-    ACCOUNT a{};
-    std::strcpy(a.Account_Holder, "Home");
-    std::strcpy(a.Account_Name, "Checking");
-    std::strcpy(a.Expired, " ");
-    a.Account_Type = 1;
+    ACCOUNT a = MakeAccount("Home", "Checking");
     EXPECT_EQ(DBInsertAccount(&a), 0);
     DBCommit();
     pmt::ClearDialogRecords();
@@ -119,3 +118,5 @@ TEST_F(ImportDialogs, QifAndCsvFilesGoIntoTheChosenAccount) {
 }
 
 }  // namespace
+
+}  // namespace finance

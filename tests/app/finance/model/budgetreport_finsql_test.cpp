@@ -26,6 +26,8 @@
 #include "pmtest.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 // A category deleted in the categories view leaves its entries uncategorised, and the report
@@ -94,3 +96,5 @@ TEST_F(BudgetReport, TheAmountsOfADeletedCategoryCountAsUncategorized) {
 }
 
 }  // namespace
+
+}  // namespace finance

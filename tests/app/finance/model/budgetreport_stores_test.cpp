@@ -27,6 +27,8 @@
 #include "pmtest.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,3 +63,5 @@ TEST_F(BudgetReport, WritesTheReportOfEachStoreTheSameTwice) {
 }
 
 }  // namespace
+
+}  // namespace finance

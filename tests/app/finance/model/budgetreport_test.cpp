@@ -25,6 +25,8 @@
 #include "mainwindowdata.h"
 #include "pmtest.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,3 +124,5 @@ TEST(BudgetMonthDays, FollowTheCalendar) {
 }
 
 }  // namespace
+
+}  // namespace finance

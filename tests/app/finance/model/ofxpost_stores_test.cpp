@@ -14,6 +14,8 @@
 #include "ofxpost.h"
 #include "ofxviewfixture.h"
 
+namespace finance {
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -103,3 +105,5 @@ TEST_F(OfxPost, PostingTakesTheRangeWithBothDaysAndCountsWhatItLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace finance

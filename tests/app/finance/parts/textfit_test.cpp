@@ -25,6 +25,8 @@
 #include "version.h"
 #include "windraw.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -380,3 +382,5 @@ TEST(SplashFit, TheVersionLineFitsAtEveryFaceOfTheCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace finance

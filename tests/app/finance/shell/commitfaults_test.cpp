@@ -29,6 +29,8 @@
 #include "registerfixture.h"
 #include "wizardview.h"
 
+namespace finance {
+
 extern "C" LONG __real_DBCommit(void);
 
 namespace {
@@ -142,7 +144,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
       WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food");
       if (!edit) WinSendDlgItemMsg(dlg, IDR_CATEGORY_EXPENSE, BM_CLICK, MPVOID, MPVOID);
     };
-    return Join({OpenCategoriesOnFirstLine([] { ::AddCategory(0, "Home", 1); }),
+    return Join({OpenCategoriesOnFirstLine([] { finance::AddCategory(0, "Home", 1); }),
                  {[edit] {
                     Command(edit ? IDC_CATEGORY_EDIT : IDC_CATEGORY_NEW);
                     return true;
@@ -181,7 +183,7 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
                   }}});
   }
   if (name == "BudgetAdd") {
-    return Join({OpenCategoriesOnFirstLine([] { ::AddCategory(0, "Food", 1); }),
+    return Join({OpenCategoriesOnFirstLine([] { finance::AddCategory(0, "Food", 1); }),
                  {[] {
                     Command(IDC_CATEGORY_BUDGET);
                     return true;
@@ -422,3 +424,5 @@ INSTANTIATE_TEST_SUITE_P(Actions, CommitFaults,
                          });
 
 }  // namespace
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "pmtest.h"
 #include "registerfixture.h"
 
+namespace finance {
+
 namespace {
 
 using namespace actions;
@@ -162,3 +164,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                          Name);
 
 }  // namespace
+
+}  // namespace finance

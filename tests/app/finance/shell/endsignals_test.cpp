@@ -13,6 +13,8 @@
 #include "programfixture.h"
 #include "store.h"
 
+namespace finance {
+
 namespace {
 
 using namespace actions;
@@ -49,3 +51,5 @@ TEST_F(SignalBeforeTheWindow, StopsTheBatchListAndOpensNoWindow) {
 }
 
 }  // namespace
+
+}  // namespace finance

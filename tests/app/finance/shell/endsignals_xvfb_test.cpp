@@ -11,6 +11,8 @@
 
 #include "programdriver.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,3 +70,5 @@ TEST(EndSignalsXvfb, TermWithADialogOpenEndsTheRealWindowWithinTwoSeconds) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -20,7 +20,10 @@
 
 #include "shellwords.h"
 #include "store.h"
+#include "storerecords.h"
 #include "teststore.h"
+
+namespace finance {
 
 namespace {
 
@@ -169,33 +172,31 @@ TEST_F(ExitStatus, BatchListsEndWithZeroOnlyWhenEveryFileWentInWhole) {
 TEST_F(ExitStatus, AStoreThatCannotBeOpenedEndsWithOneAndSaysWhy) {
   std::ofstream(dir_ / "good.qif", std::ios::binary) << Qif({"-1"});
   std::ofstream(dir_ / "list.txt", std::ios::binary) << "good.qif,H,A,0,0\r\n";
-  std::string prefix, reason;
-  const std::string store = TestStoreName();
-  if (store == "findb") {
-    // A flat-file store whose data file was cut short.
-    char err[256] = "";
-    ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0);
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, "H");
-    std::strcpy(a.Account_Name, "A");
-    ASSERT_EQ(DBInsertAccount(&a), 0);
-    DBDisconnect();
-    fs::resize_file(dir_ / "FLATDB" / "CvLDB.dat", 100);
-    reason = "Database Error: The database FLATDB is damaged: ";
-  } else if (store == "finsql") {
-    prefix = "CVL_FINANCE_DIR=" + Quote((dir_ / "missing").string());
-    reason = "Database Error: The database FINANCE cannot be opened: ";
-  } else {
-    // The server unreachable: a port nothing listens on.
-    prefix = "PGHOST=127.0.0.1 PGPORT=" + std::to_string(ClosedPort());
-    reason = "Database Error: ";
+  std::string prefix;
+  const TestStoreTraits& store = TestStore();
+  switch (store.unopenable) {
+    case UnopenableStore::kCutDataFile: {
+      char err[256] = "";
+      ASSERT_EQ(DBConnectFinance(const_cast<char*>(""), err), 0);
+      ACCOUNT a = MakeAccount("H", "A");
+      ASSERT_EQ(DBInsertAccount(&a), 0);
+      DBDisconnect();
+      fs::resize_file(dir_ / "FLATDB" / "CvLDB.dat", 100);
+      break;
+    }
+    case UnopenableStore::kMissingDirectory:
+      prefix = "CVL_FINANCE_DIR=" + Quote((dir_ / "missing").string());
+      break;
+    case UnopenableStore::kClosedPort:
+      prefix = "PGHOST=127.0.0.1 PGPORT=" + std::to_string(ClosedPort());
+      break;
   }
   const Ran r = Run("-IMPORT=list.txt", prefix);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_THAT(r.err, HasSubstr(reason));
+  EXPECT_THAT(r.err, HasSubstr(store.unopenable_text));
   EXPECT_EQ(r.out, "") << "the batch list was read";
-  if (store == "findb") EXPECT_EQ(fs::file_size(dir_ / "FLATDB" / "CvLDB.dat"), 100u);
+  if (store.unopenable == UnopenableStore::kCutDataFile)
+    EXPECT_EQ(fs::file_size(dir_ / "FLATDB" / "CvLDB.dat"), 100u) << "the damaged file was changed";
 }
 
 // A disk that fills during the batch (a file size limit for the program, as the disk would
@@ -220,3 +221,5 @@ TEST_F(ExitStatus, ADiskThatFillsDuringTheBatchEndsWithTwo) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -12,6 +12,8 @@
 
 #include "shellwords.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,3 +89,5 @@ TEST(ExitStatusXvfb, TheStatusesHoldWithADisplay) {
 }
 
 }  // namespace
+
+}  // namespace finance

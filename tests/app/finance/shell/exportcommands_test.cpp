@@ -21,6 +21,8 @@
 #include "store.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace pmt = platform::pm::test;
@@ -161,3 +163,5 @@ TEST_F(ExportCommands, PopupExportAndGeneratorOpenTheirDialogs) {
 }
 
 }  // namespace
+
+}  // namespace finance

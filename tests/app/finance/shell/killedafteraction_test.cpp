@@ -35,6 +35,8 @@
 #include "registerfixture.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,7 +256,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_NEAR(Balance("Ann", "Checking"), 2387.5, 1e-6);
     };
   } else if (name == "CategoryNew") {
-    a.steps = InCategoryDialog([] { ::AddCategory(0, "Home", 1); }, IDC_CATEGORY_NEW,
+    a.steps = InCategoryDialog([] { finance::AddCategory(0, "Home", 1); }, IDC_CATEGORY_NEW,
                                "Categories", {[](HWND dlg) {
                                  WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "Groceries");
                                  WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Food");
@@ -270,7 +272,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(Trim(c.Descrip), "Food");
     };
   } else if (name == "CategoryEdit") {
-    a.steps = InCategoryDialog([] { ::AddCategory(0, "Home", 1); }, IDC_CATEGORY_EDIT,
+    a.steps = InCategoryDialog([] { finance::AddCategory(0, "Home", 1); }, IDC_CATEGORY_EDIT,
                                "Categories", {[](HWND dlg) {
                                  WinSetDlgItemText(dlg, IDE_CATEGORY_NAME, "House");
                                  WinSetDlgItemText(dlg, IDE_CATEGORY_DESCRIP, "Rent and repairs");
@@ -285,9 +287,9 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
     };
   } else if (name == "CategoryDelete") {
     a.steps = Join({OpenCategoriesOnFirstLine([] {
-                      const ULONG alpha = ::AddCategory(0, "Alpha", 1);
-                      ::AddCategory(::AddCategory(alpha, "Beta", 1), "Gamma", 1);
-                      ::AddCategory(0, "Delta", 1);
+                      const ULONG alpha = finance::AddCategory(0, "Alpha", 1);
+                      finance::AddCategory(finance::AddCategory(alpha, "Beta", 1), "Gamma", 1);
+                      finance::AddCategory(0, "Delta", 1);
                     }),
                     {[flat] {
                       if (!flat) pmt::ScriptMessageBox(MBID_OK);  // "Are you Sure?"
@@ -311,7 +313,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
       EXPECT_EQ(gamma, flat);
     };
   } else if (name == "BudgetAdd") {
-    a.steps = InCategoryDialog([] { ::AddCategory(0, "Food", 1); }, IDC_CATEGORY_BUDGET,
+    a.steps = InCategoryDialog([] { finance::AddCategory(0, "Food", 1); }, IDC_CATEGORY_BUDGET,
                                "Category Budget", {[](HWND dlg) {
                                  WinSetDlgItemText(dlg, IDE_BUDGET_YEAR, "2024");
                                  WinSetDlgItemText(dlg, IDE_BUDGET_MONTH_FIRST, "10");
@@ -330,7 +332,7 @@ Action KilledAfterAction::Make(const std::string& name, const fs::path& dir) {
   } else if (name == "BudgetUpdate") {
     if (!TestStore().budgets_by_year) a.skip = "the store lists no budget years: Update never runs";
     a.steps = InCategoryDialog(
-        [] { AddBudgets(::AddCategory(0, "Food", 1), 2024, {{1, 10}, {2, 20}}); },
+        [] { AddBudgets(finance::AddCategory(0, "Food", 1), 2024, {{1, 10}, {2, 20}}); },
         IDC_CATEGORY_BUDGET, "Category Budget",
         {[](HWND dlg) {
            WinSendDlgItemMsg(dlg, IDL_BUDGET_YEARS, LM_SELECTITEM, MPFROMSHORT(0),
@@ -569,3 +571,5 @@ INSTANTIATE_TEST_SUITE_P(Actions, KilledAfterAction,
                          });
 
 }  // namespace
+
+}  // namespace finance

@@ -28,6 +28,8 @@
 #include "storerecords.h"
 #include "view.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 namespace t = platform::pm::test;
 
@@ -283,10 +285,12 @@ TEST_F(LostConnection, TheOfxPreviewNamesTheLostConnectionAndTheNextImportPosts)
             << results[0].text;
         EXPECT_EQ(Boxes("Database Error").size(), 2u);
         EXPECT_NE(MainWindowData->usScreen, SCREEN_OFX);
-        EXPECT_EQ(LoadRegister(account).size(), 2u);
+        EXPECT_EQ(::LoadRegister(account).size(), 2u);
         return false;
       },
   });
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -21,6 +21,9 @@
 #include "pmtest.h"
 #include "programfixture.h"
 #include "resources.h"
+#include "storerecords.h"
+
+namespace finance {
 
 namespace {
 
@@ -367,16 +370,6 @@ TEST_F(MainWindow, FileDialogHookGivesTheDirectoryListAMenuThatDoesNothing) {
 
 namespace {
 
-ACCOUNT MakeAccount(const char* holder, const char* name, USHORT type) {
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, holder);
-  std::strcpy(a.Account_Name, name);
-  std::strcpy(a.Expired, " ");
-  a.Account_Type = type;
-  return a;
-}
-
 template <class T>
 T* Alloc(ULONG count) {
   PVOID p = nullptr;
@@ -390,7 +383,8 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
     const USHORT types[] = {1, 2, 2, 3};
     const char* names[] = {"Checking", "Savings A", "Savings B", "Visa"};
     for (int i = 0; i < 4; ++i) {
-      ACCOUNT a = MakeAccount("Holder", names[i], types[i]);
+      ACCOUNT a = MakeAccount("Holder", names[i]);
+      a.Account_Type = types[i];
       EXPECT_EQ(DBInsertAccount(&a), 0);
       DBCommit();
     }
@@ -435,3 +429,5 @@ TEST_F(MainWindow, ReloadAfterImportShowsTheSelectedTabsAccountsAndKeepsTheSelec
 }
 
 }  // namespace
+
+}  // namespace finance

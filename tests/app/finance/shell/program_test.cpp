@@ -10,6 +10,8 @@
 #include <string>
 #include "shellwords.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,3 +44,5 @@ TEST(Program, AStaleDisplayEndsTheProgramBeforeTheStoreIsOpened) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -23,6 +23,8 @@
 #include "popupchoice.h"
 #include "rand15.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -395,3 +397,5 @@ TEST(PopupChoice, ByViewAndRegion) {
 }
 
 }  // namespace
+
+}  // namespace finance

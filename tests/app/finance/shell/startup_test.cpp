@@ -18,6 +18,8 @@
 #include "splash.h"
 #include "startup.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 using platform::pm::test::Press;
 
@@ -427,3 +429,5 @@ TEST_F(Startup, DisplayMessageShowsTheStringInASystemModalErrorBox) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 #include "teststore.h"
 #include "view.h"
 
+namespace finance {
+
 namespace {
 
 class ViewSeam : public ProgramTest {};
@@ -51,3 +53,5 @@ TEST_F(ViewSeam, ShowViewLeavesTheOldViewFirst) {
 }
 
 }  // namespace
+
+}  // namespace finance

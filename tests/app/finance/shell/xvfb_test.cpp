@@ -18,6 +18,8 @@
 #include "store.h"
 #include "shellwords.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(Xvfb, AClickGivesTheKeyboardBackWithoutAWindowManager) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "store.h"
 #include "wizardview.h"
 
+namespace finance {
+
 class AccountForms : public ProgramTest {
  protected:
   static void ClickAt(LONG x, LONG y) {
@@ -123,3 +125,5 @@ class AccountForms : public ProgramTest {
   }
   static std::vector<ACC_INFO> Register(USHORT account) { return actions::EntriesOf(account); }
 };
+
+}  // namespace finance

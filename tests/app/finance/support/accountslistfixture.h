@@ -16,33 +16,21 @@
 #include "pmwin.h"
 #include "programfixture.h"
 #include "store.h"
+#include "storerecords.h"
+
+namespace finance {
 
 class AccountsList : public ProgramTest {
  protected:
+  // An account of that type, numbered "N-1", with an opening entry of `balance` when it is not
+  // 0; committed.
   static USHORT AddAccount(const char* holder, const char* name, USHORT type, double balance) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::strcpy(a.Account_Number, "N-1");
-    std::strcpy(a.Active_From, "01-01-2024");
-    std::strcpy(a.Active_To, "01-01-2024");
-    std::strcpy(a.Expired, " ");
+    ACCOUNT a = MakeAccount(holder, name, "N-1");
     a.Account_Type = type;
-    EXPECT_EQ(DBInsertAccount(&a), 0);
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    if (balance != 0) {
-      ACC_INFO e;
-      std::memset(&e, 0, sizeof e);
-      e.Account_Ref = a.Record_Number;
-      std::strcpy(e.Acc_Date, "01-02-2024");
-      std::strcpy(e.Payee, "Opening");
-      e.Amount = balance;
-      char err[512] = "";
-      EXPECT_EQ(DBInsertAccountInfo(&e, 1, err), 0) << err;
-    }
+    const USHORT number = ::AddAccount(a);
+    if (balance != 0) ::AddEntry(number, "01-02-2024", balance, "Opening");
     EXPECT_EQ(DBCommit(), 0);
-    return a.Record_Number;
+    return number;
   }
 
   static void ClickAt(LONG x, LONG y) { ClickClient(x, y); }
@@ -80,3 +68,5 @@ class AccountsList : public ProgramTest {
     return NULLHANDLE;
   }
 };
+
+}  // namespace finance

@@ -19,6 +19,8 @@
 #include "store.h"
 #include "storerecords.h"
 
+namespace finance {
+
 namespace actions {
 
 std::string Trim(const char* text) {
@@ -222,3 +224,5 @@ bool ConnectAgain() {
 }
 
 }  // namespace actions
+
+}  // namespace finance

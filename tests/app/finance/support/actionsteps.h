@@ -10,6 +10,8 @@
 #include "pmwin.h"
 #include "records.h"
 
+namespace finance {
+
 namespace actions {
 
 using Step = std::function<bool()>;
@@ -61,3 +63,5 @@ std::vector<Step> WizardToPageThree();
 bool ConnectAgain();
 
 }  // namespace actions
+
+}  // namespace finance

@@ -23,6 +23,8 @@
 #include "pmwin.h"
 #include "store.h"
 
+namespace finance {
+
 class BudgetDialog : public CategoryProgramTest {
  protected:
   static HWND Dialog() { return ActiveWindowTitled("Category Budget"); }
@@ -80,3 +82,5 @@ class BudgetDialog : public CategoryProgramTest {
     RunSteps(std::move(open));
   }
 };
+
+}  // namespace finance

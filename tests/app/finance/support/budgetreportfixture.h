@@ -13,6 +13,8 @@
 #include "commandids.h"
 #include "store.h"
 
+namespace finance {
+
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -74,3 +76,5 @@ class BudgetReport : public CategoryProgramTest {
 
   static void WriteReport() { PostCommand(IDC_MONTHLY_BUDGET); }
 };
+
+}  // namespace finance

@@ -20,6 +20,8 @@
 #include "pmdlg.h"
 #include "pmtest.h"
 
+namespace finance {
+
 // The list's background colour.
 constexpr uint32_t kListBack = 0xFFFBF0;
 
@@ -156,3 +158,5 @@ class CategoryDialog : public CategoriesView {
                                                 MPFROMSHORT(LIT_FIRST), MPVOID)));
   }
 };
+
+}  // namespace finance

@@ -10,6 +10,8 @@
 #include "store.h"
 #include "storerecords.h"
 
+namespace finance {
+
 namespace {
 void Copy(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 }  // namespace
@@ -73,3 +75,5 @@ uint32_t CategoryProgramTest::ClientPel(LONG x, LONG y) {
 void CategoryProgramTest::PostCommand(USHORT id) {
   WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
+
+}  // namespace finance

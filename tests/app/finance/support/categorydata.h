@@ -11,6 +11,8 @@
 #include "programfixture.h"
 #include "records.h"
 
+namespace finance {
+
 // Inserts a category and answers its number (0 on failure, with a test failure recorded).
 ULONG AddCategory(ULONG parent, const char* name, ULONG type = 1, const char* descrip = "");
 // Stores twelve monthly budgets of year for the category (months not in `amounts` get 0).
@@ -29,3 +31,5 @@ class CategoryProgramTest : public ProgramTest {
   // Posts a command to the main frame, as the menu does.
   static void PostCommand(USHORT id);
 };
+
+}  // namespace finance

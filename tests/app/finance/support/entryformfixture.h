@@ -16,6 +16,8 @@
 #include "registerfixture.h"
 #include "registerparts.h"
 
+namespace finance {
+
 class EntryForm : public RegisterFixture {
  protected:
   static EntryFormState* Form() { return MainWindowData->pEntryForm; }
@@ -93,3 +95,5 @@ class EntryForm : public RegisterFixture {
     platform::pm::test::Press(platform::display::kKeyEnter);
   }
 };
+
+}  // namespace finance

@@ -4,4 +4,6 @@
 #include "screenshothook.h"
 #include "startup.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, StartScreenshotHook); }
+int main(int argc, char** argv) {
+  return finance::RunProgram(argc, argv, finance::StartScreenshotHook);
+}

@@ -24,7 +24,10 @@
 #include "pmtest.h"
 #include "programfixture.h"
 #include "store.h"
+#include "storerecords.h"
 #include "view.h"
+
+namespace finance {
 
 namespace fs = std::filesystem;
 namespace pmt = platform::pm::test;
@@ -118,19 +121,11 @@ class OfxView : public ProgramTest {
   static OfxPreviewState& O() { return MainWindowData->OfxPreview; }
 
   static USHORT AddAccount(const char* holder, const char* name, const char* number) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::strcpy(a.Account_Number, number);
-    a.Account_Type = 1;
+    ACCOUNT a = MakeAccount(holder, name, number);
     std::strcpy(a.Type_Name, "CHECKING");
-    std::strcpy(a.Active_From, "01-01-2024");
-    std::strcpy(a.Expired, " ");
-    EXPECT_EQ(DBInsertAccount(&a), 0);
+    const USHORT account = ::AddAccount(a);
     DBCommit();
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    return a.Record_Number;
+    return account;
   }
 
   static std::vector<ACC_INFO> Register(USHORT account) { return actions::EntriesOf(account); }
@@ -231,3 +226,5 @@ class OfxView : public ProgramTest {
            std::memcmp(&o.Statement.OFX_File, &zero, sizeof zero) == 0;
   }
 };
+
+}  // namespace finance

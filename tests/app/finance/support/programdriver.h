@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+namespace finance {
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -301,3 +303,5 @@ class StoreIn {
 };
 
 }  // namespace e2e
+
+}  // namespace finance

@@ -17,6 +17,8 @@
 #include "startup.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 void ProgramTest::SetUp() {
@@ -109,3 +111,5 @@ uint32_t ProgramTest::ClientPel(LONG x, LONG y) {
   const POINTL pt = ToDesktop(x, y);
   return platform::pm::test::Picture().Pel(pt.x, pt.y);
 }
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 
 #include "pmtypes.h"
 
+namespace finance {
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -47,3 +49,5 @@ class ProgramTest : public ::testing::Test {
  private:
   std::filesystem::path oldCwd_;
 };
+
+}  // namespace finance

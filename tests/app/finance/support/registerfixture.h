@@ -23,53 +23,39 @@
 #include "popupchoice.h"
 #include "programfixture.h"
 #include "store.h"
+#include "storerecords.h"
 #include "view.h"
+
+namespace finance {
 
 class RegisterFixture : public ProgramTest {
  protected:
   static USHORT AddAccount(const char* holder, const char* name, USHORT type) {
-    ACCOUNT a;
-    std::memset(&a, 0, sizeof a);
-    std::strcpy(a.Account_Holder, holder);
-    std::strcpy(a.Account_Name, name);
-    std::strcpy(a.Expired, " ");
+    ACCOUNT a = MakeAccount(holder, name);
     a.Account_Type = type;
-    EXPECT_EQ(DBInsertAccount(&a), 0);
+    const USHORT number = ::AddAccount(a);
     DBCommit();
-    EXPECT_EQ(DBSelectAccountRecNum(&a), 0);
-    return a.Record_Number;
+    return number;
   }
 
   static ULONG AddEntry(USHORT account, const char* date, const char* payee, double amount,
                         const char* memo = "", const char* chk = "", ULONG category = 0) {
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = account;
-    std::strcpy(e.Acc_Date, date);
-    std::strcpy(e.Payee, payee);
+    ACC_INFO e = MakeEntry(account, date, amount, payee);
     std::strcpy(e.Memo, memo);
     std::strcpy(e.Chk_Num, chk);
-    e.Amount = amount;
     e.Category = category;
-    char error[512] = "";
-    EXPECT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    const ULONG number = ::AddEntry(e);
     DBCommit();
-    return e.Record_Number;
+    return number;
   }
 
   // A transfer of amount from account `from` to `to` as the add form stores it; answers the
   // first entry's number and puts the mirror's in *pMirror.
   static ULONG AddTransfer(USHORT from, USHORT to, const char* date, const char* payee,
                            double amount, ULONG* pMirror = nullptr) {
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = from;
+    ACC_INFO e = MakeEntry(from, date, amount, payee);
     e.CrossAcc = to;
-    std::strcpy(e.Acc_Date, date);
-    std::strcpy(e.Payee, payee);
-    e.Amount = amount;
-    char error[512] = "";
-    EXPECT_EQ(DBInsertAccountInfo(&e, 1, error), 0) << error;
+    e.Record_Number = ::AddEntry(e);
     DBCommit();
     ACC_INFO m = e;
     m.Account_Ref = to;
@@ -77,7 +63,7 @@ class RegisterFixture : public ProgramTest {
     m.CrossNum = e.Record_Number;
     m.CrossRec = 1;
     m.Amount = -amount;
-    EXPECT_EQ(DBInsertAccountInfo(&m, 1, error), 0) << error;
+    m.Record_Number = ::AddEntry(m);
     e.CrossNum = m.Record_Number;
     EXPECT_EQ(DBUpdateAccountInfoCross(&e), 0);
     DBCommit();
@@ -86,15 +72,9 @@ class RegisterFixture : public ProgramTest {
   }
 
   static ULONG AddCategory(const char* name, ULONG parent) {
-    CATEGORY c;
-    std::memset(&c, 0, sizeof c);
-    std::strcpy(c.Name, name);
-    c.Parent = parent;
+    CATEGORY c = MakeCategory(parent, name);
     EXPECT_EQ(DBInsertCategory(&c), 0);
-    CATEGORY found;
-    std::memset(&found, 0, sizeof found);
-    std::strcpy(found.Name, name);
-    found.Parent = parent;
+    CATEGORY found = MakeCategory(parent, name);
     EXPECT_EQ(DBSelectCategoryName(&found), 0);
     return found.Record_Number;
   }
@@ -220,3 +200,5 @@ class RegisterFixture : public ProgramTest {
     return false;
   }
 };
+
+}  // namespace finance

@@ -11,6 +11,8 @@
 #include "pmwin.h"
 #include "registerfixture.h"
 
+namespace finance {
+
 class RegisterView_ : public RegisterFixture {
  public:
   static uint32_t Pel(LONG x, LONG y) { return ClientPel(x, y); }
@@ -30,3 +32,5 @@ inline LONG RangeLast() {
   EXPECT_EQ(first, 0);
   return last;
 }
+
+}  // namespace finance

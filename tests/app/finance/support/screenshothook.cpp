@@ -9,6 +9,8 @@
 #include "pmdlg.h"
 #include "pmtest.h"
 
+namespace finance {
+
 namespace {
 
 constexpr ULONG kTimer = 1;
@@ -97,3 +99,5 @@ void StartScreenshotHook(HWND hwndClient) {
                               HWND_TOP, 0, nullptr, nullptr);
   if (hwnd != NULLHANDLE) WinStartTimer(hab, hwnd, kTimer, s.trigger.empty() ? kTick : 50);
 }
+
+}  // namespace finance

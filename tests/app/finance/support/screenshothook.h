@@ -14,4 +14,8 @@
 
 #include "pmwin.h"
 
+namespace finance {
+
 void StartScreenshotHook(HWND hwndClient);
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace finance {
+
 // s as one shell word: in single quotes, a quote inside written as '\''.
 inline std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -47,3 +49,5 @@ inline std::string XvfbScript(const std::string& dir, const std::string& then) {
          "done\n"
          "export DISPLAY=:$(head -n 1 display)\n" + then + "\n";
 }
+
+}  // namespace finance

@@ -7,6 +7,15 @@
 #include <filesystem>
 #include <string>
 
+namespace finance {
+
+// How a test makes the store impossible to open for a program it starts.
+enum class UnopenableStore {
+  kCutDataFile,       // the store's data file cut short once it holds an account
+  kMissingDirectory,  // CVL_FINANCE_DIR names a directory that does not exist
+  kClosedPort,        // PGHOST and PGPORT name a port nothing listens on
+};
+
 // What the tests of the program expect of the store they run over. Each store's differences
 // are stated here, once, so that a case reads the field it depends on instead of the store's
 // name.
@@ -27,6 +36,16 @@ struct TestStoreTraits {
   // The monthly budget report of the standard categories: its golden file, or nullptr when the
   // store does not count its categories and the report is an empty file.
   const char* budget_report_golden;
+  // How the store is made impossible to open, and the start of what the program then says.
+  UnopenableStore unopenable;
+  const char* unopenable_text;
+  // A check number comes back without the blanks that followed it in the statement file.
+  bool trims_check_numbers;
+  // Imported files are remembered, so the import dialogs ask before a file goes in again.
+  bool keeps_import_history;
+  // The account's details beyond its names and dates (interest rate, phone, the balance its
+  // opening entry gives) come back as the new-account wizard stored them.
+  bool keeps_account_details;
 };
 
 // The traits of the store this test binary links (one of the teststore_*.cpp files).
@@ -43,3 +62,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string* why);
 
 // Gives back what PrepareTestStore made (the PostgreSQL database); the directory goes anyway.
 void ReleaseTestStore();
+
+}  // namespace finance

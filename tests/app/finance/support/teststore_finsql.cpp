@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
   static const TestStoreTraits traits{"finsql", false, true, true, nullptr,
-                                      "budget_finsql.txt"};
+                                      "budget_finsql.txt", UnopenableStore::kMissingDirectory,
+                                      "Database Error: The database FINANCE cannot be opened: ",
+                                      false, true, false};
   return traits;
 }
 
@@ -14,3 +18,5 @@ bool PrepareTestStore(const std::filesystem::path& dir, std::string*) {
 }
 
 void ReleaseTestStore() { ::unsetenv("CVL_FINANCE_DIR"); }
+
+}  // namespace finance

@@ -2,8 +2,12 @@
 
 #include "pg_testdb.h"
 
+namespace finance {
+
 const TestStoreTraits& TestStore() {
-  static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr};
+  static const TestStoreTraits traits{"pelmont", false, false, false, nullptr, nullptr,
+                                      UnopenableStore::kClosedPort, "Database Error: ",
+                                      false, true, false};
   return traits;
 }
 
@@ -14,3 +18,5 @@ bool PrepareTestStore(const std::filesystem::path&, std::string* why) {
 }
 
 void ReleaseTestStore() { pgtest::DropFinance(); }
+
+}  // namespace finance

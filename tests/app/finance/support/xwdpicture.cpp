@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+namespace finance {
+
 namespace {
 
 uint32_t Big32(const unsigned char* p) {
@@ -60,3 +62,5 @@ bool ReadXwdFile(const std::string& path, platform::gpi::Surface* out, std::stri
   }
   return true;
 }
+
+}  // namespace finance

@@ -7,5 +7,9 @@
 
 #include "surface.h"
 
+namespace finance {
+
 // False with *error set when the file cannot be read or is in another form.
 bool ReadXwdFile(const std::string& path, platform::gpi::Surface* out, std::string* error);
+
+}  // namespace finance

@@ -32,6 +32,8 @@
 
 extern char** environ;
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -286,3 +288,5 @@ TEST(AccountsXvfb, WizardCreatesTwoAccountsAndTheFormRenamesOne) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -4,6 +4,8 @@
 
 #include "accountslayout.h"
 
+namespace finance {
+
 namespace {
 
 AccountsListState LaidOut(RECTL panel, LONG fontHeight) {
@@ -102,3 +104,5 @@ TEST(AccountsLayout, ArrowBoxesHoldTheirTextAndTakeTheClicksOnThem) {
 }
 
 }  // namespace
+
+}  // namespace finance

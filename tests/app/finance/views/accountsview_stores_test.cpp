@@ -28,6 +28,8 @@
 #include "view.h"
 #include "gpi.h"
 
+namespace finance {
+
 namespace {
 
 namespace t = platform::pm::test;
@@ -310,3 +312,5 @@ TEST_F(AccountsList, OnlyTheRowChosenIsHighlightedWhateverTheStoreKept) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -31,6 +31,8 @@
 #include "gpitest.h"
 #include "accountslayout.h"
 
+namespace finance {
+
 namespace {
 
 namespace t = platform::pm::test;
@@ -487,3 +489,5 @@ TEST_F(AccountsList, ColumnBoundaryDragStopsNearItsNeighboursAndResetsOnReopen) 
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -18,6 +18,8 @@
 #include "store.h"
 #include "shellwords.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -261,3 +263,5 @@ TEST(CategoriesXvfb, ExitButtonLeavesTheWindowPaintingWithRealInput) {
 }
 
 }  // namespace
+
+}  // namespace finance

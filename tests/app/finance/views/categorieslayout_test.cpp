@@ -5,6 +5,8 @@
 
 #include "categorieslayout.h"
 
+namespace finance {
+
 namespace {
 
 void ExpectRect(const RECTL& r, const RECTL& want, const char* what) {
@@ -181,3 +183,5 @@ TEST(CategoriesLayout, TabsAboveTheFrameTakeTheirOwnClicks) {
 }
 
 }  // namespace
+
+}  // namespace finance

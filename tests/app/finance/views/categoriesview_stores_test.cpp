@@ -25,6 +25,8 @@
 #include "store.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::Alarms;
@@ -305,3 +307,5 @@ TEST_F(CategoryDialog, ANameTakenUnderTheSameParentIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -26,6 +26,8 @@
 #include "pmtest.h"
 #include "store.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::Alarms;
@@ -330,3 +332,5 @@ TEST_F(CategoryDialog, AParentThatWouldMakeALoopOrAnEmptyNameIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -25,6 +25,8 @@
 #include "registerview.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace display = platform::display;
@@ -351,3 +353,5 @@ TEST_F(EntryForm, EditFormKeepsWhatIsTypedIntoEmptyFields) {
 }
 
 }  // namespace
+
+}  // namespace finance

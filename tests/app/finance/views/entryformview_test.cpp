@@ -25,6 +25,8 @@
 #include "registerview.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 namespace display = platform::display;
@@ -280,6 +282,44 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
         EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
+        return false;
+      },
+  });
+}
+
+// Esc on the edit form asks about editing, not adding: Cancel keeps what was typed, OK goes
+// back to the register with the entry as it was stored.
+TEST_F(EntryForm, EscOnTheEditFormAsksAboutEditingAndOkLeavesTheEntryAsStored) {
+  USHORT a = 0;
+  RunSteps({
+      [&] {
+        a = AddAccount("Ines", "Checking", 1);
+        AddEntry(a, "03-04-2026", "Kept", -4.0);
+        OpenRegister(a);
+        EntryCommand(0, IDC_EDIT_ENTRY);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        SetText(ID_FORM_PAYEE, "half edited");
+        ScriptMessageBox(MBID_CANCEL);
+        Press(display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(OneBox("Are you Sure?"), "Cancel editing register entry?");
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
+        EXPECT_EQ(Text(ID_FORM_PAYEE), "half edited");
+        ScriptMessageBox(MBID_OK);
+        Press(display::kKeyEscape);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+        EXPECT_EQ(MainWindowData->pEntryForm, nullptr);
+        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
+        const auto rows = Stored(a);
+        if (StoredCount(rows, 1)) EXPECT_STREQ(rows[0].Payee, "Kept");
         return false;
       },
   });
@@ -569,3 +609,5 @@ TEST_F(EntryForm, ATransferToTheEntrysOwnAccountIsRefusedInBothForms) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 
 #include "ofxlayout.h"
 
+namespace finance {
+
 namespace {
 
 OfxPreviewState LaidOut(LONG cx, LONG cy) {
@@ -183,3 +185,5 @@ TEST(OfxLayout, ACellTextCutToItsFieldEndsInDots) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -13,6 +13,8 @@
 #include "ofxviewfixture.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
@@ -76,7 +78,7 @@ TEST_F(OfxView, StatementIsPreviewedAndPostedWithItsCheckImage) {
         }
         STEP_REQUIRE(NE, check, nullptr);
         EXPECT_EQ(Trimmed(check->Chk_Num), "1001");
-        if (TestStoreIsFlatFiles()) EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
+        if (TestStore().trims_check_numbers) EXPECT_STREQ(check->Chk_Num, "1001") << "trailing blanks dropped";
         EXPECT_EQ(Trimmed(check->Memo), "Rent");
         EXPECT_DOUBLE_EQ(double(check->Amount), -100.0);
         EXPECT_EQ(std::string(check->Acc_Date).substr(0, 2), "01");
@@ -323,3 +325,5 @@ TEST_F(OfxView, HostileRowsAreRefusedAndTheResultsCountWhatWasStored) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -34,6 +34,8 @@
 #include "store.h"
 #include "view.h"
 
+namespace finance {
+
 namespace {
 
 // ---- the default date range, without a window ------------------------------------------------
@@ -689,3 +691,5 @@ TEST_F(OfxView, TextIsStoredInUtf8FromTheDeclaredCharacters) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -17,6 +17,8 @@
 #include "store.h"
 #include "shellwords.h"
 
+namespace finance {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(OfxXvfb, StatementOpenedThroughTheMenuIsPostedIntoTheStore) {
 }
 
 }  // namespace
+
+}  // namespace finance

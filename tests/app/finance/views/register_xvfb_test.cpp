@@ -16,6 +16,8 @@
 
 #include "programdriver.h"
 
+namespace finance {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,3 +193,5 @@ TEST(RegisterXvfb, EntriesAddedEditedDeletedAndATransferMadeInTheRealWindow) {
 }
 
 }  // namespace
+
+}  // namespace finance

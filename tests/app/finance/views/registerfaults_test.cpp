@@ -16,6 +16,8 @@
 #include "entryformfixture.h"
 #include "registerfixture.h"
 
+namespace finance {
+
 extern "C" {
 LONG __real_DBInsertAccountInfo(ACC_INFO* Acc_Info, BOOL bUpdate, PSZ pszError);
 LONG __real_DBUpdateAccountInfo(ACC_INFO* Acc_Info1, ACC_INFO* Acc_Info2, PSZ pszChkImg);
@@ -226,3 +228,5 @@ TEST_F(StoreFaults, ARefusedEditIsShownAndTheFormStaysWithItsValues) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -7,6 +7,8 @@
 
 #include "registerlayout.h"
 
+namespace finance {
+
 namespace {
 
 // A register with `entries` entries laid out in a client of cx by cy pels, as the view enters
@@ -168,3 +170,5 @@ TEST(RegisterLayout, ColumnsAndDividersAreHitWhereTheyAreDrawn) {
 }
 
 }  // namespace
+
+}  // namespace finance

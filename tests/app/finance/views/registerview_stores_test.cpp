@@ -24,6 +24,8 @@
 #include "registerviewfixture.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::MessageBoxes;
@@ -214,3 +216,5 @@ TEST_F(RegisterView_, DeleteRemovesATransferPairMirrorFirstAndRefusesTheMirror) 
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -27,6 +27,8 @@
 #include "registerviewfixture.h"
 #include "resources.h"
 
+namespace finance {
+
 namespace {
 
 using platform::pm::test::MessageBoxes;
@@ -664,3 +666,5 @@ TEST_F(RegisterView_, RegistersLongerThan32767EntriesScrollAndSelectThroughTheir
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -9,6 +9,8 @@
 
 #include "accountformsfixture.h"
 
+namespace finance {
+
 extern "C" {
 LONG __real_DBInsertAccount(ACCOUNT* Account);
 LONG __real_DBSelectAccountRecNum(ACCOUNT* Account);
@@ -197,3 +199,5 @@ INSTANTIATE_TEST_SUITE_P(
                    0}));
 
 }  // namespace
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 #include "dostest.h"
 #include "teststore.h"
 
+namespace finance {
+
 namespace {
 
 namespace t = platform::pm::test;
@@ -47,7 +49,7 @@ TEST_F(AccountForms, WizardSavesTheAccountWithItsInitialBalanceEntry) {
     EXPECT_DOUBLE_EQ(reg[0].Amount, 125.50);
     EXPECT_EQ(DateDigits(reg[0].Acc_Date), "03052024");
     EXPECT_EQ(reg[0].CrossAcc, 0);
-    if (!TestStoreIsFlatFiles()) return false;
+    if (!TestStore().keeps_account_details) return false;
     EXPECT_DOUBLE_EQ(a.Interest_Rate, 1.5);
     EXPECT_STREQ(a.Phone, "555-1234");
     EXPECT_DOUBLE_EQ(a.Account_Balance, 125.50) << "the balance comes from the entry";
@@ -238,3 +240,5 @@ TEST_F(AccountForms, TheAccountFormRefusesTheHolderAndNameOfAnotherAccount) {
 }
 
 }  // namespace
+
+}  // namespace finance

@@ -14,6 +14,8 @@
 #include "dostest.h"
 #include "gpitest.h"
 
+namespace finance {
+
 namespace {
 
 namespace t = platform::pm::test;
@@ -408,3 +410,5 @@ TEST_F(AccountForms, CancelLeavesTheAccountAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace finance
