@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "commandids.h"
 #include "display.h"
@@ -61,6 +63,29 @@ class EntryForm : public RegisterFixture {
     EXPECT_LE(low, high) << "no text drawn";
     EXPECT_LE(std::abs((low + high) - (box.yBottom + box.yTop - 1)), 4)
         << "text rows " << low << ".." << high << " in " << box.yBottom << ".." << box.yTop;
+  }
+  // Esc pressed twice on the open form `screen` with `typed` in the payee: the first answer
+  // Cancel, after which the question `question` was asked and the form and its text stay;
+  // the second OK, which closes the form (the caller's next step finds the register).
+  static std::vector<std::function<bool()>> EscAsksThenCloses(USHORT screen, std::string typed,
+                                                              std::string question) {
+    namespace pt = platform::pm::test;
+    return {
+        [=] {
+          SetText(ID_FORM_PAYEE, typed.c_str());
+          pt::ScriptMessageBox(MBID_CANCEL);
+          pt::Press(platform::display::kKeyEscape);
+          return true;
+        },
+        [=] {
+          EXPECT_EQ(OneBox("Are you Sure?"), question);
+          EXPECT_EQ(MainWindowData->usScreen, screen);
+          EXPECT_EQ(Text(ID_FORM_PAYEE), typed);
+          pt::ScriptMessageBox(MBID_OK);
+          pt::Press(platform::display::kKeyEscape);
+          return true;
+        },
+    };
   }
   // Chooses line `line` of the transfer list.
   static void ChooseTransfer(LONG line) {

@@ -245,7 +245,7 @@ TEST_F(EntryForm, TabEnterAndShiftTabFollowTheGrid) {
 }
 
 TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
-  RunSteps({
+  std::vector<std::function<bool()>> steps{
       [&] {
         OpenAddForm(AddAccount("Olga", "Checking", 1));
         return true;
@@ -266,32 +266,24 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
         EXPECT_TRUE(MessageBoxes().empty());
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
         EXPECT_FALSE(WinSendMsg(Control(ID_FORM_TRANSFER), CBM_ISLISTSHOWING, MPVOID, MPVOID));
-        SetText(ID_FORM_PAYEE, "half typed");
-        ScriptMessageBox(MBID_CANCEL);
-        Press(display::kKeyEscape);
         return true;
       },
-      [&] {
-        EXPECT_EQ(OneBox("Are you Sure?"), "Cancel adding register entry?");
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
-        EXPECT_EQ(Text(ID_FORM_PAYEE), "half typed");
-        ScriptMessageBox(MBID_OK);
-        Press(display::kKeyEscape);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
-        return false;
-      },
+  };
+  for (auto& step : EscAsksThenCloses(SCREEN_ADDENTRY, "half typed", "Cancel adding register entry?"))
+    steps.push_back(step);
+  steps.push_back([&] {
+    EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+    EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
+    return false;
   });
+  RunSteps(std::move(steps));
 }
 
 // Esc on the edit form asks about editing, not adding: Cancel keeps what was typed, OK goes
 // back to the register with the entry as it was stored.
 TEST_F(EntryForm, EscOnTheEditFormAsksAboutEditingAndOkLeavesTheEntryAsStored) {
   USHORT a = 0;
-  RunSteps({
+  std::vector<std::function<bool()>> steps{
       [&] {
         a = AddAccount("Ines", "Checking", 1);
         AddEntry(a, "03-04-2026", "Kept", -4.0);
@@ -301,28 +293,20 @@ TEST_F(EntryForm, EscOnTheEditFormAsksAboutEditingAndOkLeavesTheEntryAsStored) {
       },
       [&] {
         EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
-        SetText(ID_FORM_PAYEE, "half edited");
-        ScriptMessageBox(MBID_CANCEL);
-        Press(display::kKeyEscape);
         return true;
       },
-      [&] {
-        EXPECT_EQ(OneBox("Are you Sure?"), "Cancel editing register entry?");
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_EDITENTRY);
-        EXPECT_EQ(Text(ID_FORM_PAYEE), "half edited");
-        ScriptMessageBox(MBID_OK);
-        Press(display::kKeyEscape);
-        return true;
-      },
-      [&] {
-        EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
-        EXPECT_EQ(MainWindowData->pEntryForm, nullptr);
-        EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
-        const auto rows = Stored(a);
-        if (StoredCount(rows, 1)) EXPECT_STREQ(rows[0].Payee, "Kept");
-        return false;
-      },
+  };
+  for (auto& step : EscAsksThenCloses(SCREEN_EDITENTRY, "half edited", "Cancel editing register entry?"))
+    steps.push_back(step);
+  steps.push_back([&] {
+    EXPECT_EQ(MainWindowData->usScreen, SCREEN_REGISTER);
+    EXPECT_EQ(MainWindowData->pEntryForm, nullptr);
+    EXPECT_EQ(MainWindowData->Register.usNumRec, 1u);
+    const auto rows = Stored(a);
+    if (StoredCount(rows, 1)) EXPECT_STREQ(rows[0].Payee, "Kept");
+    return false;
   });
+  RunSteps(std::move(steps));
 }
 
 TEST_F(EntryForm, HeadingsFollowTheAccountTypeAndThePanelKeepsItsLeastSize) {
