@@ -86,6 +86,21 @@ void AddBudget(ULONG category, short month, short year, double amount) {
   EXPECT_EQ(DBInsertBudget(&b), 0) << "budget " << category << " " << month << "/" << year;
 }
 
+std::vector<ACC_INFO> ReadRegister(USHORT account) {
+  std::vector<ACC_INFO> rows;
+  ACC_INFO e;
+  std::memset(&e, 0, sizeof e);
+  e.Account_Ref = account;
+  if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
+  for (;;) {
+    std::memset(&e, 0, sizeof e);
+    if (DBFetchAccount_InfoCursor(&e) != 0) break;
+    rows.push_back(e);
+  }
+  DBCloseAccount_InfoCursor();
+  return rows;
+}
+
 std::vector<ACC_INFO> LoadRegister(USHORT account) {
   ACC_INFO k;
   std::memset(&k, 0, sizeof k);

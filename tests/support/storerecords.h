@@ -44,6 +44,11 @@ void AddBudget(ULONG category, short month, short year, double amount);
 // a call fails or the count and the rows fetched disagree.
 std::vector<ACC_INFO> LoadRegister(USHORT account);
 
+// The account's register as the cursor gives it, for a test that reads what is there whatever
+// the store's state: empty when the cursor does not open, the rows fetched before a failing
+// fetch otherwise; records no failure.
+std::vector<ACC_INFO> ReadRegister(USHORT account);
+
 // The stored entry of that number (DBSelectAccount_Info); records a failure when it is missing.
 ACC_INFO Stored(ULONG number);
 

@@ -89,16 +89,7 @@ class ExchangeTest : public ::testing::Test {
     *out = AccountKey(holder, name);
     return DBSelectAccount(out) == 0;
   }
-  static std::vector<ACC_INFO> Register(USHORT account) {
-    std::vector<ACC_INFO> rows;
-    ACC_INFO a;
-    std::memset(&a, 0, sizeof a);
-    a.Account_Ref = account;
-    if (DBOpenAccount_InfoCursor(&a) != 0) return rows;
-    while (DBFetchAccount_InfoCursor(&a) == 0) rows.push_back(a);
-    DBCloseAccount_InfoCursor();
-    return rows;
-  }
+  static std::vector<ACC_INFO> Register(USHORT account) { return ReadRegister(account); }
   static ULONG CategoryNumber(ULONG parent, const char* name, CATEGORY* out = nullptr) {
     CATEGORY c;
     std::memset(&c, 0, sizeof c);

@@ -66,20 +66,7 @@ bool FindAccount(const char* holder, const char* name, ACCOUNT* out) {
   return DBSelectAccount(out) == 0;
 }
 
-std::vector<ACC_INFO> EntriesOf(USHORT account) {
-  std::vector<ACC_INFO> rows;
-  ACC_INFO e;
-  std::memset(&e, 0, sizeof e);
-  e.Account_Ref = account;
-  if (DBOpenAccount_InfoCursor(&e) != 0) return rows;
-  for (;;) {
-    std::memset(&e, 0, sizeof e);
-    if (DBFetchAccount_InfoCursor(&e) != 0) break;
-    rows.push_back(e);
-  }
-  DBCloseAccount_InfoCursor();
-  return rows;
-}
+std::vector<ACC_INFO> EntriesOf(USHORT account) { return ReadRegister(account); }
 
 std::vector<ACC_INFO> RegisterOf(const char* holder, const char* name) {
   ACCOUNT a;
