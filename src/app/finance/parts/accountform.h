@@ -20,7 +20,7 @@ typedef struct _TAX_FORM_STRUCT {
 #define ACCNEW_FIELDS 9       // entry fields of the wizard's second page
 #define ACCNEW_TEXT 101       // the longest field (Comments) and its NUL
 
-// The state of the new-account wizard and the account form, MAINWINDOWDATA::pAccountForm,
+// The state of the new-account wizard and the account form (the main window holds it),
 // allocated while one of them is shown (AllocAccountNew, FreeAccountNew); null otherwise.
 struct AccountFormState {
   ACCOUNT Account;                           // the account the wizard builds

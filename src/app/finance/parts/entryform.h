@@ -17,7 +17,7 @@ struct RegisterState;
 #define FORM_ROWS 10
 #define FORM_COLS 10
 
-// The state of the add and edit entry forms, MAINWINDOWDATA::pEntryForm: the entry, the
+// The state of the add and edit entry forms (the main window holds it): the entry, the
 // panel and the grid of child controls, the category chooser's lines. Allocated zeroed when a
 // form opens (NewForm) and freed when it closes (ReleaseForm); null while no form is open.
 struct EntryFormState {

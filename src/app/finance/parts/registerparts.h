@@ -13,7 +13,7 @@ namespace finance {
 
 struct AccountsListState;
 
-// The register's state, MAINWINDOWDATA::Register. The shell uses the geometry, the update
+// The register's state (the main window holds it). The shell uses the geometry, the update
 // flags and the pressed states (the entry forms draw their Cancel and Save with them); the
 // register view owns the rest. Counts and positions of entries are 32-bit, so a register
 // longer than 65,535 entries is held, scrolled and selected through its whole length.
