@@ -89,14 +89,59 @@ APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off) {
   return NO_ERROR;
 }
 
+namespace {
+std::string g_file_problem;  // the file the last failed open concerned, and why
+}  // namespace
+
+void NoteFileProblem(const char* path, const std::string& why) {
+  g_file_problem = std::string(path) + ": " + why;
+}
+
+APIRET OpenRegular(const char* path, int flags, int* out) {
+  *out = -1;
+  // O_NONBLOCK: a FIFO in a file's place never holds the open up.
+  int fd = open(path, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT) return ERROR_FILE_NOT_FOUND;
+    if (e == ELOOP || e == EISDIR || e == ENXIO || e == ENODEV) {
+      NoteFileProblem(path, "it is not a regular file of the store (a link, folder, device or "
+                            "FIFO stands in its place)");
+      return ERROR_ACCESS_DENIED;
+    }
+    NoteFileProblem(path, std::strerror(e));
+    errno = e;
+    return Err();
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    NoteFileProblem(path, std::strerror(e));
+    errno = e;
+    return Err();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    NoteFileProblem(path, "it is not a regular file of the store (a link, folder, device or "
+                          "FIFO stands in its place)");
+    return ERROR_ACCESS_DENIED;
+  }
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *out = fd;
+  return NO_ERROR;
+}
+
 APIRET OpenFd(FileId id, int* out) {
   if (g.fd[id] < 0) {
-    int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      if (fd >= 0) NoteCreated(id);
+    int fd = -1;
+    APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &fd);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+      rc = OpenRegular(kFiles[id].path, O_RDWR | O_CREAT, &fd);
+      if (!rc) NoteCreated(id);
     }
-    if (fd < 0) return Err();
+    if (rc) return rc;
     g.fd[id] = fd;
   }
   *out = g.fd[id];
@@ -291,20 +336,73 @@ std::string Reason(const char* what, const char* path, int error) {
 const std::string& ConnectError() { return g_connect_error; }
 void SetConnectError(std::string text) { g_connect_error = std::move(text); }
 
+namespace {
+
+// Syncs a folder: a name made or removed in it is on disk.
+APIRET SyncFolder(const char* path) {
+  const int dfd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return Err();
+  const APIRET rc = fsync(dfd) == 0 ? NO_ERROR : Err();
+  close(dfd);
+  return rc;
+}
+
+// Every name of the store in FLATDB that is there is a regular file: a link, folder, device
+// or FIFO in a file's place is refused, naming it.
+bool OnlyRegularFiles() {
+  static const char* const kOthers[] = {"FLATDB/CvLDB.redo", "FLATDB/CvLDB.jnl"};
+  auto bad = [](const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return false;
+    const char* what = S_ISLNK(st.st_mode)   ? "a link"
+                       : S_ISDIR(st.st_mode) ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                  : "not a regular file";
+    g_connect_error = std::string("The database file ") + path + " is " + what +
+                      ", not a regular file of the store. Put the store's own file back in "
+                      "its place (or move it away) to open the database.";
+    return true;
+  };
+  for (int id = 0; id < kFileCount; ++id)
+    if (bad(kFiles[id].path)) return false;
+  for (const char* p : kOthers)
+    if (bad(p)) return false;
+  return true;
+}
+
+}  // namespace
+
 APIRET Connect() {
   if (g.connected) return NO_ERROR;
   g_connect_error.clear();
-  if (mkdir("FLATDB", 0755) != 0 && errno != EEXIST) {
+  g_file_problem.clear();
+  if (mkdir("FLATDB", 0755) == 0) {
+    // The new folder's name is on disk before anything is stored in it.
+    if (SyncFolder(".") != NO_ERROR) {
+      const int e = errno;
+      g_connect_error = Reason("The database folder cannot be made durable:", "FLATDB", e);
+      errno = e;
+      return Err();
+    }
+  } else if (errno != EEXIST) {
     g_connect_error = Reason("The database folder cannot be made:", "FLATDB", errno);
     return Err();
   }
-  int fd = open(kFiles[kData].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    g_connect_error = Reason("The database cannot be opened:", kFiles[kData].path, errno);
-    return Err();
+  if (!OnlyRegularFiles()) return ERROR_ACCESS_DENIED;
+  int fd = -1;
+  APIRET rc = OpenRegular(kFiles[kData].path, O_RDWR, &fd);
+  bool made = false;
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    rc = OpenRegular(kFiles[kData].path, O_RDWR | O_CREAT, &fd);
+    made = rc == NO_ERROR;
+  }
+  if (rc) {
+    g_connect_error = "The database cannot be opened: " + g_file_problem + ".";
+    return rc;
   }
   g.fd[kData] = fd;
-  APIRET rc = LockData(fd);
+  rc = LockData(fd);
   if (rc) {
     g_connect_error = rc == ERROR_SHARING_VIOLATION
                           ? "The database FLATDB is in use by another program."
@@ -312,10 +410,18 @@ APIRET Connect() {
     Disconnect();
     return rc;
   }
+  if (made && SyncFolder("FLATDB") != NO_ERROR) {
+    g_connect_error = Reason("The database folder cannot be synced:", "FLATDB", errno);
+    rc = Err();
+    Disconnect();
+    return rc;
+  }
   g.connected = true;
   rc = Remap();
   if (!rc) rc = StartLog();
   if (rc) {
+    if (g_connect_error.empty() && !g_file_problem.empty())
+      g_connect_error = "The database FLATDB cannot be opened: " + g_file_problem + ".";
     if (g_connect_error.empty())
       g_connect_error =
           std::string("The database FLATDB cannot be opened: ") + DosErrorWords(rc) + ".";
@@ -359,8 +465,9 @@ APIRET ReadIntoCache(FileId id, int fd) {
 APIRET LoadIfExists(FileId id) {
   if (g.loaded[id]) return NO_ERROR;
   if (g.fd[id] < 0) {
-    const int fd = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+    int fd = -1;
+    APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &fd);
+    if (rc) return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;
     g.fd[id] = fd;
   }
   return ReadIntoCache(id, g.fd[id]);
@@ -513,7 +620,8 @@ APIRET SetBalance(uint64_t slot, double value) {
   return rc;
 }
 
-void KeepLazily() { MarkLazy(); }
+APIRET KeepLazily() { return MarkLazy(); }
+bool LazyPending() { return g.lazy; }
 
 APIRET Commit() {
   // The store's own commit inside a call (after a transfer is relinked) leaves the unit to
@@ -540,8 +648,9 @@ APIRET CommitAndClose() {
 
 APIRET ReadIfExists(FileId id, std::vector<uint8_t>* bytes) {
   bytes->clear();
-  int fd = open(kFiles[id].path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+  int fd = -1;
+  APIRET orc = OpenRegular(kFiles[id].path, O_RDONLY, &fd);
+  if (orc) return orc == ERROR_FILE_NOT_FOUND ? NO_ERROR : orc;
   struct stat st;
   APIRET rc = fstat(fd, &st) == 0 ? NO_ERROR : Err();
   if (!rc && st.st_size > 0) {
@@ -563,8 +672,9 @@ APIRET ReplaceFile(FileId id, const std::vector<uint8_t>& bytes) {
     if (unlink(kFiles[id].path) != 0 && errno != ENOENT) return Err();
   } else {
     const std::string tmp = std::string(kFiles[id].path) + ".new";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Err();
+    int fd = -1;
+    if (APIRET orc = OpenRegular(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, &fd); orc)
+      return orc;
     APIRET rc = PWriteAll(fd, bytes.data(), bytes.size(), 0);
     if (!rc) rc = SyncFd(fd, true);  // the new content is on disk before its name is
     if (close(fd) != 0 && !rc) rc = Err();

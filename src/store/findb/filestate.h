@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct State {
   uint64_t lserial = 1;
   uint32_t lunits = 0;
   bool lazy = false;  // the log's header says lazily kept state may lag on disk
+  // The size of each file when the log's salt was taken (the files synced): with the items
+  // of the log's records, the most any file may hold after a crash.
+  uint64_t log_base[kFileCount] = {};
   int depth = 0;
   bool failed = false;
   bool commit_requested = false;  // DBCommit inside a call: commit when the call ends
@@ -101,6 +105,12 @@ APIRET PWriteAll(int fd, const void* bytes, size_t len, uint64_t off);
 // The same without the test hook's injected failures.
 APIRET PWriteAllNoFault(int fd, const void* bytes, size_t len, uint64_t off);
 APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off);
+// Opens a file of the store: never through a link, and only a regular file (a folder,
+// device, FIFO or link in its place answers ERROR_ACCESS_DENIED); a failure is noted with the
+// file's path for the connect error. flags as for open(2), O_NOFOLLOW and O_CLOEXEC added.
+APIRET OpenRegular(const char* path, int flags, int* out);
+// Notes the file a failure of the store's own opens concerns, for the connect error.
+void NoteFileProblem(const char* path, const std::string& why);
 // Opens a file for reading and writing, creating it (empty, as every open in this store
 // does) when missing; inside a call the creation is undone with the call.
 APIRET OpenFd(FileId id, int* out);
@@ -144,8 +154,11 @@ APIRET CommitUnit();
 // Keeps what the current call's own undo needs before [offset, offset + len) of the file
 // changes.
 APIRET GuardCall(FileId id, uint64_t offset, uint64_t len);
+// Drops the unit of work from memory; the register kept lazily is built again from the
+// committed files (the store closes when it cannot be).
+void ForgetUnit();
 // Sets the lazy flag in the log's header (synced) before state is first kept lazily.
-void MarkLazy();
+APIRET MarkLazy();
 // Syncs every file written since the last checkpoint and FLATDB, then starts the log anew.
 APIRET Checkpoint();
 // After a clean close with nothing kept lazily: removes the log.

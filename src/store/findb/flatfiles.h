@@ -129,7 +129,10 @@ APIRET DataAppend(const void* bytes, size_t len, uint64_t* offset);
 // closes, running balances are brought up to date before they are read. KeepLazily() comes
 // before the first such change; until the state is written back, a crash leaves the log
 // saying so and the next connect rebuilds both from the records.
-void KeepLazily();
+APIRET KeepLazily();
+// Whether the log says lazily kept state may lag on disk (the register index in memory is
+// then the truth, and is never read again from AInfRefD.idx).
+bool LazyPending();
 // Sets the Balance of the entry record at slot outside the unit of work (balance
 // recomputation).
 APIRET SetBalance(uint64_t slot, double value);

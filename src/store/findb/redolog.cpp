@@ -4,8 +4,11 @@
 // the bytes now there; the whole record checksummed), syncs the log once, and only then
 // writes them to the files, unsynced. Every so many records a checkpoint syncs the files
 // written since the last one and starts the log anew. The next connect replays every whole
-// record the log holds (writing a record twice leaves what writing it once leaves) and drops
-// a torn one at its end, so a power cut keeps exactly the units whose DBCommit returned.
+// record the log holds (writing a record twice leaves what writing it once leaves) and leaves
+// out a torn one at its end, so a power cut keeps exactly the units whose DBCommit returned.
+// The log is evidence, never an eraser: a record that fails its check with a whole record
+// after it, a file holding more than the whole records account for, or a damaged header
+// refuses the store in words naming the log, and nothing is replayed, cut or removed.
 // A call that fails puts back what it changed in memory; the files never saw it.
 // An older build's undo journal (FLATDB/CvLDB.jnl) is still undone at connect.
 #include <fcntl.h>
@@ -31,7 +34,16 @@ namespace {
 const char kLogPath[] = "FLATDB/CvLDB.redo";
 const uint32_t kLogMagic = 0x524C5643;     // "CVLR"
 const uint32_t kRecordMagic = 0x44525643;  // "CVRD"
-constexpr size_t kLogHeaderSize = 32;      // magic, version, salt, lazy flag, spare
+// Version 1 (older builds): a 32-byte header without a checksum (magic, version, salt, lazy
+// flag, spare). Version 2: a 256-byte header, checksummed: magic 0, version 4, salt 8, lazy
+// flag 16, count of files 24, the size of each file when the salt was taken 32 (8 bytes
+// each, by FileId), the checksum of bytes 0 to 247 at 248. It is written whole, in one
+// sector, and synced before a record relies on it.
+constexpr size_t kLogHeaderV1 = 32;
+constexpr size_t kLogHeaderSize = 256;
+constexpr size_t kHeaderSizesAt = 32;
+constexpr size_t kHeaderSumAt = 248;
+static_assert(kHeaderSizesAt + 8 * kFileCount <= kHeaderSumAt);
 // A checkpoint comes after this many bytes of log or this many units, whichever first.
 constexpr uint64_t kCheckpointBytes = 8u << 20;
 constexpr uint32_t kCheckpointUnits = 2048;
@@ -87,17 +99,32 @@ APIRET LogRoom(uint64_t len) {
 
 APIRET WriteLogHeader() {
   uint8_t h[kLogHeaderSize] = {};
-  const uint32_t version = 1;
+  const uint32_t version = 2, files = kFileCount;
   const uint64_t lazy = g.lazy ? 1 : 0;
   std::memcpy(h, &kLogMagic, 4);
   std::memcpy(h + 4, &version, 4);
   std::memcpy(h + 8, &g.salt, 8);
   std::memcpy(h + 16, &lazy, 8);
+  std::memcpy(h + 24, &files, 4);
+  std::memcpy(h + kHeaderSizesAt, g.log_base, 8 * kFileCount);
+  const uint64_t sum = RecordChecksum(h, kHeaderSumAt);
+  std::memcpy(h + kHeaderSumAt, &sum, 8);
   return PWriteAllNoFault(g.lfd, h, sizeof h, 0);
 }
 
+// The size of each file of the store as it lies on disk now (0 when missing).
+void TakeBaseSizes() {
+  for (int id = 0; id < kFileCount; ++id) {
+    struct stat st;
+    const bool ok = g.fd[id] >= 0 ? fstat(g.fd[id], &st) == 0
+                                  : lstat(kFiles[id].path, &st) == 0;
+    g.log_base[id] = ok ? uint64_t(st.st_size) : 0;
+  }
+}
+
 // A salt no earlier use of the log file had: records written before a restart of the log
-// never pass for records written after it.
+// never pass for records written after it. Taken when the files are synced: their sizes
+// go into the header.
 void NewSalt() {
   std::random_device rd;
   uint64_t s = (uint64_t(rd()) << 32) ^ rd();
@@ -105,14 +132,16 @@ void NewSalt() {
   g.lserial = 1;
   g.lunits = 0;
   g.lpos = kLogHeaderSize;
+  TakeBaseSizes();
 }
 
 // Makes the log when the store has none: the header synced, and the log's name in FLATDB
 // on disk, before any record relies on them.
 APIRET EnsureLog() {
   if (g.lfd >= 0) return NO_ERROR;
-  const int fd = open(kLogPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Err();
+  int fd = -1;
+  APIRET orc = OpenRegular(kLogPath, O_RDWR | O_CREAT | O_TRUNC, &fd);
+  if (orc) return orc;
   g.lfd = fd;
   g_log_room = 0;
   NewSalt();
@@ -185,12 +214,13 @@ APIRET ItemFd(FileId id, int* fd) {
     *fd = g.fd[id];
     return NO_ERROR;
   }
-  int f = open(kFiles[id].path, O_RDWR | O_CLOEXEC);
-  if (f < 0 && errno == ENOENT) {
-    f = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int f = -1;
+  APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &f);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    rc = OpenRegular(kFiles[id].path, O_RDWR | O_CREAT, &f);
     g.dir_changed = true;
   }
-  if (f < 0) return Err();
+  if (rc) return rc;
   *fd = g.fd[id] = f;
   return NO_ERROR;
 }
@@ -242,21 +272,37 @@ void UnitWritten() {
   g.unit_changed = false;
 }
 
-// Drops the whole unit: the caches are read again from the files, which never saw it.
-APIRET DropUnit(APIRET rc) {
-  DropCaches();
-  if (g.lazy) {  // the register index on disk lags: built again from the committed records
-    bool written = false;
-    if (RebuildLazyState(&written) != NO_ERROR) Disconnect();
+}  // namespace
+
+// Drops the whole unit: the caches are read again from the files, which never saw it. The
+// register index and balances kept in memory hold committed units the files may lag behind:
+// they are built again from the committed records; when that fails too the store closes,
+// the log's lazy flag left on disk for the next connect to rebuild from.
+void ForgetUnit() {
+  try {
+    DropCaches();
+    if (g.lazy) {
+      bool written = false;
+      if (RebuildLazyState(&written) != NO_ERROR) Disconnect();
+    }
+  } catch (...) {
+    Disconnect();
   }
+}
+
+namespace {
+
+APIRET DropUnit(APIRET rc) {
+  ForgetUnit();
   return rc;
 }
 
 APIRET ReadWhole(const char* path, std::vector<uint8_t>* out, bool* exists) {
   out->clear();
   *exists = false;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+  int fd = -1;
+  APIRET orc = OpenRegular(path, O_RDONLY, &fd);
+  if (orc) return orc == ERROR_FILE_NOT_FOUND ? NO_ERROR : orc;
   *exists = true;
   struct stat st;
   APIRET rc = fstat(fd, &st) == 0 ? NO_ERROR : Err();
@@ -272,30 +318,140 @@ APIRET ReadWhole(const char* path, std::vector<uint8_t>* out, bool* exists) {
   return rc;
 }
 
-// Replays the whole records of the log that its header's salt names, in order, and syncs
-// what they wrote; *lazy says whether the header's lazy flag is set.
-APIRET Replay(const std::vector<uint8_t>& j, bool* lazy) {
-  if (j.size() < kLogHeaderSize) return NO_ERROR;
-  uint32_t magic;
+// A whole record of the log at pos: its head, and the checksum closing it right.
+bool WholeRecordAt(const std::vector<uint8_t>& j, size_t pos, RecordHead* h) {
+  if (pos > j.size() || j.size() - pos < sizeof(RecordHead) + 8) return false;
+  std::memcpy(h, j.data() + pos, sizeof *h);
+  if (h->magic != kRecordMagic || h->payload > j.size() - pos - sizeof *h - 8) return false;
+  const size_t end = pos + sizeof *h + size_t(h->payload);
+  uint64_t sum;
+  std::memcpy(&sum, j.data() + end, 8);
+  return sum == RecordChecksum(j.data() + pos, end - pos);
+}
+
+// The first whole record at or after from that salt (any salt when salt_any) and a serial
+// of at least serial names; SIZE_MAX when there is none.
+size_t FindRecord(const std::vector<uint8_t>& j, size_t from, bool salt_any, uint64_t salt,
+                  uint64_t serial) {
+  for (size_t pos = from; pos + sizeof(RecordHead) + 8 <= j.size(); ++pos) {
+    uint32_t magic;
+    std::memcpy(&magic, j.data() + pos, 4);
+    if (magic != kRecordMagic) continue;
+    RecordHead h;
+    if (!WholeRecordAt(j, pos, &h)) continue;
+    if (salt_any || (h.salt == salt && h.serial >= serial)) return pos;
+  }
+  return SIZE_MAX;
+}
+
+// The items of a record's payload; false when it is not made of whole items of known files.
+template <typename Each>
+bool ForItems(const uint8_t* p, size_t n, Each each) {
+  size_t pos = 0;
+  while (pos < n) {
+    ItemHead h;
+    if (n - pos < sizeof h) return false;
+    std::memcpy(&h, p + pos, sizeof h);
+    pos += sizeof h;
+    if (h.file >= kFileCount || n - pos < h.len) return false;
+    each(h);
+    pos += h.len;
+  }
+  return true;
+}
+
+APIRET Damaged(const std::string& what) {
+  SetConnectError("The log FLATDB/CvLDB.redo is damaged: " + what +
+                  ". Nothing was changed; keep the log for repair.");
+  return ERROR_NOT_DOS_DISK;
+}
+
+// What the log holds: the records to replay, in order, and the header's lazy flag.
+struct LogView {
+  std::vector<std::pair<size_t, uint64_t>> records;  // position, payload bytes
+  bool lazy = false;
+};
+
+// Reads the log as evidence, changing nothing: the records of its header's salt from the
+// first on, up to the first that fails its check. That one is a torn tail (the last write,
+// whose commit never returned) only when no whole record of the salt with a later serial
+// follows it anywhere in the file and no file holds more than the header and the records
+// before it account for (a unit past them reached the files: its record was whole once).
+// Anything else, a damaged header among it, is damage: refused in words naming the log.
+APIRET ExamineLog(const std::vector<uint8_t>& j, LogView* view) {
+  if (j.empty()) return NO_ERROR;  // made, never written
+  uint32_t magic = 0, version = 0;
+  if (j.size() >= 8) {
+    std::memcpy(&magic, j.data(), 4);
+    std::memcpy(&version, j.data() + 4, 4);
+  }
+  size_t header = 0;
+  if (magic == kLogMagic && version == 1 && j.size() >= kLogHeaderV1) {
+    header = kLogHeaderV1;
+  } else if (magic == kLogMagic && version == 2 && j.size() >= kLogHeaderSize) {
+    uint64_t sum, files;
+    std::memcpy(&sum, j.data() + kHeaderSumAt, 8);
+    files = 0;
+    std::memcpy(&files, j.data() + 24, 4);
+    if (sum == RecordChecksum(j.data(), kHeaderSumAt) && files == kFileCount)
+      header = kLogHeaderSize;
+  }
+  if (header == 0) {
+    // The header fails its check. Torn while the log was made (before it was synced, no
+    // record relies on it) only when no whole record lies anywhere in the file.
+    if (FindRecord(j, 0, true, 0, 0) == SIZE_MAX) return NO_ERROR;
+    return Damaged("its header fails its check, and the log holds committed records");
+  }
   uint64_t salt, flag;
-  std::memcpy(&magic, j.data(), 4);
   std::memcpy(&salt, j.data() + 8, 8);
   std::memcpy(&flag, j.data() + 16, 8);
-  if (magic != kLogMagic) return NO_ERROR;  // torn while it was made: no record relies on it
-  *lazy = *lazy || flag != 0;
-  size_t pos = kLogHeaderSize;
-  for (uint64_t serial = 1; j.size() - pos >= sizeof(RecordHead) + 8; ++serial) {
+  view->lazy = flag != 0;
+  // The most each file may hold: its size when the salt was taken, or what a record set.
+  uint64_t most[kFileCount] = {};
+  const bool sized = header == kLogHeaderSize;
+  if (sized) std::memcpy(most, j.data() + kHeaderSizesAt, 8 * kFileCount);
+  size_t pos = header;
+  uint64_t serial = 1;
+  for (;; ++serial) {
     RecordHead h;
-    std::memcpy(&h, j.data() + pos, sizeof h);
-    if (h.magic != kRecordMagic || h.salt != salt || h.serial != serial) break;
-    if (h.payload > j.size() - pos - sizeof h - 8) break;
-    const size_t end = pos + sizeof h + size_t(h.payload);
-    uint64_t sum;
-    std::memcpy(&sum, j.data() + end, 8);
-    if (sum != RecordChecksum(j.data() + pos, end - pos)) break;  // torn: the unit's commit never returned
-    APIRET rc = ApplyPayload(j.data() + pos + sizeof h, size_t(h.payload), true);
+    if (!WholeRecordAt(j, pos, &h) || h.salt != salt || h.serial != serial) break;
+    const bool whole = ForItems(j.data() + pos + sizeof h, size_t(h.payload),
+                                [&](const ItemHead& item) {
+                                  most[item.file] = std::max(most[item.file], item.new_size);
+                                });
+    if (!whole)
+      return Damaged("record " + std::to_string(serial) + " at byte " + std::to_string(pos) +
+                     " passes its check but its items are broken");
+    view->records.emplace_back(pos, h.payload);
+    pos += sizeof h + size_t(h.payload) + 8;
+  }
+  const size_t later = FindRecord(j, pos, false, salt, serial + 1);
+  if (later != SIZE_MAX)
+    return Damaged("record " + std::to_string(serial) + " at byte " + std::to_string(pos) +
+                   " fails its check, and a committed record follows it at byte " +
+                   std::to_string(later));
+  if (!sized) return NO_ERROR;
+  for (int id = 0; id < kFileCount; ++id) {
+    if (id == kAInfRefDIdx) continue;  // written back outside the log (lazily kept state)
+    struct stat st;
+    if (lstat(kFiles[id].path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (uint64_t(st.st_size) > most[id])
+      return Damaged(std::string(kFiles[id].path) + " holds " + std::to_string(st.st_size) +
+                     " bytes, more than the log's " + std::to_string(serial - 1) +
+                     " whole records leave (" + std::to_string(most[id]) +
+                     "): the record after them at byte " + std::to_string(pos) +
+                     " was committed and fails its check");
+  }
+  return NO_ERROR;
+}
+
+// Replays the records the examination found, in order, and syncs what they wrote. A file is
+// set to the size its records give it; the examination made sure none holds more.
+APIRET Replay(const std::vector<uint8_t>& j, const LogView& view, bool* lazy) {
+  *lazy = *lazy || view.lazy;
+  for (const auto& [pos, payload] : view.records) {
+    APIRET rc = ApplyPayload(j.data() + pos + sizeof(RecordHead), size_t(payload), true);
     if (rc) return rc;
-    pos = end + 8;
   }
   return SyncTouched();
 }
@@ -336,25 +492,29 @@ uint64_t LargestLog() {
 // The committed state on disk: what an older build's journal and the redo log hold is in
 // the files, and synced. *lazy: lazily kept state may lag; *found: a log or journal was there.
 APIRET Recover(bool* lazy, bool* found) {
-  bool legacy = false;
-  APIRET rc = UndoLegacyJournal(lazy, &legacy);
-  if (rc) return rc;
   std::vector<uint8_t> j;
   bool exists = false;
   struct stat st;
-  if (stat(kLogPath, &st) == 0 && uint64_t(st.st_size) > LargestLog()) {
+  if (lstat(kLogPath, &st) == 0 && S_ISREG(st.st_mode) &&
+      uint64_t(st.st_size) > LargestLog()) {
     SetConnectError("The log FLATDB/CvLDB.redo is damaged (" + std::to_string(st.st_size) +
                     " bytes, more than any commit writes). Move it away to open the database "
                     "as it is.");
     return ERROR_NOT_DOS_DISK;
   }
-  rc = ReadWhole(kLogPath, &j, &exists);
+  APIRET rc = ReadWhole(kLogPath, &j, &exists);
   if (rc) {
     SetConnectError(std::string("The log FLATDB/CvLDB.redo cannot be read: ") +
                     DosErrorWords(rc) + ".");
     return rc;
   }
-  if (exists) rc = Replay(j, lazy);
+  // The log is examined before anything changes: a damaged one refuses the store as it is.
+  LogView view;
+  if (exists && (rc = ExamineLog(j, &view)) != NO_ERROR) return rc;
+  bool legacy = false;
+  rc = UndoLegacyJournal(lazy, &legacy);
+  if (rc) return rc;
+  if (exists) rc = Replay(j, view, lazy);
   *found = legacy || exists;
   return rc;
 }
@@ -444,9 +604,11 @@ APIRET Checkpoint() {
   APIRET rc = SyncTouched();
   if (rc || g.lfd < 0 || g.lunits == 0) return rc;
   // The files hold every record: the next record starts the log again under a new salt.
-  // The header reaches the disk with that record's sync, before any file changes again.
+  // The header, with the sizes of the files now synced, is on disk before any record of
+  // the new salt: a record is never read under a header it was not written for.
   NewSalt();
-  return WriteLogHeader();
+  rc = WriteLogHeader();
+  return rc ? rc : SyncFd(g.lfd, false);
 }
 
 APIRET RemoveLog() {
@@ -463,16 +625,19 @@ void CloseLog() {
 }
 
 // The flag is on disk before any state is kept lazily: a running balance written in place
-// may reach the disk at any time after.
-void MarkLazy() {
-  if (g.lazy) return;
+// may reach the disk at any time after. When it cannot be set, nothing is kept lazily.
+APIRET MarkLazy() {
+  if (g.lazy) return NO_ERROR;
   g.lazy = true;
+  APIRET rc;
   if (g.lfd < 0) {
-    EnsureLog();  // made with the flag set
-    return;
+    rc = EnsureLog();  // made with the flag set
+  } else {
+    rc = WriteLogHeader();  // the whole header, its checksum with it, in one sector
+    if (!rc) rc = SyncFd(g.lfd, false);
   }
-  const uint64_t one = 1;
-  if (PWriteAllNoFault(g.lfd, &one, 8, 16) == NO_ERROR) SyncFd(g.lfd, false);
+  if (rc && g.lfd < 0) g.lazy = false;  // no log: nothing on disk says it may lag
+  return rc;
 }
 
 APIRET SyncFd(int fd, bool size_changed) {
@@ -561,14 +726,22 @@ void UndoOne(const CallUndo& u) {
 // Undoes the failed outermost call alone: its changes of the store's memory go back, and
 // the unit's earlier calls stay.
 void UndoCall() {
+  bool whole = false;
   try {
     for (auto it = g.call_undo.rbegin(); it != g.call_undo.rend(); ++it) UndoOne(*it);
   } catch (...) {
-    DropCaches();  // not even the undo found memory: the unit goes as a whole
+    whole = true;  // not even the undo found memory: the unit goes as a whole
   }
   g.call_undo.clear();
   g.call_bytes.clear();
-  RegisterCallUndo();
+  if (!whole) {
+    try {
+      RegisterCallUndo();
+    } catch (...) {
+      whole = true;
+    }
+  }
+  if (whole) ForgetUnit();  // the register kept in memory built again from the files
   InvalidateAccountState();
 }
 
@@ -595,7 +768,11 @@ Call::~Call() {
     g.commit_requested = false;
     UndoCall();
   } else if (g.commit_requested) {
-    CommitUnit();
+    try {
+      CommitUnit();
+    } catch (...) {
+      ForgetUnit();
+    }
   }
   g.call_undo.clear();
   g.call_bytes.clear();

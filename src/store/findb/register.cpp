@@ -86,7 +86,7 @@ APIRET LoadRegister() {
 
 // Entries of the account from `key` on need their running balances brought up to date.
 void MarkStale(USHORT account, const RegKey& key) {
-  KeepLazily();
+  KeepLazily();  // already set by the call that changed the register (checked there)
   auto [it, added] = g_stale.try_emplace(account, key);
   if (!added && key < it->second) it->second = key;
 }
@@ -202,6 +202,8 @@ APIRET BalancesChangeFrom(USHORT account, ULONG day, ULONG slot) {
   if (rc) return rc;
   auto it = Locate(account, day, slot);
   if (it == g_reg.end()) return 100;
+  rc = KeepLazily();
+  if (rc) return rc;
   MarkStale(account, it->first);
   Touch(account);
   return NO_ERROR;
@@ -245,7 +247,15 @@ void RegisterCallUndo() {
 }
 
 APIRET FlushLazyState() {
-  if (!g_reg_loaded) return NO_ERROR;
+  if (!g_reg_loaded) {
+    if (!LazyPending()) return NO_ERROR;
+    // The register kept in memory was dropped while the files lag: built again from the
+    // committed records before anything says the files hold it.
+    bool written = false;
+    APIRET rc = RebuildLazyState(&written);
+    if (rc || written) return rc;
+    return FlushLazyState();  // the cause of the write-back that failed
+  }
   while (!g_stale.empty()) {
     APIRET rc = Freshen(g_stale.begin()->first);
     if (rc) return rc;
@@ -351,13 +361,15 @@ APIRET DBDeleteAccInfoRefDate(ACC_INFO* Acc_Info, ULONG ulRecPos) {
     --trans;
     rc = DataWrite(j->second.slot + offsetof(ACC_INFO, Trans_Num), &trans, sizeof trans);
     if (rc) return rc;
-    KeepLazily();
+    rc = KeepLazily();
+    if (rc) return rc;
     g_reg_undo.push_back({RegUndo::kTrans, j->first, j->second});
     j->second.trans = trans;
   }
   rc = DBUpdateAccountBalance(Acc_Info, 0 - Acc_Info->Amount);
   if (rc) return rc;
-  KeepLazily();
+  rc = KeepLazily();
+  if (rc) return rc;
   g_reg_undo.push_back({RegUndo::kErased, it->first, it->second});
   Touch(account);
   auto next = g_reg.erase(it);
@@ -466,7 +478,8 @@ static LONG InsertEntry(ACC_INFO* Acc_Info, BOOL bUpdate, Limit* limit) {
   if (rc) return LONG(call.Fail(rc));
   // Into the register index; the later entries of the account gain the amount in their
   // balances, brought up to date before they are next read.
-  KeepLazily();
+  rc = KeepLazily();  // on disk before the register kept in memory changes
+  if (rc) return LONG(call.Fail(rc));
   const RegKey key{account, day, g_seq++};
   auto placed = g_reg.emplace_hint(at, key, RegVal{slot, rec.Trans_Num});
   ++g_count[account];

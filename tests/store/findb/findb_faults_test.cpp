@@ -328,7 +328,8 @@ TEST_F(FaultsTest, ALongUnitWritesNothingBeforeItsCommit) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   auto after = Files();
   const std::string log = after["CvLDB.redo"];
-  EXPECT_EQ(log.size() > 32 ? log.find_first_not_of('\0', 32) : std::string::npos,
+  // Past the log's header (256 bytes): zeros only.
+  EXPECT_EQ(log.size() > 256 ? log.find_first_not_of('\0', 256) : std::string::npos,
             std::string::npos)
       << "the log holds a record";
   after.erase("CvLDB.redo");

@@ -204,14 +204,17 @@ TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
   Connect();  // for the fixture's teardown
 }
 
-// A file that cannot be read at all names the file and the reason in words.
+// A file that cannot be read at all (a folder in its place) names the file and the reason in
+// words.
 TEST_F(IntegrityTest, AFileThatCannotBeReadIsNamedInWords) {
   fs::rename("FLATDB/Accounts.idx", "FLATDB/Accounts.keep");
   fs::create_directory("FLATDB/Accounts.idx");
   char err[256] = "";
   EXPECT_EQ(DBConnectFinance(const_cast<char*>(""), err), LONG(ERROR_ACCESS_DENIED));
   EXPECT_STREQ(err,
-               "The database FLATDB cannot be opened: Accounts.idx cannot be read: access denied.");
+               "The database file FLATDB/Accounts.idx is a folder, not a regular file of the "
+               "store. Put the store's own file back in its place (or move it away) to open the "
+               "database.");
   EXPECT_EQ(isDBConnected(), 0);
   fs::remove("FLATDB/Accounts.idx");
   fs::rename("FLATDB/Accounts.keep", "FLATDB/Accounts.idx");
