@@ -379,7 +379,13 @@ struct LogView {
 // before it account for (a unit past them reached the files: its record was whole once).
 // Anything else, a damaged header among it, is damage: refused in words naming the log.
 APIRET ExamineLog(const std::vector<uint8_t>& j, LogView* view) {
-  if (j.empty()) return NO_ERROR;  // made, never written
+  // Made, and cut by a crash before its header was synced (empty, or zeros where the size
+  // reached the disk before the bytes): no record relies on it. What lazily kept state the
+  // files hold is not known either: it is rebuilt from the records, which is always sound.
+  if (std::all_of(j.begin(), j.end(), [](uint8_t b) { return b == 0; })) {
+    view->lazy = true;
+    return NO_ERROR;
+  }
   uint32_t magic = 0, version = 0;
   if (j.size() >= 8) {
     std::memcpy(&magic, j.data(), 4);
@@ -397,10 +403,11 @@ APIRET ExamineLog(const std::vector<uint8_t>& j, LogView* view) {
       header = kLogHeaderSize;
   }
   if (header == 0) {
-    // The header fails its check. Torn while the log was made (before it was synced, no
-    // record relies on it) only when no whole record lies anywhere in the file.
-    if (FindRecord(j, 0, true, 0, 0) == SIZE_MAX) return NO_ERROR;
-    return Damaged("its header fails its check, and the log holds committed records");
+    // The header is written whole, in one sector, and synced before anything relies on it:
+    // one that fails its check was damaged afterwards.
+    return Damaged(FindRecord(j, 0, true, 0, 0) == SIZE_MAX
+                       ? "its header fails its check"
+                       : "its header fails its check, and the log holds committed records");
   }
   uint64_t salt, flag;
   std::memcpy(&salt, j.data() + 8, 8);
