@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <filesystem>
 #include <string>
 
 #include "doserror.h"
@@ -16,15 +17,22 @@ namespace {
 // The allocation (counted from 1) that fails; 0: none.
 long g_fail_at = 0;
 long g_count = 0;
+bool g_fail_on = false;  // every allocation from g_fail_at on fails (memory used up)
 
 void Arm(long n) {
   g_count = 0;
   g_fail_at = n;
+  g_fail_on = false;
+}
+void ArmFromOn(long n) {
+  Arm(n);
+  g_fail_on = true;
 }
 void Disarm() { g_fail_at = 0; }
 
 void* Allocate(std::size_t n) {
-  if (g_fail_at != 0 && ++g_count == g_fail_at) throw std::bad_alloc();
+  if (g_fail_at != 0 && (g_fail_on ? ++g_count >= g_fail_at : ++g_count == g_fail_at))
+    throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -130,6 +138,43 @@ TEST_F(MemoryTest, EachFailedAllocationOfOtherCallsAnswersNotEnoughMemory) {
   ASSERT_EQ(DBCommit(), 0);
   Reconnect();
   ExpectConsistent(a, 1);
+}
+
+// Memory used up from some point of a unit on (as under a limit on the address space): the
+// unit fails, and every unit committed before it is in the store, its register index too,
+// after the program closes the store still short of memory and starts again. The register
+// kept in memory by the earlier units is never dropped while the files lag behind it: the
+// log and its lazy flag stay until the register index on disk holds it.
+TEST_F(MemoryTest, MemoryUsedUpInsideAUnitKeepsEveryEarlierUnit) {
+  long failed = 0;
+  for (long n = 1; n < 400; ++n) {
+    SCOPED_TRACE("allocations fail from " + std::to_string(n) + " on");
+    DBDisconnect();
+    std::filesystem::remove_all("FLATDB");
+    Connect();
+    const USHORT a = AddAccount("Pat", "Cash");
+    for (int i = 0; i < 6; ++i) {
+      AddEntry(a, i % 2 ? "01-07-2021" : "01-05-2021", 10 + i);  // later balances move
+      ASSERT_EQ(DBCommit(), 0);
+    }
+    ACC_INFO e = MakeEntry(a, "01-06-2021", 5);
+    char err[512] = "";
+    ArmFromOn(n);
+    LONG rc = DBInsertAccountInfo(&e, 1, err);
+    if (rc == 0) rc = DBCommit();
+    DBDisconnect();  // still short of memory
+    Disarm();
+    if (rc == 0) break;
+    ++failed;
+    EXPECT_EQ(rc, LONG(ERROR_NOT_ENOUGH_MEMORY));
+    if (!std::filesystem::exists("FLATDB/CvLDB.redo")) {
+      EXPECT_EQ(ReadDbFile("AInfRefD.idx").size(), ReadDbFile("AccInfo.idx").size() * 2)
+          << "the log went while the register index lags";
+    }
+    Connect();
+    ExpectConsistent(a, 6);
+  }
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace
