@@ -52,9 +52,10 @@ uint64_t LargestJournal() {
 }
 
 APIRET ReadJournal(std::vector<uint8_t>* j, bool* exists) {
-  const int fd = open(kJournalPath, O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  const APIRET orc = OpenRegular(kJournalPath, O_RDONLY, &fd);
   *exists = fd >= 0;
-  if (fd < 0) return errno == ENOENT ? NO_ERROR : Err();
+  if (orc) return orc == ERROR_FILE_NOT_FOUND ? NO_ERROR : orc;
   struct stat st;
   APIRET rc = fstat(fd, &st) == 0 ? NO_ERROR : Err();
   if (!rc && uint64_t(st.st_size) > LargestJournal()) {
@@ -86,8 +87,8 @@ APIRET UndoEntry(const EntryHead& h, const uint8_t* bytes) {
   }
   int fd = g.fd[id];
   if (fd < 0) {
-    fd = open(kFiles[id].path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Err();
+    const APIRET orc = OpenRegular(kFiles[id].path, O_RDWR | O_CREAT, &fd);
+    if (orc) return orc;
     g.fd[id] = fd;
   }
   if (h.len) {

@@ -12,6 +12,8 @@
 // A call that fails puts back what it changed in memory; the files never saw it.
 // An older build's undo journal (FLATDB/CvLDB.jnl) is still undone at connect.
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,22 @@ std::vector<uint8_t> BuildRecord() {
   return rec;
 }
 
+// The items of a record's payload; false when it is not made of whole items of known files.
+template <typename Each>
+bool ForItems(const uint8_t* p, size_t n, Each each) {
+  size_t pos = 0;
+  while (pos < n) {
+    ItemHead h;
+    if (n - pos < sizeof h) return false;
+    std::memcpy(&h, p + pos, sizeof h);
+    pos += sizeof h;
+    if (h.file >= kFileCount || n - pos < h.len) return false;
+    each(h);
+    pos += h.len;
+  }
+  return true;
+}
+
 // The descriptor a record's item is written through; a file the item makes changes FLATDB.
 APIRET ItemFd(FileId id, int* fd) {
   if (g.fd[id] >= 0) {
@@ -233,7 +251,10 @@ APIRET ApplyItem(const ItemHead& h, const uint8_t* bytes, bool replay) {
   int fd = -1;
   APIRET rc = ItemFd(id, &fd);
   if (!rc && h.len) rc = PWriteAllNoFault(fd, bytes, h.len, h.offset);
-  if (rc) return rc;
+  if (rc) {
+    NoteFileProblem(kFiles[id].path, DosErrorWords(rc));
+    return rc;
+  }
   const bool cut = replay || g.disk_size[id] > h.new_size;
   if (cut && ftruncate(fd, off_t(h.new_size)) != 0) return Err();
   Touched(id, replay || g.disk_size[id] != h.new_size);
@@ -254,6 +275,42 @@ APIRET ApplyPayload(const uint8_t* p, size_t n, bool replay) {
     APIRET rc = ApplyItem(h, p + pos, replay);
     if (rc) return rc;
     pos += h.len;
+  }
+  return NO_ERROR;
+}
+
+// Reserves the blocks the record's items will add to each file (the file's size unchanged),
+// and checks them against the process's file size limit.
+APIRET ReserveRoom(const uint8_t* p, size_t n) {
+  uint64_t grow_to[kFileCount] = {};
+  if (!ForItems(p, n, [&](const ItemHead& h) {
+        grow_to[h.file] = std::max({grow_to[h.file], h.new_size, h.offset + h.len});
+      }))
+    return ERROR_INVALID_ACCESS;
+  struct rlimit lim;
+  const uint64_t most = getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                            ? uint64_t(lim.rlim_cur)
+                            : UINT64_MAX;
+  for (int i = 0; i < kFileCount; ++i) {
+    const FileId id = FileId(i);
+    if (grow_to[id] == 0) continue;
+    if (grow_to[id] > most) {
+      NoteFileProblem(kFiles[id].path, "the file is too large");
+      return ERROR_FILE_TOO_LARGE;
+    }
+    int fd = g.fd[id];
+    if (fd < 0) {  // a file the unit makes is made when it is written, not here
+      const APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &fd);
+      if (rc == ERROR_FILE_NOT_FOUND) continue;
+      if (rc) return rc;
+      g.fd[id] = fd;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Err();
+    if (grow_to[id] <= uint64_t(st.st_size)) continue;
+    const int e = fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(st.st_size),
+                            off_t(grow_to[id] - uint64_t(st.st_size)));
+    if (e != 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return Err();
   }
   return NO_ERROR;
 }
@@ -342,22 +399,6 @@ size_t FindRecord(const std::vector<uint8_t>& j, size_t from, bool salt_any, uin
     if (salt_any || (h.salt == salt && h.serial >= serial)) return pos;
   }
   return SIZE_MAX;
-}
-
-// The items of a record's payload; false when it is not made of whole items of known files.
-template <typename Each>
-bool ForItems(const uint8_t* p, size_t n, Each each) {
-  size_t pos = 0;
-  while (pos < n) {
-    ItemHead h;
-    if (n - pos < sizeof h) return false;
-    std::memcpy(&h, p + pos, sizeof h);
-    pos += sizeof h;
-    if (h.file >= kFileCount || n - pos < h.len) return false;
-    each(h);
-    pos += h.len;
-  }
-  return true;
 }
 
 APIRET Damaged(const std::string& what) {
@@ -579,6 +620,11 @@ APIRET CommitUnit() {
   }
   RecordHead h;
   std::memcpy(&h, rec.data(), sizeof h);
+  // Room in the files before the log keeps the unit: a full disk or a file past its size
+  // limit fails the unit here, while the files are as they were before it, and never when
+  // the files are written after the log (the unit would then be kept by a failed commit).
+  rc = ReserveRoom(rec.data() + sizeof h, size_t(h.payload));
+  if (rc) return DropUnit(rc);
   rc = LogRoom(rec.size());
   if (!rc) rc = PWriteAll(g.lfd, rec.data(), rec.size(), g.lpos);
   if (!rc) rc = SyncFd(g.lfd, false);

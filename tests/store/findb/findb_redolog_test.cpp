@@ -340,44 +340,68 @@ TEST_F(RedoLogTest, AFailedUnitLeavesTheStoreAsBeforeItWithTheLazyRegister) {
 }
 
 // The program ignores SIGXFSZ, so a write past the file size limit answers EFBIG instead of
-// ending it: the store sees the failure and keeps the unit out.
-TEST_F(RedoLogTest, AWritePastTheFileSizeLimitAnswersInsteadOfEndingTheProgram) {
-  DBDisconnect();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // as the program's main does
-    char err[256] = "";
-    if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
-    const USHORT a = AddAccount("Pat", "Cash");
-    if (DBCommit() != 0) _exit(3);
-    AddEntry(a, "01-02-2021", 5);
-    if (DBCommit() != 0) _exit(4);
-    struct rlimit lim;
-    getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = 4096;  // below the log's first step of room
-    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(5);
-    for (int i = 0; i < 400; ++i) {
-      ACC_INFO e = MakeEntry(a, "01-01-2021", 1);
-      char text[512];
-      if (DBInsertAccountInfo(&e, 1, text) != 0) _exit(0);  // refused in words: fine
-      if (DBCommit() != 0) _exit(0);
+// ending it: the commit that meets the limit fails and keeps nothing of its unit, and the
+// next start reads exactly the entries whose commits returned.
+TEST_F(RedoLogTest, AUnitPastTheFileSizeLimitFailsAndKeepsNothing) {
+  // The data file larger than the log will grow (a store with entries, a new log), and
+  // the log alone: the limit met by either.
+  for (rlim_t room : {rlim_t(100), rlim_t(1000), rlim_t(5000), rlim_t(0)}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    DBDisconnect();
+    fs::remove_all("FLATDB");
+    Connect();
+    const USHORT acc = AddAccount("Pat", "Cash");
+    for (int i = 0; i < (room ? 300 : 0); ++i) AddEntry(acc, "01-02-2021", 1);
+    ASSERT_EQ(DBCommit(), 0);
+    DBDisconnect();
+    Connect();
+    const size_t stored = LoadRegister(acc).size();
+    DBDisconnect();
+    const rlim_t limit = room ? rlim_t(fs::file_size("FLATDB/CvLDB.dat")) + room : 4096;
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // as the program's main does
+      char err[256] = "";
+      if (DBConnectFinance(const_cast<char*>(""), err) != 0) _exit(2);
+      const USHORT a = 1;
+      struct rlimit lim;
+      getrlimit(RLIMIT_FSIZE, &lim);
+      lim.rlim_cur = limit;
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(5);
+      int ok = 0;
+      for (int i = 0; i < 2000; ++i) {
+        ACC_INFO e = MakeEntry(a, i % 2 ? "01-03-2021" : "01-01-2021", 1);
+        char text[512];
+        if (DBInsertAccountInfo(&e, 1, text) != 0 || DBCommit() != 0) break;
+        ++ok;
+      }
+      if (write(pipefd[1], &ok, sizeof ok) != sizeof ok) _exit(6);
+      DBDisconnect();
+      _exit(0);
     }
-    _exit(6);  // no write ever failed
+    close(pipefd[1]);
+    int ok = -1;
+    ASSERT_EQ(read(pipefd[0], &ok, sizeof ok), ssize_t(sizeof ok));
+    close(pipefd[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(ok, 2000) << "the limit was never met";
+    Connect();
+    EXPECT_EQ(isDBConnected(), 1);
+    const auto rows = LoadRegister(1);
+    EXPECT_EQ(rows.size(), stored + size_t(ok)) << "exactly the entries whose commits returned";
+    double balance = 0;
+    for (const ACC_INFO& r : rows) {
+      balance += double(r.Amount);
+      EXPECT_EQ(double(r.Balance), balance);
+    }
+    EXPECT_EQ(AccountBalance(1), balance);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  Connect();
-  const auto rows = LoadRegister(1);
-  EXPECT_GE(rows.size(), 1u);
-  double balance = 0;
-  for (const ACC_INFO& r : rows) {
-    balance += double(r.Amount);
-    EXPECT_EQ(double(r.Balance), balance);
-  }
-  EXPECT_EQ(AccountBalance(1), balance);
 }
 
 }  // namespace
