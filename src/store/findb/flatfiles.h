@@ -14,7 +14,13 @@
 // the close, a checkpoint syncs the files written since the last one (and FLATDB where a file
 // was made or removed) and starts the log again; a clean close removes it. The next
 // DBConnectFinance replays every whole record of the log before it checks the files, so a
-// power cut or a killed process keeps exactly the units whose DBCommit returned. Each call
+// power cut or a killed process keeps exactly the units whose DBCommit returned. The log is
+// evidence, never an eraser: a damaged header, a record that fails its check with a whole
+// record after it, or a file holding more than the log's whole records account for refuses
+// the store in words naming the log, and nothing is replayed, cut or removed. Room in the
+// files is reserved before the log keeps a unit, so a full disk or a file past its size limit
+// fails the unit while the files are as they were. Every file of FLATDB must be a regular
+// file: a link, folder, device or FIFO in its place is refused, naming it. Each call
 // is still atomic on its own: it keeps in memory what it overwrote, and a call that fails
 // puts that back, leaving the unit's earlier calls in place. Nothing in the record and index
 // formats refers to the log. Running balances and the register index are kept lazily

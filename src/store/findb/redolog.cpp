@@ -307,7 +307,9 @@ APIRET ReserveRoom(const uint8_t* p, size_t n) {
     }
     struct stat st;
     if (fstat(fd, &st) != 0) return Err();
-    if (grow_to[id] <= uint64_t(st.st_size)) continue;
+    // Nothing to reserve where the file's blocks already hold the new end.
+    if (grow_to[id] <= uint64_t(st.st_size) || grow_to[id] <= uint64_t(st.st_blocks) * 512)
+      continue;
     const int e = fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(st.st_size),
                             off_t(grow_to[id] - uint64_t(st.st_size)));
     if (e != 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return Err();
