@@ -261,7 +261,7 @@ TEST_F(ImportDialogTest, AChosenFileDeclinedIsNotCountedInTheStatus) {
 // The account's balance shown in the dialog is read again after an import: the results box
 // is shown over the balance the import left, on both paths (chosen and typed).
 TEST_F(ImportDialogTest, TheBalanceShownIsReadAgainAfterTheImport) {
-  ACCOUNT home = InsertAccount("Home", "Checking");
+  InsertAccount("Home", "Checking");
   WriteFile("a.qif", Qif("First", -1.5));
   WriteFile("b.qif", Qif("Second", -2));
   struct Case {
