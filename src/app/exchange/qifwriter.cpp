@@ -170,20 +170,36 @@ LONG WriteAccounts(HQIFFILE hFile, ACCOUNT* Account) {
   // The accounts linked by transfers, collected first so that no other store call runs
   // while the cursor is open.
   std::vector<USHORT> linked;
+  auto link = [&](USHORT n) {
+    if (n != 0 && n != a.Record_Number &&
+        std::find(linked.begin(), linked.end(), n) == linked.end())
+      linked.push_back(n);
+  };
   ACC_INFO key;
   std::memset(&key, 0, sizeof key);
   key.CrossAcc = a.Record_Number;
+  ACC_INFO row;
   if (DBOpenCrossAccCursor(&key) == 0) {
-    ACC_INFO row;
     std::memset(&row, 0, sizeof row);
     while (DBFetchCrossAccCursor(&row) == 0) {
-      USHORT n = row.CrossRec;
-      if (n != 0 && n != a.Record_Number &&
-          std::find(linked.begin(), linked.end(), n) == linked.end())
-        linked.push_back(n);
+      link(row.CrossRec);
       std::memset(&row, 0, sizeof row);
     }
     DBCloseCrossAccCursor();
+  } else {
+    // A store that lists no transfer partners (the flat-file store answers 100) still keeps
+    // the other account in each transfer entry and its mirror: the register names them, in
+    // register order, so that the list is the same whichever store wrote the file.
+    std::memset(&key, 0, sizeof key);
+    key.Account_Ref = a.Record_Number;
+    if (DBOpenAccount_InfoCursor(&key) == 0) {
+      std::memset(&row, 0, sizeof row);
+      while (DBFetchAccount_InfoCursor(&row) == 0) {
+        link(row.CrossAcc);
+        std::memset(&row, 0, sizeof row);
+      }
+      DBCloseAccount_InfoCursor();
+    }
   }
   for (USHORT n : linked) {
     ACCOUNT other;

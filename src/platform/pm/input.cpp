@@ -17,11 +17,19 @@
 // system menu, Alt+F4 closes, Alt+F5 restores, Alt+F7 moves, Alt+F8 sizes (with the arrow
 // keys), Alt+F9 minimizes and Alt+F10 maximizes.
 //
+// A key stroke stays where its press went: its repeats and its release reach a window only
+// while that window's top-level window is the one the press went to. A press that ends a
+// message box, a dialog or a menu (Esc, Enter) is so used by it alone: the window that is
+// active once it has gone gets neither the release nor the repeats of that key, and a key
+// held down as a box opens does not reach the box with its release. A press taken by menu
+// mode or a frame's keyboard move or size went to no window, and its release reaches none.
+//
 // Wheel: over a window that is, has or owns a vertical scroll bar (or inside such a window),
 // each step of the wheel sends that scroll bar's owner the WM_VSCROLL SB_LINEUP (away from
 // the user) or SB_LINEDOWN its arrow would send.
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "../dos/dosclock.h"
 #include "../gpi/codepage850.h"
@@ -114,6 +122,26 @@ void CloseDropDownOutside(HWND target) {
 
 bool afterDouble[4] = {};
 bool loneKey = false;  // a shift key is down and nothing else was pressed since
+
+// Each key that is down: the top-level window its press went to, NULLHANDLE when the press
+// went to no window (menu mode, a frame's keyboard tracking).
+std::map<int, HWND> pressedIn;
+
+// Notes a key's first press as going to `top`; answers whether a repeat or release of the
+// key may go to a window in `top` (always, for a key whose press was not seen). A release
+// forgets the key.
+bool KeyStaysIn(const display::RawEvent& ev, HWND top) {
+  const bool up = ev.type == display::RawEventType::KeyUp;
+  if (!up && !ev.repeat) {
+    pressedIn[ev.key] = top;
+    return true;
+  }
+  auto it = pressedIn.find(ev.key);
+  if (it == pressedIn.end()) return true;
+  const bool same = it->second != NULLHANDLE && it->second == top;
+  if (up) pressedIn.erase(it);
+  return same;
+}
 
 void MouseButton(const display::RawEvent& ev) {
   State& s = S();
@@ -273,11 +301,19 @@ void KeyEvent(const display::RawEvent& ev) {
     loneKey = false;
   }
 
-  if (FrameTrackKey(fs, k.vk)) return;
+  if (FrameTrackKey(fs, k.vk)) {
+    KeyStaysIn(ev, NULLHANDLE);
+    return;
+  }
   HWND target = Find(s.focus) != nullptr ? s.focus : s.active;
   Window* tw = Find(target);
   Window* frame = FrameOf(tw);
-  if (MenuKey(frame != nullptr ? frame->hwnd : NULLHANDLE, fs, k.ch, k.vk)) return;
+  if (MenuKey(frame != nullptr ? frame->hwnd : NULLHANDLE, fs, k.ch, k.vk)) {
+    KeyStaysIn(ev, NULLHANDLE);
+    return;
+  }
+  Window* top = tw != nullptr ? TopLevelOf(tw) : nullptr;
+  if (!KeyStaysIn(ev, top != nullptr ? top->hwnd : NULLHANDLE)) return;
   if (tw == nullptr || !IsEnabledChain(tw)) return;
   // a minimized frame shows no menu bar to open
   bool minimized = frame != nullptr && frame->frame && frame->frame->minimized;
@@ -386,6 +422,7 @@ void ResetInput() {
   dropDown = DropDownWatch{};
   for (bool& a : afterDouble) a = false;
   loneKey = false;
+  pressedIn.clear();
   eventTime = 0;
 }
 

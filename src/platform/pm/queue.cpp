@@ -81,9 +81,14 @@ bool TakePosted(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
 bool TakeInput(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
   State& s = S();
   PullRawEvents();
+  const size_t postedBefore = s.posted.size();
   while (true) {
     while (!s.input.empty() && !Deliverable(s.input.front())) s.input.pop_front();
     if (!s.input.empty()) break;
+    // An event that posted a message (a menu item chosen from the keyboard) has it handled
+    // before the next event is translated: what that message starts (a frame's keyboard
+    // move) decides where the next key goes.
+    if (s.posted.size() > postedBefore) return false;
     if (!TranslateNextInput()) return false;
   }
   if (!Matches(s.input.front(), filt, first, last)) return false;
@@ -144,8 +149,14 @@ bool NextMessage(QMSG* out, HWND filt, ULONG first, ULONG last, bool remove) {
     s.busySince = now;
   }
   if (now - s.busySince >= s.presentInterval) PresentIfDue();
-  return TakePosted(out, filt, first, last, remove) || TakeInput(out, filt, first, last, remove) ||
-         TakePaint(out, filt, first, last) || TakeTimer(out, filt, first, last, remove);
+  while (true) {
+    if (TakePosted(out, filt, first, last, remove)) return true;
+    const size_t postedBefore = s.posted.size();
+    if (TakeInput(out, filt, first, last, remove)) return true;
+    // Input that stopped at a message it posted: that message comes first, then more input.
+    if (s.posted.size() <= postedBefore) break;
+  }
+  return TakePaint(out, filt, first, last) || TakeTimer(out, filt, first, last, remove);
 }
 
 // Milliseconds until the next timer is due; -1 when none will ever be.

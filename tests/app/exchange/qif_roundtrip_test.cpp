@@ -50,13 +50,14 @@ TEST_F(QifRoundTrip, ExportedAccountReadsBackIntoAFreshStore) {
   std::memset(&a, 0, sizeof a);
   a.Record_Number = f.visa;
   ASSERT_EQ(ExportQIF(file.c_str(), &a, "", ""), 0);
-  // Stores that list the accounts linked by transfers name them in the account list.
-  const bool listsLinked = traits().fixed_answers.count("DBOpenCrossAccCursor") == 0;
+  // Every store's file names the accounts linked by transfers in its account list, also a
+  // store that cannot list them through the cross-account cursor (the flat-file store): the
+  // register names them.
   {
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text.find("NSavers\r\nTOth A\r\n^\r\n") != std::string::npos,
-              listsLinked) << text;
+    EXPECT_NE(text.find("NSavers\r\nTOth A\r\n^\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("NHome:Checking\r\nTBank\r\n^\r\n"), std::string::npos) << text;
   }
 
   CloseStore();
@@ -79,10 +80,9 @@ TEST_F(QifRoundTrip, ExportedAccountReadsBackIntoAFreshStore) {
   EXPECT_EQ(exporttest::RegisterOf(other.Record_Number), savers);
   ASSERT_NE(exporttest::FindAccount("Home", "Checking", &other), 0);
   EXPECT_EQ(exporttest::RegisterOf(other.Record_Number), checking);
-  if (listsLinked) {
-    EXPECT_EQ(TypeOf("Savers", ""), 7);
-    EXPECT_EQ(TypeOf("Home", "Checking"), 1);
-  }
+  // The linked accounts come back with their types, whichever store wrote the file.
+  EXPECT_EQ(TypeOf("Savers", ""), 7);
+  EXPECT_EQ(TypeOf("Home", "Checking"), 1);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -23,6 +23,8 @@ const char kGolden[] =
     "!Option:AutoSwitch\r\n"
     "!Account\r\n"
     "NHome:Visa\r\nTCCard\r\nL 50.00\r\n^\r\n"
+    "NSavers\r\nTOth A\r\n^\r\n"  // the accounts its transfers name, in register order
+    "NHome:Checking\r\nTBank\r\n^\r\n"
     "!Clear:AutoSwitch\r\n"
     "!Account\r\n"
     "NHome:Visa\r\nTCCard\r\nL50.00\r\n^\r\n"

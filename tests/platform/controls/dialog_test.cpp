@@ -324,6 +324,68 @@ TEST_F(MessageBoxTest, BoxOwnedByAClientBlocksItsFrameUntilAnswered) {
   EXPECT_EQ(platform::pm::test::MessageBoxes().at(0).owner, client);
 }
 
+// The key that answers a box is the box's alone: neither its release nor its repeats reach
+// the window that has the focus again once the box is gone (a form that acts on the release of
+// Esc would otherwise close as well); the window's next key arrives whole.
+TEST_F(MessageBoxTest, TheKeyThatAnswersABoxNeverReachesTheWindowBehindIt) {
+  namespace pt = platform::pm::test;
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+  HWND client = NULLHANDLE;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "CtlOwner", "Form", 0,
+                                  NULLHANDLE, 0, &client);
+  ASSERT_NE(frame, NULLHANDLE);
+  auto keysOfClient = [&] {
+    std::vector<std::pair<USHORT, USHORT>> keys;  // (KC_* flags, VK_*)
+    for (const auto& s : Log())
+      if (s.hwnd == client && s.msg == WM_CHAR)
+        keys.emplace_back(SHORT1FROMMP(s.mp1), SHORT2FROMMP(s.mp2));
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    ULONG style;
+    std::function<void()> keys;
+    ULONG answer;
+  };
+  const Case cases[] = {
+      {"Esc on Cancel", MB_CANCEL | MB_ERROR, [] { pt::Press(display::kKeyEscape); }, MBID_CANCEL},
+      {"Esc on OK alone", MB_OK | MB_ERROR, [] { pt::Press(display::kKeyEscape); }, MBID_OK},
+      {"Enter", MB_OKCANCEL | MB_QUERY, [] { pt::Press(display::kKeyEnter); }, MBID_OK},
+      {"Esc held: repeats, then the release",
+       MB_OKCANCEL | MB_QUERY,
+       [] {
+         pt::KeyDown(display::kKeyEscape);
+         platform::display::RawEvent repeat;
+         repeat.type = platform::display::RawEventType::KeyDown;
+         repeat.key = display::kKeyEscape;
+         repeat.repeat = true;
+         pt::Inject(repeat);
+         pt::Inject(repeat);
+         pt::KeyUp(display::kKeyEscape);
+       },
+       MBID_CANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinSetFocus(HWND_DESKTOP, client);
+    Log().clear();
+    Script({c.keys});
+    ULONG r = WinMessageBox(HWND_DESKTOP, client, "Entry Error", "Amount: abc", 0, c.style);
+    EXPECT_EQ(r, c.answer);
+    Pump();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_TRUE(keysOfClient().empty()) << keysOfClient().size() << " key messages";
+    // The next stroke reaches the window whole.
+    Key(display::kKeyEscape);
+    const auto after = keysOfClient();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_FALSE(after[0].first & KC_KEYUP);
+    EXPECT_TRUE(after[1].first & KC_KEYUP);
+    EXPECT_EQ(after[1].second, VK_ESC);
+  }
+  WinDestroyWindow(frame);
+}
+
 TEST_F(MessageBoxTest, TabsGoAndLongLinesWrapInsideTheBox) {
   // A server's error text: a tab-indented second line, then one line far wider than the desktop.
   std::string longLine;

@@ -279,6 +279,8 @@ void Import(HWND hwnd, const DialogKind& kind) {
     totals = ImportFiles(kind.format, &account, {szPath}, false, hwnd, sCross);
     if (totals.bGoOn) RebuildAccountsList(MainWindowData);
   }
+  // The account's dates, number and balance as the import left them, before the results.
+  ShowAccount(hwnd);
 
   Box(hwnd, ImportResultsText(kind.format, totals).c_str(), kind.resultsTitle,
       MB_OK | MB_INFORMATION);

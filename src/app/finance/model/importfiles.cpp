@@ -81,13 +81,15 @@ IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
   for (size_t i = 0; i < paths.size(); ++i) {
     if (ImportOneFile(format, paths[i], Account, sink, sCross, &t)) t.bGoOn = TRUE;
     ++t.usFileCount;
-    if (!fromFileDialog) continue;
+    // The files that went in so far: a declined or failed file is not counted, as the
+    // results box does not count it. A typed path gets the line too, so no earlier press's
+    // count stays in the dialog.
     char szText[64];
-    std::snprintf(szText, sizeof szText, "%d of %d Imported", int(t.usFileCount),
+    std::snprintf(szText, sizeof szText, "%d of %d Imported", int(t.usImportedFiles),
                   int(paths.size()));
     sink.Status(szText);
-    // A short pause between files lets the count be read; none after the last one.
-    if (i + 1 < paths.size()) DosSleep(100);
+    // A short pause between chosen files lets the count be read; none after the last one.
+    if (fromFileDialog && i + 1 < paths.size()) DosSleep(100);
   }
   return t;
 }

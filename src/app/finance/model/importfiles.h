@@ -29,8 +29,10 @@ typedef struct _IMPORT_TOTALS {
 // Runs the per-file procedure on each of paths, in order, into Account (holder and name; its
 // Record_Number must be set). A file that the import history knows for this account is only
 // read when the user answers OK to "... was imported on ..., Continue?" (sink.Ask). The
-// readers report through sink; so do the failures of a file (sink.Tell). fromFileDialog: the
-// paths came from the file dialog, so "n of m Imported" follows each file (sink.Status).
+// readers report through sink; so do the failures of a file (sink.Tell). After each file
+// sink.Status gets "n of m Imported", n the files imported so far (a declined or failed file
+// is not counted) and m the files given. fromFileDialog: the paths came from the file dialog,
+// so a short pause between them lets the line be read.
 // sCross: the QIF reader's no-cross-posting flag. Returns the totals.
 IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
                           const std::vector<std::string>& paths, bool fromFileDialog,

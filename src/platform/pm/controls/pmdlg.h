@@ -99,7 +99,10 @@ HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
 // Shows pszText (lines broken at CR LF or LF) under the title pszCaption with the buttons
 // and icon flStyle names, modally for hwndOwner (the desktop, a frame, a client or a dialog;
 // MB_SYSTEMMODAL blocks every other window), and answers the MBID_* of the button pressed
-// (Esc answers the Cancel button, or the only button). Before WinInitialize it prints
-// "caption: text" on standard error and answers at once the first button's MBID_*.
+// (Esc answers the Cancel button, or the only button). The key that answers the box is the
+// box's alone: its release never reaches the window that is active once the box is gone
+// (input.cpp keeps a key stroke in the top-level window its press went to). Before
+// WinInitialize it prints "caption: text" on standard error and answers at once the first
+// button's MBID_*.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
                     ULONG idWindow, ULONG flStyle);

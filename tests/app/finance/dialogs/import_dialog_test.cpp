@@ -173,7 +173,7 @@ TEST_F(ImportDialogTest, ThreeFilesWithTheSecondImportedBeforeAndDeclined) {
   const ULONG result = Run({[&] { OpenHolder(0); }, [&] { SelectName(0); }, [&] { Push(103); },
                             [&] { Push(115); }});
   EXPECT_EQ(result, 1u);
-  EXPECT_EQ(Item(119), "3 of 3 Imported");
+  EXPECT_EQ(Item(119), "2 of 3 Imported") << "the declined file is not counted";
   EXPECT_EQ(Item(102), Path("a.qif"));
   EXPECT_THAT(Payees(home.Record_Number), ElementsAre("First", "Third"));
 
@@ -231,7 +231,74 @@ TEST_F(ImportDialogTest, TypedPathImportedBeforeAndDeclinedKeepsTheDialogOpen) {
   auto boxes = pmt::MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "0 Files Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check Image(s)");
+  EXPECT_EQ(Item(119), "0 of 1 Imported") << "the status says what the results box says";
   EXPECT_EQ(g_history.size(), 1u);
+}
+
+// One chosen file imported before, the question answered Cancel: the status line counts no
+// file, as the results box does, and the dialog stays open.
+TEST_F(ImportDialogTest, AChosenFileDeclinedIsNotCountedInTheStatus) {
+  ACCOUNT home = InsertAccount("Home", "Checking");
+  WriteFile("a.qif", Qif("First", -1));
+  RememberImport(home.Record_Number, Path("a.qif"));
+  pmt::ScriptFileDialog({DID_OK, {Path("a.qif")}});
+  pmt::ScriptMessageBox(MBID_CANCEL);  // "... was imported on ..., Continue?"
+  pmt::ScriptMessageBox(MBID_OK);      // the results
+
+  Open(ImportFormat::QIF);
+  std::string status;
+  const ULONG result = Run({[&] { OpenHolder(0); }, [&] { SelectName(0); }, [&] { Push(103); },
+                            [&] { Push(115); }, [&] { status = Item(119); },
+                            [&] { Push(DID_CANCEL); }});
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(status, "0 of 1 Imported");
+  auto boxes = pmt::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "0 Files Imported\r\n0 Deposits\r\n0 Withdrawals\r\n0 Check Image(s)");
+  EXPECT_TRUE(Register(home.Record_Number).empty());
+}
+
+// The account's balance shown in the dialog is read again after an import: the results box
+// is shown over the balance the import left, on both paths (chosen and typed).
+TEST_F(ImportDialogTest, TheBalanceShownIsReadAgainAfterTheImport) {
+  InsertAccount("Home", "Checking");
+  WriteFile("a.qif", Qif("First", -1.5));
+  WriteFile("b.qif", Qif("Second", -2));
+  struct Case {
+    ImportFormat format;
+    std::string path;
+    bool chosen;  // from the file dialog, else typed
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {ImportFormat::QIF, Path("a.qif"), true, "0.00", "-1.50"},
+      {ImportFormat::QIF, Path("b.qif"), false, "-1.50", "-3.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    pmt::ClearDialogRecords();
+    if (c.chosen) pmt::ScriptFileDialog({DID_OK, {c.path}});
+    std::string before, atResults;
+    // The results box is a real one here: its step reads the balance behind it.
+    Open(c.format);
+    const ULONG result = Run({[&] { if (!c.chosen) WinSetDlgItemText(dlg_, 102, c.path.c_str()); },
+                              [&] { OpenHolder(0); }, [&] { SelectName(0); },
+                              [&] { before = Item(114); },
+                              [&] { if (c.chosen) Push(103); },
+                              [&] { Push(115); },
+                              [&] {
+                                atResults = Item(114);
+                                pmt::Press(display::kKeyEnter);
+                              }});
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(before, c.before);
+    EXPECT_EQ(atResults, c.after);
+    const auto boxes = pmt::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "QIF Import Results");
+    WinDestroyWindow(dlg_);
+    dlg_ = NULLHANDLE;
+  }
 }
 
 TEST_F(ImportDialogTest, AfterAChoiceOfFilesTheNextPressTakesThePathLeftInTheField) {
@@ -250,7 +317,7 @@ TEST_F(ImportDialogTest, AfterAChoiceOfFilesTheNextPressTakesThePathLeftInTheFie
                             [&] { Push(115); }, [&] { progress = Item(119); },
                             [&] { Push(115); }, [&] { Push(DID_CANCEL); }});
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(progress, "2 of 2 Imported");
+  EXPECT_EQ(progress, "0 of 2 Imported") << "both files declined";
   std::vector<std::string> questions;
   for (const auto& b : pmt::MessageBoxes())
     if (b.title == "Import Error") questions.push_back(b.text.substr(0, b.text.find('\r')));
@@ -673,13 +740,13 @@ TEST_F(ImportLoopTest, TheLoopAsksAndTellsThroughItsSinkOnly) {
       sink.lines,
       ElementsAre("ask Import Error: " + Path("a.qif") +
                       "\r\nwas imported on 01-02-2026 at 10.11.12, Continue?",
-                  "status: 1 of 3 Imported",
+                  "status: 0 of 3 Imported",
                   "ask Import Error: " + Path("b.qif") +
                       "\r\nwas imported on 01-02-2026 at 10.11.12, Continue?",
-                  "status: 2 of 3 Imported",
+                  "status: 1 of 3 Imported",
                   "tell Dos File Error (error): DOS Error ERROR_FILE_NOT_FOUND opening file " +
                       Path("missing.qif") + ": the file does not exist",
-                  "status: 3 of 3 Imported"));
+                  "status: 1 of 3 Imported"));
   EXPECT_TRUE(pmt::MessageBoxes().empty());
   std::vector<std::string> history;
   for (const auto& h : g_history) history.push_back(h.File_Name);

@@ -279,6 +279,56 @@ TEST_F(EntryForm, EscAsksFirstCancelKeepsTheFormAndOkShowsTheSavedEntries) {
   RunSteps(std::move(steps));
 }
 
+// The box that refuses an entry, answered with a key: Esc (or Enter) answers the box alone,
+// so the form stays open with what was typed and "Cancel adding register entry?" is not asked.
+class EntryFormKeys : public EntryForm {
+ protected:
+  static std::vector<std::function<bool()>> RefusalAnsweredWith(int key) {
+    return {
+        [] {
+          OpenAddForm(AddAccount("Pia", "Checking", 1));
+          return true;
+        },
+        [] {
+          SetText(ID_FORM_PAYEE, "Shop");
+          SetText(ID_FORM_MONEY_OUT, "abc");
+          Focus(ID_FORM_MONEY_OUT);
+          platform::pm::test::ClearDialogRecords();
+          CtrlEnter();  // the refusal box opens and waits for the next step's key
+          return true;
+        },
+        [key] {
+          EXPECT_TRUE(MessageBoxes().empty()) << "the box is still open";
+          // Were a question asked after the box, it would be answered Cancel and recorded.
+          ScriptMessageBox(MBID_CANCEL);
+          Press(key);
+          return true;
+        },
+        [] {
+          const auto boxes = MessageBoxes();
+          EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes[1].text : "");
+          if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].title, "Entry Error");
+            EXPECT_NE(boxes[0].text.find("abc"), std::string::npos) << boxes[0].text;
+          }
+          EXPECT_EQ(MainWindowData->usScreen, SCREEN_ADDENTRY);
+          EXPECT_EQ(Text(ID_FORM_PAYEE), "Shop");
+          EXPECT_EQ(Text(ID_FORM_MONEY_OUT), "abc");
+          platform::pm::test::ClearDialogRecords();
+          return false;
+        },
+    };
+  }
+};
+
+TEST_F(EntryFormKeys, EscThatAnswersTheRefusalBoxLeavesTheFormOpen) {
+  RunSteps(RefusalAnsweredWith(display::kKeyEscape));
+}
+
+TEST_F(EntryFormKeys, EnterThatAnswersTheRefusalBoxLeavesTheFormOpen) {
+  RunSteps(RefusalAnsweredWith(display::kKeyEnter));
+}
+
 // Esc on the edit form asks about editing, not adding: Cancel keeps what was typed, OK goes
 // back to the register with the entry as it was stored.
 TEST_F(EntryForm, EscOnTheEditFormAsksAboutEditingAndOkLeavesTheEntryAsStored) {

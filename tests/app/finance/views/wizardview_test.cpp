@@ -149,6 +149,48 @@ TEST_F(AccountForms, EmptyHolderOrNameIsRefusedNamingTheField) {
   RunSteps(std::move(steps));
 }
 
+// The refusal of an empty account name answered with Esc or Enter: the key answers the box
+// alone, so the wizard stays on its second page with what was typed and the focus on the name.
+class AccountFormKeys : public AccountForms {
+ protected:
+  static std::vector<std::function<bool()>> RefusalAnsweredWith(int key) {
+    std::vector<std::function<bool()>> steps = WizardTo3(0, {"Di", "", "12-34"});
+    steps.insert(steps.end() - 1, [] {
+      t::ClearDialogRecords();
+      return false;
+    });
+    // The last step pressed Next: the box is open and waits for a key.
+    steps.push_back([key] {
+      EXPECT_TRUE(t::MessageBoxes().empty()) << "the box is still open";
+      t::Press(key);
+      return true;
+    });
+    steps.push_back([] {
+      EXPECT_EQ(Screen(), SCREEN_WIZARD2);
+      ExpectOneBox("Entry Error", "Account Name: an account needs a name.");
+      EXPECT_NE(MainWindowData->pAccountForm, nullptr);
+      char text[60] = "";
+      WinQueryWindowText(Field(0), sizeof text, text);
+      EXPECT_STREQ(text, "Di");
+      WinQueryWindowText(Field(2), sizeof text, text);
+      EXPECT_STREQ(text, "12-34");
+      EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(1));
+      EXPECT_TRUE(Accounts().empty());
+      t::ClearDialogRecords();
+      return false;
+    });
+    return steps;
+  }
+};
+
+TEST_F(AccountFormKeys, EscThatAnswersTheRefusalBoxLeavesTheWizardOpen) {
+  RunSteps(RefusalAnsweredWith(d::kKeyEscape));
+}
+
+TEST_F(AccountFormKeys, EnterThatAnswersTheRefusalBoxLeavesTheWizardOpen) {
+  RunSteps(RefusalAnsweredWith(d::kKeyEnter));
+}
+
 // The second page's number fields by the amount rule: each refused text gets an "Entry
 // Error" box naming the field, the page stays with everything typed and nothing is stored; an
 // accepted one is stored as meant.
