@@ -193,7 +193,7 @@ void QifParser::Header(std::string_view h) {
     return;
   }
   bRecognised_ = true;
-  unread_ = "after the header of line " + std::to_string(ulLine_) + ", which opens no section";
+  unread_ = "after the header of line " + std::to_string(ulLine_) + " (it opens no section)";
   if (section_ == kQifRegister) handler_.RegisterType(pszType);
 }
 

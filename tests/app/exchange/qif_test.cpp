@@ -544,7 +544,10 @@ TEST_F(QifTest, RealFilesFromOtherPrograms) {
     ACCOUNT a = InsertAccount("Real", c.file);
     ULONG d = 0, w = 0, i = 0;
     std::string path = std::string(CVL_FIXTURES) + "/real/qif/" + c.file;
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0) << c.file;
+    // Nothing of them is left out: no record, section or header is named as skipped.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
     USHORT into = a.Record_Number;
     ACCOUNT header;  // the file's account header names the account its entries go to
     if (std::strcmp(c.file, "actual-qif-account.qif") == 0) {
