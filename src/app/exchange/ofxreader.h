@@ -4,7 +4,10 @@
 // The reader looks members up by the literal text of their tags inside the text of their
 // parent aggregate, so a value ended by the end of its line, by its end tag or by the next
 // tag reads alike. Tags are case-sensitive. What is missing or malformed leaves that part of
-// the tree empty; no value exceeds its field. The store is never called.
+// the tree empty; no value exceeds its field. The store is never called. Every statement of a
+// message set is read, however many (counts are 32-bit): the credit-card statements into
+// CCMsgSrSV1, the first bank statement into BankMsgSrSV1 and the bank statements after it into
+// BankMore, so that the preview can post them or name those it leaves out (decision 43).
 #pragma once
 
 #include <string>

@@ -66,7 +66,7 @@ TEST(OfxReader, SgmlStatementValuesEndAtLineEndEndTagOrNextTag) {
   EXPECT_STREQ(s.f.OFX.SignOnMsg.SONRS.FI.Org, "First Bank");
   EXPECT_STREQ(s.f.OFX.SignOnMsg.SONRS.FI.FID, "1234");
   const STMTRS_STRUCT& st = s.f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS;
-  EXPECT_STREQ(st.CURDEF, "USD");  // the second statement response is not read
+  EXPECT_STREQ(st.CURDEF, "USD");  // the first statement response (the second is in BankMore)
   EXPECT_STREQ(st.BankAcctFrom.AcctID, "0012345   ");  // trailing blanks kept
   EXPECT_STREQ(s.f.OFX.BankMsgSrSV1.StmtTrnRS.Status.Severity, "INFO");
   auto t = List(st);
