@@ -143,7 +143,7 @@ void BM_QifImport(benchmark::State& state) {
     state.PauseTiming();
     FreshStore(nullptr);
     ACCOUNT a = Target();
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     state.ResumeTiming();
     if (ImportQIF("bench.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0) != 0) std::abort();
     state.PauseTiming();

@@ -68,7 +68,7 @@ struct Store {
   }
 
   bool Import(const std::string& path) {
-    USHORT deposits = 0, withdrawals = 0, images = 0;
+    ULONG deposits = 0, withdrawals = 0, images = 0;
     ACCOUNT target = account;
     return ImportQIF(path.c_str(), &target, &deposits, &withdrawals, &images, NULLHANDLE, 0, 0,
                      0) == 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const STMTTRN_STRUCT* t = f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn; t;
        t = t->Next)
     n += std::strlen(t->NAME) + std::strlen(t->MEMO) + std::strlen(t->DTPOSTED);
-  for (SHORT i = 0; i < f.OFX.sCCMsgSrSV1Count; ++i)
+  for (LONG i = 0; i < f.OFX.sCCMsgSrSV1Count; ++i)
     n += std::strlen(f.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS.BankAcctFrom.AcctID);
   n += std::strlen(f.NEWFILEUID) + std::strlen(f.OFX.SignOnMsg.SONRS.FI.Org);
   if (n == size_t(-1)) std::abort();

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzStoreReady();
   FuzzWriteFile("in.qif", data, size);
   ACCOUNT a = FuzzTarget();
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   SHORT flags = size ? SHORT(data[0] & 3) : 0;
   ImportQIF("in.qif", &a, &d, &w, &i, NULLHANDLE, 0, SHORT(flags & 1), SHORT(flags >> 1));
   return 0;

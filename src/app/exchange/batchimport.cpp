@@ -82,10 +82,24 @@ std::string ImportFailureReason(LONG lResult) {
   return "the store answered " + std::to_string(lResult);
 }
 
-// Imports one line of the list; false when its file could not be imported (reported).
-bool ImportLine(exchange::ImportSink& sink, std::string_view line) {
+// Imports line ulLine of the list; false when its file could not be imported (reported).
+bool ImportLine(exchange::ImportSink& sink, std::string_view line, ULONG ulLine) {
   std::vector<std::string_view> f = exchange::CutAt(line, ',');
-  if (f.size() < 2) return true;
+  if (f.size() < 2) {
+    // An empty line (also the piece after the last line end) names nothing. Any other line
+    // without a comma (fields cut by ';' or tabs, a stray word) names no account: it is
+    // named with its number, and the batch fails.
+    if (exchange::TrimBlanks(line).empty()) return true;
+    std::string shown(line.substr(0, 80));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    sink.Note("Batch list line " + std::to_string(ulLine) + " was skipped: \"" + shown +
+                  (line.size() > 80 ? "...\"" : "\"") +
+                  " holds no comma. A line is five fields cut by commas: QIF file, account "
+                  "holder, account name, no-cross-posting flag, ignore-deposits flag.",
+              "Import Error", exchange::NoteKind::kError);
+    return false;
+  }
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
   // No account is made without a holder or a name (an account of a holder alone that the
   // store already keeps, as a QIF account header makes it, still takes the file).
@@ -116,7 +130,7 @@ bool ImportLine(exchange::ImportSink& sink, std::string_view line) {
     }
   }
   std::string path(field(0));
-  USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
+  ULONG usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
   CountingSink counted(sink);
   const LONG lResult = exchange::ImportQIF(
       path.c_str(), &Account, &usDeposits, &usWithdrawals, &usChkImgs, counted,
@@ -152,7 +166,9 @@ ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
       return 1;
     }
     if (text.empty()) return 0;
+    ULONG ulLine = 0;
     for (std::string_view line : ListLines(text)) {
+      ++ulLine;
       // SIGTERM or SIGHUP: the files already read are kept, the rest is left.
       if (!line.empty() && platform::pm::EndRequested()) {
         ReportFailure(sink, pszListFile ? pszListFile : "",
@@ -163,7 +179,7 @@ ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputs("\r\n", stdout);
       std::fflush(stdout);
-      if (!ImportLine(sink, line)) ++ulFailed;
+      if (!ImportLine(sink, line, ulLine)) ++ulFailed;
       // A store that takes no more work (the program was interrupted) ends the list here:
       // the lines after it could store nothing.
       const LONG lStore = DBCommit();

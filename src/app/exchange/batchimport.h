@@ -8,8 +8,10 @@
 #include "os2types.h"
 
 // Imports every line of the list file pszListFile into the account it names, creating that
-// account with its holder and name alone when it does not exist. A line without a comma is
-// echoed and skipped; an empty list does nothing. A list that cannot be read, every file that
+// account with its holder and name alone when it does not exist. An empty line is
+// echoed and skipped; any other line without a comma is echoed, named on standard error with
+// its line number and counts as a failure (a line with two to four fields takes the missing
+// ones as empty or 0); an empty list does nothing. A list that cannot be read, every file that
 // cannot be imported (missing, unreadable, not a QIF file, too large, a transfer account that
 // cannot be made) and every file imported only in part (records refused, a store that stopped
 // taking them, a full disk) are reported on standard error with the file's name and the

@@ -29,8 +29,8 @@ namespace {
 struct CsvStore : exchange::CsvHandler {
   USHORT usAccountRef = 0;  // the account the data lines go to
   ULONG ulTotRecords = 0;
-  USHORT* usDeposits;
-  USHORT* usWithdrawals;
+  ULONG* usDeposits;
+  ULONG* usWithdrawals;
   exchange::ImportSink* sink;
   std::vector<std::string> Refused_;  // every line refused, for one report at the end
   // The entries read for the current account, stored in date order when key lines name
@@ -122,7 +122,7 @@ std::string Trimmed(const char (&field)[N]) {
 
 namespace exchange {
 
-LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
                ImportSink& sink) {
   try {
     if (lDBConnected != 0 || !Account) return 0;
@@ -133,7 +133,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     APIRET rc = ReadTextFile(pszFileName, &text);
     if (rc) return -LONG(rc);
 
-    USHORT usDummy[2] = {0, 0};
+    ULONG usDummy[2] = {0, 0};
     CsvStore r;
     r.usAccountRef = Account->Record_Number;
     r.usDeposits = usDeposits ? usDeposits : &usDummy[0];

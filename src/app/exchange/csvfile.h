@@ -29,14 +29,14 @@
 #define CSV_COMMIT_FAILED 29
 
 namespace exchange {
-LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
                ImportSink& sink);
 }  // namespace exchange
 
 // The same with the progress in item sID of hWnd (a null hWnd shows nothing) and the messages
 // in boxes (exchange::WindowSink); usChkImgs and sCrossPost are not used.
-LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost);
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost);
 
 // Writes the register of the account numbered Account->Record_Number into pszFileName
 // (replaced when it exists), only the entries dated from pszStart to pszEnd (both included)

@@ -6,22 +6,22 @@
 #include "qifreader.h"
 #include "receipts.h"
 
-LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
                SHORT sIgnoreDeposits) {
   exchange::WindowSink sink(hWnd, sID);
   return exchange::ImportQIF(pszFileName, Account, usDeposits, usWithdrawals, usChkImgs, sink,
                              sCrossPost, sIgnoreDeposits);
 }
 
-LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* /*usChkImgs*/, HWND hWnd, SHORT sID, SHORT /*sCrossPost*/) {
+LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* /*usChkImgs*/, HWND hWnd, SHORT sID, SHORT /*sCrossPost*/) {
   exchange::WindowSink sink(hWnd, sID);
   return exchange::ImportCSV(pszFileName, Account, usDeposits, usWithdrawals, sink);
 }
 
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, HWND hWnd, SHORT sID) {
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
+                            ULONG* usWithdrawals, HWND hWnd, SHORT sID) {
   exchange::WindowSink sink(hWnd, sID);
   return exchange::ImportSamsClubReceipts(pszFileName, Account, usDeposits, usWithdrawals, sink);
 }

@@ -18,7 +18,9 @@ static thread_local bool bShortOfMemory = false;
 
 namespace {
 
-constexpr SHORT kMaxCCStatements = 0x7FFF;
+// Statements of one message set: counted in 32 bits (nothing stored depends on the count);
+// the file's size limit keeps them far below this.
+constexpr LONG kMaxStatements = 0x7FFFFFFF;
 
 // A region of the file text: [p, p + n).
 struct Region {
@@ -176,8 +178,10 @@ void ConvertStatementText(OFX_FILE_STRUCT* f) {
     ConvertList(s.BankTranList.StmtTrn, cs);
   };
   statement(f->OFX.BankMsgSrSV1.StmtTrnRS.StmTRS);
-  for (SHORT i = 0; f->OFX.CCMsgSrSV1 != nullptr && i < f->OFX.sCCMsgSrSV1Count; ++i)
+  for (LONG i = 0; f->OFX.CCMsgSrSV1 != nullptr && i < f->OFX.sCCMsgSrSV1Count; ++i)
     statement(f->OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS);
+  for (LONG i = 0; f->OFX.BankMore != nullptr && i < f->OFX.lBankMoreCount; ++i)
+    statement(f->OFX.BankMore[i].StmtTrnRS.StmTRS);
 }
 
 }  // namespace
@@ -252,40 +256,55 @@ LONG GetSONRSFI(PCSZ pszData, LONG lDataLen, FI_STRUCT* FI) {
   return 0;
 }
 
-LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1,
-                   SHORT* psCount) {
-  static const char kOpen[] = "<CCSTMTTRNRS>";
-  static const char kClose[] = "</CCSTMTTRNRS>";
-  *psCount = 0;
+// Every "<open>" ... "</close>" statement response of a message set from the region's start,
+// after the first ulSkip of them, appended to the array *list (count *plCount); bCC: a
+// credit-card statement response.
+static void StatementResponses(PCSZ pszData, LONG lDataLen, PCSZ kOpen, PCSZ kClose, bool bCC,
+                               LONG lSkip, BANKMSGSRSV1_STRUCT** list, LONG* plCount) {
+  const size_t openLen = std::strlen(kOpen), closeLen = std::strlen(kClose);
+  *plCount = 0;
   size_t capacity = 0;
   PCSZ pos = pszData;
   PCSZ end = pszData + lDataLen;
-  while (pos < end && *psCount < kMaxCCStatements) {
+  while (pos < end && *plCount < kMaxStatements) {
     PCSZ open = SearchFor(kOpen, pos, LONG(end - pos), nullptr);
     if (!open) break;
-    PCSZ inner = open + sizeof kOpen - 1;
+    PCSZ inner = open + openLen;
     if (inner > end) break;
     PCSZ close = SearchFor(kClose, inner, LONG(end - inner), nullptr);
     if (!close) break;
-    size_t count = size_t(*psCount);
+    pos = close + closeLen;
+    if (lSkip > 0) {
+      --lSkip;
+      continue;
+    }
+    size_t count = size_t(*plCount);
     if (count == capacity) {
       size_t grown = capacity ? capacity * 2 : 4;
-      void* p = std::realloc(*CCMsgSrSV1, grown * sizeof(BANKMSGSRSV1_STRUCT));
+      void* p = std::realloc(*list, grown * sizeof(BANKMSGSRSV1_STRUCT));
       if (p) {
-        *CCMsgSrSV1 = static_cast<BANKMSGSRSV1_STRUCT*>(p);
+        *list = static_cast<BANKMSGSRSV1_STRUCT*>(p);
         capacity = grown;
       } else {
         bShortOfMemory = true;
       }
     }
     if (count < capacity) {
-      BANKMSGSRSV1_STRUCT* s = &(*CCMsgSrSV1)[count];
+      BANKMSGSRSV1_STRUCT* s = &(*list)[count];
       std::memset(s, 0, sizeof *s);
-      GetCCSTMTTrnRS(inner, LONG(close - inner), &s->StmtTrnRS);
-      ++*psCount;
+      if (bCC)
+        GetCCSTMTTrnRS(inner, LONG(close - inner), &s->StmtTrnRS);
+      else
+        GetBankSTMTTrnRS(inner, LONG(close - inner), &s->StmtTrnRS);
+      ++*plCount;
     }
-    pos = close + sizeof kClose - 1;
   }
+}
+
+LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1,
+                   LONG* psCount) {
+  StatementResponses(pszData, lDataLen, "<CCSTMTTRNRS>", "</CCSTMTTRNRS>", true, 0, CCMsgSrSV1,
+                     psCount);
   return 0;
 }
 
@@ -293,6 +312,13 @@ LONG GetBankMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT* BankMsgSr
   Region sub;
   if (Aggregate({pszData, lDataLen}, "<STMTTRNRS>", "</STMTTRNRS>", true, &sub))
     GetBankSTMTTrnRS(sub.p, sub.n, &BankMsgSrSV1->StmtTrnRS);
+  return 0;
+}
+
+LONG GetBankMsgSrsV1More(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** BankMore,
+                         LONG* plCount) {
+  StatementResponses(pszData, lDataLen, "<STMTTRNRS>", "</STMTTRNRS>", false, 1, BankMore,
+                     plCount);
   return 0;
 }
 
@@ -410,9 +436,12 @@ static void FreeList(STMTTRN_STRUCT* node) {
 void FreeOFXStatement(OFX_FILE_STRUCT* f) {
   if (!f) return;
   FreeList(f->OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn);
-  for (SHORT i = 0; f->OFX.CCMsgSrSV1 && i < f->OFX.sCCMsgSrSV1Count; ++i)
+  for (LONG i = 0; f->OFX.CCMsgSrSV1 && i < f->OFX.sCCMsgSrSV1Count; ++i)
     FreeList(f->OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS.BankTranList.StmtTrn);
   std::free(f->OFX.CCMsgSrSV1);
+  for (LONG i = 0; f->OFX.BankMore && i < f->OFX.lBankMoreCount; ++i)
+    FreeList(f->OFX.BankMore[i].StmtTrnRS.StmTRS.BankTranList.StmtTrn);
+  std::free(f->OFX.BankMore);
   std::memset(f, 0, sizeof *f);
 }
 
@@ -489,8 +518,13 @@ LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File) {
     OFX_File->OFX.sCCMsgSrSV1Count = 0;
     GetCCMsgSrsV1(sub.p, sub.n, &OFX_File->OFX.CCMsgSrSV1, &OFX_File->OFX.sCCMsgSrSV1Count);
   }
-  if (Aggregate(r, "<BANKMSGSRSV1>", "</BANKMSGSRSV1>", true, &sub))
+  if (Aggregate(r, "<BANKMSGSRSV1>", "</BANKMSGSRSV1>", true, &sub)) {
     GetBankMsgSrsV1(sub.p, sub.n, &OFX_File->OFX.BankMsgSrSV1);
+    // The statements after the first are kept too: the preview posts or names each.
+    OFX_File->OFX.BankMore = nullptr;
+    OFX_File->OFX.lBankMoreCount = 0;
+    GetBankMsgSrsV1More(sub.p, sub.n, &OFX_File->OFX.BankMore, &OFX_File->OFX.lBankMoreCount);
+  }
   // A transaction or statement left out for want of memory: the statement is not shown
   // without it.
   if (std::exchange(bShortOfMemory, false)) {

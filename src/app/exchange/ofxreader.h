@@ -4,7 +4,10 @@
 // The reader looks members up by the literal text of their tags inside the text of their
 // parent aggregate, so a value ended by the end of its line, by its end tag or by the next
 // tag reads alike. Tags are case-sensitive. What is missing or malformed leaves that part of
-// the tree empty; no value exceeds its field. The store is never called.
+// the tree empty; no value exceeds its field. The store is never called. Every statement of a
+// message set is read, however many (counts are 32-bit): the credit-card statements into
+// CCMsgSrSV1, the first bank statement into BankMsgSrSV1 and the bank statements after it into
+// BankMore, so that the preview can post them or name those it leaves out.
 #pragma once
 
 #include <string>
@@ -37,8 +40,8 @@ LONG ParseOFX(std::string text, OFX_FILE_STRUCT* OFX_File);
 // Why a statement file could not be opened, in words, for an ImportOFX result that is not 0.
 std::string OfxOpenFailureText(LONG rc);
 
-// Releases the transaction lists and the credit-card array of a statement and clears the
-// whole record.
+// Releases the transaction lists, the credit-card array and the further bank statements of a
+// statement and clears the whole record.
 void FreeOFXStatement(OFX_FILE_STRUCT* OFX_File);
 
 // The first position within the iDataLen bytes at pszData where pszSearch begins, or null.
@@ -54,8 +57,13 @@ LONG GetOFXSONRS(PCSZ pszData, LONG lDataLen, SIGNONMSGSRSV1_STRUCT* SignOnMsg);
 LONG GetOFXSONRSStruct(PCSZ pszData, LONG lDataLen, SONRS_STRUCT* SONRS);
 LONG GetSONRSStatus(PCSZ pszData, LONG lDataLen, STATUS_STRUCT* Status);
 LONG GetSONRSFI(PCSZ pszData, LONG lDataLen, FI_STRUCT* FI);
-LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1, SHORT* psCount);
+LONG GetCCMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** CCMsgSrSV1, LONG* psCount);
+// The first statement of the bank message set.
 LONG GetBankMsgSrsV1(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT* BankMsgSrSV1);
+// Every statement of the bank message set after the first, into the array *BankMore (count
+// *plCount), in file order.
+LONG GetBankMsgSrsV1More(PCSZ pszData, LONG lDataLen, BANKMSGSRSV1_STRUCT** BankMore,
+                         LONG* plCount);
 LONG GetCCSTMTTrnRS(PCSZ pszData, LONG lDataLen, STMTTRNRS_STRUCT* StmtTrnRS);
 LONG GetBankSTMTTrnRS(PCSZ pszData, LONG lDataLen, STMTTRNRS_STRUCT* StmtTrnRS);
 LONG GetCCSTMTRS(PCSZ pszData, LONG lDataLen, STMTRS_STRUCT* StmTRS);

@@ -3,8 +3,8 @@
 // are kept exactly as the file writes them (dates with time and zone, amounts with sign).
 //
 // Ownership: the caller owns the root OFX_FILE_STRUCT and hands it over empty. The reader
-// allocates (zero-filled, with calloc) every STMTTRN_STRUCT node and the array of credit-card
-// statements; FreeOFXStatement (ofxreader.h) releases them and clears the root.
+// allocates (zero-filled, with calloc) every STMTTRN_STRUCT node, the array of credit-card
+// statements and that of the further bank statements; FreeOFXStatement (ofxreader.h) releases them and clears the root.
 #pragma once
 
 #include "os2types.h"
@@ -88,7 +88,11 @@ typedef struct _OFX_STRUCT {
   SIGNONMSGSRSV1_STRUCT SignOnMsg;
   BANKMSGSRSV1_STRUCT BankMsgSrSV1;  // the first statement of the bank message set
   BANKMSGSRSV1_STRUCT* CCMsgSrSV1;  // the credit-card statements in file order, or null
-  SHORT sCCMsgSrSV1Count;
+  LONG sCCMsgSrSV1Count;  // their count, kept in 32 bits whatever the name says
+  // The bank statements after the first one of the bank message set, in file order, or null;
+  // the preview posts those of the first one's account and names the others (ofxstatement.h).
+  BANKMSGSRSV1_STRUCT* BankMore;
+  LONG lBankMoreCount;
 } OFX_STRUCT;
 
 typedef struct _OFX_FILE_STRUCT {

@@ -73,6 +73,23 @@ void HolderAndName(std::string_view value, ACCOUNT* a) {
   CopyText(a->Account_Name, rest.substr(0, rest.find(':')));
 }
 
+// A header's text as a report shows it: control characters (a NUL, a tab) as \xNN.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 60)) {
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out.push_back(char(c));
+    }
+  }
+  if (text.size() > 60) out += "...";
+  return out;
+}
+
 }  // namespace
 
 QifParser::QifParser(QifHandler& handler) : handler_(handler) {
@@ -167,9 +184,16 @@ void QifParser::Header(std::string_view h) {
   } else if (StartsWithNoCase(h, "Type:Class")) {
     section_ = kQifClasses;
   } else {
+    // A section this program does not read, or a header damaged (a NUL, a cut word): it is
+    // named, and so is every record in it.
+    const std::string header = "!" + Printable(h);
+    handler_.Refused("line " + std::to_string(ulLine_) + ": the section header " + header +
+                     " names no section this program reads; its records are skipped");
+    unread_ = "in the section " + header + " of line " + std::to_string(ulLine_);
     return;
   }
   bRecognised_ = true;
+  unread_ = "after the header of line " + std::to_string(ulLine_) + " (it opens no section)";
   if (section_ == kQifRegister) handler_.RegisterType(pszType);
 }
 
@@ -316,6 +340,21 @@ void QifParser::ClassLine(char letter, std::string_view v) {
   }
 }
 
+// A line outside every section read: a record it ends (or a blank "^") is named as skipped.
+void QifParser::UnreadLine(char letter) {
+  if (letter != '^') {
+    if (!bUnreadRecord_) ulUnreadFirst_ = ulLine_;
+    bUnreadRecord_ = true;
+    return;
+  }
+  if (!bUnreadRecord_) return;
+  bUnreadRecord_ = false;
+  const std::string where = ulUnreadFirst_ < ulLine_ ? "lines " + std::to_string(ulUnreadFirst_) +
+                                                           "-" + std::to_string(ulLine_)
+                                                     : "line " + std::to_string(ulLine_);
+  handler_.Refused(where + ": a record " + unread_ + " was skipped");
+}
+
 void QifParser::Line(std::string_view line, ULONG number) {
   ulLine_ = number;
   if (line.empty()) return;
@@ -324,6 +363,12 @@ void QifParser::Line(std::string_view line, ULONG number) {
   if (letter == '!') {
     // A section ends: the handler stores its register entries first.
     bOpenRecord_ = false;
+    if (section_ == kQifNone && bUnreadRecord_) {  // a record cut off by the header
+      --ulLine_;
+      UnreadLine('^');
+      ulLine_ = number;
+    }
+    bHeaderSeen_ = true;
     handler_.SectionEnds();
     if (!handler_.Stopped()) Header(v);
     return;
@@ -337,12 +382,15 @@ void QifParser::Line(std::string_view line, ULONG number) {
     case kQifAccountHeader: AccountLine(letter, v); break;
     case kQifMemorized: MemorizedLine(letter, v); break;
     case kQifClasses: ClassLine(letter, v); break;
-    default: break;
+    default: UnreadLine(letter); break;
   }
 }
 
 void QifParser::End() {
-  if (!bOpenRecord_ || handler_.Stopped()) return;
+  if (handler_.Stopped()) return;
+  // A record cut off by the end of a file that has a header (text without any is no QIF file).
+  if (section_ == kQifNone && bUnreadRecord_ && bHeaderSeen_) UnreadLine('^');
+  if (!bOpenRecord_) return;
   // Files from several banks end their last record without "^".
   const ULONG last = ulLine_;
   Line("^", last);

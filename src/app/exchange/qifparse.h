@@ -116,6 +116,8 @@ class QifParser {
   void EndMemorized();
   void MemorizedLine(char letter, std::string_view v);
   void ClassLine(char letter, std::string_view v);
+  void UnreadLine(char letter);
+
 
   QifHandler& handler_;
   QifEntry entry_;
@@ -127,6 +129,14 @@ class QifParser {
   bool bOption_ = false;
   bool bRecognised_ = false;
   bool bOpenRecord_ = false;  // a line of a record was read since its last "^"
+  // Records outside every section this program reads (before the first header, after an
+  // unknown or damaged one): each is named as skipped. unread_ says where they stand ("before
+  // any section header", "in the section !Type:Bogus of line 3"); bUnreadRecord_: a line of
+  // such a record was read since its last "^".
+  std::string unread_ = "before any section header";
+  bool bUnreadRecord_ = false;
+  ULONG ulUnreadFirst_ = 0;   // the first line of that record
+  bool bHeaderSeen_ = false;  // a "!" line was read
   ULONG ulLine_ = 0;
 };
 

@@ -58,9 +58,9 @@ struct ReadEntry {
 struct QifStore : exchange::QifHandler {
   // Inputs.
   ACCOUNT Target;  // the account the register entries go to
-  USHORT* usDeposits;
-  USHORT* usWithdrawals;
-  USHORT* usChkImgs;
+  ULONG* usDeposits;
+  ULONG* usWithdrawals;
+  ULONG* usChkImgs;
   exchange::ImportSink* sink;
   SHORT sCrossPost;
   SHORT sIgnoreDeposits;
@@ -541,8 +541,8 @@ struct QifStore : exchange::QifHandler {
 
 namespace exchange {
 
-LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits) {
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits) {
   try {
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
@@ -550,7 +550,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
     APIRET rc = lines.Open(pszFileName);
     if (rc) return -LONG(rc);
 
-    USHORT usDummy[3] = {0, 0, 0};
+    ULONG usDummy[3] = {0, 0, 0};
     auto store = std::make_unique<QifStore>();
     QifStore& r = *store;
     r.Target = *Account;

@@ -20,7 +20,8 @@
 //   Account: the target account chosen by the caller (holder and name); its Record_Number
 //     and Account_Type are brought up to date. An account header in the file redirects the
 //     entries after it for the rest of this file only: the caller's record keeps its account.
-//   usDeposits, usWithdrawals: set to 0, then counted from the amounts of register entries.
+//   usDeposits, usWithdrawals: 32-bit counters set to 0, then counted from the amounts of
+//     register entries.
 //   usChkImgs: only incremented, once per image stored.
 //   sink: takes the progress ("Records = n") and the messages.
 //   sCrossPost: not 0 turns transfers into plain entries without a mirror.
@@ -37,12 +38,12 @@
 #define QIF_INTERRUPTED 30
 
 namespace exchange {
-LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits);
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits);
 }  // namespace exchange
 
 // The same with the progress in item sID of hWnd (a null hWnd shows nothing) and the messages
 // in boxes (exchange::WindowSink).
-LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* usWithdrawals,
-               USHORT* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
+LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
+               ULONG* usChkImgs, HWND hWnd, SHORT sID, SHORT sCrossPost,
                SHORT sIgnoreDeposits);

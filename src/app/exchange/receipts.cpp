@@ -45,8 +45,8 @@ LONG CheckMember(PCSZ pszFileName, ACCOUNT* Account, ImportSink& sink) {
 
 // One run of the import: what it counts, what it refused, where it reports.
 struct ReceiptRun {
-  USHORT* usDeposits;
-  USHORT* usWithdrawals;
+  ULONG* usDeposits;
+  ULONG* usWithdrawals;
   ImportSink& sink;
   std::string folder;  // receipt images are looked for beside the file
   ULONG ulTotRecords = 0;
@@ -104,9 +104,9 @@ struct ReceiptRun {
   }
 };
 
-LONG ImportReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                    USHORT* usWithdrawals, ImportSink& sink) {
-  USHORT usDummy[2] = {0, 0};
+LONG ImportReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
+                    ULONG* usWithdrawals, ImportSink& sink) {
+  ULONG usDummy[2] = {0, 0};
   if (usDeposits == nullptr) usDeposits = &usDummy[0];
   if (usWithdrawals == nullptr) usWithdrawals = &usDummy[1];
   *usDeposits = 0;
@@ -138,8 +138,8 @@ LONG ImportReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
 
 }  // namespace
 
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, ImportSink& sink) {
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
+                            ULONG* usWithdrawals, ImportSink& sink) {
   try {
     return ImportReceipts(pszFileName, Account, usDeposits, usWithdrawals, sink);
   } catch (...) {

@@ -25,11 +25,11 @@
 // refuses are named in one report at the end. *usDeposits and *usWithdrawals (either may be
 // null) count the entries stored above and below 0.
 namespace exchange {
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, ImportSink& sink);
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
+                            ULONG* usWithdrawals, ImportSink& sink);
 }  // namespace exchange
 
 // The same with the progress and the status line in item sID of hWnd (a null hWnd shows
 // nothing) and the messages in boxes (exchange::WindowSink).
-LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits,
-                            USHORT* usWithdrawals, HWND hWnd, SHORT sID);
+LONG ImportSamsClubReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
+                            ULONG* usWithdrawals, HWND hWnd, SHORT sID);

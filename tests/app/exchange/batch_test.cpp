@@ -42,8 +42,14 @@ TEST_F(BatchTest, CrLfListCreatesAccountsWithHolderAndNameOnly) {
 
 TEST_F(BatchTest, FlagsReachTheQifReader) {
   WriteFile("a.qif", kTransferQif);
+  ::testing::internal::CaptureStderr();
   std::string out = Run("a.qif,H,A,1,1\nnot a line\n\n");
   EXPECT_EQ(out, "a.qif,H,A,1,1\r\nnot a line\r\n\r\n\r\n");
+  // The line without a comma is named with its number; the empty ones say nothing.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, ::testing::HasSubstr("Batch list line 2 was skipped: \"not a line\" holds "
+                                        "no comma"));
+  EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("line 3")));
   ACCOUNT a, other;
   ASSERT_TRUE(FindAccount("H", "A", &a));
   auto rows = Register(a.Record_Number);
@@ -52,7 +58,7 @@ TEST_F(BatchTest, FlagsReachTheQifReader) {
   EXPECT_FALSE(FindAccount("H", "Other", &other));
   ULONG accounts = 0;
   DBNumAccounts(&accounts);
-  EXPECT_EQ(accounts, 1u);  // one-field lines create nothing
+  EXPECT_EQ(accounts, 1u);  // lines without a comma create nothing
 }
 
 TEST_F(BatchTest, MissingFieldsAndExistingAccounts) {

@@ -79,7 +79,7 @@ class CsvTest : public ExchangeTest {
     return ImportCSV("in.csv", account, &dep_, &wd_, &img_, NULLHANDLE, 0, 0);
   }
   ACCOUNT target_;
-  USHORT dep_ = 0, wd_ = 0, img_ = 7;
+  ULONG dep_ = 0, wd_ = 0, img_ = 7;
 };
 
 // Each line of a file from elsewhere is stored with its amount negated, or refused whole
@@ -260,7 +260,7 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Target\r\n");
   WriteFile("back.csv", text);
   ACCOUNT caller = AccountKey("Copy", "Target");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("back.csv", &caller, &d, &w, &i, NULLHANDLE, 0, 0), 0);
   auto rows = Register(other.Record_Number);
   ASSERT_EQ(rows.size(), 3u);
@@ -284,7 +284,7 @@ TEST_F(CsvTest, WriterOutputReadsBack) {
 
 TEST_F(CsvTest, FilesThatCannotBeRead) {
   ACCOUNT a = AccountKey("Home", "Checking");
-  USHORT d, w, i;
+  ULONG d, w, i;
   EXPECT_EQ(ImportCSV("missing.csv", &a, &d, &w, &i, NULLHANDLE, 0, 0), -2);
   EXPECT_LT(Import(std::string("1/5/2003,a\0b,,1\r\n", 18)), 0);
   EXPECT_LT(Import("\r\n\r\n"), 0);

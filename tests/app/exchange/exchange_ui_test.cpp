@@ -63,7 +63,7 @@ TEST_F(ReaderUiTest, QifProgressAndMessages) {
                             longImage.c_str(), "^"}));
   platform::pm::test::ScriptMessageBox(MBID_CANCEL);
   ACCOUNT a = AccountKey("Home", "Checking");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF("in.qif", &a, &d, &w, &i, dlg_, 119, 0, 0), 0);
   EXPECT_EQ(Progress(), "Records = 2");
   auto boxes = platform::pm::test::MessageBoxes();
@@ -79,7 +79,7 @@ TEST_F(ReaderUiTest, QifProgressAndMessages) {
 TEST_F(ReaderUiTest, CsvProgress) {
   WriteFile("in.csv", "1/5/2003,a,,1\r\n1/6/2003,b,,2\r\n1/7/2003,c,,3\r\n");
   ACCOUNT a = AccountKey("Home", "Checking");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("in.csv", &a, &d, &w, &i, dlg_, 119, 0), 0);
   EXPECT_EQ(Progress(), "Records = 3");
   EXPECT_TRUE(platform::pm::test::MessageBoxes().empty());

@@ -24,7 +24,7 @@ class HostileQif : public ExchangeTest {
   LONG Import(const std::string& content, std::string* messages) {
     WriteFile("in.qif", content);
     ACCOUNT a = AccountKey("Home", "Checking");
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     LONG rc = ImportQIF("in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0);
     *messages = ::testing::internal::GetCapturedStderr();
@@ -39,7 +39,7 @@ class HostileQif : public ExchangeTest {
     return a;
   }
   ACCOUNT target_;
-  USHORT deposits_ = 0, withdrawals_ = 0, images_ = 0;
+  ULONG deposits_ = 0, withdrawals_ = 0, images_ = 0;
 };
 
 // An entry whose amount no store keeps, or whose date is no date, is skipped and named with
@@ -166,7 +166,7 @@ TEST_F(HostileQif, ImagePathsStayInsideTheFilesFolder) {
         CrLf({"!Type:Bank", "D1/5/2003", "T-1", (std::string("I") + c.image).c_str(), "^"});
     WriteFile("stmt/in.qif", qif);
     ACCOUNT a = AccountKey("Home", "Checking");
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF("stmt/in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
     const std::string messages = ::testing::internal::GetCapturedStderr();
@@ -231,7 +231,7 @@ TEST_F(HostileQif, AnImageSwappedAfterItsCheckIsNotStored) {
       c.swap(swapped);
     };
     ACCOUNT a = AccountKey("Home", "Checking");
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF("stmt/in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
     const std::string messages = ::testing::internal::GetCapturedStderr();
@@ -262,7 +262,7 @@ TEST_F(HostileQif, AnEndlessLineIsCutAndTheRestIsRead) {
 // The fixture the readers' fuzzing starts from: every hostile value of one file at once.
 TEST_F(HostileQif, TheHostileFixtureStoresOnlyWhatIsSound) {
   ACCOUNT a = AccountKey("Home", "Checking");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   const std::string path = std::string(CVL_FIXTURES) + "/qif/hostile-values.qif";
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(ImportQIF(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);

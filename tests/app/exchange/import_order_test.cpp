@@ -142,7 +142,7 @@ class ImportOrder : public StoreTest {
   LONG ImportQif(const std::string& path) {
     ACCOUNT a;
     exporttest::FindAccount("Test", "Target", &a);
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     return ImportQIF(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0, 0);
   }
 
@@ -239,7 +239,7 @@ TEST_F(ImportOrder, CsvNewestFirstAndOldestFirstGiveTheSameRegister) {
     const std::string path = Write("file.csv", csv(newestFirst != 0));
     ACCOUNT a;
     exporttest::FindAccount("Test", "Target", &a);
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ASSERT_EQ(ImportCSV(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0), 0);
     ExpectRegisterConsistent(target_);
     registers[newestFirst] = Lines(target_);

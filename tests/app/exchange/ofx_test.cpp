@@ -50,7 +50,7 @@ std::string DescribeBody(const OFX_FILE_STRUCT& f) {
   std::string out = std::string(so.Status.Code) + "|" + so.Status.Severity + "|" + so.DTServer +
                     "|" + so.Language + "|" + so.FI.Org + "|" + so.FI.FID + "\n" + rs.TRNUID +
                     "|" + rs.Status.Code + "|" + rs.Status.Severity + "\n" + Describe(rs.StmTRS);
-  for (SHORT i = 0; i < f.OFX.sCCMsgSrSV1Count; ++i)
+  for (LONG i = 0; i < f.OFX.sCCMsgSrSV1Count; ++i)
     out += std::string("CC ") + f.OFX.CCMsgSrSV1[i].StmtTrnRS.TRNUID + "\n" +
            Describe(f.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS);
   return out;
@@ -66,7 +66,7 @@ TEST(OfxReader, SgmlStatementValuesEndAtLineEndEndTagOrNextTag) {
   EXPECT_STREQ(s.f.OFX.SignOnMsg.SONRS.FI.Org, "First Bank");
   EXPECT_STREQ(s.f.OFX.SignOnMsg.SONRS.FI.FID, "1234");
   const STMTRS_STRUCT& st = s.f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS;
-  EXPECT_STREQ(st.CURDEF, "USD");  // the second statement response is not read
+  EXPECT_STREQ(st.CURDEF, "USD");  // the first statement response (the second is in BankMore)
   EXPECT_STREQ(st.BankAcctFrom.AcctID, "0012345   ");  // trailing blanks kept
   EXPECT_STREQ(s.f.OFX.BankMsgSrSV1.StmtTrnRS.Status.Severity, "INFO");
   auto t = List(st);
@@ -261,7 +261,7 @@ TEST(OfxReader, RealFilesFromOtherPrograms) {
       return out;
     };
     std::string summary = "BANK " + part(s.f.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS);
-    for (SHORT i = 0; i < s.f.OFX.sCCMsgSrSV1Count; ++i)
+    for (LONG i = 0; i < s.f.OFX.sCCMsgSrSV1Count; ++i)
       summary += " CC " + part(s.f.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS);
     EXPECT_EQ(summary, c.summary) << c.file;
   }

@@ -65,7 +65,7 @@ TEST_F(QifRoundTrip, ExportedAccountReadsBackIntoAFreshStore) {
   exporttest::AddAccount("Import", "Target", 1, 0.0);
   ACCOUNT target;
   exporttest::FindAccount("Import", "Target", &target);
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF(file.c_str(), &target, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   EXPECT_EQ(d, 2);
   EXPECT_EQ(w, 3);

@@ -10,7 +10,7 @@ using ::testing::HasSubstr;
 namespace {
 
 struct Counts {
-  USHORT dep = 0, wd = 0, img = 0;
+  ULONG dep = 0, wd = 0, img = 0;
 };
 
 class QifTest : public ExchangeTest {
@@ -327,7 +327,7 @@ TEST_F(QifTest, IgnoreDepositsTable) {
   for (const Case& c : cases) {
     ACCOUNT a = InsertAccount("Ignore", c.header);
     WriteFile("dep.qif", CrLf({c.header, "D1/5/2003", "T10", "^", "D1/6/2003", "T-10", "^"}));
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ASSERT_EQ(ImportQIF("dep.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, c.ignore), 0);
     EXPECT_EQ(Register(a.Record_Number).size(), c.stored) << c.header << " " << c.ignore;
     EXPECT_EQ(d, 1) << c.header;  // counted even when skipped
@@ -336,7 +336,7 @@ TEST_F(QifTest, IgnoreDepositsTable) {
   // A bank register anywhere earlier in the file lets later deposits through.
   ACCOUNT a = InsertAccount("Ignore", "Mixed");
   WriteFile("dep.qif", CrLf({"!Type:Bank", "!Type:Cash", "D1/5/2003", "T10", "^"}));
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ImportQIF("dep.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 1);
   EXPECT_EQ(Register(a.Record_Number).size(), 1u);
 }
@@ -352,7 +352,7 @@ TEST_F(QifTest, LineEndsDoNotChangeTheRecords) {
   for (const std::string* content : {&crlf, &lf, &noEnd, &bom}) {
     ACCOUNT a = InsertAccount("Ends", std::to_string(seen.size()).c_str());
     WriteFile("ends.qif", *content);
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ASSERT_EQ(ImportQIF("ends.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
     std::vector<std::string> rows;
     for (const ACC_INFO& r : Register(a.Record_Number))
@@ -438,7 +438,7 @@ TEST_F(QifTest, CategoriesWithBudgetsAndAccountLists) {
 
 TEST_F(QifTest, ResultsOfFilesThatCannotBeRead) {
   ACCOUNT a = AccountKey("Home", "Checking");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   EXPECT_EQ(ImportQIF("missing.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), -2);
   std::filesystem::create_directory("dir.qif");
   EXPECT_LT(ImportQIF("dir.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
@@ -542,9 +542,12 @@ TEST_F(QifTest, RealFilesFromOtherPrograms) {
   };
   for (const Case& c : cases) {
     ACCOUNT a = InsertAccount("Real", c.file);
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     std::string path = std::string(CVL_FIXTURES) + "/real/qif/" + c.file;
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(ImportQIF(path.c_str(), &a, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0) << c.file;
+    // Nothing of them is left out: no record, section or header is named as skipped.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
     USHORT into = a.Record_Number;
     ACCOUNT header;  // the file's account header names the account its entries go to
     if (std::strcmp(c.file, "actual-qif-account.qif") == 0) {

@@ -230,7 +230,7 @@ TEST_F(QifGenTest, FileImportsBackWithTheEntriesAskedFor) {
   ASSERT_EQ(p.entries.size(), 400u);
   InsertAccount("Gen", "Target");
   ACCOUNT target = AccountKey("Gen", "Target");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF("back.qif", &target, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   EXPECT_EQ(d + w, 400);
   size_t colon = p.registerAccount.find(':');

@@ -42,7 +42,7 @@ class ReceiptsTest : public ExchangeTest {
     WriteFile(name, text);
     ACCOUNT a;  // the whole record, as the import dialog hands it over
     EXPECT_TRUE(FindAccount(holder, account, &a));
-    USHORT i = 0;
+    ULONG i = 0;
     deposits_ = withdrawals_ = 9;
     ::testing::internal::CaptureStderr();
     const LONG rc = ImportCSV(name.c_str(), &a, &deposits_, &withdrawals_, &i, NULLHANDLE, 0, 0);
@@ -56,7 +56,7 @@ class ReceiptsTest : public ExchangeTest {
     return nullptr;
   }
   ACCOUNT target_;
-  USHORT deposits_ = 0, withdrawals_ = 0;
+  ULONG deposits_ = 0, withdrawals_ = 0;
   std::string report_;
 };
 
@@ -371,7 +371,7 @@ TEST_F(ReceiptsTest, AGenericFileIsNotReadAsReceipts) {
   heading.replace(heading.find("Tax rate"), 8, "Tax rat");
   WriteFile("in/inclub-purchases-1234567-2024-03.csv", heading.substr(3) + "\r\n");
   ACCOUNT a = target_;
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(ImportCSV("in/inclub-purchases-1234567-2024-03.csv", &a, &d, &w, &i, NULLHANDLE, 0,
                       0),

@@ -45,7 +45,7 @@ class SinkTest : public ExchangeTest {
   void ExpectNoBox() { EXPECT_EQ(::testing::internal::GetCapturedStderr(), ""); }
   ACCOUNT target_;
   RecordingSink sink_;
-  USHORT dep_ = 0, wd_ = 0, img_ = 0;
+  ULONG dep_ = 0, wd_ = 0, img_ = 0;
 };
 
 TEST_F(SinkTest, QifAndCsvReadersCountAndReportThroughTheSink) {

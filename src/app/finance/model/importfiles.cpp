@@ -34,7 +34,7 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     if (!sink.Ask(text, "Import Error")) return false;
   }
 
-  USHORT usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
+  ULONG usDeposits = 0, usWithdrawals = 0, usChkImgs = 0;
   LONG result;
   if (format == ImportFormat::QIF)
     result = exchange::ImportQIF(ImportFile.File_Name, Account, &usDeposits, &usWithdrawals,
@@ -51,9 +51,9 @@ bool ImportOneFile(ImportFormat format, const std::string& path, ACCOUNT* Accoun
     sink.Tell(text, "Database Error", exchange::NoteKind::kInformation);
   }
   if (result == 0) {
-    t->usTotDeposits = USHORT(t->usTotDeposits + usDeposits);
-    t->usTotWithdrawals = USHORT(t->usTotWithdrawals + usWithdrawals);
-    t->usTotChkImgs = USHORT(t->usTotChkImgs + usChkImgs);
+    t->usTotDeposits += usDeposits;
+    t->usTotWithdrawals += usWithdrawals;
+    t->usTotChkImgs += usChkImgs;
     ++t->usImportedFiles;
   } else if (result < 0) {
     char szName[64];
@@ -85,8 +85,9 @@ IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
     // results box does not count it. A typed path gets the line too, so no earlier press's
     // count stays in the dialog.
     char szText[64];
-    std::snprintf(szText, sizeof szText, "%d of %d Imported", int(t.usImportedFiles),
-                  int(paths.size()));
+    std::snprintf(szText, sizeof szText, "%lu of %lu Imported",
+                  static_cast<unsigned long>(t.usImportedFiles),
+                  static_cast<unsigned long>(paths.size()));
     sink.Status(szText);
     // A short pause between chosen files lets the count be read; none after the last one.
     if (fromFileDialog && i + 1 < paths.size()) DosSleep(100);
@@ -96,24 +97,27 @@ IMPORT_TOTALS ImportFiles(ImportFormat format, ACCOUNT* Account,
 
 std::string ImportResultsText(ImportFormat format, const IMPORT_TOTALS& t) {
   char szResults[256];
+  const auto files = static_cast<unsigned long>(t.usImportedFiles);
+  const auto deposits = static_cast<unsigned long>(t.usTotDeposits);
+  const auto withdrawals = static_cast<unsigned long>(t.usTotWithdrawals);
+  const auto images = static_cast<unsigned long>(t.usTotChkImgs);
   if (format == ImportFormat::QIF) {
-    if (t.usImportedFiles == 1)
+    if (files == 1)
       std::snprintf(szResults, sizeof szResults,
-                    "1 File Imported\r\n%d Deposits\r\n%d Withdrawals\r\n%d Check image(s)",
-                    int(t.usTotDeposits), int(t.usTotWithdrawals), int(t.usTotChkImgs));
+                    "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check image(s)",
+                    deposits, withdrawals, images);
     else
       std::snprintf(szResults, sizeof szResults,
-                    "%d Files Imported\r\n%d Deposits\r\n%d Withdrawals\r\n%d Check Image(s)",
-                    int(t.usImportedFiles), int(t.usTotDeposits), int(t.usTotWithdrawals),
-                    int(t.usTotChkImgs));
+                    "%lu Files Imported\r\n%lu Deposits\r\n%lu Withdrawals\r\n%lu Check Image(s)",
+                    files, deposits, withdrawals, images);
   } else {
-    if (t.usImportedFiles == 1)
-      std::snprintf(szResults, sizeof szResults, "1 File Imported\r\n%d Deposits\r\n%d Withdrawals",
-                    int(t.usTotDeposits), int(t.usTotWithdrawals));
+    if (files == 1)
+      std::snprintf(szResults, sizeof szResults,
+                    "1 File Imported\r\n%lu Deposits\r\n%lu Withdrawals", deposits, withdrawals);
     else
       std::snprintf(szResults, sizeof szResults,
-                    "%d Files Imported\r\n%d Deposits\r\n%d Withdrawals", int(t.usImportedFiles),
-                    int(t.usTotDeposits), int(t.usTotWithdrawals));
+                    "%lu Files Imported\r\n%lu Deposits\r\n%lu Withdrawals", files, deposits,
+                    withdrawals);
   }
   return szResults;
 }

@@ -18,11 +18,12 @@ enum class ImportFormat { QIF, CSV };
 
 // What one press of the import button did.
 typedef struct _IMPORT_TOTALS {
-  USHORT usTotDeposits;     // 16-bit, wrapping, as the readers count
-  USHORT usTotWithdrawals;
-  USHORT usTotChkImgs;
-  USHORT usImportedFiles;   // files the reader took (result 0)
-  USHORT usFileCount;       // files gone through
+  // Counts in 32 bits, whatever the names say.
+  ULONG usTotDeposits;
+  ULONG usTotWithdrawals;
+  ULONG usTotChkImgs;
+  ULONG usImportedFiles;    // files the reader took (result 0)
+  ULONG usFileCount;        // files gone through
   BOOL bGoOn;               // at least one file was let go on (not declined)
 } IMPORT_TOTALS;
 

@@ -62,6 +62,8 @@ OfxAccountLookup FindOfxAccount(USHORT usRecord, ACCOUNT* pAccount, LONG* plRc) 
 OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LONG lBegin,
                                LONG lEnd, exchange::ImportSink& sink) {
   OfxPostResult r;
+  // Statements of the file whose rows are not posted here are named first.
+  r.refused = OfxStatementsLeftOut(&s);
   for (ULONG i = 0; i < s.usStmtCount; ++i) {
     const STMTTRN_STRUCT* t = s.StmtTrn[i];
     const std::string where = "row " + std::to_string(i + 1);

@@ -34,7 +34,8 @@ struct OfxPostResult {
 // without an amount a store keeps, or that the store refuses is named in refused and stores
 // nothing. A stored entry with a check number takes the image beside the statement
 // (OfxCheckImagePath) when it lies inside the statement's folder; an image refused or not
-// stored is told through sink. Then commits, whatever was stored.
+// stored is told through sink. Then commits, whatever was stored. The statements of the file
+// whose rows s does not hold (OfxStatementsLeftOut) come first in refused.
 OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LONG lBegin,
                                LONG lEnd, exchange::ImportSink& sink);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "datehelpers.h"
 #include "ofxreader.h"
@@ -20,12 +21,41 @@ const STMTTRN_STRUCT* BankList(const OfxStatement* o) {
   return o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS.BankTranList.StmtTrn;
 }
 
-const BANKTRANLIST_STRUCT& CCList(const OfxStatement* o, SHORT i) {
+const BANKTRANLIST_STRUCT& CCList(const OfxStatement* o, LONG i) {
   return o->OFX_File.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS.BankTranList;
 }
 
-SHORT CCCount(const OfxStatement* o) {
+LONG CCCount(const OfxStatement* o) {
   return o->OFX_File.OFX.CCMsgSrSV1 != nullptr ? o->OFX_File.OFX.sCCMsgSrSV1Count : 0;
+}
+
+// The bank statements of the file: the first (i = 0) and those after it.
+LONG BankCount(const OfxStatement* o) {
+  return 1 + (o->OFX_File.OFX.BankMore != nullptr ? o->OFX_File.OFX.lBankMoreCount : 0);
+}
+
+const STMTRS_STRUCT& BankStatement(const OfxStatement* o, LONG i) {
+  return i == 0 ? o->OFX_File.OFX.BankMsgSrSV1.StmtTrnRS.StmTRS
+                : o->OFX_File.OFX.BankMore[i - 1].StmtTrnRS.StmTRS;
+}
+
+// Whether bank statement i is posted with the first one: the same account id.
+bool SameAccountAsFirst(const OfxStatement* o, LONG i) {
+  return std::strcmp(BankStatement(o, i).BankAcctFrom.AcctID,
+                     BankStatement(o, 0).BankAcctFrom.AcctID) == 0;
+}
+
+size_t Transactions(const STMTRS_STRUCT& s) {
+  size_t n = 0;
+  for (const STMTTRN_STRUCT* t = s.BankTranList.StmtTrn; t != nullptr; t = t->Next) ++n;
+  return n;
+}
+
+// "the bank statement 2 (account 9200, 3 transactions)".
+std::string StatementWords(PCSZ pszKind, LONG i, const STMTRS_STRUCT& s, size_t n) {
+  return std::string("the ") + pszKind + " statement " + std::to_string(i + 1) + " (account " +
+         (s.BankAcctFrom.AcctID[0] ? s.BankAcctFrom.AcctID : "without an id") + ", " +
+         std::to_string(n) + (n == 1 ? " transaction)" : " transactions)");
 }
 
 // The default date of an OFX date: MM-DD-YYYY as DateFix writes it, or empty.
@@ -52,23 +82,57 @@ BOOL CollectOfxRows(OfxStatement* o, BOOL bQFX) {
   std::free(o->StmtTrn);
   o->StmtTrn = nullptr;
   o->usStmtCount = 0;
+  o->bQFX = bQFX;
   const bool cc = OfxRowsAreCreditCard(o, bQFX);
-  const SHORT lists = cc ? CCCount(o) : 1;
-  auto head = [&](SHORT i) { return cc ? CCList(o, i).StmtTrn : BankList(o); };
+  const LONG lists = cc ? CCCount(o) : BankCount(o);
+  auto head = [&](LONG i) -> const STMTTRN_STRUCT* {
+    if (cc) return CCList(o, i).StmtTrn;
+    return SameAccountAsFirst(o, i) ? BankStatement(o, i).BankTranList.StmtTrn : nullptr;
+  };
   size_t count = 0;
-  for (SHORT i = 0; i < lists; ++i)
+  for (LONG i = 0; i < lists; ++i)
     for (const STMTTRN_STRUCT* t = head(i); t != nullptr; t = t->Next) ++count;
   if (count == 0) return TRUE;
   if (count > 0xFFFFFFFFu) return FALSE;
   auto* rows = static_cast<STMTTRN_STRUCT**>(std::calloc(count, sizeof(STMTTRN_STRUCT*)));
   if (rows == nullptr) return FALSE;
   size_t n = 0;
-  for (SHORT i = 0; i < lists; ++i)
+  for (LONG i = 0; i < lists; ++i)
     for (STMTTRN_STRUCT* t = const_cast<STMTTRN_STRUCT*>(head(i)); t != nullptr; t = t->Next)
       rows[n++] = t;
   o->StmtTrn = rows;
   o->usStmtCount = ULONG(n);
   return TRUE;
+}
+
+std::vector<std::string> OfxStatementsLeftOut(const OfxStatement* o) {
+  std::vector<std::string> out;
+  const bool cc = OfxRowsAreCreditCard(o, o->bQFX);
+  PCSZ pszFirst = BankStatement(o, 0).BankAcctFrom.AcctID;
+  for (LONG i = 0; i < BankCount(o); ++i) {
+    const STMTRS_STRUCT& s = BankStatement(o, i);
+    const size_t n = Transactions(s);
+    if (n == 0) continue;
+    if (cc)
+      out.push_back(StatementWords("bank", i, s, n) +
+                    " was not posted: a QFX import of a file with credit-card statements posts "
+                    "those; import the file with OFX Format for its bank statements");
+    else if (!SameAccountAsFirst(o, i))
+      out.push_back(StatementWords("bank", i, s, n) +
+                    " was not posted: it is for another account than the first statement (" +
+                    (pszFirst[0] ? pszFirst : "without an id") +
+                    "), whose account the entries went to");
+  }
+  if (!o->bQFX)
+    for (LONG i = 0; i < CCCount(o); ++i) {
+      const STMTRS_STRUCT& s = o->OFX_File.OFX.CCMsgSrSV1[i].StmtTrnRS.StmTRS;
+      const size_t n = Transactions(s);
+      if (n != 0)
+        out.push_back(StatementWords("credit-card", i, s, n) +
+                      " was not posted: an OFX import posts the bank statements; import the "
+                      "file with QFX Format for its credit-card statements");
+    }
+  return out;
 }
 
 PCSZ OfxStatementAcctID(const OfxStatement* o, BOOL bQFX) {
@@ -86,7 +150,7 @@ void SetDefaultOfxDates(OfxStatement* o, BOOL bQFX) {
   if (OfxRowsAreCreditCard(o, bQFX)) {
     LONG begin = 0, end = 0;
     PCSZ pszBegin = nullptr, pszEnd = nullptr;
-    for (SHORT i = 0; i < CCCount(o); ++i) {
+    for (LONG i = 0; i < CCCount(o); ++i) {
       const BANKTRANLIST_STRUCT& list = CCList(o, i);
       const LONG start = OfxDayNumber(list.DTSTART);
       const LONG stop = OfxDayNumber(list.DTEND);

@@ -3,6 +3,9 @@
 // image that may lie beside the statement file. No window is touched here.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "entryvalues.h"
 #include "ofxrecords.h"
 
@@ -20,6 +23,7 @@ struct OfxStatement {
   ULONG usStmtCount;               // entries of StmtTrn (kept in 32 bits)
   CHAR szDates[2][20];             // end date, begin date: MM-DD-YYYY or empty
   CHAR szFileName[256];            // full path of the statement file
+  BOOL bQFX;                       // the rows were collected for the QFX command
 };
 
 // Frees the transaction lists, the credit-card array and the StmtTrn array, clears OFX_File,
@@ -29,8 +33,16 @@ void ReleaseOfxStatement(OfxStatement* o);
 // Fills StmtTrn with the transactions to show, in list order: for an OFX file (bQFX FALSE)
 // the bank statement's list; for a QFX file the lists of every credit-card statement one
 // after the other, or the bank statement's list when there is no credit-card statement.
-// FALSE when the array cannot be allocated (then nothing is shown).
+// FALSE when the array cannot be allocated (then nothing is shown). The bank statements after
+// the first one of the file follow its list when they are for the same account (the same
+// ACCTID); statements of other accounts are left out and named by OfxStatementsLeftOut.
 BOOL CollectOfxRows(OfxStatement* o, BOOL bQFX);
+
+// Every statement of the file that holds transactions and whose rows CollectOfxRows did not
+// take (a bank statement of another account than the first one's, the bank statements of a
+// QFX file with credit-card statements, the credit-card statements of a file read as OFX),
+// each named with its account and why, for the file's report.
+std::vector<std::string> OfxStatementsLeftOut(const OfxStatement* o);
 
 // TRUE when the rows came from credit-card statements (a QFX file that holds some).
 BOOL OfxRowsAreCreditCard(const OfxStatement* o, BOOL bQFX);

@@ -136,7 +136,7 @@ TEST(ExportXvfb, AccountExportedThroughThePopupMenuReadsBack) {
     ASSERT_EQ(DBInsertAccount(&target), 0);
     DBCommit();
     lDBConnected = 0;
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     EXPECT_EQ(ImportQIF(file.c_str(), &target, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
     lDBConnected = -1;
     EXPECT_EQ(d, 1);

@@ -361,7 +361,7 @@ TEST_F(ExportDialogTest, CsvFormWritesAFileTheCsvReaderReadsBack) {
   text.replace(0, text.find("Account Number"), "Account Holder: Copy\r\nAccount Name: Card\r\n");
   WriteFile("back.csv", text);
   ACCOUNT caller = AccountKey("Copy", "Card");
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportCSV("back.csv", &caller, &d, &w, &i, NULLHANDLE, 0, 0), 0);
   auto original = Register(f_.visa);
   auto back = Register(copy.Record_Number);

@@ -172,7 +172,7 @@ TEST(GenerateXvfb, GeneratorThroughTheMenuWritesAFileThatReadsBack) {
   ACCOUNT target = AccountKey("Read", "Back");
   ASSERT_EQ(DBInsertAccount(&target), 0);
   DBCommit();
-  USHORT d = 0, w = 0, i = 0;
+  ULONG d = 0, w = 0, i = 0;
   ASSERT_EQ(ImportQIF((work / "E2E.QIF").c_str(), &target, &d, &w, &i, NULLHANDLE, 0, 0, 0), 0);
   EXPECT_EQ(d + w, 50);
   lDBConnected = -1;
