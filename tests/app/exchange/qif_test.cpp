@@ -253,7 +253,7 @@ TEST_F(QifTest, AFailedCommitWhileASectionIsStoredNamesItsEntrysLine) {
                          "D1/5/2003", "T-5", "^", "!Type:Bank", "D1/1/2003", "T-1", "^"})),
             QIF_COMMIT_FAILED);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              HasSubstr("could not keep the records read up to line 7"));
+              HasSubstr("2 of 4 entries are stored: those dated up to 01/06/2003"));
   auto rows = Register(target_.Record_Number);
   ASSERT_EQ(rows.size(), 2u);  // 1/7 and the next section were not stored
   EXPECT_EQ(double(rows[0].Amount), -5.0);

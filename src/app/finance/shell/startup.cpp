@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <strings.h>
+#include <unistd.h>
 
 #include "batchimport.h"
 #include "clientwindow.h"
@@ -67,6 +70,9 @@ bool ShowSplash(LONG ulLogoTime) {
   hwndSplashClient = NULLHANDLE;
   return true;
 }
+
+// Whether a file of the batch list failed: the status of a program that then ends on a failure.
+bool bBatchFailed = false;
 
 int Shutdown(int exitCode) {
   DBDisconnect();
@@ -211,8 +217,11 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   ConnectStore(szHost, szErrorMsg);
 
   ULONG ulBatchFailures = 0;
-  if (szImport[0] != '\0' && lDBConnected == 0 && !RunBatchList(szImport, &ulBatchFailures))
-    return Shutdown(2);
+  if (szImport[0] != '\0' && lDBConnected == 0) {
+    const bool bGoOn = RunBatchList(szImport, &ulBatchFailures);
+    bBatchFailed = !bGoOn || ulBatchFailures != 0;
+    if (!bGoOn) return Shutdown(2);
+  }
 
   // Asked to end before the window system started: nothing is opened any more.
   if (platform::pm::EndRequested()) return Shutdown(ulBatchFailures != 0 ? 2 : 0);
@@ -237,6 +246,66 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
 
   MessageLoop();
   return Shutdown(lDBConnected != 0 ? 1 : ulBatchFailures != 0 ? 2 : 0);
+}
+
+namespace {
+
+int FailureStatus() { return bBatchFailed ? 2 : kExitFailure; }
+
+// Writes text on standard error without allocating (memory may be what ran out).
+void SayOnStandardError(const char* text) {
+  const size_t n = std::strlen(text);
+  if (::write(STDERR_FILENO, text, n) < 0) return;
+}
+
+// An exception that would end the program in std::terminate (thrown where nothing may
+// throw): said in words, and the program ends with a status instead of an abort. The store
+// keeps what was committed: its log is replayed when it is opened next.
+[[noreturn]] void EndInWords() {
+  const char* what = "an unexpected failure";
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      what = "not enough memory";
+    } catch (...) {
+    }
+  }
+  SayOnStandardError("The program ends: ");
+  SayOnStandardError(what);
+  SayOnStandardError(". What was stored before stays.\n");
+  std::_Exit(FailureStatus());
+}
+
+int EndAfter(const char* what) {
+  SayOnStandardError("The program ends: ");
+  SayOnStandardError(what);
+  SayOnStandardError(". What was stored before stays.\n");
+  // The ordinary shutdown's first steps, each on its own: the store keeps its work.
+  try {
+    DBDisconnect();
+  } catch (...) {
+  }
+  try {
+    RemoveImageFolder();
+  } catch (...) {
+  }
+  return FailureStatus();
+}
+
+}  // namespace
+
+int RunProgramGuarded(int argc, char** argv) {
+  std::set_terminate(EndInWords);
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return EndAfter("not enough memory");
+  } catch (const std::exception& e) {
+    return EndAfter(e.what());
+  } catch (...) {
+    return EndAfter("an unexpected failure");
+  }
 }
 
 }  // namespace finance
