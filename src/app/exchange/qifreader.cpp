@@ -54,6 +54,7 @@ struct StoredEntries {
   ULONG ulLastDayStored = 0;  // entries of that day stored
   ULONG ulLastDayHeld = 0;    // entries of that day in the part
   bool bAllRead = true;  // every entry of the file was counted (false: reading ended early)
+  bool bReadDone = false;  // the reading reached the end of the file
 };
 
 // A number with thousands separators: 100,000.
@@ -693,8 +694,9 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
       parser->Line(line, r.ulLine);
     }
     if (lines.Error() == 0) parser->End();
+    counts.bReadDone = lines.Error() == 0 && !r.bEnd && !r.bEnded;
     if (!r.bStop) r.StorePending();
-    counts.bAllRead = lines.Error() == 0 && !r.bEnd && !r.bEnded;
+    counts.bAllRead = counts.bReadDone;
     r.Report();
     ReportRefused(sink, pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
@@ -707,7 +709,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, USHORT* usDeposits, USHORT* u
   } catch (...) {
     // What was stored before memory ran out is said with the failure (LastQifStoppedWords).
     try {
-      counts.bAllRead = false;
+      counts.bAllRead = counts.bReadDone;
       g_LastStoppedWords = StoredEntriesWords(counts);
     } catch (...) {
       g_LastStoppedWords.clear();

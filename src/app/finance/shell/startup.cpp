@@ -226,16 +226,19 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   // Asked to end before the window system started: nothing is opened any more.
   if (platform::pm::EndRequested()) return Shutdown(ulBatchFailures != 0 ? 2 : 0);
 
+  // Without the window system the program ends; a batch that failed still says so in its
+  // status.
+  const int failedStart = bBatchFailed ? 2 : 1;
   hab = WinInitialize(0);
-  if (hab == NULLHANDLE) return Shutdown(1);
+  if (hab == NULLHANDLE) return Shutdown(failedStart);
   hmq = WinCreateMsgQueue(hab, 0);
-  if (hmq == NULLHANDLE) return Shutdown(1);
+  if (hmq == NULLHANDLE) return Shutdown(failedStart);
   // The views build their scroll bars, lists and entry fields from the control classes.
   RegisterControlClasses(hab);
 
   const bool loopRan = ShowSplash(ulLogoTime);
 
-  if (!CreateMainWindow()) return Shutdown(loopRan ? 0 : 1);
+  if (!CreateMainWindow()) return Shutdown(bBatchFailed ? 2 : loopRan ? 0 : 1);
 
   if (lDBConnected != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szErrorMsg, "Database Error", 0, MB_CANCEL);
