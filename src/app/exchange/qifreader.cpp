@@ -70,12 +70,10 @@ std::string Grouped(ULONG n) {
 
 // "923 of 100,000 entries are stored: those dated up to 03/14/1996".
 std::string StoredEntriesWords(const StoredEntries& s) {
-  const std::string of =
-      (s.bAllRead ? " of " : " of the first ") + Grouped(s.ulEntries) +
-      (s.ulEntries == 1 ? " entry" : " entries");
-  if (s.ulStored == 0) return "none" + of + (s.bAllRead ? " are" : " read are") + " stored";
-  if (s.ulStored == s.ulEntries)
-    return (s.ulEntries == 1 ? "the one entry" : "all" + of) + std::string(" read are stored");
+  // "of 100,000 entries" when the whole file was counted, else "of the first 88,187 entries".
+  const std::string of = (s.bAllRead ? " of " : " of the first ") + Grouped(s.ulEntries) +
+                         (s.ulEntries == 1 ? " entry" : " entries");
+  if (s.ulStored == 0) return "none" + of + " is stored";
   std::string out = Grouped(s.ulStored) + of + (s.ulStored == 1 ? " is" : " are") + " stored";
   if (s.ulStored == s.ulStoredBefore) return out;  // the last part stored none
   out += ": ";

@@ -69,27 +69,39 @@ class LowMemory : public ProgramTest {
   }
 };
 
+// Arms the failure of every bitmap's pels once the main window exists: its initialisation,
+// which loads the bitmaps, follows in the message loop.
+void FailBitmapsFromNowOn(HWND) { g_failSize = kBitmapBytes; }
+
 TEST_F(LowMemory, BitmapsThatCannotBeLoadedAreLeftOutAndTheWindowComesUp) {
-  g_failSize = kBitmapBytes;  // every board bitmap's pels
-  bool bSeen = false;
-  ::testing::internal::CaptureStderr();
-  RunSteps({
-      [&] {
+  SetLogoTime("0");
+  int step = 0;
+  platform::pm::test::SetIdleHook([&] {
+    if (!MainWindowReady()) return false;
+    switch (step++) {
+      case 0:
         g_failSize = 0;
-        bSeen = true;
         EXPECT_NE(hwndFrame, NULLHANDLE);
         for (int i = 0; i < BOARD_BITMAPS; ++i) EXPECT_EQ(BackgroundBitmap(i), NULLHANDLE) << i;
         // The window paints without them, and the program goes on.
         WinInvalidateRect(hwndClient, nullptr, FALSE);
         return true;
-      },
-      [&] {
+      case 1:
         EXPECT_TRUE(WinIsWindow(hab, hwndClient));
+        PressF3();
+        return true;
+      default:
         return false;
-      },
+    }
   });
+  char arg0[] = "CVL";
+  char* argv[] = {arg0, nullptr};
+  ::testing::internal::CaptureStderr();
+  const int rc = RunProgram(1, argv, FailBitmapsFromNowOn);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(bSeen);
+  platform::pm::test::SetIdleHook(nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_GE(step, 2);
 }
 
 TEST_F(LowMemory, AFontThatCannotBeMadeFailsInsteadOfThrowing) {
