@@ -158,11 +158,18 @@ void ConnectStore(CHAR* szHost, CHAR (&szErrorMsg)[256]) {
 }
 
 // Runs the batch list, counting its failures. A store that takes no more work after the list
-// (the program was interrupted during it) answers false: the program ends before the window
-// opens; the store closes and, interrupted, ends it by the interrupt's signal.
+// (the program was interrupted during it, or a store without a server closed itself) answers
+// false: the program ends before the window opens; the store closes and, interrupted, ends it
+// by the interrupt's signal.
 bool RunBatchList(const CHAR* szImport, ULONG* pulFailures) {
   *pulFailures = RunBatchImport(szImport);
   const LONG lStore = DBCommit();
+  // A store without a server that closed itself during the batch (the flat-file store after a
+  // write it could not finish) opens no window that could only fail: the batch named why.
+  if (lStore == 0 && EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+    std::fprintf(stderr, "The store closed during the batch import; the program ends.\n");
+    return false;
+  }
   if (lStore == 0) return true;
   std::fprintf(stderr, "The store stopped during the batch import (%s); the program ends.\n",
                StoreCodeText(lStore).c_str());
