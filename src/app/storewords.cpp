@@ -18,7 +18,23 @@ const char* SqlWords(LONG code) {
 
 }  // namespace
 
-bool StoreConnectionLost() { return lDBConnected == 0 && isDBConnected() == 0; }
+// The editions' default, the flat-file store; storekind_sql.cpp and storekind_server.cpp,
+// linked into FINANCE and TOVARIN, define it again and take the place of this weak one.
+[[gnu::weak]] int iEditionStoreKind = int(StoreKind::kFlatFiles);
+
+StoreKind EditionStoreKind() {
+  switch (iEditionStoreKind) {
+    case int(StoreKind::kEmbeddedSql): return StoreKind::kEmbeddedSql;
+    case int(StoreKind::kServer): return StoreKind::kServer;
+    default: return StoreKind::kFlatFiles;
+  }
+}
+
+// A store without a server (the flat-file store after a write it could not finish) may report
+// itself disconnected too: that is no lost server, and its code says what went wrong.
+bool StoreConnectionLost() {
+  return EditionStoreKind() == StoreKind::kServer && lDBConnected == 0 && isDBConnected() == 0;
+}
 
 std::string StoreFailureText(std::string_view text) {
   std::string out(text);
@@ -46,7 +62,10 @@ std::string InsertRefusalText(LONG rc) {
 
 std::string CommitFailureWords(LONG rc) {
   if (StoreConnectionLost()) return StoreCodeText(rc);
-  if (rc == DB_NOT_FOUND) return "the database server did not keep the changes (store code 100)";
+  if (rc == DB_NOT_FOUND)
+    return EditionStoreKind() == StoreKind::kServer
+               ? "the database server did not keep the changes (store code 100)"
+               : "the database did not keep the changes (store code 100)";
   if (rc > 0) return std::string(DosErrorWords(APIRET(rc))) + " (store code " + std::to_string(rc) + ")";
   return StoreCodeText(rc);
 }

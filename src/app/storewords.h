@@ -6,8 +6,18 @@
 
 #include "os2types.h"
 
+// What kind of store the edition links, fixed when a program is linked: the flat-file store
+// (CVL, the default), the embedded-SQL store (FINANCE, storekind_sql.cpp) or the PostgreSQL
+// store that talks to a database server (TOVARIN, storekind_server.cpp). Only the last can
+// lose a connection to a server: the words of the others never name one.
+enum class StoreKind { kFlatFiles = 0, kEmbeddedSql = 1, kServer = 2 };
+StoreKind EditionStoreKind();
+// The kind as an int, defined weakly as the flat-file kind; storekind_sql.cpp and
+// storekind_server.cpp define it strongly.
+extern int iEditionStoreKind;
+
 // True when the store was opened at start-up but has lost its connection to the database
-// server since (the PostgreSQL store, when its server stopped answering or went away) and
+// server since (only the PostgreSQL store, when its server stopped answering or went away) and
 // has not made it again; the store connects again at the next action that needs it.
 bool StoreConnectionLost();
 

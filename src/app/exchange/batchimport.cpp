@@ -72,11 +72,16 @@ void ReportFailure(exchange::ImportSink& sink, std::string_view file, const std:
 // Words for a QIF reader result that is not 0.
 std::string ImportFailureReason(LONG lResult) {
   if (lResult == 100) return "the account of a transfer could not be created";
-  if (lResult == QIF_COMMIT_FAILED) return "the store could not keep what was read";
+  // An import that stopped says how many of the file's entries are stored and which.
+  const std::string& stored = exchange::LastQifStoppedWords();
+  if (lResult == QIF_COMMIT_FAILED)
+    return "imported in part: the store stopped taking entries" +
+           (stored.empty() ? std::string() : "; " + stored);
   if (lResult == QIF_INTERRUPTED)
     return "imported in part: the program was asked to end during the file; the entries "
            "stored before stay";
-  if (lResult == -LONG(ERROR_NOT_ENOUGH_MEMORY)) return "not enough memory";
+  if (lResult == -LONG(ERROR_NOT_ENOUGH_MEMORY))
+    return "not enough memory" + (stored.empty() ? std::string() : "; " + stored);
   if (lResult == -LONG(ERROR_OPEN_FAILED)) return "the file holds nothing a QIF file holds";
   if (lResult < 0) return exchange::FileErrorText(APIRET(-lResult));
   return "the store answered " + std::to_string(lResult);
@@ -187,6 +192,16 @@ ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
         ReportFailure(sink, pszListFile ? pszListFile : "",
                       "the store stopped taking work (" + StoreCodeText(lStore) +
                           "); the rest of the list is left");
+        ++ulFailed;
+        break;
+      }
+      // A store without a server that closed itself after a write it could not finish (the
+      // flat-file store at a file-size limit) takes nothing more: the failure was named with
+      // the file; the lines after it are left, not each reported as a closed file.
+      if (EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+        ReportFailure(sink, pszListFile ? pszListFile : "",
+                      "the store closed after the failure named above; the rest of the list "
+                      "is left");
         ++ulFailed;
         break;
       }

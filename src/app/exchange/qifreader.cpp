@@ -42,6 +42,54 @@ void TodayPadded(char* field, size_t size) {
   CopyText(field, size, buf);
 }
 
+// What became of a file's register entries, for the words of an import that stopped: how
+// many the file holds, how many the store kept and which. Kept outside the reader so that a
+// failure that ends the reader (not enough memory) still has them.
+struct StoredEntries {
+  ULONG ulEntries = 0;  // register entries of the file to be stored (read, or counted)
+  ULONG ulStored = 0;   // of them, those whose unit the store kept
+  ULONG ulStoredBefore = 0;  // stored from the entries held before the last part stored
+  ULONG ulPartLine = 0;  // the line of the first entry of the last part stored (0: none)
+  std::string LastDate;  // the date of the last entry stored (the part stores oldest first)
+  ULONG ulLastDayStored = 0;  // entries of that day stored
+  ULONG ulLastDayHeld = 0;    // entries of that day in the part
+  bool bAllRead = true;  // every entry of the file was counted (false: reading ended early)
+  bool bReadDone = false;  // the reading reached the end of the file
+};
+
+// A number with thousands separators: 100,000.
+std::string Grouped(ULONG n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// "923 of 100,000 entries are stored: those dated up to 03/14/1996".
+std::string StoredEntriesWords(const StoredEntries& s) {
+  // "of 100,000 entries" when the whole file was counted, else "of the first 88,187 entries".
+  const std::string of = (s.bAllRead ? " of " : " of the first ") + Grouped(s.ulEntries) +
+                         (s.ulEntries == 1 ? " entry" : " entries");
+  if (s.ulStored == 0) return "none" + of + " is stored";
+  std::string out = Grouped(s.ulStored) + of + (s.ulStored == 1 ? " is" : " are") + " stored";
+  if (s.ulStored == s.ulStoredBefore) return out;  // the last part stored none
+  out += ": ";
+  if (s.ulStoredBefore > 0)
+    out += "those before line " + std::to_string(s.ulPartLine) + ", and of those after it ";
+  if (s.ulLastDayStored < s.ulLastDayHeld) {
+    out += "those dated before " + s.LastDate + " and " + Grouped(s.ulLastDayStored) + " of the " +
+           Grouped(s.ulLastDayHeld) + " dated " + s.LastDate;
+  } else {
+    out += "those dated up to " + s.LastDate;
+  }
+  return out;
+}
+
+std::string g_LastStoppedWords;
+
 // A register entry as it is stored: the entry with its category or transfer applied, its
 // address lines, image and splits, and the number of the line that ended it.
 struct ReadEntry {
@@ -76,6 +124,16 @@ struct QifStore : exchange::QifHandler {
   bool bEnd = false;   // the reading ends here; what was read before is still stored
   bool bEnded = false;  // the program was asked to end: nothing more is stored or read
   LONG lResult = 0;
+  bool bCounting = false;  // the store stopped: the rest of the file is only counted
+
+  // What became of the file's entries (owned by ImportQIF).
+  StoredEntries* Counts = nullptr;
+  std::string StopWords;  // why the store stopped ("the disk is full (store code 112)")
+  // The entry inserted whose unit is not committed yet (Record_Number 0: none).
+  ACC_INFO OpenEntry{};
+  // Entries per day (SortableDay) of the part held or being stored, and its first line.
+  std::map<ULONG, ULONG> PartDays;
+  ULONG ulPartFirstLine = 0;
 
   // The images of the entries in Pending, opened when their lines were read; an entry
   // holds its image's place here.
@@ -194,18 +252,54 @@ struct QifStore : exchange::QifHandler {
 
   // Commits what was stored. A commit the store refuses loses the work since the last one:
   // that is reported once and the reading stops, so nothing after it is stored either.
+  // The words come once the rest of the file is counted (Report).
   void Commit() {
     if (bStop) return;
     const LONG rc = DBCommit();
-    if (rc == 0) return;
-    char szText[240];
-    std::snprintf(szText, sizeof szText,
-                  "The store could not keep the records read up to line %lu: %s. "
-                  "The import stopped.",
-                  static_cast<unsigned long>(ulLine), CommitFailureWords(rc).c_str());
-    Note(szText);
+    if (rc == 0) {
+      if (OpenEntry.Record_Number != 0) EntryKept();
+      return;
+    }
+    StopWords = CommitFailureWords(rc);
+    // An entry whose unit failed may still be kept: the flat-file store keeps a unit its log
+    // holds when it could not bring its files up to it (a file at its size limit), and
+    // disconnects itself; another store is asked.
+    if (OpenEntry.Record_Number != 0 && OpenEntryKept()) EntryKept();
+    OpenEntry.Record_Number = 0;
     lResult = QIF_COMMIT_FAILED;
     bStop = true;
+    bCounting = true;
+  }
+
+  bool OpenEntryKept() {
+    if (EditionStoreKind() == StoreKind::kFlatFiles && isDBConnected() == 0) return true;
+    ACC_INFO probe;
+    std::memset(&probe, 0, sizeof probe);
+    probe.Record_Number = OpenEntry.Record_Number;
+    probe.Account_Ref = OpenEntry.Account_Ref;
+    return DBSelectAccount_Info(&probe) == 0 && probe.Account_Ref == OpenEntry.Account_Ref &&
+           std::strcmp(probe.Acc_Date, OpenEntry.Acc_Date) == 0;
+  }
+
+  // The open entry's unit is kept.
+  void EntryKept() {
+    ++Counts->ulStored;
+    const std::string date(OpenEntry.Acc_Date);
+    const ULONG day = exchange::SortableDay(date);
+    if (date != Counts->LastDate) Counts->ulLastDayStored = 0;
+    Counts->LastDate = date;
+    ++Counts->ulLastDayStored;
+    auto it = PartDays.find(day);
+    Counts->ulLastDayHeld = it != PartDays.end() ? it->second : Counts->ulLastDayStored;
+    OpenEntry.Record_Number = 0;
+  }
+
+  // The stopped import in words, once the rest of the file is counted.
+  void Report() {
+    if (lResult != QIF_COMMIT_FAILED) return;
+    g_LastStoppedWords = StoredEntriesWords(*Counts);
+    Note("The import stopped: the store could not keep an entry (" + StopWords + "). " +
+         g_LastStoppedWords + ".");
   }
 
   // The category of each split: its path's first level, then the rest as one name below it.
@@ -240,7 +334,7 @@ struct QifStore : exchange::QifHandler {
 
   // The QifHandler side.
 
-  bool Stopped() const override { return bStop || bEnd || bEnded; }
+  bool Stopped() const override { return (bStop && !bCounting) || bEnd || bEnded; }
 
   // SIGTERM or SIGHUP: the import ends at the boundary of the entry being read or stored;
   // what was committed stays.
@@ -255,6 +349,7 @@ struct QifStore : exchange::QifHandler {
   void SectionEnds() override { StorePending(); }
 
   void RegisterType(const char* pszType) override {
+    if (bStop) return;
     std::memset(&QIFAccount_Types, 0, sizeof QIFAccount_Types);
     CopyText(QIFAccount_Types.Description, pszType);
     bTypeFound = DBSelectAccount_TypeByDescrip(&QIFAccount_Types) == 0;
@@ -262,6 +357,7 @@ struct QifStore : exchange::QifHandler {
 
   // I line: the check image of the entry, a file inside the QIF file's folder.
   void Image(std::string_view value, QifEntry& e) override {
+    if (bStop) return;
     if (value.size() > kMaxImagePath) {
       sink->Note("Import of Image failed.\r\nREASON: File name greater than 256 characters.",
                  "Import File Error", exchange::NoteKind::kInformation);
@@ -285,6 +381,13 @@ struct QifStore : exchange::QifHandler {
   void Entry(QifEntry& e) override {
     if (EndAsked()) return;
     ACC_INFO& info = e.Acc_Info;
+    if (bStop) {  // only counted: what would have been stored
+      const bool bRefused = !e.Category.empty() && e.Category[0] == '[' && sCrossPost == 0 &&
+                            !NamedAccount(e.Category);
+      if (!bRefused && !(sIgnoreDeposits == 1 && !e.bBankOrCard && info.Amount > 0))
+        ++Counts->ulEntries;
+      return;
+    }
     info.Account_Ref = Target.Record_Number;
     if (!e.Category.empty()) {
       if (e.Category[0] == '[' && sCrossPost == 0 && !NamedAccount(e.Category)) {
@@ -327,6 +430,9 @@ struct QifStore : exchange::QifHandler {
 
   // Keeps the entry just read until its section ends.
   void QueueEntry(const QifEntry& e) {
+    ++Counts->ulEntries;
+    if (Pending.empty()) ulPartFirstLine = e.ulLine;
+    ++PartDays[exchange::SortableDay(e.Acc_Info.Acc_Date)];
     Pending.Begin(e.Acc_Info.Acc_Date);
     Pending.PutNumber(e.ulLine);
     Pending.PutRecord(&e.Acc_Info, sizeof e.Acc_Info);
@@ -354,12 +460,15 @@ struct QifStore : exchange::QifHandler {
   // as if it were stored when read: a store keeps its register fastest in date order. A
   // failure stops the storing and the reading there. Reports name each entry's own line.
   void StorePending() {
-    if (Pending.empty() || EndAsked()) {
+    if (Pending.empty() || EndAsked() || bStop) {
       Pending.Clear();
       Images.clear();
+      PartDays.clear();
       return;
     }
     const ULONG ulReadLine = ulLine;
+    Counts->ulStoredBefore = Counts->ulStored;
+    Counts->ulPartLine = ulPartFirstLine;
     Pending.Drain([&](exchange::DatedEntries::Entry& in) {
       if (EndAsked()) return false;
       Unpack(in, &Stored);
@@ -368,6 +477,7 @@ struct QifStore : exchange::QifHandler {
       return !bStop;
     });
     Images.clear();
+    PartDays.clear();
     ulLine = ulReadLine;
   }
 
@@ -399,6 +509,7 @@ struct QifStore : exchange::QifHandler {
                                           exchange::StoreRefusal(szError, rc), entry.Payee));
       return;
     }
+    OpenEntry = entry;  // counted as stored once a commit keeps it
     if (entry.CrossAcc != 0 && sCrossPost == 0) StoreMirror(entry, Acc_Info1);
 
     if (!e.Addresses.empty()) {
@@ -456,6 +567,7 @@ struct QifStore : exchange::QifHandler {
 
   ULONG CategoryParent(const std::vector<std::string_view>& levels) override {
     ULONG parent = 0;
+    if (bStop) return parent;
     for (std::string_view name : levels) {
       ULONG number = FindCategory(parent, name);
       if (number) parent = number;
@@ -464,11 +576,13 @@ struct QifStore : exchange::QifHandler {
   }
 
   ULONG MemorizedCategory(std::string_view text) override {
+    if (bStop) return 0;
     auto [parent, name] = SplitCategory(text);
     return FindCategory(parent, name);
   }
 
   void Category(exchange::QifCategory& c) override {
+    if (bStop) return;
     CATEGORY& category = c.Category;
     bool bInserted = false;
     ULONG number = FindCategory(category.Parent, category.Name);
@@ -496,6 +610,7 @@ struct QifStore : exchange::QifHandler {
   }
 
   void Account(ACCOUNT& a, bool bList) override {
+    if (bStop) return;
     if (bList) {
       ACCOUNT found = a;
       if (DBSelectAccount(&found) != 0) {
@@ -516,6 +631,7 @@ struct QifStore : exchange::QifHandler {
   }
 
   void Memorized(MEMORIZED& m, QifEntry& e) override {
+    if (bStop) return;
     ResolveSplitCategories(e);
     MEMORIZED found = m;
     if (DBSelectMemorized(&found) != 0 && DBInsertMemorized(&m) == 0) {
@@ -529,6 +645,7 @@ struct QifStore : exchange::QifHandler {
   }
 
   void Class(CLASS& c) override {
+    if (bStop) return;
     CLASS found = c;
     if (DBSelectClassName(&found) != 0) DBInsertClass(&c);
     Commit();
@@ -543,6 +660,8 @@ namespace exchange {
 
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
                ULONG* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits) {
+  StoredEntries counts;
+  g_LastStoppedWords.clear();
   try {
     if (lDBConnected != 0 || !Account) return 0;
     if (DBSelectAccountRecNum(Account) != 0) return 0;
@@ -562,6 +681,7 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
     r.sIgnoreDeposits = sIgnoreDeposits;
     std::memset(&r.QIFAccount_Types, 0, sizeof r.QIFAccount_Types);
     r.Folder = FolderOf(pszFileName ? pszFileName : "");
+    r.Counts = &counts;
     *r.usDeposits = 0;
     *r.usWithdrawals = 0;
     auto parser = std::make_unique<QifParser>(r);
@@ -572,7 +692,10 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
       parser->Line(line, r.ulLine);
     }
     if (lines.Error() == 0) parser->End();
+    counts.bReadDone = lines.Error() == 0 && !r.bEnd && !r.bEnded;
     if (!r.bStop) r.StorePending();
+    counts.bAllRead = counts.bReadDone;
+    r.Report();
     ReportRefused(sink, pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
 
@@ -582,8 +705,17 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
     if (!parser->Recognised()) return -LONG(ERROR_OPEN_FAILED);
     return 0;
   } catch (...) {
+    // What was stored before memory ran out is said with the failure (LastQifStoppedWords).
+    try {
+      counts.bAllRead = counts.bReadDone;
+      g_LastStoppedWords = StoredEntriesWords(counts);
+    } catch (...) {
+      g_LastStoppedWords.clear();
+    }
     return -LONG(ERROR_NOT_ENOUGH_MEMORY);
   }
 }
+
+const std::string& LastQifStoppedWords() { return g_LastStoppedWords; }
 
 }  // namespace exchange

@@ -11,6 +11,8 @@
 // and transfer accounts they name are found or created as each entry is read.
 #pragma once
 
+#include <string>
+
 #include "importsink.h"
 #include "os2types.h"
 #include "pmtypes.h"
@@ -40,6 +42,14 @@
 namespace exchange {
 LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usWithdrawals,
                ULONG* usChkImgs, ImportSink& sink, SHORT sCrossPost, SHORT sIgnoreDeposits);
+
+// After an ImportQIF that stopped (QIF_COMMIT_FAILED, or not enough memory): how many of the
+// file's register entries are stored and which, "923 of 100,000 entries are stored: those
+// dated up to 03/14/1996" (the entries of a part of the file are stored oldest first; the
+// date as the entries carry it). When the store stopped, the rest of the file was read to
+// count its entries; when memory ran out, the count is of the entries read ("of the first
+// n entries"). Empty after an import that did not stop. Valid until the next ImportQIF.
+const std::string& LastQifStoppedWords();
 }  // namespace exchange
 
 // The same with the progress in item sID of hWnd (a null hWnd shows nothing) and the messages

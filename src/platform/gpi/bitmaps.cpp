@@ -1,4 +1,5 @@
 // Bitmaps: loading resources (with scaling), drawing and deleting.
+#include <exception>
 #include <algorithm>
 
 #include "bitmapresources.h"
@@ -28,18 +29,20 @@ Surface Scale(const Surface& src, LONG width, LONG height) {
 
 }  // namespace
 
-HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight) {
+HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight) try {
   if (!FindPS(hps) || hmod != 0 || lWidth < 0 || lHeight < 0) return 0;
   const Surface* res = platform::gpi::FindBitmapResource(idBitmap);
   if (!res || res->Empty()) return 0;
   if (lWidth == 0 || lHeight == 0 || (lWidth == res->Width() && lHeight == res->Height()))
     return platform::gpi::CreateBitmap(*res);
   return platform::gpi::CreateBitmap(Scale(*res, lWidth, lHeight));
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return 0;
 }
 
 BOOL GpiDeleteBitmap(HBITMAP hbm) { return platform::gpi::DeleteBitmapHandle(hbm) ? TRUE : FALSE; }
 
-BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL prclSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) {
+BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL prclSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) try {
   PresentationSpace* ps = FindPS(hpsDst);
   const Surface* bm = platform::gpi::BitmapSurface(hbm);
   if (!ps || !bm || !pptlDst) return FALSE;
@@ -71,4 +74,6 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL prclSrc, PPOINTL pptlDst, LON
     }
   }
   return TRUE;
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return FALSE;
 }

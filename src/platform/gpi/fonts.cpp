@@ -1,4 +1,5 @@
 // Font calls: enumerating the catalogue, logical fonts, character boxes and metrics.
+#include <exception>
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -37,7 +38,7 @@ void CopyMetrics(const FONTMETRICS& fm, LONG length, PFONTMETRICS out) {
 }  // namespace
 
 LONG GpiQueryFonts(HPS hps, ULONG, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
-                   PFONTMETRICS pafmMetrics) {
+                   PFONTMETRICS pafmMetrics) try {
   if (!FindPS(hps) || !plReqFonts || *plReqFonts < 0 || lMetricsLength < 0) return GPI_ALTERROR;
   if (*plReqFonts > 0 && !pafmMetrics) return GPI_ALTERROR;
   std::vector<const CatalogueFace*> matches;
@@ -55,9 +56,11 @@ LONG GpiQueryFonts(HPS hps, ULONG, PCSZ pszFacename, PLONG plReqFonts, LONG lMet
   }
   *plReqFonts = filled;
   return static_cast<LONG>(matches.size()) - filled;
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return GPI_ALTERROR;
 }
 
-LONG GpiCreateLogFont(HPS hps, PSTR8, LONG lcid, PFATTRS pfat) {
+LONG GpiCreateLogFont(HPS hps, PSTR8, LONG lcid, PFATTRS pfat) try {
   PresentationSpace* ps = FindPS(hps);
   if (!ps || !pfat || lcid < 1 || lcid > 254) return GPI_ERROR;
   LogicalFont lf;
@@ -66,6 +69,8 @@ LONG GpiCreateLogFont(HPS hps, PSTR8, LONG lcid, PFATTRS pfat) {
   lf.face = FaceFor(*pfat, &found);
   ps->fonts[lcid] = lf;
   return found ? FONT_MATCH : FONT_DEFAULT;
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return GPI_ERROR;
 }
 
 BOOL GpiSetCharSet(HPS hps, LONG lcid) {

@@ -1,4 +1,5 @@
 // Presentation spaces: the handle table, the three kinds of space, colours and the canvas.
+#include <exception>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -316,12 +317,14 @@ bool DeleteBitmapHandle(HBITMAP hbm) { return tables().bitmaps.erase(hbm) == 1; 
 using platform::gpi::detail::FindPS;
 using platform::gpi::detail::PresentationSpace;
 
-HPS GpiCreatePS(HAB, HDC hdc, PSIZEL, ULONG) {
+HPS GpiCreatePS(HAB, HDC hdc, PSIZEL, ULONG) try {
   if (hdc == 0) return 0;
   auto ps = std::make_unique<PresentationSpace>();
   ps->kind = PresentationSpace::Kind::Device;
   ps->hdc = hdc;
   return platform::gpi::AddPS(std::move(ps));
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return 0;
 }
 
 BOOL GpiDestroyPS(HPS hps) { return platform::gpi::DestroyPS(hps) ? TRUE : FALSE; }

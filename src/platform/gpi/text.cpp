@@ -1,4 +1,5 @@
 // Text: GpiCharStringAt, GpiCharString, GpiQueryTextBox and WinDrawText.
+#include <exception>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -87,7 +88,7 @@ size_t BoundedLength(PCCH text, LONG count) {
 
 }  // namespace
 
-LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString) {
+LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString) try {
   PresentationSpace* ps = FindPS(hps);
   if (!ps || !pptlStart || lCount < 0 || (lCount > 0 && !pchString)) return GPI_ERROR;
   const FontInstance font = detail::SelectedFont(*ps);
@@ -100,16 +101,20 @@ LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString) {
   }
   ps->position = POINTL{pptlStart->x + layout.width, pptlStart->y};
   return GPI_OK;
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return GPI_ERROR;
 }
 
-LONG GpiCharString(HPS hps, LONG lCount, PCCH pchString) {
+LONG GpiCharString(HPS hps, LONG lCount, PCCH pchString) try {
   PresentationSpace* ps = FindPS(hps);
   if (!ps) return GPI_ERROR;
   POINTL at = ps->position;
   return GpiCharStringAt(hps, &at, lCount, pchString);
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return GPI_ERROR;
 }
 
-BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINTL aptlPoints) {
+BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINTL aptlPoints) try {
   PresentationSpace* ps = FindPS(hps);
   if (!ps || lCount1 < 0 || (lCount1 > 0 && !pchString) || lCount2 < 0 ||
       (lCount2 > 0 && !aptlPoints))
@@ -122,6 +127,8 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINT
                                     {w, fm.lMaxAscender}, {w, -fm.lMaxDescender}, {w, 0}};
   for (LONG i = 0; i < std::min<LONG>(lCount2, TXTBOX_COUNT); ++i) aptlPoints[i] = pts[i];
   return TRUE;
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return FALSE;
 }
 
 namespace {
@@ -235,7 +242,7 @@ void TellWatcher(const Canvas& canvas, const std::string& drawn, const RECTL& r,
 }  // namespace
 
 LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
-                 ULONG flCmd) {
+                 ULONG flCmd) try {
   PresentationSpace* ps = FindPS(hps);
   if (!ps || !prcl || !lpchText) return 0;
   const size_t total = cchText < 0 ? std::strlen(lpchText) : BoundedLength(lpchText, cchText);
@@ -274,6 +281,8 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
     DrawLayout(canvas, layout, fm, at.x, at.y, style);
   }
   return static_cast<LONG>(consumed);
+} catch (const std::exception&) {  // not enough memory: nothing is drawn or made
+  return 0;
 }
 
 namespace platform::gpi {

@@ -1,6 +1,7 @@
 // The anchor block: WinInitialize opens the display (a real window, or the headless desktop
 // the test interface chose) and sets up the desktop; WinTerminate destroys every window and
 // closes it again.
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,14 @@ HAB WinInitialize(ULONG) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return NULLHANDLE;
   }
-  s.display = platform::display::OpenDisplay(backend, cx, cy, &error);
+  // The desktop's picture is the display's largest allocation: without memory for it there
+  // is no window system, said in words.
+  try {
+    s.display = platform::display::OpenDisplay(backend, cx, cy, &error);
+  } catch (const std::exception&) {
+    s.display.reset();
+    error = "There is not enough memory to start the window system.";
+  }
   if (!s.display) {
     std::fprintf(
         stderr, "%s\n",

@@ -71,8 +71,12 @@ std::string SqlStateWords(const char* sqlstate) {
 }
 
 std::string FailureWords(const char* sqlstate, const char* message) {
-  std::string text = SqlStateWords(sqlstate);
   std::string said = message ? message : "";
+  // A file of the server at its size limit (EFBIG, "File too large") is told as the other
+  // editions tell it, whatever class the server gave it (usually an internal error).
+  std::string text = said.find("File too large") != std::string::npos
+                         ? "The database server's file has reached the largest size allowed"
+                         : SqlStateWords(sqlstate);
   // One line: the server's message never carries the statement, but may carry line breaks.
   for (char& c : said) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';

@@ -290,8 +290,8 @@ TEST_F(HostileQif, ARefusedCommitStopsTheImportAndIsReported) {
                          "D1/7/2003", "T-3", "^"}),
                    &messages),
             QIF_COMMIT_FAILED);
-  EXPECT_THAT(messages, HasSubstr("could not keep the records read up to line 7"));
-  EXPECT_EQ(Register(target_.Record_Number).size(), 2u) << "the third entry was not read";
+  EXPECT_THAT(messages, HasSubstr("2 of 3 entries are stored: those dated up to 01-06-2003"));
+  EXPECT_EQ(Register(target_.Record_Number).size(), 2u) << "the third entry was not stored";
   EXPECT_EQ(g_rec.commits, 2);
 }
 

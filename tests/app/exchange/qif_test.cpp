@@ -246,14 +246,14 @@ TEST_F(QifTest, ASectionNewestFirstIsStoredOldestFirstWithEachEntrysOwnRecords) 
                                2 /* 1/7: addresses, splits */ + 1 /* 1/1 */);
 }
 
-TEST_F(QifTest, AFailedCommitWhileASectionIsStoredNamesItsEntrysLine) {
+TEST_F(QifTest, AFailedCommitWhileASectionIsStoredNamesTheEntriesStored) {
   g_rec.failCommitAt = 3;  // the account's, then 1/5 (line 10), then 1/6 (line 7)
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Import(CrLf({"!Type:Bank", "D1/7/2003", "T-7", "^", "D1/6/2003", "T-6", "^",
                          "D1/5/2003", "T-5", "^", "!Type:Bank", "D1/1/2003", "T-1", "^"})),
             QIF_COMMIT_FAILED);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              HasSubstr("could not keep the records read up to line 7"));
+              HasSubstr("2 of 4 entries are stored: those dated up to 01-06-2003"));
   auto rows = Register(target_.Record_Number);
   ASSERT_EQ(rows.size(), 2u);  // 1/7 and the next section were not stored
   EXPECT_EQ(double(rows[0].Amount), -5.0);

@@ -1,6 +1,7 @@
 #include "boards.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "dosmemory.h"
 #include "rand15.h"
@@ -96,12 +97,21 @@ void FreeBoardMap(MAINWINDOWDATA* pmwd) {
 }
 
 void LoadBackgroundBitmaps(HPS hps) {
-  for (int i = 0; i < BOARD_BITMAPS; ++i)
-    hbBackground[i] = GpiLoadBitmap(hps, 0, ULONG(i + 1), BOARD_CX, BOARD_CY);
+  // A bitmap that cannot be loaded (not enough memory) stays null: its boards are left out.
+  for (int i = 0; i < BOARD_BITMAPS; ++i) {
+    try {
+      hbBackground[i] = GpiLoadBitmap(hps, 0, ULONG(i + 1), BOARD_CX, BOARD_CY);
+    } catch (const std::exception&) {
+      hbBackground[i] = NULLHANDLE;
+    }
+  }
+}
+
+HBITMAP BackgroundBitmap(int i) {
+  return i >= 0 && i < BOARD_BITMAPS ? hbBackground[i] : NULLHANDLE;
 }
 
 void DeleteBackgroundBitmaps() {
-  if (hbBackground[0] == NULLHANDLE) return;
   for (HBITMAP& hbm : hbBackground) {
     if (hbm != NULLHANDLE) GpiDeleteBitmap(hbm);
     hbm = NULLHANDLE;

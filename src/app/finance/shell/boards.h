@@ -25,9 +25,12 @@ BOOL GrowBoardMap(MAINWINDOWDATA* pmwd, LONG cx, LONG cy);
 // Frees the map (each row's cells, then the rows).
 void FreeBoardMap(MAINWINDOWDATA* pmwd);
 
-// Loads bitmaps 1-31 (index = board number), each 150 x 30 pels; deletes them again.
+// Loads bitmaps 1-31 (index = board number), each 150 x 30 pels; deletes them again. A bitmap
+// that cannot be loaded (not enough memory) stays unloaded and its boards are not drawn.
 void LoadBackgroundBitmaps(HPS hps);
 void DeleteBackgroundBitmaps();
+// The loaded bitmap of board number i, NULLHANDLE where it is not loaded.
+HBITMAP BackgroundBitmap(int i);
 
 // Calls visit(row, column, x, y) for every cell of the map that meets rcl (right and top
 // exclusive): row r covers y = 30r .. 30r + 30, its cell c x = 150c - usOffset .. + 150.

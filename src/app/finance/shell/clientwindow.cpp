@@ -1,6 +1,9 @@
 #include "clientwindow.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 #include "aboutdlg.h"
 #include "accountreload.h"
@@ -53,10 +56,20 @@ void Initialise(HWND hwnd, MAINWINDOWDATA* p) {
   if (hdc == NULLHANDLE) hdc = WinOpenWindowDC(hwnd);
   SIZEL size{0, 0};
   p->hps = GpiCreatePS(hab, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  LoadFontSettings(p, p->hps);
+  // What memory does not allow is left out: the fonts keep their defaults, the boards or
+  // their bitmaps are not drawn; the window comes up all the same.
+  try {
+    LoadFontSettings(p, p->hps);
+  } catch (const std::exception&) {
+    std::fputs("Not enough memory for the fonts: the default font is used.\n", stderr);
+  }
   const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  BuildBoardMap(p, cx, cy);
+  try {
+    BuildBoardMap(p, cx, cy);
+  } catch (const std::exception&) {
+    std::fputs("Not enough memory for the background: it is left out.\n", stderr);
+  }
   LoadBackgroundBitmaps(p->hps);
   // Anything painted before the boards existed is painted again over them.
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -217,11 +230,7 @@ void Command(HWND hwnd, MAINWINDOWDATA* p, USHORT id) {
   }
 }
 
-}  // namespace
-
-HWND PopupMenuWindow() { return hwndPopupMenu; }
-
-MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MAINWINDOWDATA* p = MainWindowData;
   if (p != nullptr && msg != WM_CREATE && msg != WM_DESTROY) {
     const VIEW& view = CurrentView(p);
@@ -272,6 +281,59 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// A message whose handling failed for want of memory (or another failure of the library):
+// what it would have drawn or done is left out, said once on standard error and, for an
+// action of the user, in a box; the window stays and the program goes on.
+MRESULT AfterFailure(HWND hwnd, ULONG msg, const char* what) {
+  static bool bToldPaint = false;
+  switch (msg) {
+    case WM_CREATE:
+      return MRFROMLONG(TRUE);  // the window cannot be made: start-up says so
+    case WM_PAINT:
+      // Nothing more is asked of this update: the next change paints again.
+      try {
+        WinValidateRect(hwnd, nullptr, FALSE);
+      } catch (const std::exception&) {
+      }
+      if (!bToldPaint) {
+        bToldPaint = true;
+        std::fprintf(stderr, "Part of the window could not be drawn (%s); it is left out.\n",
+                     what);
+      }
+      return 0;
+    case WM_DESTROY:
+      return 0;
+    default: {
+      std::fprintf(stderr, "Memory Allocation Error: %s; the action was left undone.\n", what);
+      char szText[200];
+      std::snprintf(szText, sizeof szText,
+                    "The action could not be done: %s. Close other programs and try again.",
+                    what);
+      try {
+        WinMessageBox(HWND_DESKTOP, hwnd, szText, "Memory Allocation Error", 0,
+                      MB_CANCEL | MB_ERROR);
+      } catch (const std::exception&) {
+        // Not even the box could be shown: standard error has said it.
+      }
+      return 0;
+    }
+  }
+}
+
+}  // namespace
+
+HWND PopupMenuWindow() { return hwndPopupMenu; }
+
+MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  try {
+    return Dispatch(hwnd, msg, mp1, mp2);
+  } catch (const std::bad_alloc&) {
+    return AfterFailure(hwnd, msg, "not enough memory");
+  } catch (const std::exception& e) {
+    return AfterFailure(hwnd, msg, e.what());
   }
 }
 

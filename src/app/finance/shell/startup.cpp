@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <strings.h>
+#include <unistd.h>
 
 #include "batchimport.h"
 #include "clientwindow.h"
@@ -67,6 +70,9 @@ bool ShowSplash(LONG ulLogoTime) {
   hwndSplashClient = NULLHANDLE;
   return true;
 }
+
+// Whether a file of the batch list failed: the status of a program that then ends on a failure.
+bool bBatchFailed = false;
 
 int Shutdown(int exitCode) {
   DBDisconnect();
@@ -152,11 +158,18 @@ void ConnectStore(CHAR* szHost, CHAR (&szErrorMsg)[256]) {
 }
 
 // Runs the batch list, counting its failures. A store that takes no more work after the list
-// (the program was interrupted during it) answers false: the program ends before the window
-// opens; the store closes and, interrupted, ends it by the interrupt's signal.
+// (the program was interrupted during it, or a store without a server closed itself) answers
+// false: the program ends before the window opens; the store closes and, interrupted, ends it
+// by the interrupt's signal.
 bool RunBatchList(const CHAR* szImport, ULONG* pulFailures) {
   *pulFailures = RunBatchImport(szImport);
   const LONG lStore = DBCommit();
+  // A store without a server that closed itself during the batch (the flat-file store after a
+  // write it could not finish) opens no window that could only fail: the batch named why.
+  if (lStore == 0 && EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+    std::fprintf(stderr, "The store closed during the batch import; the program ends.\n");
+    return false;
+  }
   if (lStore == 0) return true;
   std::fprintf(stderr, "The store stopped during the batch import (%s); the program ends.\n",
                StoreCodeText(lStore).c_str());
@@ -211,22 +224,28 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
   ConnectStore(szHost, szErrorMsg);
 
   ULONG ulBatchFailures = 0;
-  if (szImport[0] != '\0' && lDBConnected == 0 && !RunBatchList(szImport, &ulBatchFailures))
-    return Shutdown(2);
+  if (szImport[0] != '\0' && lDBConnected == 0) {
+    const bool bGoOn = RunBatchList(szImport, &ulBatchFailures);
+    bBatchFailed = !bGoOn || ulBatchFailures != 0;
+    if (!bGoOn) return Shutdown(2);
+  }
 
   // Asked to end before the window system started: nothing is opened any more.
   if (platform::pm::EndRequested()) return Shutdown(ulBatchFailures != 0 ? 2 : 0);
 
+  // Without the window system the program ends; a batch that failed still says so in its
+  // status.
+  const int failedStart = bBatchFailed ? 2 : 1;
   hab = WinInitialize(0);
-  if (hab == NULLHANDLE) return Shutdown(1);
+  if (hab == NULLHANDLE) return Shutdown(failedStart);
   hmq = WinCreateMsgQueue(hab, 0);
-  if (hmq == NULLHANDLE) return Shutdown(1);
+  if (hmq == NULLHANDLE) return Shutdown(failedStart);
   // The views build their scroll bars, lists and entry fields from the control classes.
   RegisterControlClasses(hab);
 
   const bool loopRan = ShowSplash(ulLogoTime);
 
-  if (!CreateMainWindow()) return Shutdown(loopRan ? 0 : 1);
+  if (!CreateMainWindow()) return Shutdown(bBatchFailed ? 2 : loopRan ? 0 : 1);
 
   if (lDBConnected != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szErrorMsg, "Database Error", 0, MB_CANCEL);
@@ -237,6 +256,66 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient)) {
 
   MessageLoop();
   return Shutdown(lDBConnected != 0 ? 1 : ulBatchFailures != 0 ? 2 : 0);
+}
+
+namespace {
+
+int FailureStatus() { return bBatchFailed ? 2 : kExitFailure; }
+
+// Writes text on standard error without allocating (memory may be what ran out).
+void SayOnStandardError(const char* text) {
+  const size_t n = std::strlen(text);
+  if (::write(STDERR_FILENO, text, n) < 0) return;
+}
+
+// An exception that would end the program in std::terminate (thrown where nothing may
+// throw): said in words, and the program ends with a status instead of an abort. The store
+// keeps what was committed: its log is replayed when it is opened next.
+[[noreturn]] void EndInWords() {
+  const char* what = "an unexpected failure";
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      what = "not enough memory";
+    } catch (...) {
+    }
+  }
+  SayOnStandardError("The program ends: ");
+  SayOnStandardError(what);
+  SayOnStandardError(". What was stored before stays.\n");
+  std::_Exit(FailureStatus());
+}
+
+int EndAfter(const char* what) {
+  SayOnStandardError("The program ends: ");
+  SayOnStandardError(what);
+  SayOnStandardError(". What was stored before stays.\n");
+  // The ordinary shutdown's first steps, each on its own: the store keeps its work.
+  try {
+    DBDisconnect();
+  } catch (...) {
+  }
+  try {
+    RemoveImageFolder();
+  } catch (...) {
+  }
+  return FailureStatus();
+}
+
+}  // namespace
+
+int RunProgramGuarded(int argc, char** argv) {
+  std::set_terminate(EndInWords);
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return EndAfter("not enough memory");
+  } catch (const std::exception& e) {
+    return EndAfter(e.what());
+  } catch (...) {
+    return EndAfter("an unexpected failure");
+  }
 }
 
 }  // namespace finance
