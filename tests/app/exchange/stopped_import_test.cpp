@@ -31,7 +31,7 @@ class StoppedImport : public ExchangeTest {
   LONG Import(const std::string& content, std::string* err) {
     WriteFile("in.qif", content);
     ACCOUNT a = AccountKey("Home", "Checking");
-    USHORT d = 0, w = 0, i = 0;
+    ULONG d = 0, w = 0, i = 0;
     ::testing::internal::CaptureStderr();
     const LONG rc = ImportQIF("in.qif", &a, &d, &w, &i, NULLHANDLE, 0, 0, 0);
     *err = ::testing::internal::GetCapturedStderr();
