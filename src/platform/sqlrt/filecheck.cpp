@@ -9,7 +9,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "sqlrt.h"
 
@@ -153,34 +157,82 @@ bool JournalBeside(const std::string& path) {
   return Exists(path + "-wal", &size) && size > 0;
 }
 
+
+// The file is digested in pieces of kPiece bytes, each on its own, and the pieces' digests
+// then in order: the result depends on the file alone, while up to four threads share the
+// pieces (a large file is read several times faster than by one).
+constexpr size_t kPiece = size_t(4) << 20;
+constexpr size_t kBuffer = size_t(256) << 10;  // a multiple of 32, held in a core's cache
+
+// The digest of bytes [from, from + length) of the file; false when they cannot be read.
+bool DigestPiece(int fd, uint64_t from, size_t length, unsigned char* buffer, uint64_t* out) {
+  Digest d;
+  size_t done = 0;
+  while (done < length) {
+    const size_t want = std::min(kBuffer, length - done);
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = pread(fd, buffer + got, want - got, off_t(from + done + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // an error, or the file shrank meanwhile
+      got += size_t(n);
+    }
+    done += want;
+    if (done < length) {
+      d.Stripes(buffer, want);  // want is kBuffer here, a multiple of 32
+    } else {
+      const size_t whole = want & ~size_t(31);
+      d.Stripes(buffer, whole);
+      *out = d.Finish(buffer + whole, want - whole);
+    }
+  }
+  if (length == 0) *out = d.Finish(buffer, 0);
+  return true;
+}
+
 }  // namespace
 
 bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
   Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return false;
+  struct stat st {};
+  if (fd.fd < 0 || fstat(fd.fd, &st) != 0) return false;
   posix_fadvise(fd.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  constexpr size_t kBuffer = 1 << 20;
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
-  if (!buffer) return false;
-  Digest d;
-  size_t held = 0;  // bytes in the buffer not yet digested (fewer than 32 after each pass)
-  uint64_t total = 0;
-  for (;;) {
-    const ssize_t n = read(fd.fd, buffer.get() + held, kBuffer - held);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+  const uint64_t length = static_cast<uint64_t>(st.st_size);
+  const size_t pieces = std::max<size_t>(1, size_t((length + kPiece - 1) / kPiece));
+  std::vector<uint64_t> sums(pieces, 0);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
+    if (!buffer) {
+      failed = true;
+      return;
     }
-    if (n == 0) break;
-    total += static_cast<uint64_t>(n);
-    held += static_cast<size_t>(n);
-    const size_t whole = held & ~size_t(31);
-    d.Stripes(buffer.get(), whole);
-    std::memmove(buffer.get(), buffer.get() + whole, held - whole);
-    held -= whole;
+    for (size_t i; !failed && (i = next++) < pieces;) {
+      const uint64_t from = uint64_t(i) * kPiece;
+      const size_t n = size_t(std::min<uint64_t>(kPiece, length - std::min(length, from)));
+      if (!DigestPiece(fd.fd, from, n, buffer.get(), &sums[i])) failed = true;
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>({3, pieces - 1, std::max(1u, std::thread::hardware_concurrency()) - 1});
+  std::vector<std::thread> threads;
+  try {
+    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (...) {  // no thread to be had: this one does all the pieces
   }
-  *digest = d.Finish(buffer.get(), held);
-  *size = total;
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failed) return false;
+  // The file may not have grown meanwhile either.
+  unsigned char probe;
+  if (pread(fd.fd, &probe, 1, off_t(length)) != 0) return false;
+  Digest d;
+  const size_t whole = (pieces * 8) & ~size_t(31);
+  d.Stripes(reinterpret_cast<const unsigned char*>(sums.data()), whole);
+  *digest = d.Finish(reinterpret_cast<const unsigned char*>(sums.data()) + whole,
+                     pieces * 8 - whole) ^ length;
+  *size = length;
   return true;
 }
 
