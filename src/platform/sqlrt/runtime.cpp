@@ -860,6 +860,13 @@ int32_t sqleisig_api(struct sqlca* ca) {
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  // A write past the file-size limit (ulimit -f) is answered with SQL_RC_FILE_LIMIT by the
+  // statement that made it, its unit of work undone, instead of the process ending by SIGXFSZ.
+  // A handler the program installed itself is left alone.
+  struct sigaction xfsz {};
+  if (sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && xfsz.sa_handler == SIG_DFL) {
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
   if (ca != nullptr) ResetCa(*ca);
   return 0;
 }
