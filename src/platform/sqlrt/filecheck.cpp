@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -237,7 +238,10 @@ bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
 }
 
 std::string DamagedWords(const std::string& path, const char* detail) {
-  std::string words = "the database file " + path + " is damaged";
+  std::error_code ec;
+  std::string named = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec || named.empty()) named = path;
+  std::string words = "the database file " + named + " is damaged";
   if (detail != nullptr && *detail != '\0') words += std::string(": ") + detail;
   return words;
 }
