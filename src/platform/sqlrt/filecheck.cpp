@@ -144,13 +144,6 @@ const char* LengthFault(const std::string& path, off_t size) {
   return nullptr;
 }
 
-bool SyncFolder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd.fd >= 0 && fsync(fd.fd) == 0;
-}
-
 // A journal or a log beside the file: the last writer did not end cleanly.
 bool JournalBeside(const std::string& path) {
   off_t size = 0;
@@ -294,14 +287,12 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca) {
 }
 
 int32_t DropCloseMark(const std::string& path, sqlca& ca) {
+  // The removal need not be synced: the connect's first write (the change to the write-ahead
+  // log, made in rollback-journal mode and synced before any other) moves the file's change
+  // counter, so a mark that a power cut brings back no longer applies to the file.
   const std::string mark = MarkPath(path);
-  if (unlink(mark.c_str()) != 0) {
-    if (errno == ENOENT) return SQL_RC_OK;
+  if (unlink(mark.c_str()) != 0 && errno != ENOENT) {
     SetMessage(ca, "the file " + mark + " cannot be removed: " + std::strerror(errno));
-    return SQL_RC_IO;
-  }
-  if (!SyncFolder(path)) {
-    SetMessage(ca, "the folder of " + path + " cannot be synced: " + std::strerror(errno));
     return SQL_RC_IO;
   }
   return SQL_RC_OK;
@@ -318,16 +309,14 @@ void WriteCloseMark(const std::string& path) {
   const int n = std::snprintf(text, sizeof text,
                               "%s\nsize %" PRIu64 "\ncounter %" PRIu32 "\ndigest %016" PRIx64 "\n",
                               kMarkMagic, size, counter, digest);
+  // Not synced: a mark a power cut loses or leaves empty only means a full check at the next
+  // connect; the database file itself was synced by its close.
   bool ok = false;
   {
     Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    ok = fd.fd >= 0 && write(fd.fd, text, size_t(n)) == n && fsync(fd.fd) == 0;
+    ok = fd.fd >= 0 && write(fd.fd, text, size_t(n)) == n;
   }
-  if (ok && rename(temp.c_str(), mark.c_str()) == 0) {
-    SyncFolder(path);
-  } else {
-    unlink(temp.c_str());
-  }
+  if (!ok || rename(temp.c_str(), mark.c_str()) != 0) unlink(temp.c_str());
 }
 
 }  // namespace sqlrt

@@ -3,7 +3,7 @@
 //
 // A database the runtime closed cleanly (CONNECT RESET) is left in rollback-journal mode, with
 // no journal and no write-ahead log beside it, and a mark file <database>-check is written
-// beside it (through a temporary file renamed into place, synced): the file's size, its change
+// beside it (through a temporary file renamed into place): the file's size, its change
 // counter (header bytes 24..27, which every write of SQLite in rollback-journal mode
 // increments) and a 64-bit digest of all its bytes.
 //
@@ -16,8 +16,10 @@
 //    log beside the file; a counter changed by another program writing the file through
 //    SQLite): PRAGMA quick_check, which walks every page of every table and index; any error
 //    refuses the file as damaged.
-// The mark is removed (and its removal synced) before the connection writes, so it never
-// outlives the state it describes. A database refused as damaged is answered with
+// The mark is removed before the connection writes, and the connection's first write (setting
+// up the write-ahead log, in rollback-journal mode, synced before any other write) moves the
+// change counter: a mark never applies to a state other than the one it describes, even when a
+// power cut undoes its removal. A mark lost to a power cut only costs a full check. A database refused as damaged is answered with
 // SQL_RC_DAMAGED, the words naming the database file.
 #pragma once
 
@@ -45,7 +47,7 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca);
 // with ": <detail>" when detail is not empty.
 std::string DamagedWords(const std::string& path, const char* detail);
 
-// Removes the mark beside path and syncs the folder. SQL_RC_OK, or SQL_RC_IO when it stays.
+// Removes the mark beside path. SQL_RC_OK, or SQL_RC_IO when it stays.
 int32_t DropCloseMark(const std::string& path, sqlca& ca);
 
 // Writes the mark beside path, the file closed cleanly a moment ago. Nothing is written when
