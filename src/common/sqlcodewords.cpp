@@ -40,6 +40,7 @@ constexpr CodeWords kWords[] = {
     {-1005, "the database exists already"},
     {-1024, "the database is not connected"},
     {-1031, "the database folder does not exist"},
+    {-1034, "the database file is damaged"},
     {-1052, "the folder named for the database cannot be used"},
     {SQL_RC_ACCOUNTS_FULL, "the database holds the most accounts it can number (65,535)"},
     {SQL_RC_CATEGORIES_FULL, "the database holds the most categories it can number (32,767)"},

@@ -15,6 +15,18 @@ enum : LONG {
   SQL_RC_DATE_FULL = -3594,  // entries of one account on one date (USHORT Trans_Num): 65,535
 };
 
+// Codes of the runtime that the application tells apart in its texts (the runtime's whole list
+// is in sqlca.h). A failure inside a unit of work undoes the statement and the whole unit: the
+// store keeps what the last commit left, and the next connect opens it.
+enum : LONG {
+  SQL_CODE_NO_MEMORY = -930,  // "not enough memory" (SQLITE_NOMEM, an allocation refused)
+  SQL_CODE_DISK_FULL = -968,  // "the disk is full" (ENOSPC, SQLITE_FULL)
+  SQL_CODE_FILE_TOO_LARGE = -969,  // "the file has reached the largest size allowed" (EFBIG:
+                                   // the file-size limit, ulimit -f; SIGXFSZ is ignored)
+  SQL_CODE_DAMAGED = -1034,  // "the database file is damaged" (refused at connect, the words
+                             // of the connect text name the file)
+};
+
 // The words for an SQL code, lower case and without a full stop; nullptr for a code the store
 // does not answer (0, +100 and unknown codes).
 const char* SqlCodeWords(LONG code);

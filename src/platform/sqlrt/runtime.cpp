@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "filecheck.h"
 #include "hostvars.h"
 #include "sqlfunctions.h"
 #include "sqlrt.h"
@@ -62,6 +63,7 @@ struct Runtime {
   std::map<std::string, const sqla_package*> packages;  // by package name
 
   sqlite3* db = nullptr;
+  std::string path;  // the database file of the connection
   std::map<SectionKey, sqlite3_stmt*> statements;  // prepared once per connection
   std::map<SectionKey, Cursor> cursors;
   sqlite3_stmt* begin = nullptr;  // BEGIN, prepared once per connection
@@ -215,9 +217,11 @@ int32_t MapError(sqlite3* db, int rc, sqlca& ca) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
       return FileSystemError(db, rc, ca);
-    case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+      SetMessage(ca, "the database file is damaged");
+      return SQL_RC_DAMAGED;
+    case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
       return SQL_RC_IO;
     case SQLITE_INTERRUPT:
@@ -240,6 +244,29 @@ void CloseConnection(Runtime& rt) {
   g_unit_open = 0;
   if (rt.db != nullptr) sqlite3_close_v2(rt.db);
   rt.db = nullptr;
+  rt.path.clear();
+}
+
+// PRAGMA quick_check: every page of every table and index is read and its structure checked.
+// SQL_RC_OK, SQL_RC_DAMAGED with words naming the file, or the code of a failure to run it.
+int32_t QuickCheck(sqlite3* db, const std::string& path, sqlca& ca) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  int32_t code = SQL_RC_OK;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      if (text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0) {
+        code = SQL_RC_DAMAGED;
+      }
+      rc = SQLITE_OK;
+    }
+  }
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) code = MapError(db, rc, ca);
+  sqlite3_finalize(stmt);
+  if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
+  return code;
 }
 
 // The answer to every statement after an interrupt: the unit of work is rolled back (once;
@@ -321,6 +348,10 @@ int32_t CheckTables(const Runtime& rt, sqlite3* db, sqlca& ca) {
 // Opens (creating when asked) the database file, sets its durability and brings the tables
 // of every bound package up to date. On success the connection is the runtime's.
 int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& ca) {
+  // The file is judged before SQLite opens it: a file the program closed cleanly is compared
+  // with its mark, any other is checked in full below (filecheck.h).
+  sqlrt::FileTrust trust = sqlrt::FileTrust::kCheck;
+  if (int32_t code = sqlrt::JudgeFile(path, &trust, ca); code != SQL_RC_OK) return code;
   sqlite3* db = nullptr;
   // The runtime serves one thread (see sqlrt.h): the connection takes no lock of its own on
   // each call.
@@ -340,10 +371,22 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
   // program changes the file meanwhile, pages read stay valid in the connection's cache: up to
   // 32 MiB of them (a register of some 300,000 entries with its index) are kept, so a register
   // opened again is read from memory rather than from the file page by page.
+  // None of these writes: the file is checked before the log is set up and the schema runs.
   const char* setup =
-      "PRAGMA page_size=1024; PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-      "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768;";
+      "PRAGMA page_size=1024; PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; "
+      "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768;";
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    int32_t code = SQL_RC_OK;
+    if (trust == sqlrt::FileTrust::kCheck) code = QuickCheck(db, path, ca);
+    // The mark describes the file as it was closed: it goes before the first write.
+    if (code == SQL_RC_OK) code = sqlrt::DropCloseMark(path, ca);
+    if (code != SQL_RC_OK) {
+      sqlite3_close_v2(db);
+      return code;
+    }
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     int32_t code = SQL_RC_NO_MEMORY;
@@ -366,6 +409,7 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
       rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else {
       int32_t code = MapError(db, rc, ca);
+      if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db);
       return code;
@@ -373,11 +417,13 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
   }
   if (rc != SQLITE_OK) {
     int32_t code = MapError(db, rc, ca);
+    if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
     sqlite3_close_v2(db);
     return code;
   }
   CloseConnection(rt);
   rt.db = db;
+  rt.path = path;
   g_db = db;
   return SQL_RC_OK;
 }
@@ -426,7 +472,22 @@ int32_t ConnectReset(Runtime& rt, sqlca& ca) {
     int rc = sqlite3_exec(rt.db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) code = MapError(rt.db, rc, ca);
   }
+  // A clean close leaves the file alone, without log, in rollback-journal mode (where every
+  // write of another program moves its change counter) and marks it (filecheck.h).
+  bool clean = false;
+  const std::string path = rt.path;
+  if (!g_interrupted && sqlite3_get_autocommit(rt.db)) {
+    for (auto& [key, cursor] : rt.cursors) cursor.Clear();
+    std::string mode;
+    auto take = [](void* out, int, char** values, char**) {
+      if (values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+      return 0;
+    };
+    clean = sqlite3_exec(rt.db, "PRAGMA journal_mode=DELETE", take, &mode, nullptr) ==
+                SQLITE_OK && mode == "delete";
+  }
   CloseConnection(rt);
+  if (clean && !path.empty()) sqlrt::WriteCloseMark(path);
   return code;
 }
 
@@ -799,6 +860,13 @@ int32_t sqleisig_api(struct sqlca* ca) {
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  // A write past the file-size limit (ulimit -f) is answered with SQL_RC_FILE_LIMIT by the
+  // statement that made it, its unit of work undone, instead of the process ending by SIGXFSZ.
+  // A handler the program installed itself is left alone.
+  struct sigaction xfsz {};
+  if (sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && xfsz.sa_handler == SIG_DFL) {
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
   if (ca != nullptr) ResetCa(*ca);
   return 0;
 }

@@ -51,10 +51,14 @@ enum : int32_t {
   SQL_RC_INTERRUPTED = -952,  // the program was interrupted (Ctrl-C): the unit of work is undone
   SQL_RC_ROLLED_BACK = -911,  // the unit of work was rolled back after an error
   SQL_RC_NO_MEMORY = -930,  // not enough memory to run the statement
-  SQL_RC_FULL = -968,  // the file system is full
-  SQL_RC_FILE_LIMIT = -969,  // a file reached the largest size allowed (the file-size limit)
+  SQL_RC_FULL = -968,  // the file system is full (ENOSPC, SQLITE_FULL): the statement and
+                       // its unit of work are undone
+  SQL_RC_FILE_LIMIT = -969,  // a file reached the largest size allowed (the file-size limit,
+                             // EFBIG under ulimit -f): the statement and its unit are undone
   SQL_RC_DB_EXISTS = -1005,  // CREATE DATABASE of a database that exists
   SQL_RC_NOT_CONNECTED = -1024,
   SQL_RC_NO_DIRECTORY = -1031,  // the database directory does not exist
+  SQL_RC_DAMAGED = -1034,  // the database file is damaged: refused at CONNECT TO before anything
+                           // is written (see filecheck.h), or a damaged page met later
   SQL_RC_BAD_PATH = -1052,  // CREATE DATABASE: the directory named is not usable
 };

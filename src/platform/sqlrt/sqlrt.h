@@ -12,18 +12,21 @@
 // and its result is sqlca.sqlcode (codes in sqlca.h). The section's text uses one '?' per
 // input host variable, in order; its result columns fill the output host variables in order.
 //
-// Databases: CONNECT TO <name> opens <directory>/<name>.db, creating it on first connect, and
+// Databases: CONNECT TO <name> opens <directory>/<name>.db, creating it on first connect,
+// checks it before anything is written (a clean-close mark <name>.db-check with a digest,
+// else PRAGMA quick_check; a damaged file is refused with SQL_RC_DAMAGED; filecheck.h), and
 // brings the tables of every bound package up to date with the package's schema. The
 // directory is the value of the environment variable CVL_FINANCE_DIR, or the current
 // directory when it is unset or empty. The journal is a write-ahead log synced in full at
-// every commit. The connection holds the database file exclusively until CONNECT RESET: a
+// every commit; CONNECT RESET leaves the file in rollback-journal mode with its mark. The connection holds the database file exclusively until CONNECT RESET: a
 // second process trying to connect waits up to five seconds, then fails with -911. One
 // connection per process; the runtime is not thread-safe.
 //
 // Units of work: work begins with the first statement after a connect or commit and ends with
 // COMMIT or ROLLBACK; CONNECT RESET commits it. A failed statement leaves no change behind.
 //
-// Interrupts: sqleisig_api installs a SIGINT handler. An interrupt (Ctrl-C) that comes while a
+// Interrupts: sqleisig_api installs a SIGINT handler (and ignores SIGXFSZ when it has its
+// default action, so that a write past the file-size limit fails with SQL_RC_FILE_LIMIT). An interrupt (Ctrl-C) that comes while a
 // statement runs or while the unit of work holds uncommitted changes cancels the running
 // statement and makes it and every later statement fail with SQL_RC_INTERRUPTED, the unit of
 // work rolled back, so a program importing records stops on its next store call with nothing

@@ -15,10 +15,11 @@ CHAR DBName[9];
 CHAR DBDrive[255];
 
 // "The database FINANCE cannot be opened: <cause> (SQL code n)" into the 256-byte buffer. A
-// damaged database's cause names the missing tables; a lock names the other program.
+// damaged database's cause names the missing tables or the damaged file; a lock names the
+// other program.
 void ConnectFailureText(LONG rc, PSZ pszErrorMsg) {
   CHAR szCause[256];
-  if (rc == SQL_RC_UNDEFINED_NAME &&
+  if ((rc == SQL_RC_UNDEFINED_NAME || rc == SQL_RC_DAMAGED) &&
       sqlaintp(szCause, sizeof szCause, 0, &finsql::sqlca) > 0) {
     std::snprintf(szCause + std::strlen(szCause), sizeof szCause - std::strlen(szCause),
                   " (SQL code %d)", int(rc));

@@ -262,7 +262,7 @@ TEST(FinsqlCodeWordsTest, EveryCodeOfTheStoreHasWords) {
       SQL_RC_NO_STATEMENT, SQL_RC_CHECK, SQL_RC_DUPLICATE, SQL_RC_DESCRIPTOR, SQL_RC_PACKAGE,
       SQL_RC_MORE_ROWS, SQL_RC_TOKEN, SQL_RC_SYSTEM, SQL_RC_IO, SQL_RC_LOCKED,
       SQL_RC_NO_MEMORY, SQL_RC_INTERRUPTED, SQL_RC_FULL, SQL_RC_FILE_LIMIT, -1001,
-      SQL_RC_DB_EXISTS, SQL_RC_NOT_CONNECTED, SQL_RC_NO_DIRECTORY, SQL_RC_BAD_PATH,
+      SQL_RC_DB_EXISTS, SQL_RC_NOT_CONNECTED, SQL_RC_NO_DIRECTORY, SQL_RC_DAMAGED, SQL_RC_BAD_PATH,
       SQL_RC_ACCOUNTS_FULL, SQL_RC_CATEGORIES_FULL, SQL_RC_ENTRIES_FULL, SQL_RC_DATE_FULL};
   std::vector<std::string> seen;
   for (LONG code : codes) {
@@ -278,9 +278,16 @@ TEST(FinsqlCodeWordsTest, EveryCodeOfTheStoreHasWords) {
                          Known{-930, "not enough memory"},
                          Known{-968, "the disk is full"},
                          Known{-969, "the file has reached the largest size allowed"},
+                         Known{-1034, "the database file is damaged"},
                          Known{-803, "a record with that key is stored already"}}) {
     EXPECT_STREQ(SqlCodeWords(k.code), k.words);
   }
+  // The codes the application tells apart are the runtime's, each with words of its own.
+  EXPECT_EQ(SQL_CODE_NO_MEMORY, SQL_RC_NO_MEMORY);
+  EXPECT_EQ(SQL_CODE_DISK_FULL, SQL_RC_FULL);
+  EXPECT_EQ(SQL_CODE_FILE_TOO_LARGE, SQL_RC_FILE_LIMIT);
+  EXPECT_EQ(SQL_CODE_DAMAGED, SQL_RC_DAMAGED);
+  EXPECT_STRNE(SqlCodeWords(SQL_CODE_DISK_FULL), SqlCodeWords(SQL_CODE_FILE_TOO_LARGE));
 }
 
 TEST_F(FinsqlLimitsTest, ARefusedInsertKeepsItsTitleAndSaysWhy) {

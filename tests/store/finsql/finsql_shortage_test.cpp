@@ -60,6 +60,83 @@ const bool g_installed = [] {
   return sqlite3_initialize() == SQLITE_OK;
 }();
 
+// A disk that fills: the database's files take writes through this file system until
+// g_room bytes more have been written, then every write fails as on a full disk (SQLITE_FULL).
+sqlite3_vfs* g_real_vfs = nullptr;
+sqlite3_vfs g_full_vfs;
+sqlite3_io_methods g_full_methods;
+long long g_room = -1;  // bytes still to be written; -1: no limit
+
+struct FullFile {
+  sqlite3_file base;
+  sqlite3_file* real;
+};
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FullFile*>(f)->real; }
+
+int FullWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
+  if (g_room >= 0) {
+    if (g_room < n) {
+      g_room = 0;
+      return SQLITE_FULL;
+    }
+    g_room -= n;
+  }
+  return Real(f)->pMethods->xWrite(Real(f), p, n, off);
+}
+
+int FullOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+  auto* ff = reinterpret_cast<FullFile*>(f);
+  ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
+  ff->base.pMethods = nullptr;
+  const int rc = g_real_vfs->xOpen(g_real_vfs, name, ff->real, flags, out);
+  if (rc != SQLITE_OK || ff->real->pMethods == nullptr) return rc;
+  const sqlite3_io_methods* m = ff->real->pMethods;
+  // Every call but the write goes to the real file as it is.
+  g_full_methods = *m;
+  g_full_methods.xClose = [](sqlite3_file* x) { return Real(x)->pMethods->xClose(Real(x)); };
+  g_full_methods.xRead = [](sqlite3_file* x, void* p, int n, sqlite3_int64 o) {
+    return Real(x)->pMethods->xRead(Real(x), p, n, o);
+  };
+  g_full_methods.xWrite = FullWrite;
+  g_full_methods.xTruncate = [](sqlite3_file* x, sqlite3_int64 size) {
+    return Real(x)->pMethods->xTruncate(Real(x), size);
+  };
+  g_full_methods.xSync = [](sqlite3_file* x, int fl) { return Real(x)->pMethods->xSync(Real(x), fl); };
+  g_full_methods.xFileSize = [](sqlite3_file* x, sqlite3_int64* size) {
+    return Real(x)->pMethods->xFileSize(Real(x), size);
+  };
+  g_full_methods.xLock = [](sqlite3_file* x, int l) { return Real(x)->pMethods->xLock(Real(x), l); };
+  g_full_methods.xUnlock = [](sqlite3_file* x, int l) {
+    return Real(x)->pMethods->xUnlock(Real(x), l);
+  };
+  g_full_methods.xCheckReservedLock = [](sqlite3_file* x, int* r) {
+    return Real(x)->pMethods->xCheckReservedLock(Real(x), r);
+  };
+  g_full_methods.xFileControl = [](sqlite3_file* x, int op, void* arg) {
+    return Real(x)->pMethods->xFileControl(Real(x), op, arg);
+  };
+  g_full_methods.xSectorSize = [](sqlite3_file* x) {
+    return Real(x)->pMethods->xSectorSize(Real(x));
+  };
+  g_full_methods.xDeviceCharacteristics = [](sqlite3_file* x) {
+    return Real(x)->pMethods->xDeviceCharacteristics(Real(x));
+  };
+  g_full_methods.iVersion = 1;  // no shared memory (the exclusive lock keeps the log index in
+                                // the heap) and no memory-mapped reads
+  ff->base.pMethods = &g_full_methods;
+  return rc;
+}
+
+const bool g_full_installed = [] {
+  g_real_vfs = sqlite3_vfs_find(nullptr);
+  if (g_real_vfs == nullptr) return false;
+  g_full_vfs = *g_real_vfs;
+  g_full_vfs.zName = "diskfull";
+  g_full_vfs.szOsFile = int(sizeof(FullFile)) + g_real_vfs->szOsFile;
+  g_full_vfs.xOpen = FullOpen;
+  return sqlite3_vfs_register(&g_full_vfs, 1) == SQLITE_OK;
+}();
+
 class FinsqlShortageTest : public FinsqlDirTest {
  protected:
   FinsqlShortageTest() : FinsqlDirTest("cvl_finsql_short") {}
@@ -69,6 +146,7 @@ class FinsqlShortageTest : public FinsqlDirTest {
   }
   void TearDown() override {
     g_allow = -1;
+    g_room = -1;
     FinsqlDirTest::TearDown();
   }
   // Running balances agree with the amounts and end at the account balance.
@@ -139,6 +217,45 @@ TEST_F(FinsqlShortageTest, TheFileSizeLimitIsReportedInWordsAndCommittedWorkIsKe
   Connect();
   EXPECT_EQ(LoadRegister(account).size(), static_cast<size_t>(committed));
   ExpectConsistent(account);
+}
+
+// A full disk met inside a unit of several entries: the unit is refused as "the disk is full"
+// (-968, a code apart from the file-size limit's) and undone whole; the units committed before
+// it are kept, and the store opens consistent once there is room again.
+TEST_F(FinsqlShortageTest, AFullDiskUndoesTheWholeUnitAndSaysSoInWords) {
+  ASSERT_TRUE(g_full_installed);
+  const USHORT account = AddAccount("Pat", "Checking");
+  AddEntry(account, "01/02/2024", 5.0, "first");
+  ASSERT_EQ(DBCommit(), 0);
+  for (long long room : {0LL, 1000LL, 5000LL, 20000LL, 60000LL}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    const size_t before = LoadRegister(account).size();
+    g_room = room;
+    LONG code = 0;
+    int committed_units = 0;
+    char error[512] = "";
+    while (code == 0 && committed_units < 1000) {
+      for (int i = 0; i < 12 && code == 0; ++i) {
+        ACC_INFO e = MakeEntry(account, "02/03/2024", 2.0, "a payee long enough to fill pages");
+        code = DBInsertAccountInfo(&e, TRUE, error);
+      }
+      if (code == 0) code = DBCommit();
+      if (code == 0) ++committed_units;
+    }
+    g_room = -1;
+    EXPECT_EQ(code, SQL_RC_FULL) << error;
+    EXPECT_EQ(code, SQL_CODE_DISK_FULL);
+    EXPECT_STREQ(SqlCodeWords(code), "the disk is full");
+    if (error[0] != '\0') {
+      EXPECT_NE(std::string(error).find("the disk is full (SQL code -968)"), std::string::npos)
+          << error;
+    }
+    DBRollback();
+    DBDisconnect();  // may report the unit the failure undid (-911)
+    Connect();
+    EXPECT_EQ(LoadRegister(account).size(), before + 12 * size_t(committed_units));
+    ExpectConsistent(account);
+  }
 }
 
 // The database's allocations refused from the n-th on, for every n through an insert and its
