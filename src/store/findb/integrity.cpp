@@ -590,6 +590,9 @@ void Register(Findings* f, bool lazy) {
     Unique(&b, "entry");
   }
 
+  if (!lazy && a.damaged && b.damaged)
+    return f->Note(a.problem + ", and " + b.problem +
+                   ": neither can be built again from the other");
   Stack(f, kAcctInfoDel, sizeof(ACC_INFO));
   if (f->Bad()) return;
   std::vector<ULONG> freed(Count<ULONG>(kAcctInfoDel));
