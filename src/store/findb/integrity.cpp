@@ -172,6 +172,22 @@ struct Item {
   ULONG slot;
 };
 
+// The records of CvLDB.dat the check has met: a counter's value must not lie inside one.
+struct Span {
+  uint64_t at, len;
+};
+std::vector<Span> g_spans;
+// Pointer counters whose value lies inside a record: set again at a slot of their own.
+bool g_reslot[kFileCount];
+
+void SeeRecords(const std::vector<Item>& items, size_t len) {
+  for (const Item& t : items) g_spans.push_back({t.slot, len});
+}
+void SeeStack(FileId stack, size_t len) {
+  for (size_t i = 0; i < Count<ULONG>(stack); ++i) g_spans.push_back({At<ULONG>(stack, i), len});
+}
+
+
 struct Member {
   FileId id;
   size_t listed = 0;  // the entries the file holds, a cut last one counted
@@ -426,6 +442,7 @@ void NumberPair(Findings* f, FileId id1, C1 canon1, O1 order1, FileId id2, C2 ca
   bool ra, rb;
   Decide(f, a, a.valid.size(), b, b.valid.size(), truth.size(), what_plural, &ra, &rb);
   if (f->Bad()) return;
+  SeeRecords(truth, sizeof(R));
   if (ra) g_plan.files.emplace_back(id1, Build<E1, R>(truth, canon1, order1));
   if (rb) g_plan.files.emplace_back(id2, Build<E2, R>(truth, canon2, order2));
   *highest = truth.empty() ? 0 : truth.back().number;
@@ -444,15 +461,59 @@ ULONG FreedHighest(FileId stack, size_t number_at) {
   return high;
 }
 
-// A counter ahead of the highest number the indexes list must be explained by a freed
-// record: otherwise records were lost from both indexes, and the store is refused.
-void CounterExplained(Findings* f, FileId counter, ULONG value, ULONG listed, ULONG freed,
+// What a counter's value must agree with, gathered while the indexes are checked and
+// weighed once every record is known (CountersExplained).
+struct Evidence {
+  bool set = false;
+  ULONG value = 0, listed = 0, freed = 0;
+  const char* what = "";
+  const char* indexes = "";
+};
+Evidence g_evidence[kFileCount];
+void CounterExplained(Findings*, FileId counter, ULONG value, ULONG listed, ULONG freed,
                       const char* what, const char* indexes) {
-  if (f->Bad() || value <= listed || value <= freed) return;
-  f->Note(std::string(kFiles[counter].name) + " has given out " + what + " numbers up to " +
-          Num(value) + ", but " + indexes + " list none above " + Num(listed) +
-          " and no freed record holds it: the " + what + "s above are missing from " +
-          indexes);
+  g_evidence[counter] = {true, value, listed, freed, what, indexes};
+}
+
+// A counter ahead of the highest number the indexes list must be explained by a freed
+// record: otherwise records were lost from both indexes, and the store is refused. A pointer
+// counter whose value lies inside a record the indexes name (its slot damaged) cannot be
+// read: it is set again at a slot of its own from the records, as a missing one is.
+void CountersExplained(Findings* f) {
+  std::sort(g_spans.begin(), g_spans.end(),
+            [](const Span& x, const Span& y) { return x.at < y.at; });
+  ULONG slots[kFileCount] = {};
+  bool pointer[kFileCount] = {};
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum}) {
+    if (Bytes(id).size() != 4) continue;
+    pointer[id] = true;
+    std::memcpy(&slots[id], Bytes(id).data(), 4);
+  }
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum}) {
+    if (!pointer[id]) continue;
+    const uint64_t s = slots[id];
+    bool inside = false;
+    auto it = std::lower_bound(g_spans.begin(), g_spans.end(), Span{s + 4, 0},
+                               [](const Span& x, const Span& y) { return x.at < y.at; });
+    while (it != g_spans.begin() && !inside) {
+      --it;
+      if (it->at + 392 <= s) break;  // no record is longer
+      inside = it->at + it->len > s;
+    }
+    for (FileId other : {kAccNum, kAccInNum, kBudgetNum})
+      if (other != id && pointer[other] && slots[other] + 4 > s && s + 4 > slots[other])
+        inside = true;
+    g_reslot[id] = inside;
+  }
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum, kCatRecNo}) {
+    const Evidence& e = g_evidence[id];
+    if (f->Bad() || !e.set || g_reslot[id]) continue;
+    if (e.value <= e.listed || e.value <= e.freed) continue;
+    f->Note(std::string(kFiles[id].name) + " has given out " + e.what + " numbers up to " +
+            Num(e.value) + ", but " + e.indexes + " list none above " + Num(e.listed) +
+            " and no freed record holds it: the " + e.what + "s above are missing from " +
+            e.indexes);
+  }
 }
 
 // Accounts.idx and AccountNum.idx, against the account records and the account counter.
@@ -467,9 +528,11 @@ void Accounts(Findings* f) {
   g_highest.See(kAccNum, highest);
   Stack(f, kAccountDel, sizeof(ACCOUNT));
   if (f->Bad()) return;
-  CounterExplained(f, kAccNum, counter, highest,
-                   FreedHighest<USHORT>(kAccountDel, offsetof(ACCOUNT, Record_Number)),
-                   "account", "Accounts.idx and AccountNum.idx");
+  SeeStack(kAccountDel, sizeof(ACCOUNT));
+  const ULONG freed = FreedHighest<USHORT>(kAccountDel, offsetof(ACCOUNT, Record_Number));
+  g_highest.See(kAccNum, freed);
+  CounterExplained(f, kAccNum, counter, highest, freed, "account",
+                   "Accounts.idx and AccountNum.idx");
 }
 
 // CatName.idx and CatTName.idx, against the category records and the category counter
@@ -517,9 +580,11 @@ void Budgets(Findings* f) {
   g_highest.See(kBudgetNum, highest);
   Stack(f, kBudgetDel, sizeof(BUDGET));
   if (f->Bad()) return;
-  CounterExplained(f, kBudgetNum, counter, highest,
-                   FreedHighest<ULONG>(kBudgetDel, offsetof(BUDGET, Record_Number)), "budget",
-                   "Budgets.idx");
+  SeeStack(kBudgetDel, sizeof(BUDGET));
+  SeeRecords(m.valid, sizeof(BUDGET));
+  const ULONG freed = FreedHighest<ULONG>(kBudgetDel, offsetof(BUDGET, Record_Number));
+  g_highest.See(kBudgetNum, freed);
+  CounterExplained(f, kBudgetNum, counter, highest, freed, "budget", "Budgets.idx");
 }
 
 // AccInfo.idx (by number) and the register index AInfRefD.idx (by account and day), against
@@ -595,6 +660,7 @@ void Register(Findings* f, bool lazy) {
                    ": neither can be built again from the other");
   Stack(f, kAcctInfoDel, sizeof(ACC_INFO));
   if (f->Bad()) return;
+  SeeStack(kAcctInfoDel, sizeof(ACC_INFO));
   std::vector<ULONG> freed(Count<ULONG>(kAcctInfoDel));
   for (size_t i = 0; i < freed.size(); ++i) freed[i] = At<ULONG>(kAcctInfoDel, i);
   std::sort(freed.begin(), freed.end());
@@ -647,6 +713,7 @@ void Register(Findings* f, bool lazy) {
     g_plan.files.emplace_back(kAccInfoIdx, std::move(bytes));
   }
   g_plan.register_index = rebuild_b;
+  SeeRecords(truth, sizeof(ACC_INFO));
   const ULONG highest = truth.empty() ? 0 : truth.back().number;
   g_highest.See(kAccInNum, highest);
   CounterExplained(f, kAccInNum, counter, highest, freed_high, "entry",
@@ -695,6 +762,7 @@ void SplitsAndImages(Findings* f, uint64_t images) {
       f->Note("SplInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
     previous = e.ulRecNum;
     last_slot = std::max(last_slot, e.ulAccts);
+    g_spans.push_back({e.ulAccts, sizeof(SPLIT_INFO)});
   }
   if (splits > 0 && !f->Bad()) {
     // Split lines are only appended, numbered in turn: the last one holds the highest number.
@@ -726,6 +794,13 @@ APIRET MendCounter(FileId id, bool pointer) {
   if (c.size() == 4) {
     std::memcpy(pointer ? &slot : &value, c.data(), 4);
     if (pointer) std::memcpy(&value, g.map + slot, 4);
+  }
+  if (pointer && g_reslot[id]) {  // its slot lies inside a record: a slot of its own
+    uint64_t at;
+    APIRET rc = DataAppend(&highest, 4, &at);
+    if (rc) return rc;
+    slot = ULONG(at);
+    return WriteAt(id, 0, &slot, 4);
   }
   if (c.size() == 4 && value >= highest) return NO_ERROR;
   if (c.size() != 4 && highest == 0) return NO_ERROR;  // a new counter starts at 0 anyway
@@ -775,6 +850,11 @@ APIRET CheckStoreFiles(bool lazy) {
   Findings f;
   g_highest = Highest();
   g_plan = Plan();
+  g_spans.clear();
+  for (int id = 0; id < kFileCount; ++id) {
+    g_evidence[id] = Evidence();
+    g_reslot[id] = false;
+  }
   WholeEntries(&f, kChkImgIdx, sizeof(CHKIMG_IDX));
   WholeEntries(&f, kSplInfoIdx, sizeof(SPLITINFO_IDX));
   if (!f.Bad()) Accounts(&f);
@@ -782,6 +862,7 @@ APIRET CheckStoreFiles(bool lazy) {
   if (!f.Bad()) Categories(&f);
   if (!f.Bad()) Budgets(&f);
   if (!f.Bad()) SplitsAndImages(&f, images);
+  if (!f.Bad()) CountersExplained(&f);
   if (!f.Bad()) return ApplyPlan();
   g_plan = Plan();
   SetConnectError("The database FLATDB is damaged: " + f.What() + ".");

@@ -300,6 +300,34 @@ TEST_F(IndexPairsTest, AFlippedByteIsBuiltAgainOrRefusedNamingTheFile) {
   Connect();
 }
 
+// The counter files: a pointer counter whose slot is flipped names a place inside another
+// record (or past the end of CvLDB.dat); it is never read there nor written there. Either
+// the store opens and numbers on from where it was, or it is refused naming the counter.
+TEST_F(IndexPairsTest, AFlippedCounterNeverNumbersTwiceNorWritesIntoARecord) {
+  for (const char* file :
+       {"AccNum.idx", "AccInNum.idx", "BudgetNum.idx", "CatRecNo.idx", "SplRecNo.idx"}) {
+    Restore();
+    const std::string whole = ReadDbFile(file);
+    if (whole.empty()) continue;  // a counter this store never took
+    for (size_t at = 0; at < whole.size(); ++at) {
+      for (unsigned char bit : {0x01, 0x04, 0x80}) {
+        Restore();
+        std::string flipped = whole;
+        flipped[at] = char(flipped[at] ^ bit);
+        WriteDbFile(file, flipped);
+        Check(file, Fmt("%s byte %zu bit 0x%02x", file, at, unsigned(bit)));
+        if (HasFailure()) {
+          Restore();
+          Connect();
+          return;
+        }
+      }
+    }
+  }
+  Restore();
+  Connect();
+}
+
 // Both members of a pair lost: nothing is left to derive them from, and the counters say
 // records were given out. The connect is refused naming the files; no account is made
 // twice and no register opens empty.
