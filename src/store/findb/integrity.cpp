@@ -266,9 +266,8 @@ Member VerifyMember(FileId id, const char* what, Canon canon, Order order) {
             " out of its order");
     R rec;
     if (!RecordAt(e.slot(), &rec)) {
-      m.Bad(Outside(id, (std::string("a") + (what[0] == 'a' || what[0] == 'e' ? "n " : " ") +
-                         what).c_str(),
-                    e.slot(), sizeof(R)));
+      const std::string a_what = (what[0] == 'a' ? "an " : "a ") + std::string(what);
+      m.Bad(Outside(id, a_what.c_str(), e.slot(), sizeof(R)));
       continue;
     }
     const E want = canon(rec, e.slot());
