@@ -135,10 +135,13 @@ uint64_t PagedSize(FileId id);
 
 // The check at connect (integrity.cpp).
 // Checks that the files agree with their layouts and with each other (whole entries, counters
-// and free slots and index entries inside CvLDB.dat and ChkImg.dat, the counts of the
-// indexes that list the same records) and loads the cached files it reads. lazy: the register
-// index on disk may lag and is not compared. A damaged store answers ERROR_NOT_DOS_DISK with
-// the connect error "The database FLATDB is damaged: <what>."
+// and free slots and index entries inside CvLDB.dat and ChkImg.dat, every entry of an index
+// pair against the record it names) and loads the cached files it reads; a member of an
+// index pair that is missing, short or damaged is then built again from its partner and the
+// records (through a new file renamed over it). lazy: the register index on disk may lag and
+// is only a witness for AccInfo.idx. A store whose truth cannot be derived answers
+// ERROR_NOT_DOS_DISK with the connect error "The database FLATDB is damaged: <what>." and
+// nothing written.
 APIRET CheckStoreFiles(bool lazy);
 // After a check that passed: sets every counter missing, empty or behind the highest number
 // its records show to that number.

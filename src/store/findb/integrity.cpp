@@ -1,11 +1,18 @@
 // The check at connect: the files of FLATDB must agree with their layouts and with each other
 // before the store works on them. A file cut short (a full disk, a copy that stopped) would
 // otherwise show part of the accounts, hide registers and fail later calls with a code that
-// tells the user nothing; it is refused at once with the file and what is wrong with it.
+// tells the user nothing.
 //
-// Only what the files' sizes and the index entries tell is checked, with one pass over each
-// index; what is read stays cached for the calls that follow, so connecting reads nothing
-// twice.
+// What can be derived again from CvLDB.dat and the other member of an index pair is built
+// again here, as the counters are (MendCounters): every entry of Accounts.idx and
+// AccountNum.idx, AccInfo.idx and AInfRefD.idx, CatName.idx and CatTName.idx is compared
+// whole with the record it names, and a member that is missing, empty, short or damaged is
+// written again from the records its partner bears out. What cannot be derived (both
+// members damaged, an index without a partner, a counter ahead of every record the indexes
+// list with no freed record to explain it) is refused at once, naming the file and what is
+// wrong with it, and nothing is written.
+//
+// What is read stays cached for the calls that follow, so connecting reads nothing twice.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "doserror.h"
 #include "filestate.h"
@@ -138,105 +146,603 @@ void Stack(Findings* f, FileId id, size_t record) {
     InData(f, id, "a free slot", At<ULONG>(id, i), record);
 }
 
-// Accounts.idx and AccountNum.idx: every account once in each, at its record.
-void Accounts(Findings* f) {
-  PointerCounter(f, kAccNum);
-  const size_t n = Count<ACCOUNT_IDX>(kAccountsIdx);
-  for (size_t i = 0; i < n && !f->Bad(); ++i) {
-    const ACCOUNT_IDX e = At<ACCOUNT_IDX>(kAccountsIdx, i);
-    InData(f, kAccountsIdx, "an account", e.ulAccts, sizeof(ACCOUNT));
-    g_highest.See(kAccNum, e.ulRecNo);
-    if (f->Bad()) break;
-    USHORT stored;
-    std::memcpy(&stored, g.map + e.ulAccts + offsetof(ACCOUNT, Record_Number), sizeof stored);
-    if (stored != USHORT(e.ulRecNo))
-      f->Note("Accounts.idx names account " + Num(e.ulRecNo) + " at byte " + Num(e.ulAccts) +
-              " of CvLDB.dat, where account " + Num(stored) + " lies");
-  }
-  for (size_t i = 0; i < Count<ACCOUNTNUMBER_IDX>(kAccountNumIdx) && !f->Bad(); ++i) {
-    const ACCOUNTNUMBER_IDX e = At<ACCOUNTNUMBER_IDX>(kAccountNumIdx, i);
-    InData(f, kAccountNumIdx, "an account", e.ulAccts, sizeof(ACCOUNT));
-    g_highest.See(kAccNum, e.ulRecNo);
-  }
+// ---- Index pairs ----------------------------------------------------------------------
+//
+// Accounts.idx and AccountNum.idx, AccInfo.idx and AInfRefD.idx, CatName.idx and
+// CatTName.idx each list the same records of CvLDB.dat. An index is never read as empty or
+// short because it is missing, cut or damaged: each entry is compared, whole field by whole
+// field, with the record it names (the entry the store would write for that record), and
+// with its neighbour for the file's order. A member that holds an entry its record does not
+// bear out is damaged. The records the pair knows are the union of the entries that bear
+// out; a member that is damaged or lists fewer of them is written again from that union
+// (through a new file renamed over it, synced). When both members are damaged, or a member
+// lists more entries than the union can account for, the truth cannot be derived and the
+// connect is refused naming the files. Nothing is written before every check has passed.
+
+// What the check writes again once every check has passed.
+struct Plan {
+  std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+  bool register_index = false;  // AInfRefD.idx built again from AccInfo.idx and the records
+};
+Plan g_plan;
+
+// A record of the pair: its number and its slot in CvLDB.dat.
+struct Item {
+  ULONG number;
+  ULONG slot;
+};
+
+// The records of CvLDB.dat the check has met: a counter's value must not lie inside one.
+struct Span {
+  uint64_t at, len;
+};
+std::vector<Span> g_spans;
+// Pointer counters whose value lies inside a record: set again at a slot of their own.
+bool g_reslot[kFileCount];
+
+void SeeRecords(const std::vector<Item>& items, size_t len) {
+  for (const Item& t : items) g_spans.push_back({t.slot, len});
+}
+void SeeStack(FileId stack, size_t len) {
+  for (size_t i = 0; i < Count<ULONG>(stack); ++i) g_spans.push_back({At<ULONG>(stack, i), len});
 }
 
-// The register index in its order: by account, then day number (a flipped bit in a key
-// would put an entry into another account's or day's run and the running balances out of
-// step with the account's).
-void RegisterOrder(Findings* f) {
-  const uint8_t* p = Bytes(kAInfRefDIdx).data();
-  const size_t n = Count<ACCINFOREFDT_IDX>(kAInfRefDIdx);
-  uint64_t previous = 0;
+
+struct Member {
+  FileId id;
+  size_t listed = 0;  // the entries the file holds, a cut last one counted
+  bool damaged = false;
+  std::string problem;  // the first thing wrong with it
+  std::vector<Item> valid;  // the entries their records bear out, by number
+  void Bad(std::string what) {
+    if (!damaged) problem = std::move(what);
+    damaged = true;
+  }
+  const char* Name() const { return kFiles[id].name; }
+};
+
+Member OpenMember(FileId id, size_t entry) {
+  Member m;
+  m.id = id;
+  const size_t size = Bytes(id).size();
+  m.listed = (size + entry - 1) / entry;
+  if (size % entry != 0)
+    m.Bad(std::string(kFiles[id].name) + " holds " + Num(size) + " bytes, not whole " +
+          Num(entry) + "-byte entries");
+  return m;
+}
+
+std::string Outside(FileId id, const char* what, uint64_t slot, size_t len) {
+  return std::string(kFiles[id].name) + " names " + what + " at byte " + Num(slot) +
+         " of CvLDB.dat (" + Num(len) + " bytes), which holds " + Num(g.data_size) + " bytes";
+}
+
+// The record of type R at slot, when it lies inside CvLDB.dat.
+template <typename R>
+bool RecordAt(uint64_t slot, R* r) {
+  if (slot + sizeof(R) > g.data_size) return false;
+  std::memcpy(r, g.map + slot, sizeof(R));
+  return true;
+}
+
+bool BySlot(const Item& a, const Item& b) {
+  return a.slot != b.slot ? a.slot < b.slot : a.number < b.number;
+}
+bool ByNumber(const Item& a, const Item& b) {
+  return a.number != b.number ? a.number < b.number : a.slot < b.slot;
+}
+
+// Sorts the member's valid entries by number; a number or a slot listed twice is damage.
+void Unique(Member* m, const char* what) {
+  std::vector<Item>& v = m->valid;
+  std::sort(v.begin(), v.end(), BySlot);
+  for (size_t i = 1; i < v.size(); ++i)
+    if (v[i].slot == v[i - 1].slot)
+      m->Bad(std::string(m->Name()) + " lists the " + what + " at byte " + Num(v[i].slot) +
+             " of CvLDB.dat twice");
+  v.erase(std::unique(v.begin(), v.end(),
+                      [](const Item& a, const Item& b) { return a.slot == b.slot; }),
+          v.end());
+  std::sort(v.begin(), v.end(), ByNumber);
+  for (size_t i = 1; i < v.size(); ++i)
+    if (v[i].number == v[i - 1].number)
+      m->Bad(std::string(m->Name()) + " lists " + what + " " + Num(v[i].number) + " twice");
+  v.erase(std::unique(v.begin(), v.end(),
+                      [](const Item& a, const Item& b) { return a.number == b.number; }),
+          v.end());
+}
+
+// Checks a member whose entries (E) each name a record (R) by number: entry i must equal
+// canon(record, slot) byte for byte, and follow entry i - 1 in the order `order`.
+template <typename E, typename R, typename Canon, typename Order>
+Member VerifyMember(FileId id, const char* what, Canon canon, Order order) {
+  Member m = OpenMember(id, sizeof(E));
+  const size_t n = Count<E>(id);
+  m.valid.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    ULONG key[2];  // ulAccRef, ulDate
-    std::memcpy(key, p + i * sizeof(ACCINFOREFDT_IDX) + offsetof(ACCINFOREFDT_IDX, ulAccRef), 8);
-    const uint64_t now = uint64_t(key[0]) << 32 | key[1];
-    if (now < previous) {
-      f->Note("AInfRefD.idx lists account " + Num(key[0]) + " day " + Num(key[1]) +
-              " after account " + Num(previous >> 32) + " day " + Num(previous & 0xFFFFFFFFu));
-      return;
+    const E e = At<E>(id, i);
+    if (i > 0 && order(At<E>(id, i - 1), e) > 0)
+      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(e.ulRecNo()) +
+            " out of its order");
+    R rec;
+    if (!RecordAt(e.slot(), &rec)) {
+      const std::string a_what = (what[0] == 'a' ? "an " : "a ") + std::string(what);
+      m.Bad(Outside(id, a_what.c_str(), e.slot(), sizeof(R)));
+      continue;
     }
-    previous = now;
+    const E want = canon(rec, e.slot());
+    if (e.ulRecNo() != want.ulRecNo()) {
+      m.Bad(std::string(kFiles[id].name) + " names " + what + " " + Num(e.ulRecNo()) +
+            " at byte " + Num(e.slot()) + " of CvLDB.dat, where " + what + " " +
+            Num(want.ulRecNo()) + " lies");
+      continue;
+    }
+    if (std::memcmp(&e.raw, &want.raw, sizeof e.raw) != 0) {
+      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(e.ulRecNo()) +
+            " otherwise than its record in CvLDB.dat");
+      continue;
+    }
+    m.valid.push_back({e.ulRecNo(), e.slot()});
   }
+  Unique(&m, what);
+  return m;
 }
 
-// AccInfo.idx (by number, ascending) and, unless it may lag, the register index. Their
-// counts may differ: an insert whose register index entry failed leaves the entry out of
-// its register, which reads as the register without it.
-void Register(Findings* f, bool lazy) {
-  PointerCounter(f, kAccInNum);
+// The union of two members' valid entries by number; the same number at two places cannot
+// be told apart and is refused.
+bool UnionByNumber(Findings* f, const Member& a, const Member& b, const char* what,
+                   std::vector<Item>* out) {
+  out->clear();
+  size_t i = 0, j = 0;
+  while (i < a.valid.size() || j < b.valid.size()) {
+    if (j == b.valid.size() || (i < a.valid.size() && a.valid[i].number < b.valid[j].number)) {
+      out->push_back(a.valid[i++]);
+    } else if (i == a.valid.size() || b.valid[j].number < a.valid[i].number) {
+      out->push_back(b.valid[j++]);
+    } else {
+      if (a.valid[i].slot != b.valid[j].slot) {
+        f->Note(std::string(a.Name()) + " and " + b.Name() + " name " + what + " " +
+                Num(a.valid[i].number) + " at bytes " + Num(a.valid[i].slot) + " and " +
+                Num(b.valid[j].slot) + " of CvLDB.dat");
+        return false;
+      }
+      out->push_back(a.valid[i++]);
+      ++j;
+    }
+  }
+  return true;
+}
+
+// Whether the pair can be derived again, and which members are written again: a member is
+// written again when it is damaged or knows fewer records than the pair. valid_in_truth:
+// how many of each member's entries are in the union.
+void Decide(Findings* f, const Member& a, size_t a_in, const Member& b, size_t b_in,
+            size_t truth, const char* what_plural, bool* rebuild_a, bool* rebuild_b) {
+  *rebuild_a = *rebuild_b = false;
+  if (a.damaged && b.damaged) {
+    f->Note(a.problem + ", and " + b.problem + ": neither can be built again from the other");
+    return;
+  }
+  for (const Member* m : {&a, &b}) {
+    if (truth >= m->listed) continue;
+    f->Note(std::string(m->Name()) + " lists " + Num(m->listed) + " " + what_plural +
+            ", and only " + Num(truth) + " of them can be found again through it and " +
+            (m == &a ? b.Name() : a.Name()) + (m->damaged ? " (" + m->problem + ")" : ""));
+    return;
+  }
+  *rebuild_a = a.damaged || a_in != truth || a.listed != truth;
+  *rebuild_b = b.damaged || b_in != truth || b.listed != truth;
+}
+
+// The file's content from the union: canon of each record, sorted stably in the order.
+template <typename E, typename R, typename Canon, typename Order>
+std::vector<uint8_t> Build(const std::vector<Item>& truth, Canon canon, Order order) {
+  std::vector<E> entries;
+  entries.reserve(truth.size());
+  for (const Item& t : truth) {
+    R rec;
+    RecordAt(t.slot, &rec);
+    entries.push_back(canon(rec, t.slot));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const E& x, const E& y) { return order(x, y) < 0; });
+  std::vector<uint8_t> out(entries.size() * sizeof(E));
+  for (size_t i = 0; i < entries.size(); ++i)
+    std::memcpy(out.data() + i * sizeof(E), &entries[i].raw, sizeof(E));
+  return out;
+}
+
+// Views of the index entries with a common shape: raw the file's bytes, slot() and
+// ulRecNo() the record it names.
+struct AccountEntry {
+  ACCOUNT_IDX raw;
+  ULONG slot() const { return raw.ulAccts; }
+  ULONG ulRecNo() const { return raw.ulRecNo; }
+};
+struct AccountNumberEntry {
+  ACCOUNTNUMBER_IDX raw;
+  ULONG slot() const { return raw.ulAccts; }
+  ULONG ulRecNo() const { return raw.ulRecNo; }
+};
+struct CategoryEntry {
+  CATPNAME_IDX raw;
+  ULONG slot() const { return raw.ulAccts; }
+  ULONG ulRecNo() const { return raw.ulRecNum; }
+};
+struct BudgetEntry {
+  BUDGET_IDX raw;
+  ULONG slot() const { return raw.ulBudget; }
+  ULONG ulRecNo() const { return raw.ulRecNo; }
+};
+static_assert(sizeof(AccountEntry) == sizeof(ACCOUNT_IDX));
+static_assert(sizeof(AccountNumberEntry) == sizeof(ACCOUNTNUMBER_IDX));
+static_assert(sizeof(CategoryEntry) == sizeof(CATPNAME_IDX));
+static_assert(sizeof(BudgetEntry) == sizeof(BUDGET_IDX));
+
+AccountEntry AccountCanon(const ACCOUNT& a, ULONG slot) {
+  AccountEntry e;
+  std::memset(&e, 0, sizeof e);
+  e.raw.ulAccts = slot;
+  e.raw.ulRecNo = a.Record_Number;
+  CopyField(e.raw.Holder, 41, a.Account_Holder);
+  CopyField(e.raw.Name, 41, a.Account_Name);
+  return e;
+}
+int AccountOrder(const AccountEntry& x, const AccountEntry& y) {
+  char kx[82], ky[82];
+  std::memcpy(kx, x.raw.Holder, 82);
+  std::memcpy(ky, y.raw.Holder, 82);
+  ZeroTail(kx, 41);
+  ZeroTail(kx + 41, 41);
+  ZeroTail(ky, 41);
+  ZeroTail(ky + 41, 41);
+  return ByteSign(kx, ky, 82);
+}
+AccountNumberEntry AccountNumberCanon(const ACCOUNT& a, ULONG slot) {
+  AccountNumberEntry e;
+  std::memset(&e, 0, sizeof e);
+  e.raw.ulAccts = slot;
+  e.raw.ulRecNo = a.Record_Number;
+  CopyField(e.raw.Account_Number, 41, a.Account_Number);
+  return e;
+}
+int AccountNumberOrder(const AccountNumberEntry& x, const AccountNumberEntry& y) {
+  char kx[41], ky[41];
+  std::memcpy(kx, x.raw.Account_Number, 41);
+  std::memcpy(ky, y.raw.Account_Number, 41);
+  ZeroTail(kx, 41);
+  ZeroTail(ky, 41);
+  return ByteSign(kx, ky, 41);
+}
+CategoryEntry CategoryCanon(ULONG key, const CATEGORY& c, ULONG slot) {
+  CategoryEntry e;
+  std::memset(&e, 0, sizeof e);
+  e.raw.ulAccts = slot;
+  e.raw.ulRecNum = c.Record_Number;
+  e.raw.ulParent = key;
+  CopyField(e.raw.Name, 41, c.Name);
+  return e;
+}
+int CategoryOrder(const CategoryEntry& x, const CategoryEntry& y) {
+  if (x.raw.ulParent != y.raw.ulParent) return x.raw.ulParent < y.raw.ulParent ? -1 : 1;
+  return FieldCompare(x.raw.Name, 41, y.raw.Name, 41);
+}
+
+// A pair keyed by record number (accounts, categories): checked, derived and planned.
+// *highest: the highest number the pair lists once derived.
+template <typename E1, typename E2, typename R, typename C1, typename O1, typename C2,
+          typename O2>
+void NumberPair(Findings* f, FileId id1, C1 canon1, O1 order1, FileId id2, C2 canon2,
+                O2 order2, const char* what, const char* what_plural, ULONG* highest) {
+  Member a = VerifyMember<E1, R>(id1, what, canon1, order1);
+  Member b = VerifyMember<E2, R>(id2, what, canon2, order2);
+  std::vector<Item> truth;
+  if (!UnionByNumber(f, a, b, what, &truth)) return;
+  bool ra, rb;
+  Decide(f, a, a.valid.size(), b, b.valid.size(), truth.size(), what_plural, &ra, &rb);
   if (f->Bad()) return;
-  AllInData<ACCINFO_IDX>(f, kAccInfoIdx, "an entry", sizeof(ACC_INFO),
-                         [](const ACCINFO_IDX& e) { return e.ulAccts; });
-  const size_t n = Count<ACCINFO_IDX>(kAccInfoIdx);
-  // Offsets are taken only inside the loop: an empty index may have no storage at all.
-  const uint8_t* p = Bytes(kAccInfoIdx).data();
-  ULONG previous = 0;
-  for (size_t i = 0; i < n && !f->Bad(); ++i) {
-    ULONG number;
-    std::memcpy(&number, p + i * sizeof(ACCINFO_IDX) + offsetof(ACCINFO_IDX, ulRecNum), 4);
-    if (i > 0 && number <= previous) {
-      f->Note("AccInfo.idx lists entry " + Num(number) + " after entry " + Num(previous));
-      break;
-    }
-    previous = number;
-  }
-  g_highest.See(kAccInNum, previous);
-  // Deleted entries keep their numbers in their freed records until a slot is reused.
-  WholeEntries(f, kAcctInfoDel, 4);
-  for (size_t i = 0; i < Count<ULONG>(kAcctInfoDel) && !f->Bad(); ++i) {
-    const ULONG slot = At<ULONG>(kAcctInfoDel, i);
-    InData(f, kAcctInfoDel, "a free slot", slot, sizeof(ACC_INFO));
-    if (f->Bad()) return;
-    ULONG number;
-    std::memcpy(&number, g.map + slot + offsetof(ACC_INFO, Record_Number), 4);
-    g_highest.See(kAccInNum, number);
-  }
-  if (lazy || f->Bad()) return;
-  AllInData<ACCINFOREFDT_IDX>(f, kAInfRefDIdx, "an entry", sizeof(ACC_INFO),
-                              [](const ACCINFOREFDT_IDX& e) { return e.ulAccts; });
-  if (!f->Bad()) RegisterOrder(f);
+  SeeRecords(truth, sizeof(R));
+  if (ra) g_plan.files.emplace_back(id1, Build<E1, R>(truth, canon1, order1));
+  if (rb) g_plan.files.emplace_back(id2, Build<E2, R>(truth, canon2, order2));
+  *highest = truth.empty() ? 0 : truth.back().number;
 }
 
-// CatName.idx and CatTName.idx may list different counts: an insert whose second index
-// entry failed is still found through the first.
+// The record numbers at the slots of a free-slot stack: the highest of them, the numbers of
+// records freed (a counter ahead of every listed record is explained by them).
+template <typename Number>
+ULONG FreedHighest(FileId stack, size_t number_at) {
+  ULONG high = 0;
+  for (size_t i = 0; i < Count<ULONG>(stack); ++i) {
+    Number n;
+    std::memcpy(&n, g.map + At<ULONG>(stack, i) + number_at, sizeof n);
+    high = std::max<ULONG>(high, n);
+  }
+  return high;
+}
+
+// What a counter's value must agree with, gathered while the indexes are checked and
+// weighed once every record is known (CountersExplained).
+struct Evidence {
+  bool set = false;
+  ULONG value = 0, listed = 0, freed = 0;
+  const char* what = "";
+  const char* indexes = "";
+};
+Evidence g_evidence[kFileCount];
+void CounterExplained(Findings*, FileId counter, ULONG value, ULONG listed, ULONG freed,
+                      const char* what, const char* indexes) {
+  g_evidence[counter] = {true, value, listed, freed, what, indexes};
+}
+
+// A counter ahead of the highest number the indexes list must be explained by a freed
+// record: otherwise records were lost from both indexes, and the store is refused. A pointer
+// counter whose value lies inside a record the indexes name (its slot damaged) cannot be
+// read: it is set again at a slot of its own from the records, as a missing one is.
+void CountersExplained(Findings* f) {
+  std::sort(g_spans.begin(), g_spans.end(),
+            [](const Span& x, const Span& y) { return x.at < y.at; });
+  ULONG slots[kFileCount] = {};
+  bool pointer[kFileCount] = {};
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum}) {
+    if (Bytes(id).size() != 4) continue;
+    pointer[id] = true;
+    std::memcpy(&slots[id], Bytes(id).data(), 4);
+  }
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum}) {
+    if (!pointer[id]) continue;
+    const uint64_t s = slots[id];
+    bool inside = false;
+    auto it = std::lower_bound(g_spans.begin(), g_spans.end(), Span{s + 4, 0},
+                               [](const Span& x, const Span& y) { return x.at < y.at; });
+    while (it != g_spans.begin() && !inside) {
+      --it;
+      if (it->at + 392 <= s) break;  // no record is longer
+      inside = it->at + it->len > s;
+    }
+    for (FileId other : {kAccNum, kAccInNum, kBudgetNum})
+      if (other != id && pointer[other] && slots[other] + 4 > s && s + 4 > slots[other])
+        inside = true;
+    g_reslot[id] = inside;
+  }
+  for (FileId id : {kAccNum, kAccInNum, kBudgetNum, kCatRecNo}) {
+    const Evidence& e = g_evidence[id];
+    if (f->Bad() || !e.set || g_reslot[id]) continue;
+    if (e.value <= e.listed || e.value <= e.freed) continue;
+    f->Note(std::string(kFiles[id].name) + " has given out " + e.what + " numbers up to " +
+            Num(e.value) + ", but " + e.indexes + " list none above " + Num(e.listed) +
+            " and no freed record holds it: the " + e.what + "s above are missing from " +
+            e.indexes);
+  }
+}
+
+// Accounts.idx and AccountNum.idx, against the account records and the account counter.
+void Accounts(Findings* f) {
+  const ULONG counter = PointerCounter(f, kAccNum);
+  if (f->Bad()) return;
+  ULONG highest = 0;
+  NumberPair<AccountEntry, AccountNumberEntry, ACCOUNT>(
+      f, kAccountsIdx, AccountCanon, AccountOrder, kAccountNumIdx, AccountNumberCanon,
+      AccountNumberOrder, "account", "accounts", &highest);
+  if (f->Bad()) return;
+  g_highest.See(kAccNum, highest);
+  Stack(f, kAccountDel, sizeof(ACCOUNT));
+  if (f->Bad()) return;
+  SeeStack(kAccountDel, sizeof(ACCOUNT));
+  const ULONG freed = FreedHighest<USHORT>(kAccountDel, offsetof(ACCOUNT, Record_Number));
+  g_highest.See(kAccNum, freed);
+  CounterExplained(f, kAccNum, counter, highest, freed, "account",
+                   "Accounts.idx and AccountNum.idx");
+}
+
+// CatName.idx and CatTName.idx, against the category records and the category counter
+// (categories are never deleted).
 void Categories(Findings* f) {
-  OwnCounter(f, kCatRecNo);
-  for (FileId id : {kCatNameIdx, kCatTNameIdx})
-    for (size_t i = 0; i < Count<CATPNAME_IDX>(id) && !f->Bad(); ++i) {
-      const CATPNAME_IDX e = At<CATPNAME_IDX>(id, i);
-      InData(f, id, "a category", e.ulAccts, sizeof(CATEGORY));
-      g_highest.See(kCatRecNo, e.ulRecNum);
-    }
+  const ULONG counter = OwnCounter(f, kCatRecNo);
+  if (f->Bad()) return;
+  ULONG highest = 0;
+  NumberPair<CategoryEntry, CategoryEntry, CATEGORY>(
+      f, kCatNameIdx,
+      [](const CATEGORY& c, ULONG slot) { return CategoryCanon(c.Parent, c, slot); },
+      CategoryOrder, kCatTNameIdx,
+      [](const CATEGORY& c, ULONG slot) { return CategoryCanon(c.Cat_Type, c, slot); },
+      CategoryOrder, "category", "categories", &highest);
+  if (f->Bad()) return;
+  g_highest.See(kCatRecNo, highest);
+  CounterExplained(f, kCatRecNo, counter, highest, 0, "category",
+                   "CatName.idx and CatTName.idx");
 }
 
+// Budgets.idx has no partner: an entry its record does not bear out cannot be derived again.
 void Budgets(Findings* f) {
-  PointerCounter(f, kBudgetNum);
-  for (size_t i = 0; i < Count<BUDGET_IDX>(kBudgetsIdx) && !f->Bad(); ++i) {
-    const BUDGET_IDX e = At<BUDGET_IDX>(kBudgetsIdx, i);
-    InData(f, kBudgetsIdx, "a budget", e.ulBudget, sizeof(BUDGET));
-    g_highest.See(kBudgetNum, e.ulRecNo);
+  const ULONG counter = PointerCounter(f, kBudgetNum);
+  if (f->Bad()) return;
+  WholeEntries(f, kBudgetsIdx, sizeof(BUDGET_IDX));
+  if (f->Bad()) return;
+  Member m = VerifyMember<BudgetEntry, BUDGET>(
+      kBudgetsIdx, "budget",
+      [](const BUDGET& b, ULONG slot) {
+        BudgetEntry e;
+        std::memset(&e, 0, sizeof e);
+        e.raw.ulBudget = slot;
+        e.raw.ulRecNo = b.Record_Number;
+        e.raw.Category = b.Category;
+        e.raw.Year = b.Year;
+        e.raw.Month = b.Month;
+        return e;
+      },
+      [](const BudgetEntry& x, const BudgetEntry& y) {
+        return Sign((long long)x.raw.Category + x.raw.Year + x.raw.Month -
+                    ((long long)y.raw.Category + y.raw.Year + y.raw.Month));
+      });
+  if (m.damaged) return f->Note(m.problem + " (Budgets.idx has no partner to be built from)");
+  const ULONG highest = m.valid.empty() ? 0 : m.valid.back().number;
+  g_highest.See(kBudgetNum, highest);
+  Stack(f, kBudgetDel, sizeof(BUDGET));
+  if (f->Bad()) return;
+  SeeStack(kBudgetDel, sizeof(BUDGET));
+  SeeRecords(m.valid, sizeof(BUDGET));
+  const ULONG freed = FreedHighest<ULONG>(kBudgetDel, offsetof(BUDGET, Record_Number));
+  g_highest.See(kBudgetNum, freed);
+  CounterExplained(f, kBudgetNum, counter, highest, freed, "budget", "Budgets.idx");
+}
+
+// AccInfo.idx (by number) and the register index AInfRefD.idx (by account and day), against
+// the entry records, the free slots of AcctInfo.del and the entry counter.
+//
+// lazy: the store was left with lazily kept state (flatfiles.h): AInfRefD.idx on disk may
+// lag behind AccInfo.idx, which is then the one truth, and the register index is built
+// again from it after the check (RebuildLazyState). Entries of the lagging index that their
+// records still bear out, whose slots are not free and whose numbers AccInfo.idx does not
+// list elsewhere, are added to it all the same: an entry is never hidden because
+// AccInfo.idx lost it.
+void Register(Findings* f, bool lazy) {
+  const ULONG counter = PointerCounter(f, kAccInNum);
+  if (f->Bad()) return;
+
+  Member a = OpenMember(kAccInfoIdx, sizeof(ACCINFO_IDX));
+  {
+    const size_t n = Count<ACCINFO_IDX>(kAccInfoIdx);
+    a.valid.reserve(n);
+    ULONG previous = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const ACCINFO_IDX e = At<ACCINFO_IDX>(kAccInfoIdx, i);
+      if (i > 0 && e.ulRecNum <= previous)
+        a.Bad("AccInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
+      previous = e.ulRecNum;
+      ULONG number;
+      if (uint64_t(e.ulAccts) + sizeof(ACC_INFO) > g.data_size) {
+        a.Bad(Outside(kAccInfoIdx, "an entry", e.ulAccts, sizeof(ACC_INFO)));
+        continue;
+      }
+      std::memcpy(&number, g.map + e.ulAccts + offsetof(ACC_INFO, Record_Number), 4);
+      if (number != e.ulRecNum) {
+        a.Bad("AccInfo.idx names entry " + Num(e.ulRecNum) + " at byte " + Num(e.ulAccts) +
+              " of CvLDB.dat, where entry " + Num(number) + " lies");
+        continue;
+      }
+      a.valid.push_back({e.ulRecNum, e.ulAccts});
+    }
+    Unique(&a, "entry");
   }
+
+  Member b = OpenMember(kAInfRefDIdx, sizeof(ACCINFOREFDT_IDX));
+  {
+    const size_t n = Count<ACCINFOREFDT_IDX>(kAInfRefDIdx);
+    b.valid.reserve(n);
+    uint64_t previous = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const ACCINFOREFDT_IDX e = At<ACCINFOREFDT_IDX>(kAInfRefDIdx, i);
+      const uint64_t now = uint64_t(e.ulAccRef) << 32 | e.ulDate;
+      if (now < previous)
+        b.Bad("AInfRefD.idx lists account " + Num(e.ulAccRef) + " day " + Num(e.ulDate) +
+              " after account " + Num(previous >> 32) + " day " + Num(previous & 0xFFFFFFFFu));
+      previous = now;
+      ACC_INFO rec;
+      if (!RecordAt(e.ulAccts, &rec)) {
+        b.Bad(Outside(kAInfRefDIdx, "an entry", e.ulAccts, sizeof(ACC_INFO)));
+        continue;
+      }
+      if (rec.Account_Ref != e.ulAccRef || DayNumber(rec.Acc_Date) != e.ulDate ||
+          rec.Trans_Num != e.ulTrans) {
+        b.Bad("AInfRefD.idx lists the entry at byte " + Num(e.ulAccts) +
+              " of CvLDB.dat as account " + Num(e.ulAccRef) + " day " + Num(e.ulDate) +
+              " place " + Num(e.ulTrans) + ", and its record says otherwise");
+        continue;
+      }
+      b.valid.push_back({rec.Record_Number, e.ulAccts});
+    }
+    Unique(&b, "entry");
+  }
+
+  if (!lazy && a.damaged && b.damaged)
+    return f->Note(a.problem + ", and " + b.problem +
+                   ": neither can be built again from the other");
+  Stack(f, kAcctInfoDel, sizeof(ACC_INFO));
+  if (f->Bad()) return;
+  SeeStack(kAcctInfoDel, sizeof(ACC_INFO));
+  std::vector<ULONG> freed(Count<ULONG>(kAcctInfoDel));
+  for (size_t i = 0; i < freed.size(); ++i) freed[i] = At<ULONG>(kAcctInfoDel, i);
+  std::sort(freed.begin(), freed.end());
+  // Deleted entries keep their numbers in their freed records until a slot is reused.
+  const ULONG freed_high = FreedHighest<ULONG>(kAcctInfoDel, offsetof(ACC_INFO, Record_Number));
+  g_highest.See(kAccInNum, freed_high);
+
+  // The union: AccInfo.idx's entries, and the register index's entries at other slots that
+  // are not free and whose numbers are not listed already.
+  std::vector<Item> truth = a.valid;  // by number
+  std::vector<ULONG> a_slots(a.valid.size());
+  for (size_t i = 0; i < a.valid.size(); ++i) a_slots[i] = a.valid[i].slot;
+  std::sort(a_slots.begin(), a_slots.end());
+  size_t b_in = 0;
+  for (const Item& t : b.valid) {
+    if (std::binary_search(a_slots.begin(), a_slots.end(), t.slot)) {
+      ++b_in;
+      continue;
+    }
+    if (std::binary_search(freed.begin(), freed.end(), t.slot)) continue;
+    if (std::binary_search(a.valid.begin(), a.valid.end(), Item{t.number, 0},
+                           [](const Item& x, const Item& y) { return x.number < y.number; }))
+      continue;
+    truth.push_back(t);
+    ++b_in;
+  }
+  std::sort(truth.begin(), truth.end(), ByNumber);
+  // Two slots of the register index with one number (only damage gives them): the first.
+  truth.erase(std::unique(truth.begin(), truth.end(),
+                          [](const Item& x, const Item& y) { return x.number == y.number; }),
+              truth.end());
+
+  bool rebuild_a = false, rebuild_b = false;
+  if (lazy) {
+    if (a.damaged)
+      return f->Note(a.problem + " (the register index AInfRefD.idx may lag behind it after "
+                                 "an interrupted session and cannot stand in for it)");
+    if (truth.size() < a.listed) return;  // never: the union holds AccInfo.idx's entries
+    rebuild_a = a.valid.size() != truth.size();
+  } else {
+    Decide(f, a, a.valid.size(), b, b_in, truth.size(), "entries", &rebuild_a, &rebuild_b);
+    if (f->Bad()) return;
+  }
+  if (rebuild_a) {
+    std::vector<uint8_t> bytes(truth.size() * sizeof(ACCINFO_IDX));
+    for (size_t i = 0; i < truth.size(); ++i) {
+      const ACCINFO_IDX e{truth[i].slot, truth[i].number};
+      std::memcpy(bytes.data() + i * sizeof e, &e, sizeof e);
+    }
+    g_plan.files.emplace_back(kAccInfoIdx, std::move(bytes));
+  }
+  g_plan.register_index = rebuild_b;
+  SeeRecords(truth, sizeof(ACC_INFO));
+  const ULONG highest = truth.empty() ? 0 : truth.back().number;
+  g_highest.See(kAccInNum, highest);
+  CounterExplained(f, kAccInNum, counter, highest, freed_high, "entry",
+                   "AccInfo.idx and AInfRefD.idx");
+}
+
+// Writes again what the check planned: each file through a new file renamed over it, synced
+// (ReplaceFile), then the register index from AccInfo.idx and the records.
+APIRET ApplyPlan() {
+  for (const auto& [id, bytes] : g_plan.files) {
+    APIRET rc = ReplaceFile(id, bytes);
+    if (rc) {
+      SetConnectError(std::string("The database FLATDB cannot be opened: ") + kFiles[id].name +
+                      " cannot be built again: " + DosErrorWords(rc) + ".");
+      return rc;
+    }
+  }
+  if (g_plan.register_index) {
+    bool written = false;
+    APIRET rc = RebuildLazyState(&written);
+    if (!rc && !written) rc = ERROR_CANNOT_MAKE;
+    if (!rc) rc = SyncTouched();  // running balances set again in place
+    if (rc) {
+      SetConnectError(std::string("The database FLATDB cannot be opened: AInfRefD.idx cannot "
+                                  "be built again: ") + DosErrorWords(rc) + ".");
+      return rc;
+    }
+  }
+  g_plan = Plan();
+  return NO_ERROR;
 }
 
 // SplInfo.idx and ChkImg.idx, each in the order of its entries' numbers. An image may be
@@ -255,6 +761,7 @@ void SplitsAndImages(Findings* f, uint64_t images) {
       f->Note("SplInfo.idx lists entry " + Num(e.ulRecNum) + " after entry " + Num(previous));
     previous = e.ulRecNum;
     last_slot = std::max(last_slot, e.ulAccts);
+    g_spans.push_back({e.ulAccts, sizeof(SPLIT_INFO)});
   }
   if (splits > 0 && !f->Bad()) {
     // Split lines are only appended, numbered in turn: the last one holds the highest number.
@@ -286,6 +793,13 @@ APIRET MendCounter(FileId id, bool pointer) {
   if (c.size() == 4) {
     std::memcpy(pointer ? &slot : &value, c.data(), 4);
     if (pointer) std::memcpy(&value, g.map + slot, 4);
+  }
+  if (pointer && g_reslot[id]) {  // its slot lies inside a record: a slot of its own
+    uint64_t at;
+    APIRET rc = DataAppend(&highest, 4, &at);
+    if (rc) return rc;
+    slot = ULONG(at);
+    return WriteAt(id, 0, &slot, 4);
   }
   if (c.size() == 4 && value >= highest) return NO_ERROR;
   if (c.size() != 4 && highest == 0) return NO_ERROR;  // a new counter starts at 0 anyway
@@ -334,26 +848,22 @@ APIRET CheckStoreFiles(bool lazy) {
 
   Findings f;
   g_highest = Highest();
-  const struct {
-    FileId id;
-    size_t entry;
-  } kLayouts[] = {
-      {kAccountsIdx, sizeof(ACCOUNT_IDX)},  {kAccountNumIdx, sizeof(ACCOUNTNUMBER_IDX)},
-      {kAccInfoIdx, sizeof(ACCINFO_IDX)},   {kAInfRefDIdx, sizeof(ACCINFOREFDT_IDX)},
-      {kCatNameIdx, sizeof(CATPNAME_IDX)},  {kCatTNameIdx, sizeof(CATPNAME_IDX)},
-      {kBudgetsIdx, sizeof(BUDGET_IDX)},    {kChkImgIdx, sizeof(CHKIMG_IDX)},
-      {kSplInfoIdx, sizeof(SPLITINFO_IDX)},
-  };
-  for (const auto& l : kLayouts)
-    if (!(lazy && l.id == kAInfRefDIdx)) WholeEntries(&f, l.id, l.entry);
+  g_plan = Plan();
+  g_spans.clear();
+  for (int id = 0; id < kFileCount; ++id) {
+    g_evidence[id] = Evidence();
+    g_reslot[id] = false;
+  }
+  WholeEntries(&f, kChkImgIdx, sizeof(CHKIMG_IDX));
+  WholeEntries(&f, kSplInfoIdx, sizeof(SPLITINFO_IDX));
   if (!f.Bad()) Accounts(&f);
   if (!f.Bad()) Register(&f, lazy);
   if (!f.Bad()) Categories(&f);
   if (!f.Bad()) Budgets(&f);
   if (!f.Bad()) SplitsAndImages(&f, images);
-  if (!f.Bad()) Stack(&f, kAccountDel, sizeof(ACCOUNT));
-  if (!f.Bad()) Stack(&f, kBudgetDel, sizeof(BUDGET));
-  if (!f.Bad()) return NO_ERROR;
+  if (!f.Bad()) CountersExplained(&f);
+  if (!f.Bad()) return ApplyPlan();
+  g_plan = Plan();
   SetConnectError("The database FLATDB is damaged: " + f.What() + ".");
   return ERROR_NOT_DOS_DISK;
 }

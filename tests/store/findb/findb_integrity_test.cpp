@@ -97,10 +97,11 @@ void NextCategoryIsNew() {
   EXPECT_EQ(c.Record_Number, 2u);
 }
 
-// Each damage that would make a read go wrong makes the connect fail with the damage named;
-// nothing is changed, and the store stays closed. What the store's own writes can leave (an
-// index pair whose counts differ after a failed insert, an image shorter than its stored
-// length) opens, and a counter missing, empty or behind is set again from the records.
+// Each damage that would make a read go wrong and cannot be derived again makes the connect
+// fail with the damage named; nothing is changed, and the store stays closed. What the
+// store's own writes can leave (an image shorter than its stored length) opens; a member of
+// an index pair missing, short or damaged is built again from its partner and every row
+// shows; a counter missing, empty or behind is set again from the records.
 TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
   struct Case {
     const char* name;
@@ -116,8 +117,6 @@ TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
       {"CvLDB.dat short by one byte", [] { Cut("CvLDB.dat", 1); }, " bytes), which holds "},
       {"CvLDB.dat emptied", [] { WriteDbFile("CvLDB.dat", ""); },
        "AccNum.idx names its counter at byte"},
-      {"an index cut inside an entry", [] { Cut("AccInfo.idx", 3); },
-       "AccInfo.idx holds 21 bytes, not whole 8-byte entries"},
       {"a counter cut short", [] { Cut("AccNum.idx", 1); }, "AccNum.idx holds 3 bytes, not 4"},
       {"a free slot past the end",
        [] {
@@ -126,35 +125,61 @@ TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
          WriteDbFile("AcctInfo.del", b.b);
        },
        "AcctInfo.del names a free slot at byte 2147483632"},
-      {"an account index entry at another account's record",
-       [] {
-         std::string idx = ReadDbFile("Accounts.idx");
-         std::swap_ranges(idx.begin(), idx.begin() + 4, idx.begin() + 92);  // the two slots
-         WriteDbFile("Accounts.idx", idx);
-       },
-       "Accounts.idx names account 2 at byte"},
-      {"register numbers out of order",
-       [] {
-         std::string idx = ReadDbFile("AccInfo.idx");
-         std::swap_ranges(idx.begin(), idx.begin() + 8, idx.begin() + 8);
-         WriteDbFile("AccInfo.idx", idx);
-       },
-       "AccInfo.idx lists entry 1 after entry 2"},
-      {"a flipped bit in a register day", [] { FlipRegisterKey(0, 8, 1u << 20); },
-       "AInfRefD.idx lists account 1 day "},
-      {"a flipped bit in a register account", [] { FlipRegisterKey(1, 4, 1u << 3); },
-       "AInfRefD.idx lists account 1 day "},
       {"an image beginning past the end of ChkImg.dat", [] { Cut("ChkImg.dat", 300); },
        "ChkImg.idx names an image at byte 0 of ChkImg.dat, which holds 0 bytes"},
       {"a budget index cut", [] { Cut("Budgets.idx", 2); },
        "Budgets.idx holds 14 bytes, not whole 16-byte entries"},
       {"a split index cut", [] { Cut("SplInfo.idx", 5); },
        "SplInfo.idx holds 3 bytes, not whole 8-byte entries"},
-      // States a failed index insert leaves: the lists differ, every read still finds its
-      // record.
+      // Both members of an index pair damaged: neither can be built from the other.
+      {"both register indexes cut inside an entry",
+       [] {
+         Cut("AccInfo.idx", 3);
+         Cut("AInfRefD.idx", 3);
+       },
+       "AccInfo.idx holds 21 bytes, not whole 8-byte entries, and AInfRefD.idx holds 45 "
+       "bytes"},
+      {"both account indexes without their accounts",
+       [] {
+         fs::remove("FLATDB/Accounts.idx");
+         fs::remove("FLATDB/AccountNum.idx");
+       },
+       "AccNum.idx has given out account numbers up to 2, but Accounts.idx and AccountNum.idx "
+       "list none above 0"},
+      // (The last entry given out is the deleted one on the free stack, which explains the
+      // counter: the free stack is taken away with the indexes.)
+      {"both register indexes without their entries",
+       [] {
+         fs::remove("FLATDB/AccInfo.idx");
+         fs::remove("FLATDB/AInfRefD.idx");
+         fs::remove("FLATDB/AcctInfo.del");
+       },
+       "AccInNum.idx has given out entry numbers up to 4, but AccInfo.idx and AInfRefD.idx "
+       "list none above 0 and no freed record holds it"},
+      // A member of an index pair short or damaged: built again from its partner and the
+      // records, every row shows.
       {"AccInfo.idx one entry short of the register index", [] { Cut("AccInfo.idx", 8); }, "",
        3, [] {}},
-      {"the register index one entry short", [] { Cut("AInfRefD.idx", 16); }, "", 2, [] {}},
+      {"the register index one entry short", [] { Cut("AInfRefD.idx", 16); }, "", 3, [] {}},
+      {"an index cut inside an entry", [] { Cut("AccInfo.idx", 3); }, "", 3, [] {}},
+      {"an account index entry at another account's record",
+       [] {
+         std::string idx = ReadDbFile("Accounts.idx");
+         std::swap_ranges(idx.begin(), idx.begin() + 4, idx.begin() + 92);  // the two slots
+         WriteDbFile("Accounts.idx", idx);
+       },
+       "", 3, NextAccountIsNew},
+      {"register numbers out of order",
+       [] {
+         std::string idx = ReadDbFile("AccInfo.idx");
+         std::swap_ranges(idx.begin(), idx.begin() + 8, idx.begin() + 8);
+         WriteDbFile("AccInfo.idx", idx);
+       },
+       "", 3, NextEntryIsNew},
+      {"a flipped bit in a register day", [] { FlipRegisterKey(0, 8, 1u << 20); }, "", 3,
+       NextEntryIsNew},
+      {"a flipped bit in a register account", [] { FlipRegisterKey(1, 4, 1u << 3); }, "", 3,
+       NextEntryIsNew},
       {"CatTName.idx without the category", [] { fs::remove("FLATDB/CatTName.idx"); }, "", 3,
        NextCategoryIsNew},
       {"AccountNum.idx one account short", [] { Cut("AccountNum.idx", 52); }, "", 3,
@@ -185,7 +210,8 @@ TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
     char err[256] = "";
     const LONG rc = DBConnectFinance(const_cast<char*>(""), err);
     if (c.what[0] == '\0') {
-      ASSERT_EQ(rc, 0) << err;
+      EXPECT_EQ(rc, 0) << err;
+      if (rc != 0) continue;
       EXPECT_EQ(isDBConnected(), 1);
       EXPECT_EQ(LoadRegister(1).size(), c.entries);
       c.then();
@@ -193,6 +219,7 @@ TEST_F(IntegrityTest, TheConnectRefusesOnlyWhatWouldMakeAReadGoWrong) {
       continue;
     }
     EXPECT_EQ(rc, LONG(ERROR_NOT_DOS_DISK));
+    if (rc == 0) DBDisconnect();
     EXPECT_THAT(err, StartsWith("The database FLATDB is damaged: "));
     EXPECT_THAT(err, HasSubstr(c.what));
     EXPECT_EQ(isDBConnected(), 0);

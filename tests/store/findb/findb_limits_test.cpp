@@ -4,6 +4,7 @@
 // thousands of records.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,65 @@ void SetOwnCounter(const char* name, uint32_t value) {
       .write(reinterpret_cast<const char*>(&value), 4);
 }
 
+// A counter ahead of every record the indexes list must be explained, or the store is refused
+// at connect (records lost from both indexes): a freed record of that number on the free
+// stack explains it, as a deleted one would.
+void FreeRecordNumbered(const char* stack, size_t size, uint32_t number, size_t number_size) {
+  std::fstream f("FLATDB/CvLDB.dat", std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(0, std::ios::end);
+  const uint32_t slot = uint32_t(f.tellp());
+  std::string rec(size, '\0');
+  std::memcpy(rec.data(), &number, number_size);
+  f.write(rec.data(), std::streamsize(rec.size()));
+  std::ofstream(std::string("FLATDB/") + stack, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(&slot), 4);
+}
+
+void SetAccountCounter(uint32_t value) {
+  SetPointerCounter("AccNum.idx", value);
+  FreeRecordNumbered("Account.del", 392, value, 2);
+}
+
+void SetEntryCounter(uint32_t value) {
+  SetPointerCounter("AccInNum.idx", value);
+  FreeRecordNumbered("AcctInfo.del", 300, value, 4);
+}
+
+// Categories are never freed: the store is given categories up to `value` ("C00002" ...,
+// top level, expenses), written straight into CvLDB.dat and both name indexes, in front of
+// the one category "Food" the store holds.
+void SetCategoryCounter(uint32_t value) {
+  std::fstream f("FLATDB/CvLDB.dat", std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(0, std::ios::end);
+  uint32_t slot = uint32_t(f.tellp());
+  std::string records, index;
+  for (uint32_t n = 2; n <= value; ++n, slot += 104) {
+    char name[41] = {};
+    std::snprintf(name, sizeof name, "C%05u", unsigned(n));
+    std::string rec(104, '\0');
+    const uint32_t type = 1;
+    std::memcpy(&rec[0], &n, 4);
+    std::memcpy(&rec[8], name, 41);
+    std::memcpy(&rec[92], &type, 4);
+    records += rec;
+    std::string e(56, '\0');
+    std::memcpy(&e[0], &slot, 4);
+    std::memcpy(&e[4], &n, 4);
+    std::memcpy(&e[12], name, 41);
+    index += e;
+  }
+  f.write(records.data(), std::streamsize(records.size()));
+  for (const char* file : {"CatName.idx", "CatTName.idx"}) {
+    std::string food = ReadDbFile(file);
+    std::string all = index;
+    if (std::string(file) == "CatTName.idx")
+      for (size_t i = 0; i < all.size(); i += 56) all[i + 8] = 1;  // the type
+    std::ofstream(std::string("FLATDB/") + file, std::ios::binary | std::ios::trunc)
+        << all + food;
+  }
+  SetOwnCounter("CatRecNo.idx", value);
+}
+
 // The Trans_Num of the stored entry at the slot AccInfo.idx names for its first entry.
 void SetFirstEntryTransNum(uint16_t trans) {
   const std::string idx = ReadDbFile("AccInfo.idx");
@@ -51,13 +111,13 @@ TEST_F(LimitsTest, AnInsertPastTheLastNumberIsRefusedInWordsAndStoresNothing) {
     std::function<LONG(std::string*)> insert;
     const char* words;  // in the insert's own text, where it has one
   } cases[] = {
-      {"the 65,536th account", [] { SetPointerCounter("AccNum.idx", 65535); },
+      {"the 65,536th account", [] { SetAccountCounter(65535); },
        [](std::string*) {
          ACCOUNT a = MakeAccount("Kim", "Over");
          return DBInsertAccount(&a);
        },
        ""},
-      {"an entry past the 32-bit numbers", [] { SetPointerCounter("AccInNum.idx", 0xFFFFFFFFu); },
+      {"an entry past the 32-bit numbers", [] { SetEntryCounter(0xFFFFFFFFu); },
        [](std::string* text) {
          ACC_INFO e = MakeEntry(1, "03-01-2021", 5);
          char err[512] = "x";
@@ -75,7 +135,7 @@ TEST_F(LimitsTest, AnInsertPastTheLastNumberIsRefusedInWordsAndStoresNothing) {
          return rc;
        },
        "Account 1 holds the most entries one date can hold (65,536 on 01-01-2021)."},
-      {"the 32,768th category", [] { SetOwnCounter("CatRecNo.idx", 32767); },
+      {"the 32,768th category", [] { SetCategoryCounter(32767); },
        [](std::string*) {
          CATEGORY c = MakeCategory(0, "Over");
          return DBInsertCategory(&c);
@@ -117,8 +177,8 @@ TEST_F(LimitsTest, TheLastNumberIsGiven) {
   CATEGORY c = MakeCategory(0, "Food");
   ASSERT_EQ(DBInsertCategory(&c), 0);
   DBDisconnect();
-  SetPointerCounter("AccNum.idx", 65534);
-  SetOwnCounter("CatRecNo.idx", 32766);
+  SetAccountCounter(65534);
+  SetCategoryCounter(32766);
   SetFirstEntryTransNum(65534);
   Connect();
   EXPECT_EQ(AddAccount("Kim", "Last"), 65535);
