@@ -289,7 +289,7 @@ TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEndsWithO
   EXPECT_EQ(rc, 1) << "nothing that was asked could be done";
   // The reason also on standard error, for a run nobody watches.
   EXPECT_NE(err.find("Database Error: The database cannot be opened: FLATDB/CvLDB.dat: Not a "
-                     "directory\n"),
+                     "directory.\n"),
             std::string::npos)
       << err;
   EXPECT_TRUE(readyBeforeAnswer) << "the main window initialises while the box shows";
@@ -297,7 +297,7 @@ TEST_F(Startup, FailedConnectionShowsDatabaseErrorAfterTheMainWindowAndEndsWithO
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Database Error");
   // The store names the cause, so the user knows what to mend.
-  EXPECT_EQ(boxes[0].text, "The database cannot be opened: FLATDB/CvLDB.dat: Not a directory");
+  EXPECT_EQ(boxes[0].text, "The database cannot be opened: FLATDB/CvLDB.dat: Not a directory.");
   EXPECT_EQ(boxes[0].style, ULONG(MB_CANCEL));
   EXPECT_EQ(boxes[0].owner, HWND(HWND_DESKTOP));
   EXPECT_EQ(boxes[0].answer, ULONG(MBID_CANCEL));
