@@ -291,9 +291,11 @@ int EndAfter(const char* what) {
   SayOnStandardError("The program ends: ");
   SayOnStandardError(what);
   SayOnStandardError(". What was stored before stays.\n");
-  // The ordinary shutdown's first steps, each on its own: the store keeps its work.
+  // The unit the failure cut short is rolled back where the store can, and the store is not
+  // disconnected: a disconnect commits the open unit in some stores. The next start treats the
+  // store as one a killed program left, undoing what no commit kept and keeping every commit.
   try {
-    DBDisconnect();
+    DBRollback();
   } catch (...) {
   }
   try {

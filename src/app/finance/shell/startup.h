@@ -47,8 +47,9 @@ int RunProgram(int argc, char** argv, void (*onMainWindow)(HWND hwndClient) = nu
 // The program's last line of defence, for main: runs RunProgram, and when a failure nothing
 // else caught ends it (not enough memory, a library's exception, also one that would end the
 // program in std::terminate), says so in words on standard error, keeps what the store holds
-// (DBDisconnect, as the ordinary shutdown does) and answers an exit status instead of
-// aborting: 2 when a file of the batch list had failed, else kExitFailure.
+// (the unit it cut short rolled back, no disconnect that could commit the rest of it) and
+// answers an exit status instead of aborting: 2 when a file of the batch list had failed, else
+// kExitFailure.
 int RunProgramGuarded(int argc, char** argv);
 
 // The exit status of a program that ended on a failure of its own (not enough memory) after
