@@ -26,6 +26,7 @@
 
 #include "bench_util.h"
 #include "filecheck.h"
+#include "register_maker.h"
 #include "store.h"
 
 namespace {
@@ -36,43 +37,6 @@ double Ms(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void Connect() {
-  char err[256] = "";
-  if (DBConnectFinance(const_cast<char*>(""), err) != 0) {
-    std::fprintf(stderr, "connect: %s\n", err);
-    std::exit(1);
-  }
-}
-
-int Make(int n) {
-  Connect();
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Bench");
-  std::strcpy(a.Account_Name, "Checking");
-  a.Account_Type = 1;
-  if (DBInsertAccount(&a) != 0 || DBSelectAccountRecNum(&a) != 0) return 1;
-  const std::vector<std::string> dates = Dates(n, 40);
-  for (int i = 0; i < n; ++i) {
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = static_cast<USHORT>(a.Record_Number);
-    std::memcpy(e.Acc_Date, dates[size_t(i)].c_str(), 11);
-    e.Amount = double(i % 200) - 100.5;
-    std::snprintf(e.Payee, sizeof e.Payee, "Payee number %d", i);
-    std::strcpy(e.Memo, "memo text");
-    char error[512];
-    if (DBInsertAccountInfo(&e, 1, error) != 0) {
-      std::fprintf(stderr, "%s\n", error);
-      return 1;
-    }
-    if (i % 10000 == 9999) DBCommit();
-  }
-  DBCommit();
-  DBDisconnect();
-  return 0;
 }
 
 void ReadRegister() {
@@ -111,7 +75,7 @@ void QuickCheck(const std::string& path) {
 int Measure(int times) {
   const std::string path = g_dir + "/FINANCE.db";
   const std::string mark = path + "-check";
-  Connect();  // warms the page cache and leaves a clean close behind
+  ConnectOrExit();  // warms the page cache and leaves a clean close behind
   ReadRegister();
   DBDisconnect();
   uint64_t digest = 0, size = 0;
@@ -121,11 +85,11 @@ int Measure(int times) {
   for (int i = 0; i < times; ++i) {
     best_digest = std::min(best_digest, Ms([&] { sqlrt::DigestFile(path, &digest, &size); }));
     best_quick = std::min(best_quick, Ms([&] { QuickCheck(path); }));
-    best_clean = std::min(best_clean, Ms([] { Connect(); }));
+    best_clean = std::min(best_clean, Ms([] { ConnectOrExit(); }));
     best_register = std::min(best_register, Ms([] { ReadRegister(); }));
     best_disconnect = std::min(best_disconnect, Ms([] { DBDisconnect(); }));
     unlink(mark.c_str());  // as after an unclean close: the full check runs
-    best_unclean = std::min(best_unclean, Ms([] { Connect(); }));
+    best_unclean = std::min(best_unclean, Ms([] { ConnectOrExit(); }));
     DBDisconnect();
   }
   std::printf("file %.1f MiB, best of %d\n", double(size) / (1 << 20), times);
@@ -148,7 +112,7 @@ int main(int argc, char** argv) {
   g_dir = argv[2];
   ::setenv("CVL_FINANCE_DIR", argv[2], 1);
   DBStart();
-  if (std::strcmp(argv[1], "make") == 0 && argc > 3) return Make(std::atoi(argv[3]));
+  if (std::strcmp(argv[1], "make") == 0 && argc > 3) return MakeRegister(std::atoi(argv[3]));
   if (std::strcmp(argv[1], "measure") == 0) {
     return Measure(argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
   }

@@ -15,47 +15,10 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "register_maker.h"
 #include "store.h"
 
 namespace {
-
-void Connect() {
-  char err[256] = "";
-  DBStart();
-  if (DBConnectFinance(const_cast<char*>(""), err) != 0) {
-    std::fprintf(stderr, "connect: %s\n", err);
-    std::exit(1);
-  }
-}
-
-int Make(int n) {
-  Connect();
-  ACCOUNT a;
-  std::memset(&a, 0, sizeof a);
-  std::strcpy(a.Account_Holder, "Bench");
-  std::strcpy(a.Account_Name, "Checking");
-  a.Account_Type = 1;
-  if (DBInsertAccount(&a) != 0 || DBSelectAccountRecNum(&a) != 0) return 1;
-  const std::vector<std::string> dates = Dates(n, 40);
-  for (int i = 0; i < n; ++i) {
-    ACC_INFO e;
-    std::memset(&e, 0, sizeof e);
-    e.Account_Ref = static_cast<USHORT>(a.Record_Number);
-    std::memcpy(e.Acc_Date, dates[size_t(i)].c_str(), 11);
-    e.Amount = double(i % 200) - 100.5;
-    std::snprintf(e.Payee, sizeof e.Payee, "Payee number %d", i);
-    std::strcpy(e.Memo, "memo text");
-    char error[512];
-    if (DBInsertAccountInfo(&e, 1, error) != 0) {
-      std::fprintf(stderr, "%s\n", error);
-      return 1;
-    }
-    if (i % 10000 == 9999) DBCommit();
-  }
-  DBCommit();
-  DBDisconnect();
-  return 0;
-}
 
 // One read of the register: count, open, fetch every entry, close; prints the time taken.
 int ReadOnce() {
@@ -83,7 +46,7 @@ int ReadOnce() {
 
 // The first read after connecting, then times - 1 more on the same connection.
 int Read(int times) {
-  Connect();
+  ConnectOrExit();
   int rc = 0;
   for (int i = 0; i < times && rc == 0; ++i) rc = ReadOnce();
   DBDisconnect();
@@ -98,7 +61,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::setenv("CVL_FINANCE_DIR", argv[2], 1);
-  if (std::strcmp(argv[1], "make") == 0 && argc > 3) return Make(std::atoi(argv[3]));
+  if (std::strcmp(argv[1], "make") == 0 && argc > 3) return MakeRegister(std::atoi(argv[3]));
   if (std::strcmp(argv[1], "read") == 0) return Read(argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
   return 2;
 }

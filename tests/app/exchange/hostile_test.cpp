@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "batchimport.h"
+#include "batch_fixture.h"
 #include "exchange_fixture.h"
 #include "qifreader.h"
 
@@ -304,18 +305,7 @@ TEST_F(HostileQif, RefusedBudgetsAreReported) {
   EXPECT_THAT(messages, HasSubstr("month 2"));
 }
 
-class HostileBatch : public ExchangeTest {
- protected:
-  // Runs the list; its failure count into *failures, standard error returned.
-  std::string Run(const std::string& list, ULONG* failures) {
-    WriteFile("list.txt", list);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    *failures = RunBatchImport("list.txt");
-    ::testing::internal::GetCapturedStdout();
-    return ::testing::internal::GetCapturedStderr();
-  }
-};
+using HostileBatch = BatchListTest;
 
 // Every file of the list that cannot be imported is reported with its name and the reason,
 // and counted; the others go in.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "exchange_fixture.h"
+#include "notesink.h"
 #include "importsink.h"
 #include "ofxpost.h"
 #include "ofxreader.h"
@@ -17,18 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace finance;
 
-struct NoteSink : exchange::ImportSink {
-  void Progress(ULONG) override {}
-  void Status(const std::string&) override {}
-  void Note(const std::string& text, const std::string&, exchange::NoteKind) override {
-    notes += text + "\n";
-  }
-  bool Ask(const std::string&, const std::string&) override { return true; }
-  void Tell(const std::string& text, const std::string&, exchange::NoteKind) override {
-    notes += text + "\n";
-  }
-  std::string notes;
-};
 
 const char* const kStatement =
     "OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1"

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "exchange_fixture.h"
+#include "notesink.h"
 #include "importfiles.h"
 #include "importsink.h"
 #include "ofxpost.h"
@@ -20,18 +21,6 @@ using namespace finance;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-struct QuietSink : exchange::ImportSink {
-  void Progress(ULONG) override {}
-  void Status(const std::string&) override {}
-  void Note(const std::string& text, const std::string&, exchange::NoteKind) override {
-    notes += text + "\n";
-  }
-  bool Ask(const std::string&, const std::string&) override { return true; }
-  void Tell(const std::string& text, const std::string&, exchange::NoteKind) override {
-    notes += text + "\n";
-  }
-  std::string notes;
-};
 
 // One bank statement response of account id with the transactions' amounts.
 std::string Bank(const char* id, std::initializer_list<const char*> amounts) {
@@ -100,7 +89,7 @@ TEST_F(OfxStatementsTest, EveryStatementIsPostedOrNamed) {
     SetDefaultOfxDates(&s, c.bQFX);
     LONG begin = 0, end = 0;
     OfxRange(&s, &begin, &end);
-    QuietSink sink;
+    NoteSink sink;
     const OfxPostResult r = PostOfxStatement(s, account, begin, end, sink);
     ReleaseOfxStatement(&s);
     EXPECT_EQ(r.lCommit, 0);

@@ -12,6 +12,7 @@
 
 #include "batchimport.h"
 #include "datedentries.h"
+#include "batch_fixture.h"
 #include "exchange_fixture.h"
 #include "qifreader.h"
 
@@ -96,18 +97,7 @@ TEST_F(StoppedImport, OneEntryStoredIsSaidSo) {
   EXPECT_THAT(err, HasSubstr("1 of 2 entries is stored: those dated up to 01-01-2003."));
 }
 
-class StoppedBatch : public ExchangeTest {
- protected:
-  // Runs the list; its failures into *failures, standard error returned.
-  std::string Run(const std::string& list, ULONG* failures) {
-    WriteFile("list.txt", list);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    *failures = RunBatchImport("list.txt");
-    ::testing::internal::GetCapturedStdout();
-    return ::testing::internal::GetCapturedStderr();
-  }
-};
+using StoppedBatch = BatchListTest;
 
 TEST_F(StoppedBatch, TheBatchNamesTheStoredEntriesWhenTheStoreStopsBeforeTheEnd) {
   WriteFile("a.qif", CrLf({"!Type:Bank", "D3/15/1996", "T-4", "^", "D3/14/1996", "T-3", "^",
