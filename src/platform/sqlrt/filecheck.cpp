@@ -243,7 +243,18 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca) {
   *trust = FileTrust::kCheck;
   off_t size = 0;
   if (!Exists(path, &size)) {
-    unlink(MarkPath(path).c_str());  // a mark of a file that is gone describes nothing
+    // The program closed a database here: a file gone since is lost data, not a first start.
+    // The mark stays until the user puts the file back or removes the mark to start anew.
+    struct stat st;
+    if (lstat(MarkPath(path).c_str(), &st) == 0) {
+      std::error_code ec;
+      std::string named = std::filesystem::absolute(path, ec).lexically_normal().string();
+      if (ec || named.empty()) named = path;
+      SetMessage(ca, "the database file " + named +
+                         " is missing, though the program closed it there; to start a new "
+                         "database, remove " + named + kMarkSuffix);
+      return SQL_RC_DAMAGED;
+    }
     *trust = FileTrust::kNew;
     return SQL_RC_OK;
   }

@@ -7,6 +7,7 @@
 // change of a byte is refused. After an unclean close (no mark: the full quick_check) the
 // structure is checked: the damages that break it are refused; a value changed inside a row
 // that keeps its form cannot be told from a value written, and is not asserted there.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -273,6 +274,21 @@ TEST_F(FinsqlDamageTest, TheMarkLastsFromACleanCloseToTheNextConnect) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(std::filesystem::exists(mark_));
   Connect();
+}
+
+TEST_F(FinsqlDamageTest, AFileGoneAfterACleanCloseIsRefusedUntilItsMarkIsRemoved) {
+  ASSERT_TRUE(std::filesystem::remove(db_));
+  char error[256] = "";
+  EXPECT_NE(DBConnectFinance(const_cast<PSZ>(""), error), 0) << "no new, empty database";
+  EXPECT_THAT(std::string(error), ::testing::HasSubstr("FINANCE.db is missing"));
+  EXPECT_THAT(std::string(error), ::testing::HasSubstr("remove " + mark_));
+  EXPECT_FALSE(std::filesystem::exists(db_));
+  EXPECT_TRUE(std::filesystem::exists(mark_));
+  // The user chooses to start anew.
+  ASSERT_TRUE(std::filesystem::remove(mark_));
+  Connect();
+  ACCOUNT a = AccountKey("Pat", "Checking");
+  EXPECT_NE(DBSelectAccount(&a), 0) << "a new database holds no account";
 }
 
 }  // namespace

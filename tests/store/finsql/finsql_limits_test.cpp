@@ -208,6 +208,7 @@ TEST_F(FinsqlLimitsTest, ADatabaseMissingSomeTablesIsRefusedNamingThem) {
     SCOPED_TRACE(c.damage);
     std::error_code ec;
     std::filesystem::remove(dir_ + "/FINANCE.db", ec);
+    std::filesystem::remove(dir_ + "/FINANCE.db-check", ec);  // a new database, not a lost one
     Connect();
     const USHORT acc = AddAccount("Pat", "Checking");
     AddEntry(acc, "01/02/2024", 7.0);
@@ -244,6 +245,7 @@ TEST_F(FinsqlLimitsTest, ADatabaseMissingSomeTablesIsRefusedNamingThem) {
   }
   // A database holding none of the tables gets them all.
   std::filesystem::remove(dir_ + "/FINANCE.db");
+  std::filesystem::remove(dir_ + "/FINANCE.db-check");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ + "/FINANCE.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE OTHER (x)", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -152,6 +152,7 @@ TEST_F(ExitStatus, BatchListsEndWithZeroOnlyWhenEveryFileWentInWhole) {
     std::error_code ec;
     fs::remove_all(dir_ / "FLATDB", ec);
     fs::remove(dir_ / "FINANCE.db", ec);
+    fs::remove(dir_ / "FINANCE.db-check", ec);  // a new database, not a lost one
     std::ofstream(dir_ / "list.txt", std::ios::binary) << c.list;
     const Ran r = Run("-IMPORT=list.txt");
     EXPECT_EQ(r.status, c.status) << r.err;
