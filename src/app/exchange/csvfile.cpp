@@ -86,6 +86,8 @@ struct CsvStore : exchange::CsvHandler {
 
   void Refused(const std::string& why) override { Refused_.push_back(why); }
 
+  ULONG ulInserted = 0;  // entries the store took into the file's unit
+
   // Stores the entries read, oldest first (entries of one day in the file's order): a store
   // keeps its register fastest in date order. Only what the store took is counted; what it
   // refused is named in the report.
@@ -101,6 +103,7 @@ struct CsvStore : exchange::CsvHandler {
                                              exchange::StoreRefusal(szError, rc), entry.Payee));
         return true;
       }
+      ++ulInserted;
       if (entry.Amount > 0) ++*usDeposits;
       if (entry.Amount < 0) ++*usWithdrawals;
       return true;
@@ -142,7 +145,7 @@ LONG ImportCSV(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
     if (!ParseCsv(text, *Account, r)) return -LONG(ERROR_OPEN_FAILED);
     r.StorePending();
     // Kept first, so a refused row's report never stands between the user and a kill.
-    const bool kept = KeepImportedEntries(sink, pszFileName);
+    const bool kept = KeepImportedEntries(sink, pszFileName, r.ulInserted);
     ReportRefused(sink, pszFileName, r.Refused_);
     return kept ? 0 : CSV_COMMIT_FAILED;
   } catch (...) {

@@ -7,12 +7,28 @@
 
 namespace exchange {
 
-bool KeepImportedEntries(ImportSink& sink, PCSZ pszFileName) {
+std::string GroupedCount(ULONG n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string NoneStoredWords(ULONG ulEntries) {
+  if (ulEntries == 0) return "";
+  if (ulEntries == 1) return " Its one entry is not stored.";
+  return " None of its " + GroupedCount(ulEntries) + " entries is stored.";
+}
+
+bool KeepImportedEntries(ImportSink& sink, PCSZ pszFileName, ULONG ulEntries) {
   const LONG rc = DBCommit();
   if (rc == 0) return true;
   const std::string text = std::string("The entries read from ") +
                            (pszFileName ? pszFileName : "") + " could not be kept: " +
-                           CommitFailureWords(rc) + ".";
+                           CommitFailureWords(rc) + "." + NoneStoredWords(ulEntries);
   sink.Note(text, "Database Error", NoteKind::kInformation);
   return false;
 }

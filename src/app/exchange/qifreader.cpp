@@ -57,31 +57,22 @@ struct StoredEntries {
   bool bReadDone = false;  // the reading reached the end of the file
 };
 
-// A number with thousands separators: 100,000.
-std::string Grouped(ULONG n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+using exchange::GroupedCount;
 
 // "923 of 100,000 entries are stored: those dated up to 03/14/1996".
 std::string StoredEntriesWords(const StoredEntries& s) {
   // "of 100,000 entries" when the whole file was counted, else "of the first 88,187 entries".
-  const std::string of = (s.bAllRead ? " of " : " of the first ") + Grouped(s.ulEntries) +
+  const std::string of = (s.bAllRead ? " of " : " of the first ") + GroupedCount(s.ulEntries) +
                          (s.ulEntries == 1 ? " entry" : " entries");
   if (s.ulStored == 0) return "none" + of + " is stored";
-  std::string out = Grouped(s.ulStored) + of + (s.ulStored == 1 ? " is" : " are") + " stored";
+  std::string out = GroupedCount(s.ulStored) + of + (s.ulStored == 1 ? " is" : " are") + " stored";
   if (s.ulStored == s.ulStoredBefore) return out;  // the last part stored none
   out += ": ";
   if (s.ulStoredBefore > 0)
     out += "those before line " + std::to_string(s.ulPartLine) + ", and of those after it ";
   if (s.ulLastDayStored < s.ulLastDayHeld) {
-    out += "those dated before " + s.LastDate + " and " + Grouped(s.ulLastDayStored) + " of the " +
-           Grouped(s.ulLastDayHeld) + " dated " + s.LastDate;
+    out += "those dated before " + s.LastDate + " and " + GroupedCount(s.ulLastDayStored) +
+           " of the " + GroupedCount(s.ulLastDayHeld) + " dated " + s.LastDate;
   } else {
     out += "those dated up to " + s.LastDate;
   }

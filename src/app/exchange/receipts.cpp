@@ -50,6 +50,7 @@ struct ReceiptRun {
   ImportSink& sink;
   std::string folder;  // receipt images are looked for beside the file
   ULONG ulTotRecords = 0;
+  ULONG ulInserted = 0;  // entries the store took into the file's unit
   std::vector<std::string> refused;  // for one report at the end
 
   // Stores one entry: counted when the store takes it, named in the report when not.
@@ -60,6 +61,7 @@ struct ReceiptRun {
       refused.push_back(Refusal(where, StoreRefusal(szError, rc), e->Payee));
       return false;
     }
+    ++ulInserted;
     if (e->Amount > 0) ++*usDeposits;
     if (e->Amount < 0) ++*usWithdrawals;
     return true;
@@ -131,7 +133,7 @@ LONG ImportReceipts(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits,
     run.StoreRow(rows[k], ULONG(k + 2), Account->Record_Number);
   }
   // Kept first, so a refused row's report never stands between the user and a kill.
-  const bool kept = KeepImportedEntries(sink, pszFileName);
+  const bool kept = KeepImportedEntries(sink, pszFileName, run.ulInserted);
   ReportRefused(sink, pszFileName, run.refused);
   return kept ? 0 : CSV_COMMIT_FAILED;
 }

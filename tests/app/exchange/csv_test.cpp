@@ -178,6 +178,19 @@ TEST_F(CsvTest, StoreRefusalsAreReportedAndNotCounted) {
   EXPECT_EQ(wd_, 1);
 }
 
+// A file's entries go in one unit: a commit the store refuses keeps none of them, and the
+// words say so with the count of what it undid (entries the store refused are not among them).
+TEST_F(CsvTest, AFailedCommitSaysThatNoneOfTheFilesEntriesIsStored) {
+  g_rec.failEntryInsertAt = 2;
+  g_rec.failCommitAt = g_rec.commits + 1;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Import("1/5/2003,First,,1\r\n1/6/2003,Second,,2\r\n1/7/2003,Third,,-3\r\n"),
+            CSV_COMMIT_FAILED);
+  const std::string words = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(words, ::testing::HasSubstr("could not be kept"));
+  EXPECT_THAT(words, ::testing::HasSubstr(". None of its 2 entries is stored."));
+}
+
 // A store that gives its reason as a sentence: the report line reads "<line>: <reason>:
 // <payee>", the reason's full stop left out.
 TEST_F(CsvTest, AStoreReasonGivenAsASentenceReadsWithinTheReportLine) {

@@ -105,6 +105,7 @@ OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LO
       r.refused.push_back(exchange::Refusal(where, exchange::StoreRefusal(szError, rc), e.Payee));
       continue;
     }
+    ++r.ulEntries;
     if (e.Amount > 0) ++r.ulDeposits;
     if (e.Amount < 0) ++r.ulWithdrawals;
     if (image.IsOpen() && StoreCheckImage(&image, e.Record_Number, sink)) ++r.ulImages;
@@ -128,9 +129,9 @@ std::string OfxResultsText(const OfxPostResult& r) {
   return text;
 }
 
-std::string OfxCommitFailureText(PCSZ pszFileName, LONG lCommit) {
-  return "The entries posted from " + std::string(pszFileName) +
-         " could not be kept: " + CommitFailureWords(lCommit) + ".";
+std::string OfxCommitFailureText(PCSZ pszFileName, const OfxPostResult& r) {
+  return "The entries posted from " + std::string(pszFileName) + " could not be kept: " +
+         CommitFailureWords(r.lCommit) + "." + exchange::NoneStoredWords(r.ulEntries);
 }
 
 }  // namespace finance

@@ -25,6 +25,7 @@ struct OfxPostResult {
   ULONG ulImages = 0;                // check images stored with their entries
   ULONG ulOutside = 0;               // rows dated outside the range, not posted
   std::vector<std::string> refused;  // rows refused, each named with its reason, in order
+  ULONG ulEntries = 0;               // entries the store took into the posting's unit
   LONG lCommit = 0;                  // DBCommit's answer: 0 when the entries were kept
 };
 
@@ -43,7 +44,8 @@ OfxPostResult PostOfxStatement(const OfxStatement& s, const ACCOUNT& account, LO
 // rows outside the dates and the rows refused when there are any.
 std::string OfxResultsText(const OfxPostResult& r);
 
-// The "Database Error" text when the store did not keep what was posted from pszFileName.
-std::string OfxCommitFailureText(PCSZ pszFileName, LONG lCommit);
+// The "Database Error" text when the store did not keep what was posted from pszFileName:
+// the cause and that none of the posting's entries is stored.
+std::string OfxCommitFailureText(PCSZ pszFileName, const OfxPostResult& r);
 
 }  // namespace finance

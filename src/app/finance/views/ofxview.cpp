@@ -327,7 +327,7 @@ void Post(HWND hwnd, MAINWINDOWDATA* p) {
   // When the posted entries could not be kept, the preview stays as it is, so the statement
   // can be posted again.
   if (posted.lCommit != 0) {
-    Box(OfxCommitFailureText(o.Statement.szFileName, posted.lCommit).c_str(), "Database Error",
+    Box(OfxCommitFailureText(o.Statement.szFileName, posted).c_str(), "Database Error",
         MB_CANCEL, HWND_DESKTOP);
     return;
   }

@@ -122,6 +122,9 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
         [file] {
           ExpectOneBox("Database Error", "The entries posted from " + file.string() +
                                              " could not be kept: ");
+          EXPECT_NE(pmt::MessageBoxes()[0].text.find(". Its one entry is not stored."),
+                    std::string::npos)
+              << "the posting's one entry went with its unit";
           // The preview stays, with its statement, so it can be posted again.
           EXPECT_EQ(MainWindowData->usScreen, SCREEN_OFX);
           EXPECT_EQ(MainWindowData->OfxPreview.Statement.usStmtCount, 1u);
@@ -357,7 +360,8 @@ std::vector<Step> CommitFaults::Make(const std::string& name) {
           if (boxes.size() == 2u) {
             EXPECT_EQ(boxes[0].title, "Database Error");
             EXPECT_EQ(boxes[0].text, "The entries read from " + file.string() +
-                                         " could not be kept: " + kFullDisk + ".");
+                                         " could not be kept: " + kFullDisk +
+                                         ". Its one entry is not stored.");
             EXPECT_EQ(boxes[1].title, "CSV Import Results");
             EXPECT_EQ(boxes[1].text, "0 Files Imported\r\n0 Deposits\r\n0 Withdrawals")
                 << "the file is not counted as imported";
