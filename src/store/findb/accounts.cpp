@@ -26,11 +26,6 @@ HolderName KeyOf(const char* holder, const char* name) {
   return k;
 }
 
-int CompareAccounts(const ACCOUNT_IDX& a, const ACCOUNT_IDX& b) {
-  HolderName ka = KeyOf(a.Holder, a.Name), kb = KeyOf(b.Holder, b.Name);
-  return ByteSign(ka.b, kb.b, 82);
-}
-
 // The probe search of Accounts.idx (n >= 1 entries) for key k over the first len bytes of
 // the Holder + Name keys.
 Probe ProbeHolderName(const IndexView<ACCOUNT_IDX>& v, const HolderName& k, size_t len,
@@ -40,15 +35,6 @@ Probe ProbeHolderName(const IndexView<ACCOUNT_IDX>& v, const HolderName& k, size
     HolderName ke = KeyOf(e.Holder, e.Name);
     return ByteSign(k.b, ke.b, len);
   });
-}
-
-int CompareNumbers(const ACCOUNTNUMBER_IDX& a, const ACCOUNTNUMBER_IDX& b) {
-  char x[41], y[41];
-  std::memcpy(x, a.Account_Number, 41);
-  std::memcpy(y, b.Account_Number, 41);
-  ZeroTail(x, 41);
-  ZeroTail(y, 41);
-  return ByteSign(x, y, 41);
 }
 
 // The one account cursor the three account cursor kinds share.
@@ -79,25 +65,6 @@ APIRET ReadAccountInto(ULONG slot, ACCOUNT* Account) {
   return NO_ERROR;
 }
 
-ACCOUNT_IDX IndexEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno) {
-  ACCOUNT_IDX e;
-  std::memset(&e, 0, sizeof e);
-  e.ulAccts = slot;
-  e.ulRecNo = recno;
-  CopyField(e.Holder, 41, a.Account_Holder);
-  CopyField(e.Name, 41, a.Account_Name);
-  return e;
-}
-
-ACCOUNTNUMBER_IDX NumberEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno) {
-  ACCOUNTNUMBER_IDX e;
-  std::memset(&e, 0, sizeof e);
-  e.ulAccts = slot;
-  e.ulRecNo = recno;
-  CopyField(e.Account_Number, 41, a.Account_Number);
-  return e;
-}
-
 // Walks Accounts.idx for the first entry with that record number.
 APIRET WalkForNumber(ULONG recno, ACCOUNT_IDX* found) {
   IndexView<ACCOUNT_IDX> v;
@@ -119,6 +86,39 @@ const char* const kTypes[12] = {"CHECKING", "SAVINGS", "CREDIT CARD", "CASH",
 USHORT g_type_pos = 0;
 
 }  // namespace
+
+ACCOUNT_IDX AccountEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno) {
+  ACCOUNT_IDX e;
+  std::memset(&e, 0, sizeof e);
+  e.ulAccts = slot;
+  e.ulRecNo = recno;
+  CopyField(e.Holder, 41, a.Account_Holder);
+  CopyField(e.Name, 41, a.Account_Name);
+  return e;
+}
+
+int CompareAccounts(const ACCOUNT_IDX& a, const ACCOUNT_IDX& b) {
+  HolderName ka = KeyOf(a.Holder, a.Name), kb = KeyOf(b.Holder, b.Name);
+  return ByteSign(ka.b, kb.b, 82);
+}
+
+ACCOUNTNUMBER_IDX NumberEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno) {
+  ACCOUNTNUMBER_IDX e;
+  std::memset(&e, 0, sizeof e);
+  e.ulAccts = slot;
+  e.ulRecNo = recno;
+  CopyField(e.Account_Number, 41, a.Account_Number);
+  return e;
+}
+
+int CompareNumbers(const ACCOUNTNUMBER_IDX& a, const ACCOUNTNUMBER_IDX& b) {
+  char x[41], y[41];
+  std::memcpy(x, a.Account_Number, 41);
+  std::memcpy(y, b.Account_Number, 41);
+  ZeroTail(x, 41);
+  ZeroTail(y, 41);
+  return ByteSign(x, y, 41);
+}
 
 APIRET AddAccountIndex(const ACCOUNT_IDX* entry) {
   g_slots_valid = false;
@@ -324,7 +324,7 @@ static LONG DBInsertAccountBody(ACCOUNT* Account) {
   rec.Record_Number = USHORT(number);
   rc = DataWrite(slot, &rec, sizeof rec);
   if (rc) return LONG(call.Fail(rc));
-  ACCOUNT_IDX ie = IndexEntryOf(rec, slot, number);
+  ACCOUNT_IDX ie = AccountEntryOf(rec, slot, number);
   rc = AddAccountIndex(&ie);
   if (rc) return LONG(call.Fail(rc));
   ACCOUNTNUMBER_IDX ne = NumberEntryOf(rec, slot, number);
@@ -398,7 +398,7 @@ static LONG DBUpdateAccountBody(ACCOUNT* Account) {
   const ULONG slot = e.ulAccts, number = Account->Record_Number;
   if (FieldCompare(stored.Account_Holder, 41, Account->Account_Holder, 41) != 0 ||
       FieldCompare(stored.Account_Name, 41, Account->Account_Name, 41) != 0) {
-    ACCOUNT_IDX old = IndexEntryOf(stored, slot, number), now = IndexEntryOf(*Account, slot, number);
+    ACCOUNT_IDX old = AccountEntryOf(stored, slot, number), now = AccountEntryOf(*Account, slot, number);
     rc = DeleteAccountIndex(&old);
     if (rc == 0) rc = AddAccountIndex(&now);
     if (rc) return LONG(call.Fail(rc == 100 ? ERROR_INVALID_ACCESS : rc));

@@ -44,6 +44,21 @@ size_t g_year_pos = 0;
 
 }  // namespace
 
+BUDGET_IDX findb::BudgetEntryOf(const BUDGET& b, ULONG slot) {
+  BUDGET_IDX e;
+  std::memset(&e, 0, sizeof e);
+  e.ulBudget = slot;
+  e.ulRecNo = b.Record_Number;
+  e.Category = b.Category;
+  e.Year = b.Year;
+  e.Month = b.Month;
+  return e;
+}
+
+int findb::CompareBudgets(const BUDGET_IDX& a, const BUDGET_IDX& b) {
+  return Sign(KeySum(a) - KeySum(b));
+}
+
 extern "C" {
 
 static LONG DBInsertBudgetBody(BUDGET* Budget) {
@@ -59,16 +74,7 @@ static LONG DBInsertBudgetBody(BUDGET* Budget) {
   rec.Record_Number = number;
   rc = DataWrite(slot, &rec, sizeof rec);
   if (rc) return LONG(call.Fail(rc));
-  BUDGET_IDX e;
-  std::memset(&e, 0, sizeof e);
-  e.ulBudget = slot;
-  e.ulRecNo = number;
-  e.Category = rec.Category;
-  e.Year = rec.Year;
-  e.Month = rec.Month;
-  rc = SortedInsert(kBudgetsIdx, e, [](const BUDGET_IDX& k, const BUDGET_IDX& x) {
-    return Sign(KeySum(k) - KeySum(x));
-  });
+  rc = SortedInsert(kBudgetsIdx, BudgetEntryOf(rec, slot), CompareBudgets);
   if (rc) return LONG(call.Fail(rc));
   Budget->Record_Number = number;
   return 0;

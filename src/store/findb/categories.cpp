@@ -21,26 +21,12 @@ int KeyCompare(ULONG num, const char* name, const CATPNAME_IDX& e) {
   return FieldCompare(name, 41, e.Name, 41);
 }
 
-int EntryCompare(const CATPNAME_IDX& k, const CATPNAME_IDX& e) {
-  return KeyCompare(k.ulParent, k.Name, e);
-}
-
 ULONG RecNumOf(const CATPNAME_IDX& e) { return e.ulRecNum; }
-
-CATPNAME_IDX EntryOf(ULONG slot, ULONG recno, ULONG key, const char* name) {
-  CATPNAME_IDX e;
-  std::memset(&e, 0, sizeof e);
-  e.ulAccts = slot;
-  e.ulRecNum = recno;
-  e.ulParent = key;
-  CopyField(e.Name, 41, name);
-  return e;
-}
 
 // Moves a category's entry in one of the two name indexes from its old key to its new key.
 APIRET Rekey(FileId idx, const CATPNAME_IDX& old, const CATPNAME_IDX& now) {
-  APIRET rc = SortedRemove(idx, old, EntryCompare, RecNumOf);
-  if (rc == 0) rc = SortedInsert(idx, now, EntryCompare);
+  APIRET rc = SortedRemove(idx, old, CompareCategories, RecNumOf);
+  if (rc == 0) rc = SortedInsert(idx, now, CompareCategories);
   return rc;
 }
 
@@ -78,6 +64,20 @@ ULONG StepLimit() {
 }
 
 }  // namespace
+
+CATPNAME_IDX findb::CategoryEntryOf(ULONG slot, ULONG recno, ULONG key, const char* name) {
+  CATPNAME_IDX e;
+  std::memset(&e, 0, sizeof e);
+  e.ulAccts = slot;
+  e.ulRecNum = recno;
+  e.ulParent = key;
+  CopyField(e.Name, 41, name);
+  return e;
+}
+
+int findb::CompareCategories(const CATPNAME_IDX& k, const CATPNAME_IDX& e) {
+  return KeyCompare(k.ulParent, k.Name, e);
+}
 
 extern "C" {
 
@@ -171,9 +171,9 @@ static LONG DBInsertCategoryBody(CATEGORY* Category) {
   uint64_t slot;
   APIRET rc = AppendNumbered(kCatRecNo, *Category, &rec, &number, &slot, kMaxCategory);
   if (rc) return LONG(call.Fail(rc));
-  rc = SortedInsert(kCatNameIdx, EntryOf(ULONG(slot), number, rec.Parent, rec.Name), EntryCompare);
+  rc = SortedInsert(kCatNameIdx, CategoryEntryOf(ULONG(slot), number, rec.Parent, rec.Name), CompareCategories);
   if (rc) return LONG(call.Fail(rc));
-  rc = SortedInsert(kCatTNameIdx, EntryOf(ULONG(slot), number, rec.Cat_Type, rec.Name), EntryCompare);
+  rc = SortedInsert(kCatTNameIdx, CategoryEntryOf(ULONG(slot), number, rec.Cat_Type, rec.Name), CompareCategories);
   if (rc) return LONG(call.Fail(rc));
   Category->Record_Number = number;
   return 0;
@@ -273,14 +273,14 @@ static LONG DBChangeCategoryBody(CATEGORY* Category) {
   const ULONG slot = at.ulAccts;
   if (Category->Parent != stored.Parent ||
       FieldCompare(Category->Name, 41, stored.Name, 41) != 0) {
-    rc = Rekey(kCatNameIdx, EntryOf(slot, number, stored.Parent, stored.Name),
-               EntryOf(slot, number, Category->Parent, Category->Name));
+    rc = Rekey(kCatNameIdx, CategoryEntryOf(slot, number, stored.Parent, stored.Name),
+               CategoryEntryOf(slot, number, Category->Parent, Category->Name));
     if (rc) return LONG(call.Fail(rc == 100 ? ERROR_INVALID_ACCESS : rc));
   }
   if (Category->Cat_Type != stored.Cat_Type ||
       FieldCompare(Category->Name, 41, stored.Name, 41) != 0) {
-    rc = Rekey(kCatTNameIdx, EntryOf(slot, number, stored.Cat_Type, stored.Name),
-               EntryOf(slot, number, Category->Cat_Type, Category->Name));
+    rc = Rekey(kCatTNameIdx, CategoryEntryOf(slot, number, stored.Cat_Type, stored.Name),
+               CategoryEntryOf(slot, number, Category->Cat_Type, Category->Name));
     if (rc) return LONG(call.Fail(rc == 100 ? ERROR_INVALID_ACCESS : rc));
   }
   rc = DataWrite(slot, Category, sizeof *Category);

@@ -183,6 +183,18 @@ APIRET AppendNumbered(FileId counter, const T& record, T* rec, ULONG* number, ui
   return DataAppend(rec, sizeof *rec, slot);
 }
 
+// The entry each index holds for a record, and each index's order: what the store's own
+// writes put there, and what the check at connect (integrity.cpp) compares and builds with.
+ACCOUNT_IDX AccountEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno);  // Accounts.idx
+int CompareAccounts(const ACCOUNT_IDX& a, const ACCOUNT_IDX& b);
+ACCOUNTNUMBER_IDX NumberEntryOf(const ACCOUNT& a, ULONG slot, ULONG recno);  // AccountNum.idx
+int CompareNumbers(const ACCOUNTNUMBER_IDX& a, const ACCOUNTNUMBER_IDX& b);
+// CatName.idx (key: the parent) and CatTName.idx (key: the type).
+CATPNAME_IDX CategoryEntryOf(ULONG slot, ULONG recno, ULONG key, const char* name);
+int CompareCategories(const CATPNAME_IDX& a, const CATPNAME_IDX& b);
+BUDGET_IDX BudgetEntryOf(const BUDGET& b, ULONG slot);  // Budgets.idx, by the key sum
+int CompareBudgets(const BUDGET_IDX& a, const BUDGET_IDX& b);
+
 // Accounts.
 APIRET AddAccountIndex(const ACCOUNT_IDX* entry);
 APIRET DeleteAccountIndex(const ACCOUNT_IDX* entry);

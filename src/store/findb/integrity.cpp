@@ -252,6 +252,16 @@ void Unique(Member* m, const char* what) {
           v.end());
 }
 
+// The record an index entry names: its slot in CvLDB.dat and its number.
+ULONG SlotOf(const ACCOUNT_IDX& e) { return e.ulAccts; }
+ULONG SlotOf(const ACCOUNTNUMBER_IDX& e) { return e.ulAccts; }
+ULONG SlotOf(const CATPNAME_IDX& e) { return e.ulAccts; }
+ULONG SlotOf(const BUDGET_IDX& e) { return e.ulBudget; }
+ULONG NumberOf(const ACCOUNT_IDX& e) { return e.ulRecNo; }
+ULONG NumberOf(const ACCOUNTNUMBER_IDX& e) { return e.ulRecNo; }
+ULONG NumberOf(const CATPNAME_IDX& e) { return e.ulRecNum; }
+ULONG NumberOf(const BUDGET_IDX& e) { return e.ulRecNo; }
+
 // Checks a member whose entries (E) each name a record (R) by number: entry i must equal
 // canon(record, slot) byte for byte, and follow entry i - 1 in the order `order`.
 template <typename E, typename R, typename Canon, typename Order>
@@ -262,27 +272,27 @@ Member VerifyMember(FileId id, const char* what, Canon canon, Order order) {
   for (size_t i = 0; i < n; ++i) {
     const E e = At<E>(id, i);
     if (i > 0 && order(At<E>(id, i - 1), e) > 0)
-      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(e.ulRecNo()) +
+      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(NumberOf(e)) +
             " out of its order");
     R rec;
-    if (!RecordAt(e.slot(), &rec)) {
+    if (!RecordAt(SlotOf(e), &rec)) {
       const std::string a_what = (what[0] == 'a' ? "an " : "a ") + std::string(what);
-      m.Bad(Outside(id, a_what.c_str(), e.slot(), sizeof(R)));
+      m.Bad(Outside(id, a_what.c_str(), SlotOf(e), sizeof(R)));
       continue;
     }
-    const E want = canon(rec, e.slot());
-    if (e.ulRecNo() != want.ulRecNo()) {
-      m.Bad(std::string(kFiles[id].name) + " names " + what + " " + Num(e.ulRecNo()) +
-            " at byte " + Num(e.slot()) + " of CvLDB.dat, where " + what + " " +
-            Num(want.ulRecNo()) + " lies");
+    const E want = canon(rec, SlotOf(e));
+    if (NumberOf(e) != NumberOf(want)) {
+      m.Bad(std::string(kFiles[id].name) + " names " + what + " " + Num(NumberOf(e)) +
+            " at byte " + Num(SlotOf(e)) + " of CvLDB.dat, where " + what + " " +
+            Num(NumberOf(want)) + " lies");
       continue;
     }
-    if (std::memcmp(&e.raw, &want.raw, sizeof e.raw) != 0) {
-      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(e.ulRecNo()) +
+    if (std::memcmp(&e, &want, sizeof e) != 0) {
+      m.Bad(std::string(kFiles[id].name) + " lists " + what + " " + Num(NumberOf(e)) +
             " otherwise than its record in CvLDB.dat");
       continue;
     }
-    m.valid.push_back({e.ulRecNo(), e.slot()});
+    m.valid.push_back({NumberOf(e), SlotOf(e)});
   }
   Unique(&m, what);
   return m;
@@ -348,84 +358,8 @@ std::vector<uint8_t> Build(const std::vector<Item>& truth, Canon canon, Order or
                    [&](const E& x, const E& y) { return order(x, y) < 0; });
   std::vector<uint8_t> out(entries.size() * sizeof(E));
   for (size_t i = 0; i < entries.size(); ++i)
-    std::memcpy(out.data() + i * sizeof(E), &entries[i].raw, sizeof(E));
+    std::memcpy(out.data() + i * sizeof(E), &entries[i], sizeof(E));
   return out;
-}
-
-// Views of the index entries with a common shape: raw the file's bytes, slot() and
-// ulRecNo() the record it names.
-struct AccountEntry {
-  ACCOUNT_IDX raw;
-  ULONG slot() const { return raw.ulAccts; }
-  ULONG ulRecNo() const { return raw.ulRecNo; }
-};
-struct AccountNumberEntry {
-  ACCOUNTNUMBER_IDX raw;
-  ULONG slot() const { return raw.ulAccts; }
-  ULONG ulRecNo() const { return raw.ulRecNo; }
-};
-struct CategoryEntry {
-  CATPNAME_IDX raw;
-  ULONG slot() const { return raw.ulAccts; }
-  ULONG ulRecNo() const { return raw.ulRecNum; }
-};
-struct BudgetEntry {
-  BUDGET_IDX raw;
-  ULONG slot() const { return raw.ulBudget; }
-  ULONG ulRecNo() const { return raw.ulRecNo; }
-};
-static_assert(sizeof(AccountEntry) == sizeof(ACCOUNT_IDX));
-static_assert(sizeof(AccountNumberEntry) == sizeof(ACCOUNTNUMBER_IDX));
-static_assert(sizeof(CategoryEntry) == sizeof(CATPNAME_IDX));
-static_assert(sizeof(BudgetEntry) == sizeof(BUDGET_IDX));
-
-AccountEntry AccountCanon(const ACCOUNT& a, ULONG slot) {
-  AccountEntry e;
-  std::memset(&e, 0, sizeof e);
-  e.raw.ulAccts = slot;
-  e.raw.ulRecNo = a.Record_Number;
-  CopyField(e.raw.Holder, 41, a.Account_Holder);
-  CopyField(e.raw.Name, 41, a.Account_Name);
-  return e;
-}
-int AccountOrder(const AccountEntry& x, const AccountEntry& y) {
-  char kx[82], ky[82];
-  std::memcpy(kx, x.raw.Holder, 82);
-  std::memcpy(ky, y.raw.Holder, 82);
-  ZeroTail(kx, 41);
-  ZeroTail(kx + 41, 41);
-  ZeroTail(ky, 41);
-  ZeroTail(ky + 41, 41);
-  return ByteSign(kx, ky, 82);
-}
-AccountNumberEntry AccountNumberCanon(const ACCOUNT& a, ULONG slot) {
-  AccountNumberEntry e;
-  std::memset(&e, 0, sizeof e);
-  e.raw.ulAccts = slot;
-  e.raw.ulRecNo = a.Record_Number;
-  CopyField(e.raw.Account_Number, 41, a.Account_Number);
-  return e;
-}
-int AccountNumberOrder(const AccountNumberEntry& x, const AccountNumberEntry& y) {
-  char kx[41], ky[41];
-  std::memcpy(kx, x.raw.Account_Number, 41);
-  std::memcpy(ky, y.raw.Account_Number, 41);
-  ZeroTail(kx, 41);
-  ZeroTail(ky, 41);
-  return ByteSign(kx, ky, 41);
-}
-CategoryEntry CategoryCanon(ULONG key, const CATEGORY& c, ULONG slot) {
-  CategoryEntry e;
-  std::memset(&e, 0, sizeof e);
-  e.raw.ulAccts = slot;
-  e.raw.ulRecNum = c.Record_Number;
-  e.raw.ulParent = key;
-  CopyField(e.raw.Name, 41, c.Name);
-  return e;
-}
-int CategoryOrder(const CategoryEntry& x, const CategoryEntry& y) {
-  if (x.raw.ulParent != y.raw.ulParent) return x.raw.ulParent < y.raw.ulParent ? -1 : 1;
-  return FieldCompare(x.raw.Name, 41, y.raw.Name, 41);
 }
 
 // A pair keyed by record number (accounts, categories): checked, derived and planned.
@@ -520,9 +454,12 @@ void Accounts(Findings* f) {
   const ULONG counter = PointerCounter(f, kAccNum);
   if (f->Bad()) return;
   ULONG highest = 0;
-  NumberPair<AccountEntry, AccountNumberEntry, ACCOUNT>(
-      f, kAccountsIdx, AccountCanon, AccountOrder, kAccountNumIdx, AccountNumberCanon,
-      AccountNumberOrder, "account", "accounts", &highest);
+  NumberPair<ACCOUNT_IDX, ACCOUNTNUMBER_IDX, ACCOUNT>(
+      f, kAccountsIdx,
+      [](const ACCOUNT& a, ULONG slot) { return AccountEntryOf(a, slot, a.Record_Number); },
+      CompareAccounts, kAccountNumIdx,
+      [](const ACCOUNT& a, ULONG slot) { return NumberEntryOf(a, slot, a.Record_Number); },
+      CompareNumbers, "account", "accounts", &highest);
   if (f->Bad()) return;
   g_highest.See(kAccNum, highest);
   Stack(f, kAccountDel, sizeof(ACCOUNT));
@@ -540,12 +477,16 @@ void Categories(Findings* f) {
   const ULONG counter = OwnCounter(f, kCatRecNo);
   if (f->Bad()) return;
   ULONG highest = 0;
-  NumberPair<CategoryEntry, CategoryEntry, CATEGORY>(
+  NumberPair<CATPNAME_IDX, CATPNAME_IDX, CATEGORY>(
       f, kCatNameIdx,
-      [](const CATEGORY& c, ULONG slot) { return CategoryCanon(c.Parent, c, slot); },
-      CategoryOrder, kCatTNameIdx,
-      [](const CATEGORY& c, ULONG slot) { return CategoryCanon(c.Cat_Type, c, slot); },
-      CategoryOrder, "category", "categories", &highest);
+      [](const CATEGORY& c, ULONG slot) {
+        return CategoryEntryOf(slot, c.Record_Number, c.Parent, c.Name);
+      },
+      CompareCategories, kCatTNameIdx,
+      [](const CATEGORY& c, ULONG slot) {
+        return CategoryEntryOf(slot, c.Record_Number, c.Cat_Type, c.Name);
+      },
+      CompareCategories, "category", "categories", &highest);
   if (f->Bad()) return;
   g_highest.See(kCatRecNo, highest);
   CounterExplained(f, kCatRecNo, counter, highest, 0, "category",
@@ -558,22 +499,8 @@ void Budgets(Findings* f) {
   if (f->Bad()) return;
   WholeEntries(f, kBudgetsIdx, sizeof(BUDGET_IDX));
   if (f->Bad()) return;
-  Member m = VerifyMember<BudgetEntry, BUDGET>(
-      kBudgetsIdx, "budget",
-      [](const BUDGET& b, ULONG slot) {
-        BudgetEntry e;
-        std::memset(&e, 0, sizeof e);
-        e.raw.ulBudget = slot;
-        e.raw.ulRecNo = b.Record_Number;
-        e.raw.Category = b.Category;
-        e.raw.Year = b.Year;
-        e.raw.Month = b.Month;
-        return e;
-      },
-      [](const BudgetEntry& x, const BudgetEntry& y) {
-        return Sign((long long)x.raw.Category + x.raw.Year + x.raw.Month -
-                    ((long long)y.raw.Category + y.raw.Year + y.raw.Month));
-      });
+  Member m =
+      VerifyMember<BUDGET_IDX, BUDGET>(kBudgetsIdx, "budget", BudgetEntryOf, CompareBudgets);
   if (m.damaged) return f->Note(m.problem + " (Budgets.idx has no partner to be built from)");
   const ULONG highest = m.valid.empty() ? 0 : m.valid.back().number;
   g_highest.See(kBudgetNum, highest);
