@@ -210,7 +210,8 @@ std::vector<uint8_t> BuildRecord() {
   return rec;
 }
 
-// The items of a record's payload; false when it is not made of whole items of known files.
+// The items of a record's payload, each with its bytes; false when it is not made of whole
+// items of known files (the items before the break are met all the same).
 template <typename Each>
 bool ForItems(const uint8_t* p, size_t n, Each each) {
   size_t pos = 0;
@@ -220,7 +221,7 @@ bool ForItems(const uint8_t* p, size_t n, Each each) {
     std::memcpy(&h, p + pos, sizeof h);
     pos += sizeof h;
     if (h.file >= kFileCount || n - pos < h.len) return false;
-    each(h);
+    each(h, p + pos);
     pos += h.len;
   }
   return true;
@@ -265,25 +266,18 @@ APIRET ApplyItem(const ItemHead& h, const uint8_t* bytes, bool replay) {
 // Writes every item of a record's payload to the files; false when the payload is not
 // made of whole items.
 APIRET ApplyPayload(const uint8_t* p, size_t n, bool replay) {
-  size_t pos = 0;
-  while (pos < n) {
-    ItemHead h;
-    if (n - pos < sizeof h) return ERROR_INVALID_ACCESS;
-    std::memcpy(&h, p + pos, sizeof h);
-    pos += sizeof h;
-    if (h.file >= kFileCount || n - pos < h.len) return ERROR_INVALID_ACCESS;
-    APIRET rc = ApplyItem(h, p + pos, replay);
-    if (rc) return rc;
-    pos += h.len;
-  }
-  return NO_ERROR;
+  APIRET rc = NO_ERROR;  // the first item that fails ends the writing
+  const bool whole = ForItems(p, n, [&](const ItemHead& h, const uint8_t* bytes) {
+    if (!rc) rc = ApplyItem(h, bytes, replay);
+  });
+  return rc ? rc : whole ? NO_ERROR : ERROR_INVALID_ACCESS;
 }
 
 // Reserves the blocks the record's items will add to each file (the file's size unchanged),
 // and checks them against the process's file size limit.
 APIRET ReserveRoom(const uint8_t* p, size_t n) {
   uint64_t grow_to[kFileCount] = {};
-  if (!ForItems(p, n, [&](const ItemHead& h) {
+  if (!ForItems(p, n, [&](const ItemHead& h, const uint8_t*) {
         grow_to[h.file] = std::max({grow_to[h.file], h.new_size, h.offset + h.len});
       }))
     return ERROR_INVALID_ACCESS;
@@ -466,7 +460,7 @@ APIRET ExamineLog(const std::vector<uint8_t>& j, LogView* view) {
     RecordHead h;
     if (!WholeRecordAt(j, pos, &h) || h.salt != salt || h.serial != serial) break;
     const bool whole = ForItems(j.data() + pos + sizeof h, size_t(h.payload),
-                                [&](const ItemHead& item) {
+                                [&](const ItemHead& item, const uint8_t*) {
                                   most[item.file] = std::max(most[item.file], item.new_size);
                                 });
     if (!whole)
