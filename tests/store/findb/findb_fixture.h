@@ -22,6 +22,10 @@ inline std::string ReadDbFile(const char* name) {
   std::ifstream f(std::string("FLATDB/") + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
+// Sets one file of FLATDB in the current directory to bytes (made when missing).
+inline void WriteDbFile(const char* name, const std::string& bytes) {
+  std::ofstream(std::string("FLATDB/") + name, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 class FlatDbTest : public ::testing::Test {
  protected:

@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-void WriteDbFile(const char* name, const std::string& bytes) {
-  std::ofstream(std::string("FLATDB/") + name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 struct Known {
   const char* holder;
   const char* name;

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-void WriteDbFile(const char* name, const std::string& bytes) {
-  std::ofstream(std::string("FLATDB/") + name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void Cut(const char* name, size_t by) {
   fs::resize_file(std::string("FLATDB/") + name, ReadDbFile(name).size() - by);
 }

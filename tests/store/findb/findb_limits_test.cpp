@@ -86,8 +86,7 @@ void SetCategoryCounter(uint32_t value) {
     std::string all = index;
     if (std::string(file) == "CatTName.idx")
       for (size_t i = 0; i < all.size(); i += 56) all[i + 8] = 1;  // the type
-    std::ofstream(std::string("FLATDB/") + file, std::ios::binary | std::ios::trunc)
-        << all + food;
+    WriteDbFile(file, all + food);
   }
   SetOwnCounter("CatRecNo.idx", value);
 }
