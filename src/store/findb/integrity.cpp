@@ -70,19 +70,27 @@ class Findings {
   std::string what_;
 };
 
+// What is wrong with a file of fixed-size entries that does not hold whole entries.
+std::string NotWhole(FileId id, size_t entry) {
+  return std::string(kFiles[id].name) + " holds " + Num(Bytes(id).size()) +
+         " bytes, not whole " + Num(entry) + "-byte entries";
+}
+
 // A file of fixed-size entries holds whole entries.
 void WholeEntries(Findings* f, FileId id, size_t entry) {
-  const size_t size = Bytes(id).size();
-  if (size % entry != 0)
-    f->Note(std::string(kFiles[id].name) + " holds " + Num(size) + " bytes, not whole " +
-            Num(entry) + "-byte entries");
+  if (Bytes(id).size() % entry != 0) f->Note(NotWhole(id, entry));
+}
+
+// What is wrong with the file when what it names at slot (len bytes) lies outside CvLDB.dat.
+std::string Outside(FileId id, const char* what, uint64_t slot, size_t len) {
+  return std::string(kFiles[id].name) + " names " + what + " at byte " + Num(slot) +
+         " of CvLDB.dat (" + Num(len) + " bytes), which holds " + Num(g.data_size) + " bytes";
 }
 
 // A record of len bytes at slot lies inside CvLDB.dat.
 void InData(Findings* f, FileId id, const char* what, uint64_t slot, size_t len) {
   if (f->Bad() || slot + len <= g.data_size) return;
-  f->Note(std::string(kFiles[id].name) + " names " + what + " at byte " + Num(slot) +
-          " of CvLDB.dat (" + Num(len) + " bytes), which holds " + Num(g.data_size) + " bytes");
+  f->Note(Outside(id, what, slot, len));
 }
 
 // Every entry of an index names a record of len bytes inside CvLDB.dat (slot(e) its place);
@@ -177,6 +185,8 @@ struct Span {
   uint64_t at, len;
 };
 std::vector<Span> g_spans;
+constexpr uint64_t kLongestRecord = std::max(
+    {sizeof(ACCOUNT), sizeof(ACC_INFO), sizeof(CATEGORY), sizeof(BUDGET), sizeof(SPLIT_INFO)});
 // Pointer counters whose value lies inside a record: set again at a slot of their own.
 bool g_reslot[kFileCount];
 
@@ -206,15 +216,8 @@ Member OpenMember(FileId id, size_t entry) {
   m.id = id;
   const size_t size = Bytes(id).size();
   m.listed = (size + entry - 1) / entry;
-  if (size % entry != 0)
-    m.Bad(std::string(kFiles[id].name) + " holds " + Num(size) + " bytes, not whole " +
-          Num(entry) + "-byte entries");
+  if (size % entry != 0) m.Bad(NotWhole(id, entry));
   return m;
-}
-
-std::string Outside(FileId id, const char* what, uint64_t slot, size_t len) {
-  return std::string(kFiles[id].name) + " names " + what + " at byte " + Num(slot) +
-         " of CvLDB.dat (" + Num(len) + " bytes), which holds " + Num(g.data_size) + " bytes";
 }
 
 // The record of type R at slot, when it lies inside CvLDB.dat.
@@ -430,7 +433,7 @@ void CountersExplained(Findings* f) {
                                [](const Span& x, const Span& y) { return x.at < y.at; });
     while (it != g_spans.begin() && !inside) {
       --it;
-      if (it->at + 392 <= s) break;  // no record is longer
+      if (it->at + kLongestRecord <= s) break;  // no record is longer
       inside = it->at + it->len > s;
     }
     for (FileId other : {kAccNum, kAccInNum, kBudgetNum})
