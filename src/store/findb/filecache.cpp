@@ -133,15 +133,20 @@ APIRET OpenRegular(const char* path, int flags, int* out) {
   return NO_ERROR;
 }
 
+APIRET OpenOrMake(const char* path, int* out, bool* missing) {
+  APIRET rc = OpenRegular(path, O_RDWR, out);
+  *missing = rc == ERROR_FILE_NOT_FOUND;
+  if (*missing) rc = OpenRegular(path, O_RDWR | O_CREAT, out);
+  return rc;
+}
+
 APIRET OpenFd(FileId id, int* out) {
   if (g.fd[id] < 0) {
     int fd = -1;
-    APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &fd);
-    if (rc == ERROR_FILE_NOT_FOUND) {
-      rc = OpenRegular(kFiles[id].path, O_RDWR | O_CREAT, &fd);
-      if (!rc) NoteCreated(id);
-    }
+    bool missing = false;
+    APIRET rc = OpenOrMake(kFiles[id].path, &fd, &missing);
     if (rc) return rc;
+    if (missing) NoteCreated(id);
     g.fd[id] = fd;
   }
   *out = g.fd[id];
@@ -391,12 +396,8 @@ APIRET Connect() {
   }
   if (!OnlyRegularFiles()) return ERROR_ACCESS_DENIED;
   int fd = -1;
-  APIRET rc = OpenRegular(kFiles[kData].path, O_RDWR, &fd);
-  bool made = false;
-  if (rc == ERROR_FILE_NOT_FOUND) {
-    rc = OpenRegular(kFiles[kData].path, O_RDWR | O_CREAT, &fd);
-    made = rc == NO_ERROR;
-  }
+  bool made = false;  // no file was there: the new one is made
+  APIRET rc = OpenOrMake(kFiles[kData].path, &fd, &made);
   if (rc) {
     g_connect_error = "The database cannot be opened: " + g_file_problem + ".";
     return rc;

@@ -111,6 +111,9 @@ APIRET PReadAll(int fd, void* bytes, size_t len, uint64_t off);
 APIRET OpenRegular(const char* path, int flags, int* out);
 // Notes the file a failure of the store's own opens concerns, for the connect error.
 void NoteFileProblem(const char* path, const std::string& why);
+// OpenRegular for reading and writing, making the file (empty) when it is missing;
+// *missing: it was, and making it was tried.
+APIRET OpenOrMake(const char* path, int* out, bool* missing);
 // Opens a file for reading and writing, creating it (empty, as every open in this store
 // does) when missing; inside a call the creation is undone with the call.
 APIRET OpenFd(FileId id, int* out);

@@ -234,11 +234,9 @@ APIRET ItemFd(FileId id, int* fd) {
     return NO_ERROR;
   }
   int f = -1;
-  APIRET rc = OpenRegular(kFiles[id].path, O_RDWR, &f);
-  if (rc == ERROR_FILE_NOT_FOUND) {
-    rc = OpenRegular(kFiles[id].path, O_RDWR | O_CREAT, &f);
-    g.dir_changed = true;
-  }
+  bool missing = false;
+  APIRET rc = OpenOrMake(kFiles[id].path, &f, &missing);
+  if (missing) g.dir_changed = true;
   if (rc) return rc;
   *fd = g.fd[id] = f;
   return NO_ERROR;
