@@ -11,9 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "sqlrt.h"
@@ -161,8 +159,7 @@ bool JournalBeside(const std::string& path) {
 
 
 // The file is digested in pieces of kPiece bytes, each on its own, and the pieces' digests
-// then in order: the result depends on the file alone, while up to four threads share the
-// pieces (a large file is read several times faster than by one).
+// then in order (the form the marks keep).
 constexpr size_t kPiece = size_t(4) << 20;
 constexpr size_t kBuffer = size_t(256) << 10;  // a multiple of 32, held in a core's cache
 
@@ -209,30 +206,13 @@ bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
   const uint64_t length = static_cast<uint64_t>(st.st_size);
   const size_t pieces = std::max<size_t>(1, size_t((length + kPiece - 1) / kPiece));
   std::vector<uint64_t> sums(pieces, 0);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
-    if (!buffer) {
-      failed = true;
-      return;
-    }
-    for (size_t i; !failed && (i = next++) < pieces;) {
-      const uint64_t from = uint64_t(i) * kPiece;
-      const size_t n = size_t(std::min<uint64_t>(kPiece, length - std::min(length, from)));
-      if (!DigestPiece(fd.fd, from, n, buffer.get(), &sums[i])) failed = true;
-    }
-  };
-  const size_t helpers =
-      std::min<size_t>({3, pieces - 1, std::max(1u, std::thread::hardware_concurrency()) - 1});
-  std::vector<std::thread> threads;
-  try {
-    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  } catch (...) {  // no thread to be had: this one does all the pieces
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
+  if (!buffer) return false;
+  for (size_t i = 0; i < pieces; ++i) {
+    const uint64_t from = uint64_t(i) * kPiece;
+    const size_t n = size_t(std::min<uint64_t>(kPiece, length - std::min(length, from)));
+    if (!DigestPiece(fd.fd, from, n, buffer.get(), &sums[i])) return false;
   }
-  work();
-  for (std::thread& t : threads) t.join();
-  if (failed) return false;
   // The file may not have grown meanwhile either.
   unsigned char probe;
   if (pread(fd.fd, &probe, 1, off_t(length)) != 0) return false;
