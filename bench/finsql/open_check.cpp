@@ -7,7 +7,7 @@
 //     quick_check PRAGMA quick_check (the check after an unclean close)
 //     connect     DBConnectFinance after a clean close (mark: digest) and after an unclean
 //                 one (no mark: quick_check)
-//     disconnect  DBDisconnect (writes the mark: a digest, syncs)
+//     disconnect  DBDisconnect (writes the mark: a digest, no sync)
 //     register    the first read of register 1 after connecting (count, open, fetch all, close)
 // The register to compare with is made by "make <dir> 100000"; the file is read from the page
 // cache (run once before measuring to warm it).

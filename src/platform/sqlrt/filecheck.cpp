@@ -11,9 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "sqlrt.h"
@@ -116,23 +114,31 @@ uint32_t Get32(const unsigned char* b) {
   return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
 }
 
-// The change counter of the file's header (bytes 24..27, big-endian).
-bool ReadCounter(const std::string& path, uint32_t* counter) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return false;
-  unsigned char b[4];
-  if (pread(fd.fd, b, 4, 24) != 4) return false;
-  *counter = Get32(b);
-  return true;
-}
+// The file's header: its first 100 bytes, or as many as the file holds (none when it cannot
+// be read).
+struct Header {
+  unsigned char b[100];
+  size_t got = 0;
+
+  explicit Header(const std::string& path) {
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = fd.fd < 0 ? -1 : pread(fd.fd, b, sizeof b, 0);
+    got = n < 0 ? 0 : size_t(n);
+  }
+  // The change counter (bytes 24..27, big-endian); false when the file is shorter.
+  bool Counter(uint32_t* counter) const {
+    if (got < 28) return false;
+    *counter = Get32(b + 24);
+    return true;
+  }
+};
 
 // Whether a file with no journal beside it is as long as its header says: a whole number of
 // pages, and all the pages the header counts when that count is valid (bytes 92..95 equal to
 // the change counter). SQLite reads a missing page as zeros, which its check may not see.
-const char* LengthFault(const std::string& path, off_t size) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  unsigned char h[100];
-  if (fd.fd < 0 || pread(fd.fd, h, sizeof h, 0) != ssize_t(sizeof h)) return nullptr;
+const char* LengthFault(const Header& header, off_t size) {
+  if (header.got != sizeof header.b) return nullptr;
+  const unsigned char* h = header.b;
   if (std::memcmp(h, "SQLite format 3", 16) != 0) return nullptr;  // SQLite says what it is
   const uint32_t page = h[16] == 0 && h[17] == 1 ? 65536u : (uint32_t(h[16]) << 8) | h[17];
   if (page < 512 || (page & (page - 1)) != 0) return nullptr;
@@ -153,8 +159,7 @@ bool JournalBeside(const std::string& path) {
 
 
 // The file is digested in pieces of kPiece bytes, each on its own, and the pieces' digests
-// then in order: the result depends on the file alone, while up to four threads share the
-// pieces (a large file is read several times faster than by one).
+// then in order (the form the marks keep).
 constexpr size_t kPiece = size_t(4) << 20;
 constexpr size_t kBuffer = size_t(256) << 10;  // a multiple of 32, held in a core's cache
 
@@ -184,6 +189,13 @@ bool DigestPiece(int fd, uint64_t from, size_t length, unsigned char* buffer, ui
   return true;
 }
 
+// The database file named by its absolute path (as given when that cannot be had).
+std::string NamedPath(const std::string& path) {
+  std::error_code ec;
+  std::string named = std::filesystem::absolute(path, ec).lexically_normal().string();
+  return ec || named.empty() ? path : named;
+}
+
 }  // namespace
 
 bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
@@ -194,30 +206,13 @@ bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
   const uint64_t length = static_cast<uint64_t>(st.st_size);
   const size_t pieces = std::max<size_t>(1, size_t((length + kPiece - 1) / kPiece));
   std::vector<uint64_t> sums(pieces, 0);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
-    if (!buffer) {
-      failed = true;
-      return;
-    }
-    for (size_t i; !failed && (i = next++) < pieces;) {
-      const uint64_t from = uint64_t(i) * kPiece;
-      const size_t n = size_t(std::min<uint64_t>(kPiece, length - std::min(length, from)));
-      if (!DigestPiece(fd.fd, from, n, buffer.get(), &sums[i])) failed = true;
-    }
-  };
-  const size_t helpers =
-      std::min<size_t>({3, pieces - 1, std::max(1u, std::thread::hardware_concurrency()) - 1});
-  std::vector<std::thread> threads;
-  try {
-    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  } catch (...) {  // no thread to be had: this one does all the pieces
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBuffer]);
+  if (!buffer) return false;
+  for (size_t i = 0; i < pieces; ++i) {
+    const uint64_t from = uint64_t(i) * kPiece;
+    const size_t n = size_t(std::min<uint64_t>(kPiece, length - std::min(length, from)));
+    if (!DigestPiece(fd.fd, from, n, buffer.get(), &sums[i])) return false;
   }
-  work();
-  for (std::thread& t : threads) t.join();
-  if (failed) return false;
   // The file may not have grown meanwhile either.
   unsigned char probe;
   if (pread(fd.fd, &probe, 1, off_t(length)) != 0) return false;
@@ -231,10 +226,7 @@ bool DigestFile(const std::string& path, uint64_t* digest, uint64_t* size) {
 }
 
 std::string DamagedWords(const std::string& path, const char* detail) {
-  std::error_code ec;
-  std::string named = std::filesystem::absolute(path, ec).lexically_normal().string();
-  if (ec || named.empty()) named = path;
-  std::string words = "the database file " + named + " is damaged";
+  std::string words = "the database file " + NamedPath(path) + " is damaged";
   if (detail != nullptr && *detail != '\0') words += std::string(": ") + detail;
   return words;
 }
@@ -247,9 +239,7 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca) {
     // The mark stays until the user puts the file back or removes the mark to start anew.
     struct stat st;
     if (lstat(MarkPath(path).c_str(), &st) == 0) {
-      std::error_code ec;
-      std::string named = std::filesystem::absolute(path, ec).lexically_normal().string();
-      if (ec || named.empty()) named = path;
+      const std::string named = NamedPath(path);
       SetMessage(ca, "the database file " + named +
                          " is missing, though the program closed it there; to start a new "
                          "database, remove " + named + kMarkSuffix);
@@ -260,7 +250,8 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca) {
   }
   Mark mark;
   const bool marked = ReadMark(path, &mark);
-  if (size == 0 && !JournalBeside(path)) {
+  const bool journal = JournalBeside(path);
+  if (size == 0 && !journal) {
     if (marked) {  // the program left a database here: emptied since
       SetMessage(ca, DamagedWords(path, "it is empty"));
       return SQL_RC_DAMAGED;
@@ -268,14 +259,15 @@ int32_t JudgeFile(const std::string& path, FileTrust* trust, sqlca& ca) {
     *trust = FileTrust::kNew;
     return SQL_RC_OK;
   }
-  if (JournalBeside(path)) return SQL_RC_OK;  // SQLite finishes or undoes the last write first
-  if (const char* fault = LengthFault(path, size)) {
+  if (journal) return SQL_RC_OK;  // SQLite finishes or undoes the last write first
+  const Header header(path);
+  if (const char* fault = LengthFault(header, size)) {
     SetMessage(ca, DamagedWords(path, fault));
     return SQL_RC_DAMAGED;
   }
   if (!marked) return SQL_RC_OK;
   uint32_t counter = 0;
-  if (!ReadCounter(path, &counter)) {
+  if (!header.Counter(&counter)) {
     SetMessage(ca, DamagedWords(path, "it is shorter than its header"));
     return SQL_RC_DAMAGED;
   }
@@ -313,7 +305,7 @@ void WriteCloseMark(const std::string& path) {
   if (JournalBeside(path)) return;
   uint64_t digest = 0, size = 0;
   uint32_t counter = 0;
-  if (!ReadCounter(path, &counter) || !DigestFile(path, &digest, &size)) return;
+  if (!Header(path).Counter(&counter) || !DigestFile(path, &digest, &size)) return;
   const std::string mark = MarkPath(path);
   const std::string temp = mark + ".tmp";
   char text[128];

@@ -8,7 +8,8 @@
 // increments) and a 64-bit digest of all its bytes.
 //
 // At CONNECT TO, before anything is written:
-//  - no database file: a new one is made (a stale mark is removed);
+//  - no database file: a new one is made, unless a mark is beside it (the program closed a
+//    database there): the file is then refused as missing until the user removes the mark;
 //  - a mark whose change counter is the file's: the program's last close left this file, so
 //    its size and digest must be the mark's; any difference (a flipped byte, a truncation, a
 //    zeroed block) refuses the file as damaged. Reading the file once is all it costs;
@@ -19,8 +20,8 @@
 // The mark is removed before the connection writes, and the connection's first write (setting
 // up the write-ahead log, in rollback-journal mode, synced before any other write) moves the
 // change counter: a mark never applies to a state other than the one it describes, even when a
-// power cut undoes its removal. A mark lost to a power cut only costs a full check. A database refused as damaged is answered with
-// SQL_RC_DAMAGED, the words naming the database file.
+// power cut undoes its removal. A mark lost to a power cut only costs a full check. A database
+// refused as damaged is answered with SQL_RC_DAMAGED, the words naming the database file.
 #pragma once
 
 #include <cstdint>

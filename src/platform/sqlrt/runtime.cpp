@@ -247,25 +247,30 @@ void CloseConnection(Runtime& rt) {
   rt.path.clear();
 }
 
+// MapError for a failure while connecting to the file at path: a damaged file is named.
+int32_t ConnectError(sqlite3* db, int rc, const std::string& path, sqlca& ca) {
+  const int32_t code = MapError(db, rc, ca);
+  if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
+  return code;
+}
+
 // PRAGMA quick_check: every page of every table and index is read and its structure checked.
 // SQL_RC_OK, SQL_RC_DAMAGED with words naming the file, or the code of a failure to run it.
 int32_t QuickCheck(sqlite3* db, const std::string& path, sqlca& ca) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
   int32_t code = SQL_RC_OK;
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      if (text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0) {
-        code = SQL_RC_DAMAGED;
-      }
-      rc = SQLITE_OK;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    if (text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0) {
+      SetMessage(ca, sqlrt::DamagedWords(path, ""));
+      code = SQL_RC_DAMAGED;
     }
+  } else if (rc != SQLITE_DONE) {
+    code = ConnectError(db, rc, path, ca);
   }
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) code = MapError(db, rc, ca);
   sqlite3_finalize(stmt);
-  if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
   return code;
 }
 
@@ -408,16 +413,14 @@ int32_t OpenDatabase(Runtime& rt, const std::string& path, bool create, sqlca& c
     if (rc == SQLITE_OK) {
       rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else {
-      int32_t code = MapError(db, rc, ca);
-      if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
+      int32_t code = ConnectError(db, rc, path, ca);
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db);
       return code;
     }
   }
   if (rc != SQLITE_OK) {
-    int32_t code = MapError(db, rc, ca);
-    if (code == SQL_RC_DAMAGED) SetMessage(ca, sqlrt::DamagedWords(path, ""));
+    int32_t code = ConnectError(db, rc, path, ca);
     sqlite3_close_v2(db);
     return code;
   }

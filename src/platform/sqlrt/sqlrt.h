@@ -18,22 +18,24 @@
 // brings the tables of every bound package up to date with the package's schema. The
 // directory is the value of the environment variable CVL_FINANCE_DIR, or the current
 // directory when it is unset or empty. The journal is a write-ahead log synced in full at
-// every commit; CONNECT RESET leaves the file in rollback-journal mode with its mark. The connection holds the database file exclusively until CONNECT RESET: a
-// second process trying to connect waits up to five seconds, then fails with -911. One
-// connection per process; the runtime is not thread-safe.
+// every commit; CONNECT RESET leaves the file in rollback-journal mode with its mark. The
+// connection holds the database file exclusively until CONNECT RESET: a second process trying
+// to connect waits up to five seconds, then fails with -911. One connection per process; the
+// runtime is not thread-safe.
 //
 // Units of work: work begins with the first statement after a connect or commit and ends with
 // COMMIT or ROLLBACK; CONNECT RESET commits it. A failed statement leaves no change behind.
 //
 // Interrupts: sqleisig_api installs a SIGINT handler (and ignores SIGXFSZ when it has its
-// default action, so that a write past the file-size limit fails with SQL_RC_FILE_LIMIT). An interrupt (Ctrl-C) that comes while a
-// statement runs or while the unit of work holds uncommitted changes cancels the running
-// statement and makes it and every later statement fail with SQL_RC_INTERRUPTED, the unit of
-// work rolled back, so a program importing records stops on its next store call with nothing
-// half stored. CONNECT RESET then closes the database without committing and ends the process
-// by SIGINT with its default action, as an interrupted program ends. An interrupt with nothing
-// uncommitted and no statement running (an idle program), one before any connection, and a
-// second interrupt take the default action at once.
+// default action, so that a write past the file-size limit fails with SQL_RC_FILE_LIMIT). An
+// interrupt (Ctrl-C) that comes while a statement runs or while the unit of work holds
+// uncommitted changes cancels the running statement and makes it and every later statement
+// fail with SQL_RC_INTERRUPTED, the unit of work rolled back, so a program importing records
+// stops on its next store call with nothing half stored. CONNECT RESET then closes the
+// database without committing and ends the process by SIGINT with its default action, as an
+// interrupted program ends. An interrupt with nothing uncommitted and no statement running (an
+// idle program), one before any connection, and a second interrupt take the default action at
+// once.
 //
 // Cursors are held per section: OPEN starts the query inside the unit of work, FETCH steps it
 // and copies the next row (+100 at the end, again on every later fetch), CLOSE ends it. A

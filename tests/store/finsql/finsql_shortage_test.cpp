@@ -23,6 +23,7 @@
 #include "sqlca.h"
 #include "sqlcodewords.h"
 #include "finsql_dirfixture.h"
+#include "recordingvfs.h"
 #include "store.h"
 #include "storerecords.h"
 
@@ -60,81 +61,10 @@ const bool g_installed = [] {
   return sqlite3_initialize() == SQLITE_OK;
 }();
 
-// A disk that fills: the database's files take writes through this file system until
-// g_room bytes more have been written, then every write fails as on a full disk (SQLITE_FULL).
-sqlite3_vfs* g_real_vfs = nullptr;
-sqlite3_vfs g_full_vfs;
-sqlite3_io_methods g_full_methods;
-long long g_room = -1;  // bytes still to be written; -1: no limit
-
-struct FullFile {
-  sqlite3_file base;
-  sqlite3_file* real;
-};
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FullFile*>(f)->real; }
-
-int FullWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
-  if (g_room >= 0) {
-    if (g_room < n) {
-      g_room = 0;
-      return SQLITE_FULL;
-    }
-    g_room -= n;
-  }
-  return Real(f)->pMethods->xWrite(Real(f), p, n, off);
-}
-
-int FullOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
-  auto* ff = reinterpret_cast<FullFile*>(f);
-  ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
-  ff->base.pMethods = nullptr;
-  const int rc = g_real_vfs->xOpen(g_real_vfs, name, ff->real, flags, out);
-  if (rc != SQLITE_OK || ff->real->pMethods == nullptr) return rc;
-  const sqlite3_io_methods* m = ff->real->pMethods;
-  // Every call but the write goes to the real file as it is.
-  g_full_methods = *m;
-  g_full_methods.xClose = [](sqlite3_file* x) { return Real(x)->pMethods->xClose(Real(x)); };
-  g_full_methods.xRead = [](sqlite3_file* x, void* p, int n, sqlite3_int64 o) {
-    return Real(x)->pMethods->xRead(Real(x), p, n, o);
-  };
-  g_full_methods.xWrite = FullWrite;
-  g_full_methods.xTruncate = [](sqlite3_file* x, sqlite3_int64 size) {
-    return Real(x)->pMethods->xTruncate(Real(x), size);
-  };
-  g_full_methods.xSync = [](sqlite3_file* x, int fl) { return Real(x)->pMethods->xSync(Real(x), fl); };
-  g_full_methods.xFileSize = [](sqlite3_file* x, sqlite3_int64* size) {
-    return Real(x)->pMethods->xFileSize(Real(x), size);
-  };
-  g_full_methods.xLock = [](sqlite3_file* x, int l) { return Real(x)->pMethods->xLock(Real(x), l); };
-  g_full_methods.xUnlock = [](sqlite3_file* x, int l) {
-    return Real(x)->pMethods->xUnlock(Real(x), l);
-  };
-  g_full_methods.xCheckReservedLock = [](sqlite3_file* x, int* r) {
-    return Real(x)->pMethods->xCheckReservedLock(Real(x), r);
-  };
-  g_full_methods.xFileControl = [](sqlite3_file* x, int op, void* arg) {
-    return Real(x)->pMethods->xFileControl(Real(x), op, arg);
-  };
-  g_full_methods.xSectorSize = [](sqlite3_file* x) {
-    return Real(x)->pMethods->xSectorSize(Real(x));
-  };
-  g_full_methods.xDeviceCharacteristics = [](sqlite3_file* x) {
-    return Real(x)->pMethods->xDeviceCharacteristics(Real(x));
-  };
-  g_full_methods.iVersion = 1;  // no shared memory (the exclusive lock keeps the log index in
-                                // the heap) and no memory-mapped reads
-  ff->base.pMethods = &g_full_methods;
-  return rc;
-}
-
+// A disk that fills (recvfs::SetRoom): the recording file system passes every call through.
 const bool g_full_installed = [] {
-  g_real_vfs = sqlite3_vfs_find(nullptr);
-  if (g_real_vfs == nullptr) return false;
-  g_full_vfs = *g_real_vfs;
-  g_full_vfs.zName = "diskfull";
-  g_full_vfs.szOsFile = int(sizeof(FullFile)) + g_real_vfs->szOsFile;
-  g_full_vfs.xOpen = FullOpen;
-  return sqlite3_vfs_register(&g_full_vfs, 1) == SQLITE_OK;
+  recvfs::Install();
+  return sqlite3_vfs_find("recording") != nullptr;
 }();
 
 class FinsqlShortageTest : public FinsqlDirTest {
@@ -146,7 +76,7 @@ class FinsqlShortageTest : public FinsqlDirTest {
   }
   void TearDown() override {
     g_allow = -1;
-    g_room = -1;
+    recvfs::SetRoom(-1);
     FinsqlDirTest::TearDown();
   }
   // Running balances agree with the amounts and end at the account balance.
@@ -230,7 +160,7 @@ TEST_F(FinsqlShortageTest, AFullDiskUndoesTheWholeUnitAndSaysSoInWords) {
   for (long long room : {0LL, 1000LL, 5000LL, 20000LL, 60000LL}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     const size_t before = LoadRegister(account).size();
-    g_room = room;
+    recvfs::SetRoom(room);
     LONG code = 0;
     int committed_units = 0;
     char error[512] = "";
@@ -242,7 +172,7 @@ TEST_F(FinsqlShortageTest, AFullDiskUndoesTheWholeUnitAndSaysSoInWords) {
       if (code == 0) code = DBCommit();
       if (code == 0) ++committed_units;
     }
-    g_room = -1;
+    recvfs::SetRoom(-1);
     EXPECT_EQ(code, SQL_RC_FULL) << error;
     EXPECT_EQ(code, SQL_CODE_DISK_FULL);
     EXPECT_STREQ(SqlCodeWords(code), "the disk is full");

@@ -15,6 +15,7 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 bool g_recording = false;
 std::vector<Op> g_ops;
+long long g_room = -1;  // bytes still to be written; -1: no limit
 
 struct RecFile {
   sqlite3_file base;
@@ -48,6 +49,13 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
   return Rec(f)->real->pMethods->xRead(Rec(f)->real, p, n, off);
 }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
+  if (g_room >= 0) {
+    if (g_room < n) {
+      g_room = 0;
+      return SQLITE_FULL;
+    }
+    g_room -= n;
+  }
   int rc = Rec(f)->real->pMethods->xWrite(Rec(f)->real, p, n, off);
   if (rc == SQLITE_OK) Record(Rec(f), Op::kWrite, off, p, n);
   return rc;
@@ -124,6 +132,8 @@ void Install() {
   g_methods.xDeviceCharacteristics = Device;
   sqlite3_vfs_register(&g_vfs, 1);
 }
+
+void SetRoom(long long bytes) { g_room = bytes; }
 
 void Start() {
   g_ops.clear();

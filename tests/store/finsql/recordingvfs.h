@@ -1,7 +1,7 @@
 // An SQLite file system for the store's tests that passes every call to the real one and, while
 // asked to, records each write, truncation, sync and delete of the database's files, so that a
 // test can rebuild the files a power cut at any point could leave; it can also make the writes
-// of a file fail after a number of bytes, as a file-size limit does.
+// fail once a number of bytes more have been written, as on a disk that fills.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ void Install();
 void Start();
 void Stop();
 const std::vector<Op>& Ops();
+// A disk that fills: writes to any file go through until `bytes` more have been written, then
+// every write fails as on a full disk (SQLITE_FULL); -1, the default: no limit.
+void SetRoom(long long bytes);
 
 // File contents by base name.
 using Files = std::map<std::string, std::string>;
