@@ -166,7 +166,7 @@ bool RunBatchList(const CHAR* szImport, ULONG* pulFailures) {
   const LONG lStore = DBCommit();
   // A store without a server that closed itself during the batch (the flat-file store after a
   // write it could not finish) opens no window that could only fail: the batch named why.
-  if (lStore == 0 && EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+  if (lStore == 0 && StoreClosedItself()) {
     std::fprintf(stderr, "The store closed during the batch import; the program ends.\n");
     return false;
   }
