@@ -36,6 +36,10 @@ bool StoreConnectionLost() {
   return EditionStoreKind() == StoreKind::kServer && lDBConnected == 0 && isDBConnected() == 0;
 }
 
+bool StoreClosedItself() {
+  return EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0;
+}
+
 std::string StoreFailureText(std::string_view text) {
   std::string out(text);
   if (StoreConnectionLost()) {

@@ -21,6 +21,10 @@ extern int iEditionStoreKind;
 // has not made it again; the store connects again at the next action that needs it.
 bool StoreConnectionLost();
 
+// True when a store without a server (the flat-file store after a write it could not finish,
+// at a file-size limit) has closed itself: it takes no more work.
+bool StoreClosedItself();
+
 // The text of a box that reports a store's failure, with a line naming the lost connection
 // added when StoreConnectionLost(): no such box blames the data for a connection that went.
 std::string StoreFailureText(std::string_view text);

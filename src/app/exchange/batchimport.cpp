@@ -198,7 +198,7 @@ ULONG RunBatchImport(PCSZ pszListFile, ImportSink& sink) {
       // A store without a server that closed itself after a write it could not finish (the
       // flat-file store at a file-size limit) takes nothing more: the failure was named with
       // the file; the lines after it are left, not each reported as a closed file.
-      if (EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+      if (StoreClosedItself()) {
         ReportFailure(sink, pszListFile ? pszListFile : "",
                       "the store closed after the failure named above; the rest of the list "
                       "is left");

@@ -342,16 +342,22 @@ void QifParser::ClassLine(char letter, std::string_view v) {
 
 // A line outside every section read: a record it ends (or a blank "^") is named as skipped.
 void QifParser::UnreadLine(char letter) {
-  if (letter != '^') {
-    if (!bUnreadRecord_) ulUnreadFirst_ = ulLine_;
-    bUnreadRecord_ = true;
+  if (letter == '^') {
+    EndUnreadRecord(ulLine_);
     return;
   }
+  if (!bUnreadRecord_) ulUnreadFirst_ = ulLine_;
+  bUnreadRecord_ = true;
+}
+
+// The record outside every section read that line ulLast ends, if one is open, named as
+// skipped.
+void QifParser::EndUnreadRecord(ULONG ulLast) {
   if (!bUnreadRecord_) return;
   bUnreadRecord_ = false;
-  const std::string where = ulUnreadFirst_ < ulLine_ ? "lines " + std::to_string(ulUnreadFirst_) +
-                                                           "-" + std::to_string(ulLine_)
-                                                     : "line " + std::to_string(ulLine_);
+  const std::string where = ulUnreadFirst_ < ulLast ? "lines " + std::to_string(ulUnreadFirst_) +
+                                                          "-" + std::to_string(ulLast)
+                                                    : "line " + std::to_string(ulLast);
   handler_.Refused(where + ": a record " + unread_ + " was skipped");
 }
 
@@ -363,11 +369,7 @@ void QifParser::Line(std::string_view line, ULONG number) {
   if (letter == '!') {
     // A section ends: the handler stores its register entries first.
     bOpenRecord_ = false;
-    if (section_ == kQifNone && bUnreadRecord_) {  // a record cut off by the header
-      --ulLine_;
-      UnreadLine('^');
-      ulLine_ = number;
-    }
+    if (section_ == kQifNone) EndUnreadRecord(number - 1);  // a record cut off by the header
     bHeaderSeen_ = true;
     handler_.SectionEnds();
     if (!handler_.Stopped()) Header(v);
@@ -389,7 +391,7 @@ void QifParser::Line(std::string_view line, ULONG number) {
 void QifParser::End() {
   if (handler_.Stopped()) return;
   // A record cut off by the end of a file that has a header (text without any is no QIF file).
-  if (section_ == kQifNone && bUnreadRecord_ && bHeaderSeen_) UnreadLine('^');
+  if (section_ == kQifNone && bHeaderSeen_) EndUnreadRecord(ulLine_);
   if (!bOpenRecord_) return;
   // Files from several banks end their last record without "^".
   const ULONG last = ulLine_;

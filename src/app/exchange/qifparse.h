@@ -117,7 +117,7 @@ class QifParser {
   void MemorizedLine(char letter, std::string_view v);
   void ClassLine(char letter, std::string_view v);
   void UnreadLine(char letter);
-
+  void EndUnreadRecord(ULONG ulLast);
 
   QifHandler& handler_;
   QifEntry entry_;

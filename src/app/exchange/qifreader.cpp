@@ -53,8 +53,9 @@ struct StoredEntries {
   std::string LastDate;  // the date of the last entry stored (the part stores oldest first)
   ULONG ulLastDayStored = 0;  // entries of that day stored
   ULONG ulLastDayHeld = 0;    // entries of that day in the part
-  bool bAllRead = true;  // every entry of the file was counted (false: reading ended early)
-  bool bReadDone = false;  // the reading reached the end of the file
+  // The reading reached the end of the file, so every entry of it was counted (false:
+  // reading ended early).
+  bool bAllRead = false;
 };
 
 using exchange::GroupedCount;
@@ -373,15 +374,12 @@ struct QifStore : exchange::QifHandler {
     if (EndAsked()) return;
     ACC_INFO& info = e.Acc_Info;
     if (bStop) {  // only counted: what would have been stored
-      const bool bRefused = !e.Category.empty() && e.Category[0] == '[' && sCrossPost == 0 &&
-                            !NamedAccount(e.Category);
-      if (!bRefused && !(sIgnoreDeposits == 1 && !e.bBankOrCard && info.Amount > 0))
-        ++Counts->ulEntries;
+      if (!TransferWithoutHolder(e) && !IgnoredDeposit(e)) ++Counts->ulEntries;
       return;
     }
     info.Account_Ref = Target.Record_Number;
     if (!e.Category.empty()) {
-      if (e.Category[0] == '[' && sCrossPost == 0 && !NamedAccount(e.Category)) {
+      if (TransferWithoutHolder(e)) {
         Skipped.push_back(exchange::Refusal("line " + std::to_string(e.ulLine),
                                             "a transfer to an account without a holder",
                                             e.Category));
@@ -397,11 +395,21 @@ struct QifStore : exchange::QifHandler {
     if (info.Amount > 0) ++*usDeposits;
     if (info.Amount < 0) ++*usWithdrawals;
     UpdateTargetType();
-    bool bStore = !(sIgnoreDeposits == 1 && !e.bBankOrCard && info.Amount > 0);
-    if (bStore) QueueEntry(e);
+    if (!IgnoredDeposit(e)) QueueEntry(e);
     ++ulTotRecords;
     sink->Progress(ulTotRecords);
     if (Images.size() >= kMaxOpenImages) StorePending();
+  }
+
+  // A transfer to an account without a holder: refused, as no account is made for it.
+  bool TransferWithoutHolder(const QifEntry& e) const {
+    return !e.Category.empty() && e.Category[0] == '[' && sCrossPost == 0 &&
+           !NamedAccount(e.Category);
+  }
+
+  // A deposit of a register that is neither a bank's nor a card's, asked to be left out.
+  bool IgnoredDeposit(const QifEntry& e) const {
+    return sIgnoreDeposits == 1 && !e.bBankOrCard && e.Acc_Info.Amount > 0;
   }
 
   // Whether a transfer text "[holder:name]" names an account holder. "[Checking]" names the
@@ -683,9 +691,8 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
       parser->Line(line, r.ulLine);
     }
     if (lines.Error() == 0) parser->End();
-    counts.bReadDone = lines.Error() == 0 && !r.bEnd && !r.bEnded;
+    counts.bAllRead = lines.Error() == 0 && !r.bEnd && !r.bEnded;
     if (!r.bStop) r.StorePending();
-    counts.bAllRead = counts.bReadDone;
     r.Report();
     ReportRefused(sink, pszFileName, r.Skipped);
     if (lines.Error() != 0 && !r.lResult) return -LONG(lines.Error());
@@ -698,7 +705,6 @@ LONG ImportQIF(PCSZ pszFileName, ACCOUNT* Account, ULONG* usDeposits, ULONG* usW
   } catch (...) {
     // What was stored before memory ran out is said with the failure (LastQifStoppedWords).
     try {
-      counts.bAllRead = counts.bReadDone;
       g_LastStoppedWords = StoredEntriesWords(counts);
     } catch (...) {
       g_LastStoppedWords.clear();

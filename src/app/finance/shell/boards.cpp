@@ -1,7 +1,6 @@
 #include "boards.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "dosmemory.h"
 #include "rand15.h"
@@ -97,14 +96,10 @@ void FreeBoardMap(MAINWINDOWDATA* pmwd) {
 }
 
 void LoadBackgroundBitmaps(HPS hps) {
-  // A bitmap that cannot be loaded (not enough memory) stays null: its boards are left out.
-  for (int i = 0; i < BOARD_BITMAPS; ++i) {
-    try {
-      hbBackground[i] = GpiLoadBitmap(hps, 0, ULONG(i + 1), BOARD_CX, BOARD_CY);
-    } catch (const std::exception&) {
-      hbBackground[i] = NULLHANDLE;
-    }
-  }
+  // A bitmap that cannot be loaded (not enough memory) stays null, as GpiLoadBitmap answers:
+  // its boards are left out.
+  for (int i = 0; i < BOARD_BITMAPS; ++i)
+    hbBackground[i] = GpiLoadBitmap(hps, 0, ULONG(i + 1), BOARD_CX, BOARD_CY);
 }
 
 HBITMAP BackgroundBitmap(int i) {

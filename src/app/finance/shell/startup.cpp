@@ -166,7 +166,7 @@ bool RunBatchList(const CHAR* szImport, ULONG* pulFailures) {
   const LONG lStore = DBCommit();
   // A store without a server that closed itself during the batch (the flat-file store after a
   // write it could not finish) opens no window that could only fail: the batch named why.
-  if (lStore == 0 && EditionStoreKind() != StoreKind::kServer && isDBConnected() == 0) {
+  if (lStore == 0 && StoreClosedItself()) {
     std::fprintf(stderr, "The store closed during the batch import; the program ends.\n");
     return false;
   }
@@ -268,6 +268,13 @@ void SayOnStandardError(const char* text) {
   if (::write(STDERR_FILENO, text, n) < 0) return;
 }
 
+// "The program ends: <what>. What was stored before stays." on standard error.
+void SayEnding(const char* what) {
+  SayOnStandardError("The program ends: ");
+  SayOnStandardError(what);
+  SayOnStandardError(". What was stored before stays.\n");
+}
+
 // An exception that would end the program in std::terminate (thrown where nothing may
 // throw): said in words, and the program ends with a status instead of an abort. The store
 // keeps what was committed: its log is replayed when it is opened next.
@@ -281,16 +288,12 @@ void SayOnStandardError(const char* text) {
     } catch (...) {
     }
   }
-  SayOnStandardError("The program ends: ");
-  SayOnStandardError(what);
-  SayOnStandardError(". What was stored before stays.\n");
+  SayEnding(what);
   std::_Exit(FailureStatus());
 }
 
 int EndAfter(const char* what) {
-  SayOnStandardError("The program ends: ");
-  SayOnStandardError(what);
-  SayOnStandardError(". What was stored before stays.\n");
+  SayEnding(what);
   // The unit the failure cut short is rolled back where the store can, and the store is not
   // disconnected: a disconnect commits the open unit in some stores. The next start treats the
   // store as one a killed program left, undoing what no commit kept and keeping every commit.
